@@ -1,0 +1,152 @@
+// Bounds-checked tables with explicit lower and upper bounds per dimension, in the manner of
+// the analysis' module arrays: redim clears, redim_preserve keeps what overlaps. A subscript
+// outside the bounds raises a subscript error; nothing is read or written past the end.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <concepts>
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/vb_math.h"
+
+namespace tavo {
+
+struct Bounds {
+    long lower = 0;
+    long upper = -1;  // upper < lower: an empty dimension
+};
+
+template <typename T, std::size_t Rank>
+class Table {
+    static_assert(Rank >= 1 && Rank <= 5, "tables have one to five dimensions");
+    static_assert(!std::is_same_v<T, bool>, "use a 16-bit integer for flags");
+
+public:
+    Table() { bounds_.fill(Bounds{}); }
+    Table(std::initializer_list<Bounds> bounds) { redim(bounds); }
+
+    // New bounds; every element becomes T{} (0 for numbers, "" for texts).
+    void redim(std::initializer_list<Bounds> bounds)
+    {
+        std::array<Bounds, Rank> b = to_array(bounds);
+        bounds_ = b;
+        data_.assign(element_count(b), T{});
+    }
+
+    // New bounds keeping the elements whose subscripts lie within both the old and new bounds.
+    void redim_preserve(std::initializer_list<Bounds> bounds)
+    {
+        Table<T, Rank> old = std::move(*this);
+        redim(bounds);
+        if (old.data_.empty() || data_.empty()) return;
+        std::array<long, Rank> idx{};
+        copy_overlap(old, idx, 0);
+    }
+
+    // Every element back to T{}, bounds unchanged.
+    void clear() { std::fill(data_.begin(), data_.end(), T{}); }
+    void fill(const T& value) { std::fill(data_.begin(), data_.end(), value); }
+
+    long lbound(std::size_t dim = 0) const { return bounds_.at(dim).lower; }
+    long ubound(std::size_t dim = 0) const { return bounds_.at(dim).upper; }
+    bool empty() const { return data_.empty(); }
+    std::size_t size() const { return data_.size(); }
+
+    template <typename... I>
+    T& operator()(I... index)
+    {
+        static_assert(sizeof...(I) == Rank, "wrong number of subscripts");
+        return data_[offset({to_subscript(index)...})];
+    }
+    template <typename... I>
+    const T& operator()(I... index) const
+    {
+        static_assert(sizeof...(I) == Rank, "wrong number of subscripts");
+        return data_[offset({to_subscript(index)...})];
+    }
+
+    // True when the subscripts lie within the bounds.
+    template <typename... I>
+    bool contains(I... index) const
+    {
+        std::array<long, Rank> idx{to_subscript(index)...};
+        for (std::size_t d = 0; d < Rank; ++d)
+            if (idx[d] < bounds_[d].lower || idx[d] > bounds_[d].upper) return false;
+        return true;
+    }
+
+private:
+    template <typename I>
+    static long to_subscript(I index)
+    {
+        if constexpr (std::is_floating_point_v<I>) {
+            // Subscripts held as real numbers are rounded half to even, as a conversion does.
+            if (!std::isfinite(index) || std::fabs(index) > 2.0e9)
+                raise_error(ErrorKind::subscript, "subscript out of range");
+            return static_cast<long>(std::nearbyint(index));
+        } else {
+            static_assert(std::is_integral_v<I>, "subscripts are numbers");
+            return static_cast<long>(index);
+        }
+    }
+
+    static std::array<Bounds, Rank> to_array(std::initializer_list<Bounds> bounds)
+    {
+        if (bounds.size() != Rank) raise_error(ErrorKind::invalid_argument, "wrong number of bounds");
+        std::array<Bounds, Rank> b{};
+        std::size_t d = 0;
+        for (const Bounds& x : bounds) b[d++] = x;
+        return b;
+    }
+
+    static std::size_t element_count(const std::array<Bounds, Rank>& b)
+    {
+        std::size_t n = 1;
+        for (const Bounds& x : b) {
+            if (x.upper < x.lower) return 0;
+            n *= static_cast<std::size_t>(x.upper - x.lower + 1);
+        }
+        return n;
+    }
+
+    std::size_t offset(const std::array<long, Rank>& idx) const
+    {
+        std::size_t off = 0;
+        for (std::size_t d = 0; d < Rank; ++d) {
+            const Bounds& b = bounds_[d];
+            if (idx[d] < b.lower || idx[d] > b.upper)
+                raise_error(ErrorKind::subscript, "subscript out of range");
+            off = off * static_cast<std::size_t>(b.upper - b.lower + 1) +
+                  static_cast<std::size_t>(idx[d] - b.lower);
+        }
+        return off;
+    }
+
+    void copy_overlap(const Table& old, std::array<long, Rank>& idx, std::size_t dim)
+    {
+        const long lo = std::max(old.bounds_[dim].lower, bounds_[dim].lower);
+        const long hi = std::min(old.bounds_[dim].upper, bounds_[dim].upper);
+        for (long i = lo; i <= hi; ++i) {
+            idx[dim] = i;
+            if (dim + 1 == Rank)
+                data_[offset(idx)] = old.data_[old.offset(idx)];
+            else
+                copy_overlap(old, idx, dim + 1);
+        }
+    }
+
+    std::array<Bounds, Rank> bounds_{};
+    std::vector<T> data_;
+};
+
+template <typename T> using Table1 = Table<T, 1>;
+template <typename T> using Table2 = Table<T, 2>;
+template <typename T> using Table3 = Table<T, 3>;
+template <typename T> using Table4 = Table<T, 4>;
+
+}  // namespace tavo

@@ -1,0 +1,75 @@
+// Host services the core reaches the window and the operating system through. The main
+// window implements them with Qt; tests use the fakes in tests/support.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tavo {
+
+enum class MessageIcon { none, critical, question, exclamation, information };
+enum class MessageButtons { ok, ok_cancel, abort_retry_ignore, yes_no_cancel, yes_no, retry_cancel };
+// Answers numbered as the message box returns them.
+enum class MessageAnswer { ok = 1, cancel = 2, abort = 3, retry = 4, ignore = 5, yes = 6, no = 7 };
+
+// Modal message boxes: the title, text, icon and buttons are shown as given.
+class MessageHost {
+public:
+    virtual ~MessageHost() = default;
+    virtual MessageAnswer show_message(const std::string& text, MessageIcon icon,
+                                       MessageButtons buttons, const std::string& title) = 0;
+};
+
+// The main window's status bar (simple text).
+class StatusHost {
+public:
+    virtual ~StatusHost() = default;
+    virtual void set_status_text(const std::string& text) = 0;
+};
+
+// The View menu items whose check marks become the display flags.
+enum class ViewMenuItem {
+    Revealringsep, Revealcent, shextforce, shliveloads, shcontacts, shconstraints, shthrust, sh_hinges
+};
+
+class ViewMenuHost {
+public:
+    virtual ~ViewMenuHost() = default;
+    virtual bool is_checked(ViewMenuItem item) const = 0;
+};
+
+// Folders of the operating system. Every folder returned ends with "/".
+class FolderHost {
+public:
+    virtual ~FolderHost() = default;
+    // The temporary folder; empty when it cannot be had.
+    virtual std::string temp_folder() const = 0;
+    // The special folder with the given identifier (26: per-user application data), created
+    // when missing; nothing when it cannot be had or made.
+    virtual std::optional<std::string> special_folder(std::int32_t id) const = 0;
+    // A writable per-user folder to fall back on (under the home folder); nothing when none.
+    virtual std::optional<std::string> user_fallback_folder() const = 0;
+};
+
+// Lets pending window events run during long loops (a no-op headless).
+class EventPump {
+public:
+    virtual ~EventPump() = default;
+    virtual void do_events() = 0;
+};
+
+class NullEventPump final : public EventPump {
+public:
+    void do_events() override {}
+};
+
+// The main window operations the core calls back (menu states after errors).
+class MainWindowHost {
+public:
+    virtual ~MainWindowHost() = default;
+    // Menus and toolbar into the no-model state.
+    virtual void VisProps2() = 0;
+};
+
+}  // namespace tavo

@@ -1,0 +1,15 @@
+#!/bin/sh
+# Installs the Debian 12 packages the build and the tests need; skips apt when all are present.
+set -eu
+PACKAGES="cmake ninja-build g++ clang pkg-config qt6-base-dev libgl1-mesa-dev coinor-libclp-dev \
+libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick"
+missing=""
+for p in $PACKAGES; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+    SUDO=""
+    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+    $SUDO apt-get update
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing
+fi

@@ -1,0 +1,71 @@
+#include "platform/checked_table.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/vb_math.h"
+
+namespace tavo {
+namespace {
+
+TEST(CheckedTable, BoundsAreInclusiveAndOutsideRaisesSubscript)
+{
+    Table2<double> t{{0, 8}, {1, 7}};
+    t(8, 7) = 2.5;
+    EXPECT_EQ(t(8, 7), 2.5);
+    EXPECT_EQ(t(0, 1), 0.0);
+    for (auto [i, j] : std::vector<std::pair<int, int>>{{9, 1}, {-1, 1}, {0, 0}, {0, 8}}) {
+        SCOPED_TRACE(testing::Message() << i << "," << j);
+        try {
+            t(i, j) = 1.0;
+            FAIL() << "no error";
+        } catch (const TavoError& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::subscript);
+        }
+    }
+    Table1<int> unsized;
+    EXPECT_THROW(unsized(0), TavoError);
+}
+
+TEST(CheckedTable, RealSubscriptsRoundHalfToEven)
+{
+    Table1<int> t{{0, 4}};
+    t(2.5) = 7;  // 2.5 -> 2
+    t(3.5) = 9;  // 3.5 -> 4
+    EXPECT_EQ(t(2), 7);
+    EXPECT_EQ(t(4), 9);
+    EXPECT_THROW(t(4.6), TavoError);
+}
+
+TEST(CheckedTable, RedimClearsAndPreserveKeepsOverlap)
+{
+    Table2<int> t{{0, 2}, {0, 2}};
+    t(1, 1) = 5;
+    t(2, 2) = 6;
+    t.redim_preserve({{1, 3}, {0, 1}});
+    EXPECT_EQ(t(1, 1), 5);
+    EXPECT_EQ(t(3, 0), 0);
+    EXPECT_THROW(t(2, 2), TavoError);
+    t.redim({{0, 3}, {0, 1}});
+    EXPECT_EQ(t(1, 1), 0);
+}
+
+TEST(VbMath, ConversionsRoundHalfEvenAndOverflow)
+{
+    struct Row { double in; int out; };
+    for (Row r : {Row{0.5, 0}, Row{1.5, 2}, Row{2.5, 2}, Row{-2.5, -2}, Row{-0.6, -1}, Row{32767.4, 32767}}) {
+        SCOPED_TRACE(r.in);
+        EXPECT_EQ(to_int16(r.in), r.out);
+        EXPECT_EQ(to_int32(r.in), r.out);
+    }
+    EXPECT_THROW(to_int16(32767.5), TavoError);
+    EXPECT_THROW(to_int16(-32769), TavoError);
+    EXPECT_EQ(to_int32(40000.0), 40000);
+    EXPECT_THROW(to_int32(3.0e9), TavoError);
+    EXPECT_EQ(vb_int(-1.5), -2.0);
+    EXPECT_EQ(sgn(-3.0), -1.0);
+    EXPECT_THROW(checked_divide(1.0, 0.0), TavoError);
+    EXPECT_THROW(checked_sqrt(-1e-12), TavoError);
+}
+
+}  // namespace
+}  // namespace tavo
