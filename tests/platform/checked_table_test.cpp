@@ -14,7 +14,7 @@ TEST(CheckedTable, BoundsAreInclusiveAndOutsideRaisesSubscript)
     EXPECT_EQ(t(8, 7), 2.5);
     EXPECT_EQ(t(0, 1), 0.0);
     for (auto [i, j] : std::vector<std::pair<int, int>>{{9, 1}, {-1, 1}, {0, 0}, {0, 8}}) {
-        SCOPED_TRACE(testing::Message() << i << "," << j);
+        SCOPED_TRACE(::testing::Message() << i << "," << j);
         try {
             t(i, j) = 1.0;
             FAIL() << "no error";
