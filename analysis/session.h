@@ -1,0 +1,86 @@
+// One analysis session: every record of the analysis state plus the module-level scalars. The
+// main window owns one and passes it by reference; a test makes a fresh one. There is no
+// global state. The host services are reached through HostServices, which owns nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "analysis/state.h"
+#include "platform/host.h"
+
+namespace tavo {
+
+// Solver codes held in AnalysisSession::solver_code; any value above 9 takes the engine road.
+inline constexpr std::int16_t kSolverInternalSimplex = 0;
+inline constexpr std::int16_t kSolverXpressBatch = 1;
+inline constexpr std::int16_t kSolverXpressWindows = 2;
+inline constexpr std::int16_t kSolverPcx = 3;
+inline constexpr std::int16_t kSolverEngine = 10;
+
+// A load factor that means "no solution".
+inline constexpr double kNoSolutionLoadFactor = -99999.0;
+
+struct AnalysisSession {
+    RunFolders run_folders;
+    ModelFileLocation model_file_location;
+    SavedProjectLocation saved_project_location;
+
+    MaterialProperties material_properties;
+    BridgeData bridge_data;
+    BlockModel block_model;
+    JointGeometry joint_geometry;
+    SpringingCorners springing_corners;
+    SpringingAngles springing_angles;
+    RingInterfaceMatch ring_interface_match;
+    ModelBuilderTables model_builder_tables;
+    FillProfile fill_profile;
+    SpandrelJointGeometry spandrel_joint_geometry;
+    SpandrelLineHits spandrel_line_hits;
+
+    BlockLoadTables block_load_tables;
+    PointLoadList point_load_list;
+    LoadItemTable load_item_table;
+    AnalysisVehicleLibrary analysis_vehicle_library;
+    AnalysisLoadCases analysis_load_cases;
+    UnitTestLoad unit_test_load;
+    UserShapeInput user_shape_input;
+
+    LpDimensions lp_dimensions;
+    LpRowBuffers lp_row_buffers;
+    LpSolution lp_solution;
+    AnalysisResult analysis_result;
+    LoadCaseResults load_case_results;
+    CrushingDepths crushing_depths;
+    ThrustResults thrust_results;
+    CrushingIterationSettings crushing_iteration_settings;
+    GrossDisplacementState gross_displacement_state;
+
+    JobDetails job_details;
+    DisplayFlags display_flags;
+    ViewState view_state;
+    EngineTransferState engine_transfer_state;
+
+    // Per-call values of run_analysis_step; the call clears it at its start.
+    AnalysisWorkingContext working_context;
+
+    std::int16_t solver_code = kSolverEngine;  // SolverCode
+    std::int16_t abort_requested = 0;          // 1 after Esc or Abort; tested by long loops
+    double current_load_case = 1.0;            // the case shown, drawn and reported
+    double iteration_load_case = 0.0;          // the case the crushing iterations run on
+    std::string status_text;                   // shared message text of the error boxes
+    double reading_project_file = 0.0;         // 1.0 while the project file is being read
+};
+
+// The host services the analysis reaches the window and the operating system through. Any of
+// them may be null where a caller needs none; nothing here is owned.
+struct HostServices {
+    MessageHost* messages = nullptr;
+    StatusHost* status = nullptr;
+    ViewMenuHost* view_menu = nullptr;
+    FolderHost* folders = nullptr;
+    EventPump* events = nullptr;
+    MainWindowHost* main_window = nullptr;
+};
+
+}  // namespace tavo

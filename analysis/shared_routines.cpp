@@ -1,0 +1,154 @@
+#include "analysis/shared_routines.h"
+
+#include <cmath>
+#include <optional>
+
+#include "platform/vb_math.h"
+
+namespace tavo {
+
+namespace {
+
+double check_mark(const ViewMenuHost& view_menu, ViewMenuItem item)
+{
+    return view_menu.is_checked(item) ? 1.0 : 0.0;
+}
+
+// A folder text as the rest of the program holds it: ending in "/". Empty stays empty.
+std::string with_trailing_separator(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/') folder.push_back('/');
+    return folder;
+}
+
+bool usable_user_folder(const std::optional<std::string>& folder)
+{
+    return folder.has_value() && !folder->empty() && *folder != "/";
+}
+
+constexpr const char* kErrorTitle = "TAVO Error!";
+
+}  // namespace
+
+void read_view_menu_flags(DisplayFlags& flags, double& ring_constraints, double& arch_centreline,
+                          double& dead_load_pressures, double& thrust_line,
+                          const ViewMenuHost& view_menu)
+{
+    ring_constraints = check_mark(view_menu, ViewMenuItem::Revealringsep);
+    arch_centreline = check_mark(view_menu, ViewMenuItem::Revealcent);
+    dead_load_pressures = check_mark(view_menu, ViewMenuItem::shextforce);
+    flags.show_live_load_pressures = check_mark(view_menu, ViewMenuItem::shliveloads);
+    flags.show_contacts = check_mark(view_menu, ViewMenuItem::shcontacts);
+    flags.show_constraints = check_mark(view_menu, ViewMenuItem::shconstraints);
+    thrust_line = check_mark(view_menu, ViewMenuItem::shthrust);
+    flags.show_hinges = check_mark(view_menu, ViewMenuItem::sh_hinges);
+}
+
+void read_view_menu_flags(DisplayFlags& flags, const ViewMenuHost& view_menu)
+{
+    read_view_menu_flags(flags, flags.show_ring_constraints, flags.show_arch_centreline,
+                         flags.show_dead_load_pressures, flags.show_thrust_line, view_menu);
+}
+
+std::string pad_text_field(const std::string& text, std::int16_t width)
+{
+    if (width <= 0) return {};
+    std::string padded = text.empty() ? std::string("not entered") : text;
+    padded.append(55, ' ');
+    return padded.substr(0, static_cast<std::size_t>(width));
+}
+
+std::string get_temp_folder(const FolderHost& folders)
+{
+    return with_trailing_separator(folders.temp_folder());
+}
+
+void show_file_not_found_error(MessageHost& messages)
+{
+    messages.show_message("No such file, or path incorrect", MessageIcon::exclamation,
+                          MessageButtons::ok, kErrorTitle);
+}
+
+void show_invalid_format_error(MessageHost& messages, MainWindowHost& main_window)
+{
+    messages.show_message("Input file has invalid format", MessageIcon::exclamation,
+                          MessageButtons::ok, kErrorTitle);
+    main_window.VisProps2();
+}
+
+double get_surface_level(const FillProfile& profile, double fill_depth,
+                         const SpringingCorners& corners, std::int16_t span, double x)
+{
+    const double datum = corners.springing_inner_left_y(span, 1);
+    const std::int16_t count = profile.fill_profile_point_count;
+    if (count == 0) return fill_depth + datum;
+
+    const Table2<double>& p = profile.fill_profile_points;
+    // The first point at or beyond x, from point 2 on; the search never looks past the last
+    // point, so a full 20-point profile is read within its table.
+    int seg = 2;
+    while (seg <= count && x > p(seg, 1)) ++seg;
+    if (seg > count) seg = count;
+    // One point: the line from point 0, which stays (0, 0), to point 1.
+    const double slope = checked_divide(p(seg, 2) - p(seg - 1, 2), p(seg, 1) - p(seg - 1, 1));
+    const double intercept = p(seg, 2) - p(seg, 1) * slope;
+    return slope * x + intercept + datum;
+}
+
+double get_surface_level(const AnalysisSession& session, std::int16_t span, double x)
+{
+    return get_surface_level(session.fill_profile, session.bridge_data.fill_depth,
+                             session.springing_corners, span, x);
+}
+
+void choose_crushing_method_automatically(CrushingIterationSettings& settings,
+                                          const BridgeData& bridge, const BlockModel& model)
+{
+    settings.auto_convergence_on = 0;
+    if (settings.iteration_method != -1.0) return;
+    settings.auto_convergence_on = 1;
+    // The beta defaults apply only on the re-read of the second pass.
+    if (settings.analysis_count == 1) settings.convergence_beta = 0.9;
+    settings.iteration_method = 0.0;
+    for (int span = 1; span <= bridge.span_count; ++span) {
+        if (model.span_ring_count(span) > 1) {
+            settings.iteration_method = 1.0;
+            if (settings.analysis_count == 1) settings.convergence_beta = 0.6;
+        }
+    }
+}
+
+void adjust_convergence_parameter(CrushingIterationSettings& settings)
+{
+    if (settings.auto_convergence_on != 1) return;
+    const int n = settings.analysis_count;
+    if (n >= 3) {
+        // The reader may have set the shared beta again since the last pass; carry ours on.
+        settings.convergence_beta = settings.last_adjusted_beta;
+        const Table1<float>& lf = settings.iteration_load_factors;
+        // Differences in single precision, as the load factors are stored.
+        const float d1 = std::fabs(lf(n - 2) - lf(n - 1));
+        const float d2 = std::fabs(lf(n - 1) - lf(n));
+        if (lf(n - 1) > lf(n) && d2 > d1) settings.convergence_beta -= 0.4;
+        if (settings.convergence_beta < 0.1) settings.convergence_beta = 0.1;
+    }
+    settings.last_adjusted_beta = settings.convergence_beta;
+}
+
+std::string get_special_folder_path(const FolderHost& folders, std::int32_t id)
+{
+    const std::optional<std::string> special = folders.special_folder(id);
+    if (usable_user_folder(special)) return with_trailing_separator(*special);
+    const std::optional<std::string> fallback = folders.user_fallback_folder();
+    if (usable_user_folder(fallback)) return with_trailing_separator(*fallback);
+    return {};
+}
+
+void show_invalid_data_error(AnalysisSession& session, MessageHost& messages, double code)
+{
+    if (code == 1.0) session.status_text = "Error - invalid data file";
+    messages.show_message(session.status_text, MessageIcon::exclamation, MessageButtons::ok,
+                          "TAVO - Error!");
+}
+
+}  // namespace tavo

@@ -1,0 +1,111 @@
+// Records of the programme and its results: the programme's sizes and row buffers, the
+// solution per column, the load factor, the per-case results, and the state of the crushing
+// and gross-displacement iterations.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "analysis/table_bounds.h"
+#include "platform/checked_table.h"
+
+namespace tavo {
+
+// Sizes of the linear programme and the counts the reader and the model builder accumulate
+// for it.
+struct LpDimensions {
+    std::int16_t column_count = 0;            // m, structural columns
+    std::int16_t le_row_count = 0;            // inequality rows of contacts, spandrels, fill
+    std::int16_t equality_row_count = 0;
+    double boundary_row_count = 0.0;          // one per flagged top-ring joint
+    double row_count = 0.0;                   // n, whole number; the work row is n + 1
+    double total_rings = 0.0;                 // over all spans
+    double total_blocks = 0.0;                // support and ring blocks over all spans
+    std::int16_t ring_interface_sliding_rows = 0;  // 1 when tangential_friction is not 0
+    std::int16_t spandrel_sliding_rows = 0;        // 1 when spandrel_friction is not 0
+    double spandrel_block_count = 0.0;        // sum of springing_block_numbers
+    double top_ring_block_count = 0.0;        // sum over spans of the top ring's blocks
+    double inequality_row_total = 0.0;        // inequality plus boundary rows, written by formulate_lp
+    std::int16_t fill_element_count = 0;      // columns and rows of fill elements
+};
+
+// Row vectors that the formulation fills and hands to store_lp_row; sized by the sizing step.
+struct LpRowBuffers {
+    Table1<double> lp_row_x;          // (0..m + 1), m + 1 the right-hand side
+    Table1<double> lp_row_y;
+    Table1<double> lp_row_moment;
+    Table1<double> lp_boundary_row;
+    Table2<double> lp_load_rows;      // (case 0..load_case_count, column 0..m + load_case_count)
+    Table1<double> lp_row_stored;     // (row 0..n + 1)
+};
+
+// Per programme column (0..7889) the solution value and whether it is active (a hinge or a
+// sliding is present).
+struct LpSolution {
+    Table1<double> solution_values;
+    Table1<std::int16_t> active_columns;
+    Table1<double> previous_solution_values;
+    Table1<std::int16_t> previous_active_columns;
+    Table1<double> reduced_costs;
+    double largest_solution_value = 0.0;
+    float largest_contact_force = 0.0F;   // kN; 1E+10 after a reset
+};
+
+struct AnalysisResult {
+    double load_factor = 0.0;             // -99999 = no solution
+    double previous_load_factor = 0.0;
+    double m1_row_dual = 0.0;
+    double m2_row_dual = 0.0;
+};
+
+// Per load case (1..load_case_count), sized by the reader.
+struct LoadCaseResults {
+    Table1<double> load_factors_by_case;
+    Table1<std::string> solver_messages_by_case;
+};
+
+// Depth of the crushing zone per (span, ring, joint), mm, for a finite-strength analysis; sized
+// by the model builder at the first build of a model.
+struct CrushingDepths {
+    Table3<double> crushing_depth;
+    Table3<double> crushing_depth_previous;
+    Table3<double> crushing_depth_saved;
+};
+
+// The thrust at every joint as the plotter finds it, (span, ring, joint); the model builder
+// only sizes these.
+struct ThrustResults {
+    Table3<double> thrust_positions;      // mm
+    Table3<double> thrust_normal_forces;  // kN
+};
+
+struct CrushingIterationSettings {
+    double finite_strength_on = 0.0;             // 1.0 / 0.0
+    double crushing_strength = 0.0;              // N/mm2
+    double iteration_method = 0.0;               // 1 Livesley, 0 Crisfield, -1 choose automatically
+    std::int16_t auto_convergence_on = 0;        // 0 / 1
+    double convergence_beta = 0.0;               // relaxation parameter
+    double convergence_tolerance_percent = 0.0;
+    double max_crushing_iterations = 0.0;
+    std::int16_t analysis_count = 0;             // programmes formulated since loading, 0 = none
+    double crushing_factor = 0.0;
+    double previous_crushing_factor = 0.0;
+    double plotted_analysis_count = 0.0;
+    Table1<float> iteration_load_factors;        // (iteration 0..100)
+    // The beta that adjust_convergence_parameter left last time; kept between calls and between
+    // projects (0.0 before its first call).
+    double last_adjusted_beta = 0.0;
+};
+
+struct GrossDisplacementState {
+    double gross_displacement_option = 0.0;    // 1.0 = gross-displacement analysis
+    double gross_displacement_run = 0.0;       // 0 none, 1 first run, 2 repeat run
+    double displaced_geometry_written = 0.0;   // 1.0: next build reads the ".tv0" file
+    // (support 0..9) accumulated support rotations; >= 0.5 switches on the passive zones.
+    Table1<double> passive_support_flags{{0, bounds::kPassiveSupport}};
+    double gross_vertical_displacement = 0.0;  // mm
+    double gross_radial_displacement = 0.0;    // mm
+    double gross_closure_error = 0.0;          // mm
+};
+
+}  // namespace tavo
