@@ -49,6 +49,7 @@ struct AnalysisSession {
     LpDimensions lp_dimensions;
     LpRowBuffers lp_row_buffers;
     LpSolution lp_solution;
+    SimplexTableau simplex_tableau;
     AnalysisResult analysis_result;
     LoadCaseResults load_case_results;
     CrushingDepths crushing_depths;

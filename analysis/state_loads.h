@@ -21,6 +21,9 @@ struct BlockLoadTables {
     // (record 0..1000, field 0..5): span, ring, block, change type (1 weight, 2 vertical
     // pressure, 3 horizontal pressure), value; the first record with span 0 ends the list.
     Table2<double> adv_char_changes;
+    // (span 0..8, ring 0..7, block 0..160, field 0..8) one fill element per top-ring block with
+    // a horizontal fill force; sized by the fill-element pre-processing.
+    Table4<double> fill_element_table;
     double total_fill_pressure_force = 0.0;  // kN
     double fill_below_arch_warning = 0.0;    // 1 when the fill surface dips below a ring
     double skip_fill_pressures = 0.0;        // 1.0 skips the fill pressures; nothing sets it

@@ -73,7 +73,9 @@ struct JointGeometry {
 };
 
 // The ends of every ring at its springings, (span 0..span_count + 1, ring 0..largest ring
-// count + 1), mm. Entry ring r + 1 repeats ring r's outer points as its inner points.
+// count + 1), mm. Entry ring r + 1 repeats ring r's outer points as its inner points. Where the
+// drawing numbers the corners, 1 is the outer and 2 the inner point at the left springing, 3
+// the outer and 4 the inner point at the right springing.
 struct SpringingCorners {
     Table2<double> springing_inner_left_x;
     Table2<double> springing_inner_left_y;   // ring 1: the span's level datum

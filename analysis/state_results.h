@@ -51,6 +51,14 @@ struct LpSolution {
     float largest_contact_force = 0.0F;   // kN; 1E+10 after a reset
 };
 
+// The internal solver's dense tableau, (row 0..n + 2, column 0..n + m + 1); sized by the
+// sizing step for solver code 0 only.
+struct SimplexTableau {
+    Table2<double> simplex_tableau;
+    std::int16_t simplex_status = 0;      // SimplexStatus: 0 solved, 1 infeasible, 2 unbounded
+    double artificial_column_count = 0.0; // trailing columns phase 2 leaves out
+};
+
 struct AnalysisResult {
     double load_factor = 0.0;             // -99999 = no solution
     double previous_load_factor = 0.0;
