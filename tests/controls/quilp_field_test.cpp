@@ -4,11 +4,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTest>
+#include <QVBoxLayout>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -234,6 +237,29 @@ TEST_F(QuilpFieldTest, KeysTheFilterPassesOrRefuses)
             EXPECT_EQ(text(f), "58");
             EXPECT_EQ(QApplication::clipboard()->text(), "9");
         }
+    }
+}
+
+// Enter passes the filter and a refused Escape types nothing: both still reach the dialog that
+// holds the field, for its default and cancel buttons.
+TEST_F(QuilpFieldTest, EnterAndEscapeStillReachTheDialog)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key);
+        QDialog dialog;
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* field = new QuilpField(&dialog);
+        auto* ok = new QPushButton("OK", &dialog);
+        layout->addWidget(field);
+        layout->addWidget(ok);
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        dialog.show();
+        QTest::keyClicks(field->txtValue(), "12");
+        QTest::keyClick(field->txtValue(), key);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), key == Qt::Key_Return ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_EQ(field->value(), 12.0);
     }
 }
 
