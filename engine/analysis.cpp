@@ -1,0 +1,112 @@
+// The load-case loop and the iteration of crushing zones for a finite crushing strength.
+#include "engine/analysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/programme.h"
+
+namespace tavo::engine {
+namespace {
+
+CaseResult no_result(const Model& m)
+{
+    CaseResult r;
+    r.motions.assign(m.blocks.size(), Motion{});
+    r.contact_forces.assign(m.contacts.size(), ContactForce{});
+    r.bar_forces.assign(m.bars.size(), 0.0);
+    r.bar_mobilised.assign(m.bars.size(), false);
+    return r;
+}
+
+}  // namespace
+
+bool run_analysis(const Model& model, const std::atomic<bool>& stop, AnalysisSink& sink,
+                  const AnalysisOptions& options)
+{
+    const Settings& s = model.settings;
+    int iteration = 0;
+    if (model.invalid) {
+        for (int c = 1; c <= s.load_case_count; ++c) {
+            sink.case_started(c);
+            sink.iteration_done({++iteration, c, kNoSolution, 1});
+            sink.case_finished(c, no_result(model));
+        }
+        return true;
+    }
+
+    Programme programme(model, &stop);
+    const std::size_t contacts = model.contacts.size();
+    for (int c = 1; c <= s.load_case_count; ++c) {
+        if (stop.load()) return false;
+        sink.case_started(c);
+        if (!s.crushing) {
+            Programme::Solution sol = programme.solve(c, options.warm_start);
+            sink.solve_measured(c, sol.pivots);
+            if (sol.outcome == Programme::Outcome::stopped) return false;
+            sink.iteration_done({++iteration, c, sol.result.load_factor, 1});
+            sink.case_finished(c, std::move(sol.result));
+            continue;
+        }
+
+        // Crushing: each contact's compressed depth z = N / (sigma d) from the last solution,
+        // moved towards by the relaxation factor, keeps the resultant z / 2 from either face end:
+        // n1 >= k N and n2 >= k N with k = z / (2 w). The first iteration is the rigid one.
+        std::vector<double> depth(contacts, 0.0), good_depth(contacts, 0.0), k(contacts, 0.0);
+        programme.set_crushing(k);
+        const int limit = std::max(1, s.max_iterations);
+        double previous = kNoSolution;
+        bool previous_solved = false;
+        CaseResult final_result;
+        for (int it = 1;; ++it) {
+            Programme::Solution sol = programme.solve(c, options.warm_start);
+            sink.solve_measured(c, sol.pivots);
+            if (sol.outcome == Programme::Outcome::stopped) return false;
+            const bool solved = sol.outcome == Programme::Outcome::solved;
+            const double factor = sol.result.load_factor;
+            if (!solved && it == 1) {
+                // No rigid solution: crushing can only take strength away, so this is final.
+                sink.iteration_done({++iteration, c, kNoSolution, 1});
+                final_result = std::move(sol.result);
+                break;
+            }
+            const bool converged = solved && previous_solved &&
+                                   std::fabs(factor - previous) <= s.tolerance * std::fabs(factor);
+            const bool last = converged || it >= limit;
+            sink.iteration_done(
+                {++iteration, c, solved ? factor : kNoSolution, converged ? 1 : 0});
+            if (last) {
+                final_result = std::move(sol.result);
+                break;
+            }
+            if (solved) {
+                good_depth = depth;
+                for (std::size_t i = 0; i < contacts; ++i) {
+                    if (!programme.crushable(static_cast<int>(i) + 1)) continue;
+                    const ContactForce& f = sol.result.contact_forces[i];
+                    const double target =
+                        std::max(f.n1 + f.n2, 0.0) / (s.crushing_strength * s.width);
+                    depth[i] += s.relaxation * (target - depth[i]);
+                }
+                previous = factor;
+                previous_solved = true;
+            } else {
+                // Zones that admit no equilibrium: back off halfway to the last workable ones.
+                for (std::size_t i = 0; i < contacts; ++i) {
+                    depth[i] = 0.5 * (depth[i] + good_depth[i]);
+                }
+                previous_solved = false;
+            }
+            for (std::size_t i = 0; i < contacts; ++i) {
+                const double w = model.contacts[i].length;
+                k[i] = w > 0.0 ? depth[i] / (2.0 * w) : 0.0;
+            }
+            programme.set_crushing(k);
+        }
+        sink.case_finished(c, std::move(final_result));
+    }
+    return true;
+}
+
+}  // namespace tavo::engine

@@ -1,0 +1,434 @@
+// Assembly and solution of the static programme with CLP.
+//
+// Variables, in normalised units (forces divided by F0, the largest total dead weight of a case;
+// lengths by L0, the model's size): one load factor per case (only the solved case's column is
+// free, >= 0; the others are fixed at 0), per contact n1 (at E1), n2 (at E2) and the shear s, per
+// bar its force f. Rows: x, y and moment equilibrium of every free block about its centroid,
+// per contact the two friction rows, and in a crushing analysis two crushing rows.
+#include "engine/programme.h"
+
+#include <ClpEventHandler.hpp>
+#include <ClpSimplex.hpp>
+#include <CoinPackedMatrix.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tavo::engine {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Ends CLP's iterations once the stop flag is set (status 5, "stopped by event").
+class StopHandler : public ClpEventHandler {
+public:
+    explicit StopHandler(const std::atomic<bool>* stop) : stop_(stop) {}
+    int event(Event which) override
+    {
+        if (which == endOfIteration && stop_ != nullptr && stop_->load(std::memory_order_relaxed))
+            return 0;
+        return -1;
+    }
+    ClpEventHandler* clone() const override { return new StopHandler(*this); }
+
+private:
+    const std::atomic<bool>* stop_;
+};
+
+double cross(Point a, Point b) { return a.x * b.y - a.y * b.x; }
+
+}  // namespace
+
+struct Programme::Layout {
+    double force_unit = 1.0;   // F0, kN
+    double length_unit = 1.0;  // L0, m
+    int cases = 0;
+    std::vector<int> block_row;  // per block: first equilibrium row, -1 when fixed
+    int contact_col = 0;         // first column of the contact triples
+    int bar_col = 0;
+    int columns = 0;
+    int rows = 0;
+    std::vector<int> crushing_row;  // per contact: first of its two crushing rows, -1 when none
+    std::vector<std::vector<double>> rhs;  // per case: equilibrium right-hand sides
+    std::vector<double> col_lower, col_upper;
+
+    int lambda(int load_case) const { return load_case - 1; }
+    int n1(int contact) const { return contact_col + 3 * (contact - 1); }
+    int bar(int number) const { return bar_col + number - 1; }
+};
+
+Programme::Programme(const Model& model, const std::atomic<bool>* stop)
+    : model_(model), stop_(stop), layout_(std::make_unique<Layout>())
+{
+    Layout& L = *layout_;
+    const Model& m = model_;
+    L.cases = m.settings.load_case_count;
+    L.length_unit = m.size();
+
+    // Force unit: the largest total dead weight acting on free blocks over the cases (the live
+    // loads when there is none), so equilibrium rows read in fractions of the structure.
+    double dead_total = 0.0, live_total = 0.0;
+    for (const auto& list : m.loads) {
+        double dead = 0.0, live = 0.0;
+        for (const Load& load : list) {
+            if (load.block == 0 || m.block(load.block).fixed) continue;
+            (load.live ? live : dead) += std::hypot(load.force.x, load.force.y);
+        }
+        dead_total = std::max(dead_total, dead);
+        live_total = std::max(live_total, live);
+    }
+    L.force_unit = dead_total > 0.0 ? dead_total : (live_total > 0.0 ? live_total : 1.0);
+    const double F0 = L.force_unit;
+    const double L0 = L.length_unit;
+
+    L.block_row.assign(m.blocks.size(), -1);
+    for (std::size_t b = 0; b < m.blocks.size(); ++b) {
+        if (!m.blocks[b].fixed) {
+            L.block_row[b] = L.rows;
+            L.rows += 3;
+        }
+    }
+    const int equilibrium_rows = L.rows;
+    const int contacts = static_cast<int>(m.contacts.size());
+    L.contact_col = L.cases;
+    L.bar_col = L.contact_col + 3 * contacts;
+    L.columns = L.bar_col + static_cast<int>(m.bars.size());
+    L.col_lower.assign(static_cast<std::size_t>(L.columns), 0.0);
+    L.col_upper.assign(static_cast<std::size_t>(L.columns), 0.0);
+    L.crushing_row.assign(static_cast<std::size_t>(contacts), -1);
+
+    std::vector<std::vector<std::pair<int, double>>> col(static_cast<std::size_t>(L.columns));
+    std::vector<double> row_lower(static_cast<std::size_t>(equilibrium_rows), 0.0);
+    std::vector<double> row_upper(static_cast<std::size_t>(equilibrium_rows), 0.0);
+    auto put = [&](int c, int r, double v) {
+        if (v != 0.0) col[static_cast<std::size_t>(c)].emplace_back(r, v);
+    };
+    auto new_row = [&](double lo, double hi) {
+        row_lower.push_back(lo);
+        row_upper.push_back(hi);
+        return L.rows++;
+    };
+    // A force f (per unit of column value) at p on block b enters b's three rows.
+    auto put_force = [&](int c, int block, Point p, Point f) {
+        if (block == 0) return;
+        const int r = L.block_row[static_cast<std::size_t>(block - 1)];
+        if (r < 0) return;
+        const Point g = m.block(block).centroid;
+        put(c, r, f.x);
+        put(c, r + 1, f.y);
+        put(c, r + 2, cross({p.x - g.x, p.y - g.y}, f) / L0);
+    };
+
+    // Load-factor columns: the case's live loads on free blocks, summed per row.
+    L.rhs.assign(static_cast<std::size_t>(L.cases),
+                 std::vector<double>(static_cast<std::size_t>(equilibrium_rows), 0.0));
+    for (int k = 1; k <= L.cases; ++k) {
+        std::vector<double> live(static_cast<std::size_t>(equilibrium_rows), 0.0);
+        auto& rhs = L.rhs[static_cast<std::size_t>(k - 1)];
+        for (const Load& load : m.loads[static_cast<std::size_t>(k - 1)]) {
+            if (load.block == 0) continue;
+            const int r = L.block_row[static_cast<std::size_t>(load.block - 1)];
+            if (r < 0) continue;
+            const Point g = m.block(load.block).centroid;
+            const double moment = cross({load.point.x - g.x, load.point.y - g.y}, load.force);
+            auto& target = load.live ? live : rhs;
+            const double sign = load.live ? 1.0 : -1.0;  // dead loads move to the right-hand side
+            target[static_cast<std::size_t>(r)] += sign * load.force.x / F0;
+            target[static_cast<std::size_t>(r + 1)] += sign * load.force.y / F0;
+            target[static_cast<std::size_t>(r + 2)] += sign * moment / (F0 * L0);
+        }
+        for (int r = 0; r < equilibrium_rows; ++r) put(L.lambda(k), r, live[static_cast<std::size_t>(r)]);
+    }
+
+    // Contacts: forces on A along +normal / +tangent, on B the opposite.
+    for (int i = 1; i <= contacts; ++i) {
+        const Contact& c = m.contacts[static_cast<std::size_t>(i - 1)];
+        const int n1 = L.n1(i), n2 = n1 + 1, s = n1 + 2;
+        const bool a_free = c.active && !m.block(c.block_a).fixed;
+        const bool b_free = c.active && !m.block(c.block_b).fixed;
+        if (!a_free && !b_free) continue;  // fixed at 0: carries nothing anyone reads
+        const ConstraintCode code = m.constraint_between(c.block_a, c.block_b);
+        for (int side = 0; side < 2; ++side) {
+            const int block = side == 0 ? c.block_a : c.block_b;
+            const double sign = side == 0 ? 1.0 : -1.0;
+            const Point n{sign * c.normal.x, sign * c.normal.y};
+            const Point t{sign * c.tangent.x, sign * c.tangent.y};
+            put_force(n1, block, c.e1, n);
+            put_force(n2, block, c.e2, n);
+            put_force(s, block, c.e1, t);  // a force along the face has the same arm anywhere on it
+        }
+        L.col_lower[static_cast<std::size_t>(n1)] = code.lock_second ? -kInf : 0.0;
+        L.col_lower[static_cast<std::size_t>(n2)] = code.lock_first ? -kInf : 0.0;
+        L.col_upper[static_cast<std::size_t>(n1)] = kInf;
+        L.col_upper[static_cast<std::size_t>(n2)] = kInf;
+        if (code.no_sliding) {
+            L.col_lower[static_cast<std::size_t>(s)] = -kInf;
+            L.col_upper[static_cast<std::size_t>(s)] = kInf;
+        } else if (c.friction > 0.0) {
+            // |s| <= mu (n1 + n2)
+            L.col_lower[static_cast<std::size_t>(s)] = -kInf;
+            L.col_upper[static_cast<std::size_t>(s)] = kInf;
+            for (double dir : {1.0, -1.0}) {
+                const int r = new_row(-kInf, 0.0);
+                put(s, r, dir);
+                put(n1, r, -c.friction);
+                put(n2, r, -c.friction);
+            }
+        }  // friction 0: s stays fixed at 0
+        if (m.settings.crushing && !code.lock_first && !code.lock_second) {
+            // (1 - k) n1 - k n2 >= 0 and -k n1 + (1 - k) n2 >= 0; placeholder k = 0.5 keeps the
+            // entries non-zero, and the rows stay free until set_crushing gives them a k.
+            L.crushing_row[static_cast<std::size_t>(i - 1)] = new_row(-kInf, kInf);
+            new_row(-kInf, kInf);
+            const int r = L.crushing_row[static_cast<std::size_t>(i - 1)];
+            put(n1, r, 0.5);
+            put(n2, r, -0.5);
+            put(n1, r + 1, -0.5);
+            put(n2, r + 1, 0.5);
+        }
+    }
+
+    // Bars: f along the axis on the end-1 block, the opposite on the end-2 block.
+    for (std::size_t j = 0; j < m.bars.size(); ++j) {
+        const Bar& bar = m.bars[j];
+        const int c = L.bar(static_cast<int>(j) + 1);
+        if (!bar.active) continue;
+        put_force(c, bar.block1, bar.end1, bar.axis);
+        put_force(c, bar.block2, bar.end2, {-bar.axis.x, -bar.axis.y});
+        L.col_lower[static_cast<std::size_t>(c)] = -bar.capacity2 / F0;
+        L.col_upper[static_cast<std::size_t>(c)] = bar.capacity1 / F0;
+    }
+
+    std::vector<CoinBigIndex> start(static_cast<std::size_t>(L.columns) + 1, 0);
+    std::vector<int> index;
+    std::vector<double> value;
+    for (int c = 0; c < L.columns; ++c) {
+        for (const auto& [r, v] : col[static_cast<std::size_t>(c)]) {
+            index.push_back(r);
+            value.push_back(v);
+        }
+        start[static_cast<std::size_t>(c) + 1] = static_cast<CoinBigIndex>(index.size());
+    }
+    CoinPackedMatrix matrix(true, L.rows, L.columns, static_cast<CoinBigIndex>(index.size()),
+                            value.data(), index.data(), start.data(), nullptr);
+    std::vector<double> objective(static_cast<std::size_t>(L.columns), 0.0);
+
+    clp_ = std::make_unique<ClpSimplex>();
+    clp_->setLogLevel(0);
+    clp_->messageHandler()->setLogLevel(0);
+    clp_->loadProblem(matrix, L.col_lower.data(), L.col_upper.data(), objective.data(),
+                      row_lower.data(), row_upper.data());
+    StopHandler handler(stop_);
+    clp_->passInEventHandler(&handler);  // CLP keeps a clone
+}
+
+Programme::~Programme() = default;
+
+int Programme::row_count() const { return layout_->rows; }
+int Programme::column_count() const { return layout_->columns; }
+
+bool Programme::crushable(int contact) const
+{
+    return contact >= 1 && contact <= static_cast<int>(layout_->crushing_row.size()) &&
+           layout_->crushing_row[static_cast<std::size_t>(contact - 1)] >= 0;
+}
+
+void Programme::set_crushing(const std::vector<double>& k)
+{
+    const Layout& L = *layout_;
+    for (std::size_t i = 0; i < L.crushing_row.size() && i < k.size(); ++i) {
+        const int r = L.crushing_row[i];
+        if (r < 0) continue;
+        if (!(k[i] > 0.0)) {
+            clp_->setRowBounds(r, -kInf, kInf);
+            clp_->setRowBounds(r + 1, -kInf, kInf);
+            continue;
+        }
+        const double f = std::min(k[i], 0.5);
+        const int n1 = L.n1(static_cast<int>(i) + 1);
+        clp_->modifyCoefficient(r, n1, 1.0 - f);
+        clp_->modifyCoefficient(r, n1 + 1, -f);
+        clp_->modifyCoefficient(r + 1, n1, -f);
+        clp_->modifyCoefficient(r + 1, n1 + 1, 1.0 - f);
+        clp_->setRowBounds(r, 0.0, kInf);
+        clp_->setRowBounds(r + 1, 0.0, kInf);
+    }
+}
+
+void Programme::prepare_case(int load_case)
+{
+    const Layout& L = *layout_;
+    for (int k = 1; k <= L.cases; ++k) {
+        const bool active = k == load_case;
+        clp_->setColumnBounds(L.lambda(k), 0.0, active ? kInf : 0.0);
+        clp_->setObjectiveCoefficient(L.lambda(k), active ? -1.0 : 0.0);  // maximise lambda
+    }
+    const auto& rhs = L.rhs[static_cast<std::size_t>(load_case - 1)];
+    for (std::size_t r = 0; r < rhs.size(); ++r) {
+        clp_->setRowBounds(static_cast<int>(r), rhs[r], rhs[r]);
+    }
+}
+
+int Programme::run(bool primal)
+{
+    if (primal)
+        clp_->primal();
+    else
+        clp_->dual();
+    return clp_->status();
+}
+
+bool Programme::unscaled_feasible() const
+{
+    const int rows = clp_->numberRows();
+    const int cols = clp_->numberColumns();
+    const double* x = clp_->primalColumnSolution();
+    std::vector<double> activity(static_cast<std::size_t>(rows), 0.0);
+    clp_->matrix()->times(x, activity.data());
+    auto within = [](double v, double lo, double hi) {
+        if (!std::isfinite(v)) return false;
+        if (lo > -kInf && v < lo - kResidualTolerance * (1.0 + std::fabs(lo))) return false;
+        if (hi < kInf && v > hi + kResidualTolerance * (1.0 + std::fabs(hi))) return false;
+        return true;
+    };
+    const double* rl = clp_->rowLower();
+    const double* ru = clp_->rowUpper();
+    for (int r = 0; r < rows; ++r) {
+        if (!within(activity[static_cast<std::size_t>(r)], rl[r], ru[r])) return false;
+    }
+    const double* cl = clp_->columnLower();
+    const double* cu = clp_->columnUpper();
+    for (int c = 0; c < cols; ++c) {
+        if (!within(x[c], cl[c], cu[c])) return false;
+    }
+    return true;
+}
+
+Programme::Solution Programme::solve(int load_case, bool warm)
+{
+    const Layout& L = *layout_;
+    Solution out;
+    out.result.motions.assign(model_.blocks.size(), Motion{});
+    out.result.contact_forces.assign(model_.contacts.size(), ContactForce{});
+    out.result.bar_forces.assign(model_.bars.size(), 0.0);
+    out.result.bar_mobilised.assign(model_.bars.size(), false);
+    if (load_case < 1 || load_case > L.cases) return out;
+
+    prepare_case(load_case);
+    const bool warm_start = warm && basis_case_ != 0;
+    if (warm_start && basis_case_ != load_case) {
+        // The new load-factor column takes the old one's place in the basis; with the previous
+        // mechanism doing positive work on the new live loads the basis stays dual feasible.
+        const int from = L.lambda(basis_case_), to = L.lambda(load_case);
+        clp_->setColumnStatus(to, clp_->getColumnStatus(from));
+        clp_->setColumnStatus(from, ClpSimplex::atLowerBound);
+        clp_->primalColumnSolution()[from] = 0.0;
+        if (clp_->getColumnStatus(to) != ClpSimplex::basic) clp_->primalColumnSolution()[to] = 0.0;
+    } else if (!warm_start) {
+        clp_->allSlackBasis(true);
+    }
+    basis_case_ = load_case;
+
+    auto stopped = [&] { return stop_ != nullptr && stop_->load(); };
+    int status = run(false);
+    out.pivots += clp_->numberIterations();
+    if (stopped()) {
+        out.outcome = Outcome::stopped;
+        return out;
+    }
+    if (status != 0 && (warm_start || status == 4)) {
+        // Confirm a failure met from a warm start, or numerical trouble, from scratch.
+        clp_->allSlackBasis(true);
+        status = run(true);
+        out.pivots += clp_->numberIterations();
+        if (stopped()) {
+            out.outcome = Outcome::stopped;
+            return out;
+        }
+    }
+    if (status == 0) {
+        const int secondary = clp_->secondaryStatus();
+        if ((secondary >= 2 && secondary <= 4) || !unscaled_feasible()) {
+            // A scaled optimum that is not feasible unscaled: re-solve unscaled with tight
+            // tolerances, and report nothing unless that one holds.
+            const double primal_tol = clp_->primalTolerance();
+            const double dual_tol = clp_->dualTolerance();
+            const int scaling = clp_->scalingFlag();
+            clp_->setPrimalTolerance(kTightTolerance);
+            clp_->setDualTolerance(kTightTolerance);
+            clp_->scaling(0);
+            status = run(true);
+            out.pivots += clp_->numberIterations();
+            const int again = clp_->secondaryStatus();
+            const bool sound = status == 0 && !(again >= 2 && again <= 4) && unscaled_feasible();
+            clp_->setPrimalTolerance(primal_tol);
+            clp_->setDualTolerance(dual_tol);
+            clp_->scaling(scaling);
+            if (stopped()) {
+                out.outcome = Outcome::stopped;
+                return out;
+            }
+            if (!sound) status = -1;
+        }
+    }
+    if (status != 0) return out;  // infeasible, unbounded or unsound: no solution
+    out.outcome = Outcome::solved;
+    out.result = extract(load_case);
+    return out;
+}
+
+CaseResult Programme::extract(int load_case) const
+{
+    const Layout& L = *layout_;
+    const Model& m = model_;
+    const double* x = clp_->primalColumnSolution();
+    const double* y = clp_->dualRowSolution();
+    CaseResult r;
+    r.load_factor = x[L.lambda(load_case)];
+    r.force_noise = kResidualTolerance * L.force_unit;
+    r.contact_forces.resize(m.contacts.size());
+    for (std::size_t i = 0; i < m.contacts.size(); ++i) {
+        const int c = L.n1(static_cast<int>(i) + 1);
+        r.contact_forces[i] = {x[c] * L.force_unit, x[c + 1] * L.force_unit,
+                               x[c + 2] * L.force_unit};
+    }
+    r.bar_forces.resize(m.bars.size());
+    for (std::size_t j = 0; j < m.bars.size(); ++j) {
+        r.bar_forces[j] = x[L.bar(static_cast<int>(j) + 1)] * L.force_unit;
+    }
+
+    // Duals of the equilibrium rows are the mechanism's velocities, up to one common factor
+    // (the force unit) and the moment rows' length unit; normalise to unit live-load work.
+    r.motions.assign(m.blocks.size(), Motion{});
+    for (std::size_t b = 0; b < m.blocks.size(); ++b) {
+        const int row = L.block_row[b];
+        if (row < 0) continue;
+        r.motions[b] = {y[row], y[row + 1], y[row + 2] / L.length_unit};
+    }
+    double work = 0.0, magnitude = 0.0;
+    for (const Load& load : m.loads[static_cast<std::size_t>(load_case - 1)]) {
+        if (!load.live || load.block == 0) continue;
+        const Block& b = m.block(load.block);
+        const Point d = displaced(b, r.motions[static_cast<std::size_t>(load.block - 1)],
+                                  load.point, 1.0);
+        const double wx = load.force.x * (d.x - load.point.x);
+        const double wy = load.force.y * (d.y - load.point.y);
+        work += wx + wy;
+        magnitude += std::fabs(wx) + std::fabs(wy);
+    }
+    // Dividing by the work (of either sign) turns the velocities to positive live-load work.
+    if (std::fabs(work) > kMechanismWorkFraction * magnitude && work != 0.0) {
+        for (Motion& mo : r.motions) {
+            mo.ux /= work;
+            mo.uy /= work;
+            mo.omega /= work;
+        }
+    } else {
+        r.motions.assign(m.blocks.size(), Motion{});
+    }
+    finish_mechanism(m, r);
+    return r;
+}
+
+}  // namespace tavo::engine

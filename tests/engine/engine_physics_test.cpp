@@ -1,0 +1,347 @@
+// Physical checks of the engine, driven only through its C functions: a block on a base tips or
+// slides at the hand-computed factor, crushing shortens the lever arm, constraints and bars act
+// as their meanings say, and the factors respond to friction and live load as they must.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/engine/engine_library.h"
+
+namespace tavo::testing {
+namespace {
+
+EngineLibrary& engine() { return EngineLibrary::shared(); }
+
+enum class Collapse { tips, slides };
+
+struct BlockRow {
+    const char* name;
+    BlockOnBase block;
+    double expected;
+    Collapse mode;
+};
+
+// Hand checks, for a block B wide and H high of weight W with P at the top pushing +x:
+//   tipping about the right toe: W B / 2 = lambda P H       -> lambda = W B / (2 P H)
+//   sliding on the base:         mu W = lambda P            -> lambda = mu W / P
+// the lower one governs.
+TEST(EnginePhysics, BlockOnBaseTipsAboutItsToeOrSlides)
+{
+    const BlockRow rows[] = {
+        // W B / (2 P H) = 10 * 1 / (2 * 1 * 2) = 2.5 < mu W / P = 6
+        {"tall block tips", {1.0, 2.0, 10.0, 1.0, 0.6}, 2.5, Collapse::tips},
+        // 40 * 1.5 / (2 * 4 * 3) = 2.5 < 0.8 * 40 / 4 = 8
+        {"heavy block tips", {1.5, 3.0, 40.0, 4.0, 0.8}, 2.5, Collapse::tips},
+        // 10 * 2 / (2 * 1 * 1) = 10 > 0.3 * 10 / 1 = 3
+        {"squat block slides", {2.0, 1.0, 10.0, 1.0, 0.3}, 3.0, Collapse::slides},
+    };
+    const auto& e = engine();
+    for (const BlockRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const BlockOnBase& b = row.block;
+        ASSERT_NEAR(b.solve(e), row.expected, 1e-7 * row.expected);
+        EXPECT_EQ(e.wait_finished(), 1);
+
+        // Contact 1: the base face. Its face moves with the block on the A side only.
+        const auto c = e.contact(1, 1, 1.0);
+        ASSERT_EQ(c.code, 0);
+        EXPECT_NEAR(c.force, b.W, 1e-6 * b.W);
+        EXPECT_DOUBLE_EQ(c.length, b.B);
+        EXPECT_EQ(c.state, 0);
+        EXPECT_DOUBLE_EQ(c.b1x, 0.0);  // the base does not move
+        EXPECT_DOUBLE_EQ(c.b2x, b.B);
+
+        const double largest_mm = e.TAVO_get_max_block_displacement(1);
+        ASSERT_GT(largest_mm, 0.0);
+        const auto still = e.block(1, 2, 0.0);
+        const auto moved = e.block(1, 2, 1.0);
+        ASSERT_EQ(moved.code, 0);
+        double dx[4], dy[4];
+        for (int i = 0; i < 4; ++i) {
+            dx[i] = moved.x[i] - still.x[i];
+            dy[i] = moved.y[i] - still.y[i];
+        }
+        const double tiny = 1e-9 * largest_mm / 1000.0;
+        if (row.mode == Collapse::tips) {
+            // The resultant sits at the toe E2 (position 0); the toe (vertex 2) is the hinge.
+            EXPECT_NEAR(c.position, 0.0, 1e-9);
+            EXPECT_NEAR(dx[1], 0.0, tiny);
+            EXPECT_NEAR(dy[1], 0.0, tiny);
+            EXPECT_GT(dx[3], 0.0);  // the top left corner swings towards +x
+            EXPECT_GT(dy[0], 0.0);  // the heel lifts
+            EXPECT_NEAR(std::hypot(dx[3], dy[3]), largest_mm / 1000.0, tiny);
+        } else {
+            // A slide without rotation: every corner moves by one step, which, by the normality
+            // of the friction cone (associated flow), rises at mu per unit of slip.
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_NEAR(dx[i], dx[0], tiny);
+                EXPECT_NEAR(dy[i], dy[0], tiny);
+            }
+            EXPECT_GT(dx[0], 0.0);
+            EXPECT_NEAR(dy[0], b.mu * dx[0], tiny);
+            EXPECT_NEAR(std::hypot(dx[0], dy[0]), largest_mm / 1000.0, tiny);
+        }
+        // The live load's point moves with the block; the base face end on A with it too.
+        int32_t block = 0;
+        double lx = 0, ly = 0;
+        ASSERT_EQ(e.TAVO_get_displaced_load(1, 2, 1.0, &block, &lx, &ly), 0);
+        EXPECT_EQ(block, 2);
+        EXPECT_NEAR(c.a1x - 0.0, dx[0], tiny);
+        EXPECT_NEAR(c.a2y - 0.0, dy[1], tiny);
+    }
+}
+
+struct CrushingRow {
+    const char* name;
+    double strength;  // kN/m2
+    double width;     // m
+    double expected;
+};
+
+// With crushing strength sigma and width d the hinge is a compressed zone z = W / (sigma d)
+// with the resultant at z / 2 from the toe: W (B - z) / 2 = lambda P H. For B = 1, H = 2,
+// W = 10, P = 1:
+TEST(EnginePhysics, CrushingStrengthMovesTheHingeInByHalfTheCompressedZone)
+{
+    const CrushingRow rows[] = {
+        {"z = 0.1", 100.0, 1.0, 10.0 * (1.0 - 0.1) / 4.0},   // 2.25
+        {"z = 0.1, wider", 50.0, 2.0, 10.0 * (1.0 - 0.1) / 4.0},
+        {"z = 0.5", 20.0, 1.0, 10.0 * (1.0 - 0.5) / 4.0},    // 1.25
+    };
+    const auto& e = engine();
+    const BlockOnBase b{1.0, 2.0, 10.0, 1.0, 0.6};
+    for (const CrushingRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        e.close_and_wait();
+        e.TAVO_open_bridge(1, row.strength, 1, 1e-9, 200, 0.6, 2, 2, 0.6, 0.6, row.width);
+        b.send(e);
+        e.TAVO_solve();
+        ASSERT_EQ(e.wait_finished(), 1);
+        EXPECT_NEAR(e.TAVO_get_load_factor(1), row.expected, 1e-6);
+        const auto c = e.contact(1, 1, 0.0);
+        const double z = b.W / (row.strength * row.width);
+        EXPECT_NEAR(c.position, z / 2.0 / b.B, 1e-6);  // the resultant z / 2 from the toe
+
+        // The log: iteration 1 is the rigid one, numbers run on, only the last has status 1.
+        int32_t finished = 0, current = 0, count = 0;
+        e.TAVO_get_status(&finished, &current, &count);
+        ASSERT_GE(count, 3);
+        for (int32_t i = 1; i <= count; ++i) {
+            int32_t it = i, lc = 0, status = -1;
+            double f = 0;
+            ASSERT_EQ(e.TAVO_get_analysis_details(&it, &lc, &f, &status), 0);
+            EXPECT_EQ(it, i);
+            EXPECT_EQ(lc, 1);
+            EXPECT_EQ(status, i == count ? 1 : 0);
+            if (i == 1) {
+                EXPECT_NEAR(f, 2.5, 1e-7);
+            }
+            if (i == count) {
+                EXPECT_EQ(f, e.TAVO_get_load_factor(1));
+            }
+        }
+        int32_t beyond = count + 1, lc = 0, status = 0;
+        double f = 0;
+        EXPECT_NE(e.TAVO_get_analysis_details(&beyond, &lc, &f, &status), 0);
+        EXPECT_EQ(beyond, count + 1);
+    }
+}
+
+TEST(EnginePhysics, IterationLimitEndsTheCaseUnconverged)
+{
+    const auto& e = engine();
+    e.close_and_wait();
+    e.TAVO_open_bridge(1, 20.0, 1, 0.0, 3, 0.6, 2, 2, 0.6, 0.6, 1.0);
+    BlockOnBase{1.0, 2.0, 10.0, 1.0, 0.6}.send(e);
+    e.TAVO_solve();
+    ASSERT_EQ(e.wait_finished(), 1);
+    int32_t finished = 0, current = 0, count = 0;
+    e.TAVO_get_status(&finished, &current, &count);
+    ASSERT_EQ(count, 3);
+    int32_t it = 3, lc = 0, status = -1;
+    double f = 0;
+    ASSERT_EQ(e.TAVO_get_analysis_details(&it, &lc, &f, &status), 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(f, e.TAVO_get_load_factor(1));
+    EXPECT_GT(f, 1.25);  // still on the way down from the rigid 2.5 to the crushed 1.25
+    EXPECT_LT(f, 2.5);
+}
+
+struct ConstraintRow {
+    std::vector<int32_t> codes;
+    double expected;  // kNone: locked
+    int32_t state;
+};
+
+// The tall block (tips at 2.5 about its toe E2, slides at 6). Code 1 locks rotation about E1
+// (the heel), which this mechanism does not use; code 4 locks the toe hinge, leaving the slide;
+// 10 stops sliding, leaving the tip; 4 + 10 leave nothing (rotating about the heel would push the
+// toe into the base): locked.
+TEST(EnginePhysics, ConstraintCodesLockTheirHingeOrSliding)
+{
+    const ConstraintRow rows[] = {
+        {{}, 2.5, 0},        {{1}, 2.5, 1},       {{4}, 6.0, 4},      {{5}, 6.0, 5},
+        {{10}, 2.5, 10},     {{11}, 2.5, 11},     {{14}, kNone, 14},  {{15}, kNone, 15},
+        {{4, 10}, kNone, 14}, {{1, 4}, 6.0, 5},   {{4, 4}, 6.0, 4},
+    };
+    const auto& e = engine();
+    for (const ConstraintRow& row : rows) {
+        std::string name = "codes";
+        for (int32_t c : row.codes) name += " " + std::to_string(c);
+        SCOPED_TRACE(name);
+        e.close_and_wait();
+        e.open_rigid(1);
+        BlockOnBase{1.0, 2.0, 10.0, 1.0, 0.6}.send(e);
+        for (int32_t c : row.codes) EXPECT_EQ(e.TAVO_add_constraint_by_block_no(1, 2, c), 0);
+        e.TAVO_solve();
+        e.wait_finished();
+        const double f = e.TAVO_get_load_factor(1);
+        if (row.expected == kNone) {
+            EXPECT_EQ(f, kNone);
+        } else {
+            EXPECT_NEAR(f, row.expected, 1e-7);
+        }
+        EXPECT_EQ(e.contact(1, 1, 0.0).state, row.state);
+    }
+}
+
+// No solution: a block whose centroid (x = 0.5) lies beyond the end of its base face (x = 0.3)
+// cannot stand, and the live load pushing the same way cannot help; a case without live load
+// has nothing to collapse under.
+TEST(EnginePhysics, UnstableOrUnloadedCasesHaveNoLoadFactor)
+{
+    const auto& e = engine();
+    BlockOnBase overhang{1.0, 1.0, 10.0, 1.0, 0.6};
+    overhang.contact_end = 0.3;
+    EXPECT_EQ(overhang.solve(e), kNone);
+    EXPECT_EQ(e.TAVO_get_max_block_displacement(1), 0.0);
+    const auto c = e.contact(1, 1, 5.0);
+    ASSERT_EQ(c.code, 0);  // contacts stay drawable, unmoved and without force
+    EXPECT_EQ(c.force, 0.0);
+    EXPECT_EQ(c.position, 0.5);
+    EXPECT_EQ(c.a2x, 0.3);
+
+    // Case 2 has only the dead load; case 3 a doubled live load, so it is critical.
+    e.close_and_wait();
+    e.open_rigid(3);
+    e.add_rect(-1.0, -1.0, 2.0, 0.0, 2, 1);
+    e.add_rect(0.0, 0.0, 1.0, 2.0, 1, 2);
+    for (int32_t lc = 1; lc <= 3; ++lc) e.TAVO_add_load(lc, 0.0, 0.0, 90.0, 10.0, 1);
+    e.TAVO_add_load(1, 0.0, 1.0, 180.0, 1.0, 2);
+    e.TAVO_add_load(3, 0.0, 1.0, 180.0, 2.0, 2);
+    e.TAVO_add_contact_by_block_no(2, 1, 0.0, 0.0, 1.0, 0.0, 0.6);
+    e.TAVO_solve();
+    EXPECT_EQ(e.wait_finished(), 3);
+    EXPECT_NEAR(e.TAVO_get_load_factor(1), 2.5, 1e-7);
+    EXPECT_EQ(e.TAVO_get_load_factor(2), kNone);
+    EXPECT_NEAR(e.TAVO_get_load_factor(3), 1.25, 1e-7);
+}
+
+struct BarRow {
+    const char* name;
+    double pull, push;  // capacity1 (+x on the block), capacity2 (-x)
+    double expected;
+    int32_t status;
+};
+
+// The squat block slides at mu W / P = 3 (tipping at 10). A bar to the ground that can push the
+// block towards -x with C adds C to the sliding resistance: (mu W + C) / P; one that can only
+// push towards +x does nothing against this slide.
+TEST(EnginePhysics, BarElementAddsItsCapacityToTheSlidingResistance)
+{
+    const BarRow rows[] = {
+        {"resists the slide", 0.0, 5.0, 8.0, 1},
+        {"wrong way", 5.0, 0.0, 3.0, 0},
+        {"both ways", 2.0, 1.0, 4.0, 1},
+    };
+    const auto& e = engine();
+    for (const BarRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        BlockOnBase b{2.0, 1.0, 10.0, 1.0, 0.3};
+        b.bar_pull = row.pull;
+        b.bar_push = row.push;
+        EXPECT_NEAR(b.solve(e), row.expected, 1e-7);
+        int32_t status = -1, block = -1;
+        ASSERT_EQ(e.TAVO_get_bar_element_status(1, 1, &status, &block), 0);
+        EXPECT_EQ(status, row.status);
+        EXPECT_EQ(block, 2);
+    }
+}
+
+// Factors must respond monotonically to friction and inversely to the live load, for the
+// blocks and for an arch whose mechanism is found by the programme.
+TEST(EnginePhysics, HalvingFrictionNeverRaisesAndDoublingLiveLoadsHalves)
+{
+    const auto& e = engine();
+    struct Case {
+        const char* name;
+        std::vector<double> frictions;  // each half the one before, while the structure stands
+        std::function<double(double mu, double scale)> solve;
+    };
+    const Case cases[] = {
+        {"tall block", {0.8, 0.4, 0.2, 0.1, 0.05},
+         [&](double mu, double s) { return BlockOnBase{1.0, 2.0, 10.0, s, mu}.solve(e); }},
+        {"squat block", {0.8, 0.4, 0.2, 0.1, 0.05},
+         [&](double mu, double s) { return BlockOnBase{2.0, 1.0, 10.0, s, mu}.solve(e); }},
+        // Below mu = 0.2 this arch's joints near the springings slip under its own weight.
+        {"arch", {0.8, 0.4},
+         [&](double mu, double s) {
+             Arch a;
+             a.mu = mu;
+             a.P = 10.0 * s;
+             a.open_and_send(e);
+             e.TAVO_solve();
+             e.wait_finished();
+             return e.TAVO_get_load_factor(1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double previous = kNone;
+        for (double mu : c.frictions) {
+            const double f = c.solve(mu, 1.0);
+            ASSERT_NE(f, kNone) << "mu " << mu;
+            EXPECT_LE(f, previous * (1.0 + 1e-9)) << "mu " << mu;
+            previous = f;
+        }
+        const double single = c.solve(0.6, 1.0);
+        EXPECT_NEAR(c.solve(0.6, 2.0), single / 2.0, 1e-7 * single);
+    }
+}
+
+// The arch collapses under a point load by a mechanism of (at least) four hinges, each at a
+// face end, with positive work of the live load.
+TEST(EnginePhysics, ArchCollapsesThroughFourHinges)
+{
+    const auto& e = engine();
+    Arch a;
+    a.open_and_send(e);
+    e.TAVO_solve();
+    ASSERT_EQ(e.wait_finished(), 1);
+    const double f = e.TAVO_get_load_factor(1);
+    ASSERT_NE(f, kNone);
+    EXPECT_GT(f, 0.0);
+    // Relative rotation across each contact of the mechanism: a hinge where faces turn apart.
+    const double largest = e.TAVO_get_max_block_displacement(1) / 1000.0;
+    ASSERT_GT(largest, 0.0);
+    int hinges = 0;
+    for (int32_t k = 1; k <= a.voussoirs + 1; ++k) {
+        const auto c = e.contact(1, k, 1.0);
+        ASSERT_EQ(c.code, 0);
+        const double gap1 = std::hypot(c.a1x - c.b1x, c.a1y - c.b1y);
+        const double gap2 = std::hypot(c.a2x - c.b2x, c.a2y - c.b2y);
+        if (std::max(gap1, gap2) > 1e-6 * largest) {
+            ++hinges;
+            // The face opens about one end: the resultant sits at the end that stays shut.
+            EXPECT_TRUE(gap1 < 1e-6 * largest || gap2 < 1e-6 * largest) << "contact " << k;
+            EXPECT_NEAR(c.position, gap1 < gap2 ? 1.0 : 0.0, 1e-6) << "contact " << k;
+        }
+    }
+    EXPECT_GE(hinges, 4);
+}
+
+}  // namespace
+}  // namespace tavo::testing
