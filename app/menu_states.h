@@ -1,0 +1,108 @@
+// The four menu and toolbar states of the main window as data: per state, which members it
+// enables or disables and which it leaves alone, plus the few other things a state sets (the
+// drawing's background, the load-case box, the status text, the caption). The window applies
+// a row; it keeps no state of its own, so a state is whatever its row last set.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavo {
+
+enum class MenuState {
+    model_loaded,      // VisProps
+    no_model,          // VisProps2
+    analysis_running,  // VisProps3
+    results_present,   // enable_result_menus, applied on top of model_loaded
+};
+
+// Members of MainFrm a state touches, named as on the form.
+enum class MainFrmControl {
+    // View menu
+    viewcontrol,
+    shthrust,
+    sh_hinges,
+    summary,
+    IterativeReport,
+    zoom_in,
+    Zoom_out,
+    zoom_all,
+    // File menu
+    Newfile,
+    openfileoption,
+    Closefile,
+    Save,
+    SaveAs,
+    recentfile_1,
+    recentfile_2,
+    recentfile_3,
+    recentfile_4,
+    // Properties menu
+    Geometry,
+    Materials,
+    loading,
+    Advanced_properties,
+    Comments,
+    // Analysis menu
+    AnalysisGo,
+    AnalysisGoGross,
+    // Toolbar1 buttons, by their key
+    toolbar_Loadfile,
+    toolbar_Savefile,
+    toolbar_Geometry,
+    toolbar_Materials,
+    toolbar_Loading,
+    toolbar_Analyse,
+    toolbar_zoomin,
+    toolbar_zoomout,
+    // Scroll bars of the drawing
+    hscroll1,
+    vscroll1,
+};
+
+// The form's name of the member: "viewcontrol", "recentfile" (an array: see control_index),
+// "Toolbar1" for every toolbar button, "hscroll1".
+std::string_view control_name(MainFrmControl control);
+// 1..4 for the recent-file items, the button's position on Toolbar1 (1, 2, 4, 5, 6, 13, 15, 16)
+// for a toolbar button, 0 for every other member.
+int control_index(MainFrmControl control);
+// The toolbar button's key ("Loadfile", "Analyse", ...); empty for other members.
+std::string_view toolbar_key(MainFrmControl control);
+bool is_toolbar_button(MainFrmControl control);
+
+struct ControlSetting {
+    MainFrmControl control;
+    bool enabled;
+};
+
+enum class PictureBackground {
+    untouched,
+    white,      // RGB 255, 255, 255; set only when the drawing is not white already
+    workspace,  // the system's application-workspace colour, after the drawing is cleared
+};
+
+struct MenuStateRow {
+    MenuState state;
+    std::optional<std::string> caption;  // window caption, set first
+    // The members the state sets, in the order to set them; members not listed keep their
+    // state. In no_model the scroll bars come first, as the caption and they are set before
+    // the load-case box.
+    std::vector<ControlSetting> controls;
+    bool reset_load_case_box = false;  // Text1 := "1", UpDown1 maximum := 1
+    bool clear_drawing = false;        // after the members
+    bool clear_status_text = false;    // after the drawing
+    PictureBackground background = PictureBackground::untouched;  // last
+};
+
+// The row of a state; the same object on every call.
+const MenuStateRow& menu_state_row(MenuState state);
+
+// Whether the state enables (true) or disables (false) the member; nothing when it leaves it.
+std::optional<bool> enabled_in(const MenuStateRow& row, MainFrmControl control);
+
+// "TAVO " & major & "." & minor.
+std::string main_window_caption();
+
+}  // namespace tavo
