@@ -54,9 +54,25 @@ struct LpSolution {
 // The internal solver's dense tableau, (row 0..n + 2, column 0..n + m + 1); sized by the
 // sizing step for solver code 0 only.
 struct SimplexTableau {
+    // Outcome codes held in simplex_status. 0 to 2 are the solver's classic outcomes; 3 to 5
+    // are failures that end a phase without a usable tableau (nothing may be read from it).
+    enum SimplexStatus : std::int16_t {
+        kSimplexSolved = 0,
+        kSimplexInfeasible = 1,      // phase 1 ended with a positive artificial sum
+        kSimplexUnbounded = 2,       // phase 2 found an entering column without a leaving row
+        kSimplexIterationLimit = 3,  // the iteration limit of the phase was reached
+        kSimplexAborted = 4,         // abort_requested was found set at a yield point
+        kSimplexPhaseOneError = 5,   // phase 1 found no leaving row, or a <= row with a
+                                     // negative right-hand side that no slack can start
+    };
+
     Table2<double> simplex_tableau;
-    std::int16_t simplex_status = 0;      // SimplexStatus: 0 solved, 1 infeasible, 2 unbounded
+    std::int16_t simplex_status = 0;      // SimplexStatus above: 0 solved, 1 infeasible, ...
     double artificial_column_count = 0.0; // trailing columns phase 2 leaves out
+    // (row 0..n) the column basic in each constraint row, kept from the phase-1 set-up on;
+    // 0 for a redundant row that phase 1 dropped. Sized by phase 1.
+    Table1<std::int32_t> basic_columns;
+    double iteration_count = 0.0;         // elimination steps of the last phase call
 };
 
 struct AnalysisResult {

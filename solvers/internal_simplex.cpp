@@ -1,0 +1,360 @@
+// Dense two-phase primal simplex of solver code 0, run in place on the session's tableau.
+#include "solvers/internal_simplex.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "platform/errors.h"
+#include "platform/number_text.h"
+#include "platform/vb_math.h"
+
+namespace tavo {
+namespace {
+
+using Status = SimplexTableau::SimplexStatus;
+
+constexpr const char* kPhaseOnePrefix = "Solving phase 1: ";
+constexpr const char* kPhaseTwoPrefix = "Solving phase 2: ";
+constexpr const char* kIterationsSuffix = " iterations";
+constexpr const char* kSolutionFoundText = "Solution found";
+constexpr const char* kInfeasibleText = "NO FEASIBLE SOLUTION  ( structure geometrically 'locked' )";
+constexpr const char* kUnboundedText = "UNBOUNDED SOLUTION ( structure unstable under dead load )";
+constexpr const char* kSolverErrorText = "Error! (in simplex solver module)";
+constexpr const char* kIterationLimitText = "NO SOLUTION  ( iteration limit reached after";
+constexpr const char* kIterationLimitSuffix = " iterations )";
+
+// Sizes of the programme as the tableau holds it.
+struct Shape {
+    long m = 0;    // structural columns
+    long n = 0;    // constraint rows
+    long k = 0;    // leading <= rows
+    long rhs = 0;  // right-hand-side column, m + n + 1
+    long obj = 0;  // working objective row, n + 1
+};
+
+Shape shape_of(const AnalysisSession& session)
+{
+    const LpDimensions& d = session.lp_dimensions;
+    Shape s;
+    s.m = d.column_count;
+    s.n = to_int32(d.row_count);
+    s.k = static_cast<long>(d.le_row_count) + to_int32(d.boundary_row_count);
+    if (s.m < 0 || s.n < 0 || s.k < 0 || s.k > s.n)
+        raise_error(ErrorKind::invalid_argument, "simplex: inconsistent programme sizes");
+    s.rhs = s.m + s.n + 1;
+    s.obj = s.n + 1;
+    return s;
+}
+
+// One call of run_simplex_phase. Every step that lets events run reports an abort by
+// returning false after setting the aborted status; the caller then returns at once.
+class PhaseRun {
+public:
+    PhaseRun(AnalysisSession& session, const HostServices& hosts, const SimplexLimits& limits)
+        : session_(session), hosts_(hosts), st_(session.simplex_tableau),
+          t_(session.simplex_tableau.simplex_tableau), s_(shape_of(session))
+    {
+        const Table2<double>& t = t_;
+        if (t.empty() || t.lbound(0) != 0 || t.lbound(1) != 0 || t.ubound(0) < s_.n + 2 ||
+            t.ubound(1) < s_.rhs)
+            raise_error(ErrorKind::subscript, "simplex: tableau smaller than the programme");
+        iteration_limit_ = limits.iteration_limit > 0
+                               ? limits.iteration_limit
+                               : kSimplexIterationsPerDimension * (s_.n + s_.m + s_.n);
+        degenerate_run_limit_ = limits.degenerate_run;
+    }
+
+    void phase_one()
+    {
+        phase_one_ = true;
+        prefix_ = kPhaseOnePrefix;
+        st_.simplex_status = Status::kSimplexSolved;
+        st_.iteration_count = 0.0;
+        if (!set_up_phase_one()) return;
+        iterate(s_.m + s_.n);
+    }
+
+    void phase_two()
+    {
+        phase_one_ = false;
+        // Phase 2 from an infeasible or failed phase 1 would report a solution that is none.
+        if (st_.simplex_status != Status::kSimplexSolved) return;
+        if (st_.basic_columns.empty() || st_.basic_columns.ubound() != s_.n)
+            raise_error(ErrorKind::invalid_argument, "simplex: phase 2 without phase 1");
+        const long a = to_int32(st_.artificial_column_count);
+        if (a < 0 || a > s_.n)
+            raise_error(ErrorKind::invalid_argument, "simplex: artificial column count out of range");
+
+        prefix_ = kPhaseTwoPrefix;
+        st_.iteration_count = 0.0;
+        show(prefix_);
+
+        // The work equation becomes the objective row, then the basic columns are priced out
+        // of it. The basis comes from the kept list, not from spotting unit columns: a
+        // non-basic column that happens to be a unit column must not be priced out.
+        const double* work = row(s_.n + 2);
+        double* o = row(s_.obj);
+        for (long j = 1; j <= s_.rhs; ++j) o[j] = work[j];
+        for (long i = 1; i <= s_.n; ++i) {
+            if (!yield()) return;
+            const long j = st_.basic_columns(i);
+            if (j != 0 && o[j] != 0.0 && !eliminate(i, j)) return;
+        }
+        iterate(s_.m + s_.n - a);
+    }
+
+private:
+    double* row(long r) { return &t_(r, 0L); }  // a tableau row is contiguous over its columns
+
+    void show(const std::string& text)
+    {
+        if (hosts_.status != nullptr) hosts_.status->set_status_text(text);
+    }
+
+    void fail(Status status, const std::string& text)
+    {
+        st_.simplex_status = status;
+        show(text);
+    }
+
+    // Lets pending events run; false, with the aborted status, when an abort was asked for.
+    bool yield()
+    {
+        if (hosts_.events != nullptr) hosts_.events->do_events();
+        if (session_.abort_requested != 0) {
+            st_.simplex_status = Status::kSimplexAborted;
+            return false;
+        }
+        return true;
+    }
+
+    // Slack and artificial columns, right-hand side to the last column, unit scale and the
+    // phase-1 objective (the sum of the artificials). False when the programme cannot start.
+    bool set_up_phase_one()
+    {
+        const long m = s_.m, n = s_.n, k = s_.k, rhs = s_.rhs;
+        // A <= row with a negative right-hand side would start its slack negative, and the
+        // layout has no artificial column for it; refuse rather than pivot from an
+        // infeasible start. The formulation writes these rows with a zero right-hand side.
+        for (long i = 1; i <= k; ++i) {
+            if (t_(i, m + 1) < 0.0) {
+                fail(Status::kSimplexPhaseOneError, kSolverErrorText);
+                return false;
+            }
+        }
+        st_.basic_columns.redim({{0, n}});
+        double* o = row(s_.obj);
+        for (long j = 1; j <= rhs; ++j) o[j] = 0.0;
+        for (long i = 1; i <= n; ++i) {
+            double* r = row(i);
+            for (long j = m + 2; j <= rhs; ++j) r[j] = 0.0;
+            // An equality row with a negative right-hand side is negated so that its
+            // artificial starts non-negative and every quotient of the ratio test is too.
+            if (i > k && r[m + 1] < 0.0) {
+                for (long j = 1; j <= m + 1; ++j) r[j] = -r[j];
+            }
+            r[rhs] = r[m + 1];
+            r[m + 1] = 0.0;
+            r[m + i] = kSimplexRowScale;
+            st_.basic_columns(i) = static_cast<std::int32_t>(m + i);
+            if (i > k) {
+                for (long j = 1; j <= m; ++j) o[j] -= r[j];
+            }
+        }
+        for (long i = 1; i <= s_.obj; ++i) {
+            double* r = row(i);
+            for (long j = 1; j <= rhs; ++j) r[j] /= kSimplexRowScale;
+        }
+        double artificial_sum = 0.0;
+        for (long i = k + 1; i <= n; ++i) artificial_sum += t_(i, rhs);
+        o[rhs] = -artificial_sum;
+        return true;
+    }
+
+    // One elimination step: column e is cleared from every row but l (row l already holds
+    // 1 in column e). Row n + 2 never takes part.
+    bool eliminate(long l, long e)
+    {
+        st_.iteration_count += 1.0;
+        const double* p = row(l);
+        for (long r = 1; r <= s_.obj; ++r) {
+            if (!yield()) return false;
+            if (r == l) continue;
+            double* x = row(r);
+            const double f = x[e];
+            if (f == 0.0) continue;
+            for (long j = 1; j <= s_.rhs; ++j) x[j] -= f * p[j];
+            x[e] = 0.0;  // exact, so the column stays a unit column
+        }
+        return true;
+    }
+
+    bool pivot(long l, long e)
+    {
+        double* p = row(l);
+        const double pivot_value = p[e];
+        for (long j = 1; j <= s_.rhs; ++j) p[j] /= pivot_value;
+        p[e] = 1.0;
+        st_.basic_columns(l) = static_cast<std::int32_t>(e);
+        return eliminate(l, e);
+    }
+
+    // Entering column among 1..last: Dantzig's rule (most negative reduced cost, lowest
+    // column on ties), or under Bland's rule the lowest column with a negative one. 0 when
+    // none is below the tolerance.
+    long entering_column(long last, bool bland)
+    {
+        const double* o = row(s_.obj);
+        if (bland) {
+            for (long j = 1; j <= last; ++j)
+                if (o[j] < -kSimplexTolerance) return j;
+            return 0;
+        }
+        long e = 0;
+        double best = 0.0;
+        for (long j = 1; j <= last; ++j) {
+            if (o[j] < best) {
+                best = o[j];
+                e = j;
+            }
+        }
+        return best < -kSimplexTolerance ? e : 0;
+    }
+
+    // Minimum-ratio row over the entries of column e of at least the tolerance; ties go to the
+    // lowest row, or under Bland's rule to the row whose basic column is lowest. 0 when none.
+    long leaving_row(long e, bool bland, double& step)
+    {
+        long l = 0;
+        step = kSimplexNoRatio;
+        for (long r = 1; r <= s_.n; ++r) {
+            const double* x = row(r);
+            if (x[e] < kSimplexTolerance) continue;
+            const double q = x[s_.rhs] / x[e];
+            if (q < step ||
+                (bland && l != 0 && q == step && st_.basic_columns(r) < st_.basic_columns(l))) {
+                step = q;
+                l = r;
+            }
+        }
+        return l;
+    }
+
+    void iterate(long last_eligible)
+    {
+        bool bland = false;
+        long degenerate_run = 0;
+        for (;;) {
+            const long e = entering_column(last_eligible, bland);
+            if (e == 0) {
+                end_of_phase();
+                return;
+            }
+            double step = 0.0;
+            const long l = leaving_row(e, bland, step);
+            if (l == 0) {
+                // Phase 1 is bounded below by zero, so this only happens when every candidate
+                // entry is under the pivot tolerance: a numerical failure, not infeasibility.
+                if (phase_one_)
+                    fail(Status::kSimplexPhaseOneError, kSolverErrorText);
+                else
+                    fail(Status::kSimplexUnbounded, kUnboundedText);
+                return;
+            }
+            if (st_.iteration_count >= static_cast<double>(iteration_limit_)) {
+                fail(Status::kSimplexIterationLimit, kIterationLimitText +
+                                                         signed_number_text(st_.iteration_count) +
+                                                         kIterationLimitSuffix);
+                return;
+            }
+            show(prefix_ + signed_number_text(st_.iteration_count) + kIterationsSuffix);
+            if (!pivot(l, e)) return;
+            if (step <= kSimplexDegenerateStep) {
+                if (++degenerate_run >= degenerate_run_limit_) bland = true;
+            } else {
+                degenerate_run = 0;
+                bland = false;
+            }
+        }
+    }
+
+    void end_of_phase()
+    {
+        if (!phase_one_) {
+            show(kSolutionFoundText);
+            yield();
+            return;
+        }
+        if (t_(s_.obj, s_.rhs) > -kSimplexTolerance) {
+            if (!drive_out_artificials()) return;
+            yield();
+            return;
+        }
+        fail(Status::kSimplexInfeasible, kInfeasibleText);
+    }
+
+    // After a feasible phase 1 an artificial may still be basic (at zero). Phase 2 leaves the
+    // artificial columns out of pricing, so such a row could take any value and break its
+    // equality: pivot the artificial out on the largest structural or slack entry of its row,
+    // or, when the row has none, the row is redundant and is dropped (zeroed).
+    bool drive_out_artificials()
+    {
+        const long last_real = s_.m + s_.k;
+        for (long i = 1; i <= s_.n; ++i) {
+            if (st_.basic_columns(i) <= last_real) continue;
+            double* x = row(i);
+            long e = 0;
+            double biggest = 0.0;
+            for (long j = 1; j <= last_real; ++j) {
+                const double v = std::fabs(x[j]);
+                if (v >= kSimplexTolerance && v > biggest) {
+                    biggest = v;
+                    e = j;
+                }
+            }
+            if (e != 0) {
+                if (!pivot(i, e)) return false;
+            } else {
+                for (long j = 1; j <= s_.rhs; ++j) x[j] = 0.0;
+                st_.basic_columns(i) = 0;
+            }
+        }
+        return true;
+    }
+
+    AnalysisSession& session_;
+    const HostServices& hosts_;
+    SimplexTableau& st_;
+    Table2<double>& t_;
+    Shape s_;
+    long iteration_limit_ = 0;
+    long degenerate_run_limit_ = kSimplexDegenerateRun;
+    bool phase_one_ = true;
+    std::string prefix_;
+};
+
+}  // namespace
+
+void run_simplex_phase(AnalysisSession& session, const HostServices& hosts, double phase,
+                       const SimplexLimits& limits)
+{
+    PhaseRun run(session, hosts, limits);
+    if (phase == 1.0)
+        run.phase_one();
+    else
+        run.phase_two();
+}
+
+double simplex_column_value(const AnalysisSession& session, long column)
+{
+    const SimplexTableau& st = session.simplex_tableau;
+    if (st.basic_columns.empty()) return 0.0;
+    const long n = st.basic_columns.ubound();
+    const long rhs = static_cast<long>(session.lp_dimensions.column_count) + n + 1;
+    for (long i = 1; i <= n; ++i)
+        if (st.basic_columns(i) == column) return st.simplex_tableau(i, rhs);
+    return 0.0;
+}
+
+}  // namespace tavo

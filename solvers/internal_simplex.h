@@ -1,0 +1,50 @@
+// Dense two-phase primal simplex of solver code 0, run in place on the session's tableau.
+// Layout (n rows, m structural columns, k leading <= rows): rows 1..n constraints, row n + 1
+// the working objective, row n + 2 the work equation (never scaled or pivoted); columns 1..m
+// structural, m + i the slack (i <= k) or artificial (i > k) of row i, m + n + 1 the
+// right-hand side, which in row n + 1 holds minus the current objective value.
+#pragma once
+
+#include "analysis/session.h"
+
+namespace tavo {
+
+// Rows arrive scaled by 1000 from the formulation; phase 1 brings rows 1..n + 1 to unit scale.
+inline constexpr double kSimplexRowScale = 1000.0;
+// Optimality and pivot tolerance at unit scale: reduced costs above -1E-5 count as optimal,
+// and entries below 1E-5 are never pivoted on (keeps the division well away from zero).
+inline constexpr double kSimplexTolerance = 0.00001;
+// Starting value of the ratio test; no quotient of a sane programme comes near it.
+inline constexpr double kSimplexNoRatio = 1E+25;
+// A pivot whose step (the entering column's new value) is at most this is degenerate: it
+// leaves every value and the objective unchanged up to rounding.
+inline constexpr double kSimplexDegenerateStep = 1E-9;
+// Degenerate pivots in a row before the entering and leaving choice switches from Dantzig's
+// rule to Bland's rule (which cannot cycle); the first non-degenerate pivot switches back.
+inline constexpr long kSimplexDegenerateRun = 50;
+// Iteration limit of one phase = this x (rows + columns), columns counting slacks and
+// artificials: far above what a non-cycling run needs on these programmes.
+inline constexpr long kSimplexIterationsPerDimension = 50;
+
+// Limits of one phase; the defaults are the constants above. Tests lower or raise them.
+struct SimplexLimits {
+    long iteration_limit = 0;  // 0: kSimplexIterationsPerDimension x (n + m + n)
+    long degenerate_run = kSimplexDegenerateRun;
+};
+
+// Runs one phase on session.simplex_tableau: phase 1.0 sets up the slack and artificial
+// columns and finds a feasible basis; any other value runs phase 2, which minimises the work
+// equation from that basis while leaving out the last artificial_column_count columns.
+// Effects: the tableau, simplex_status, basic_columns, iteration_count and the status bar.
+// Phase 2 returns at once, status and tableau unchanged, when phase 1 ended non-zero.
+// n, m and k come from session.lp_dimensions; raises ErrorKind::invalid_argument when they
+// are inconsistent or phase 2 runs without a phase 1, and ErrorKind::subscript when the
+// tableau is smaller than (0..n + 2, 0..m + n + 1).
+void run_simplex_phase(AnalysisSession& session, const HostServices& hosts, double phase,
+                       const SimplexLimits& limits = {});
+
+// Value of a structural or slack column in the tableau's current basic solution: the
+// right-hand side of the row it is basic in, 0 when it is not basic or no phase has run.
+double simplex_column_value(const AnalysisSession& session, long column);
+
+}  // namespace tavo

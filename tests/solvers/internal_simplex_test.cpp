@@ -1,0 +1,369 @@
+// The internal simplex on textbook programmes, its status texts and abort path, and an
+// independent check of its optimum against CLP on random programmes.
+#include "solvers/internal_simplex.h"
+
+#include <gtest/gtest.h>
+
+#include <ClpSimplex.hpp>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/fakes.h"
+
+namespace tavo {
+namespace {
+
+using Status = SimplexTableau::SimplexStatus;
+
+// min cost.x subject to le rows (a.x <= b), then equality rows (a.x = b), x >= 0. Each row
+// lists its coefficients followed by its right-hand side.
+struct Programme {
+    std::vector<std::vector<double>> le;
+    std::vector<std::vector<double>> eq;
+    std::vector<double> cost;
+};
+
+long columns_of(const Programme& p) { return static_cast<long>(p.cost.size()); }
+long rows_of(const Programme& p) { return static_cast<long>(p.le.size() + p.eq.size()); }
+
+// A fresh session whose tableau holds the programme as the row store leaves it: constraint
+// rows scaled by 1000 in rows 1..n (the <= rows first), the work equation at unit scale in
+// row n + 2.
+std::unique_ptr<AnalysisSession> load(const Programme& p)
+{
+    auto s = std::make_unique<AnalysisSession>();
+    const long m = columns_of(p), n = rows_of(p);
+    s->solver_code = kSolverInternalSimplex;
+    s->lp_dimensions.column_count = static_cast<std::int16_t>(m);
+    s->lp_dimensions.row_count = static_cast<double>(n);
+    s->lp_dimensions.le_row_count = static_cast<std::int16_t>(p.le.size());
+    s->simplex_tableau.simplex_tableau.redim({{0, n + 2}, {0, m + n + 1}});
+    Table2<double>& t = s->simplex_tableau.simplex_tableau;
+    long i = 0;
+    for (const auto* rows : {&p.le, &p.eq}) {
+        for (const std::vector<double>& r : *rows) {
+            ++i;
+            for (long j = 1; j <= m + 1; ++j) t(i, j) = 1000.0 * r.at(static_cast<size_t>(j - 1));
+        }
+    }
+    for (long j = 1; j <= m; ++j) t(n + 2, j) = p.cost[static_cast<size_t>(j - 1)];
+    return s;
+}
+
+struct Outcome {
+    std::int16_t status = -1;
+    double objective = 0.0;
+    std::vector<double> x;  // column values 1..m at index 0..m - 1
+    std::vector<std::string> texts;
+    double iterations = 0.0;
+};
+
+bool same_tableau(const Table2<double>& a, const Table2<double>& b)
+{
+    if (a.ubound(0) != b.ubound(0) || a.ubound(1) != b.ubound(1)) return false;
+    for (long r = 0; r <= a.ubound(0); ++r)
+        for (long c = 0; c <= a.ubound(1); ++c)
+            if (a(r, c) != b(r, c)) return false;
+    return true;
+}
+
+// Both phases as the run control calls them. Also checks that phase 2 leaves the status,
+// texts and tableau alone after a failed phase 1.
+Outcome solve(const Programme& p, const SimplexLimits& limits = {})
+{
+    auto s = load(p);
+    testing::FakeStatusHost status;
+    NullEventPump pump;
+    HostServices hosts;
+    hosts.status = &status;
+    hosts.events = &pump;
+    const long m = columns_of(p), n = rows_of(p);
+
+    run_simplex_phase(*s, hosts, 1.0, limits);
+    const std::int16_t phase_one_status = s->simplex_tableau.simplex_status;
+    const size_t phase_one_texts = status.texts.size();
+    const Table2<double> after_phase_one = s->simplex_tableau.simplex_tableau;
+    s->simplex_tableau.artificial_column_count = static_cast<double>(p.eq.size());
+    run_simplex_phase(*s, hosts, 2.0, limits);
+    if (phase_one_status != Status::kSimplexSolved) {
+        EXPECT_EQ(s->simplex_tableau.simplex_status, phase_one_status);
+        EXPECT_EQ(status.texts.size(), phase_one_texts);
+        EXPECT_TRUE(same_tableau(after_phase_one, s->simplex_tableau.simplex_tableau));
+    }
+
+    Outcome o;
+    o.status = s->simplex_tableau.simplex_status;
+    // Row n + 1, column m + n + 1 holds minus the objective value.
+    o.objective = -s->simplex_tableau.simplex_tableau(n + 1, m + n + 1);
+    for (long j = 1; j <= m; ++j) o.x.push_back(simplex_column_value(*s, j));
+    o.texts = status.texts;
+    o.iterations = s->simplex_tableau.iteration_count;
+    return o;
+}
+
+// The largest violation of the constraints and bounds by x.
+double violation(const Programme& p, const std::vector<double>& x)
+{
+    double worst = 0.0;
+    for (double v : x) worst = std::max(worst, -v);
+    auto lhs = [&](const std::vector<double>& r) {
+        double sum = 0.0;
+        for (size_t j = 0; j < x.size(); ++j) sum += r[j] * x[j];
+        return sum;
+    };
+    for (const auto& r : p.le) worst = std::max(worst, lhs(r) - r.back());
+    for (const auto& r : p.eq) worst = std::max(worst, std::fabs(lhs(r) - r.back()));
+    return worst;
+}
+
+const std::string kSolved = "Solution found";
+const std::string kInfeasible = "NO FEASIBLE SOLUTION  ( structure geometrically 'locked' )";
+const std::string kUnbounded = "UNBOUNDED SOLUTION ( structure unstable under dead load )";
+const std::string kError = "Error! (in simplex solver module)";
+
+// Worked by hand (columns: x1 1, x2 2, slack 3, artificial 4, right-hand side 5):
+//   min -x1 - 2 x2  s.t.  x1 + x2 <= 3 (row 1),  x1 = 1 (row 2).
+//   Phase 1 at unit scale: row 3 = [-1 0 | 0 0 | -1]; x1 enters, row 2 leaves (1 < 3);
+//   row 3 becomes [0 0 | 0 1 | 0]: feasible. Row 1 is now [0 1 | 1 -1 | 2].
+//   Phase 2: row 3 = [-1 -2 | 0 0 | 0]; pricing out x1 (row 2) gives [0 -2 | 0 1 | 1];
+//   x2 enters, row 1 leaves: [0 0 | 2 -1 | 5]. T(3, 5) = 5 = minus the optimum -5, with
+//   x1 = 1 and x2 = 2.
+const Programme kHandWorked{{{1, 1, 3}}, {{1, 0, 1}}, {-1, -2}};
+
+// Beale's example: cycles under Dantzig's rule with lowest-row ties.
+const Programme kBeale{{{0.25, -60, -0.04, 9, 0}, {0.5, -90, -0.02, 3, 0}, {0, 0, 1, 0, 1}},
+                       {},
+                       {-0.75, 150, -0.02, 6}};
+
+struct Case {
+    const char* name;
+    Programme programme;
+    std::int16_t status;
+    double objective;        // checked when solved
+    std::vector<double> x;   // checked when solved
+    std::string last_text;
+};
+
+TEST(InternalSimplex, TextbookProgrammes)
+{
+    const double kNone = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<Case> cases = {
+        {"hand worked", kHandWorked, Status::kSimplexSolved, -5, {1, 2}, kSolved},
+        {"inequalities only", {{{1, 0, 4}, {0, 2, 12}, {3, 2, 18}}, {}, {-3, -5}},
+         Status::kSimplexSolved, -36, {2, 6}, kSolved},
+        {"equalities only", {{}, {{1, 1, 1, 10}, {1, -1, 0, 2}}, {2, 3, 1}},
+         Status::kSimplexSolved, 12, {2, 0, 8}, kSolved},
+        // Regression: an unnegated row starts its artificial at -3 and phase 1 calls it feasible.
+        {"negative right-hand side", {{{1, 0, 2}}, {{-1, -1, -3}}, {1, 2}},
+         Status::kSimplexSolved, 4, {2, 1}, kSolved},
+        {"Beale's cycling example", kBeale, Status::kSimplexSolved, -0.05, {0.04, 0, 1, 0}, kSolved},
+        // Regression: the artificial of row 2 stays basic at zero with -1 under x2; left
+        // there, phase 2 raises x2 to 1 and breaks x1 = 1.
+        {"artificial basic at zero", {{}, {{1, 1, 1}, {1, 0, 1}}, {0, -1}},
+         Status::kSimplexSolved, 0, {1, 0}, kSolved},
+        {"redundant equality", {{}, {{1, 1, 2}, {2, 2, 4}}, {3, 1}},
+         Status::kSimplexSolved, 2, {0, 2}, kSolved},
+        // Regression: x2 is a unit column but not basic after phase 1; pricing it out as if
+        // basic stops at the right objective with x1 = 2 still basic.
+        {"non-basic unit column", {{}, {{1, 1, 2}}, {2, 1}}, Status::kSimplexSolved, 2, {0, 2},
+         kSolved},
+        {"infeasible", {{{1, 1, 1}}, {{1, 1, 3}}, {1, 1}}, Status::kSimplexInfeasible, kNone, {},
+         kInfeasible},
+        {"unbounded", {{}, {{1, -1, 1}}, {-1, 0}}, Status::kSimplexUnbounded, kNone, {},
+         kUnbounded},
+        // Every entry under the pivot tolerance while the phase-1 cost is below it.
+        {"phase 1 without a leaving row",
+         {{}, {{0.000009, 1}, {0.000009, 1}, {0.000009, 1}}, {1}},
+         Status::kSimplexPhaseOneError, kNone, {}, kError},
+        {"<= row with a negative right-hand side", {{{1, -1}}, {}, {1}},
+         Status::kSimplexPhaseOneError, kNone, {}, kError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome o = solve(c.programme);
+        EXPECT_EQ(o.status, c.status);
+        ASSERT_FALSE(o.texts.empty());
+        EXPECT_EQ(o.texts.back(), c.last_text);
+        if (c.status != Status::kSimplexSolved) continue;
+        EXPECT_NEAR(o.objective, c.objective, 1e-9);
+        ASSERT_EQ(o.x.size(), c.x.size());
+        for (size_t j = 0; j < c.x.size(); ++j) EXPECT_NEAR(o.x[j], c.x[j], 1e-9) << "column " << j + 1;
+        EXPECT_LT(violation(c.programme, o.x), 1e-9);
+    }
+}
+
+TEST(InternalSimplex, StatusTextsCountEliminationStepsOfEachPhase)
+{
+    // Phase 2's count includes the pricing-out step of x1.
+    EXPECT_EQ(solve(kHandWorked).texts,
+              (std::vector<std::string>{"Solving phase 1:  0 iterations", "Solving phase 2: ",
+                                        "Solving phase 2:  1 iterations", kSolved}));
+    // Without equality rows phase 1 ends at once and says nothing.
+    const Outcome o = solve({{{1, 1, 4}}, {}, {-1, 0}});
+    EXPECT_EQ(o.texts.front(), "Solving phase 2: ");
+}
+
+TEST(InternalSimplex, BealeCyclesUnderDantzigAndBlandBreaksTheCycle)
+{
+    // With the switch to Bland's rule the run needs more than one degenerate run to finish.
+    const Outcome solved = solve(kBeale);
+    EXPECT_EQ(solved.status, Status::kSimplexSolved);
+    EXPECT_GT(solved.iterations, static_cast<double>(kSimplexDegenerateRun));
+
+    // Dantzig's rule alone cycles until the limit: 50 x (3 rows + 4 + 3 columns).
+    SimplexLimits dantzig_only;
+    dantzig_only.degenerate_run = 1000000;
+    const Outcome cycled = solve(kBeale, dantzig_only);
+    EXPECT_EQ(cycled.status, Status::kSimplexIterationLimit);
+    EXPECT_EQ(cycled.texts.back(), "NO SOLUTION  ( iteration limit reached after 500 iterations )");
+}
+
+// Sets the abort flag at its n-th call.
+class AbortingPump final : public EventPump {
+public:
+    AbortingPump(AnalysisSession& session, int abort_at) : session_(session), abort_at_(abort_at) {}
+    void do_events() override
+    {
+        if (++calls == abort_at_) session_.abort_requested = 1;
+    }
+    int calls = 0;
+
+private:
+    AnalysisSession& session_;
+    int abort_at_;
+};
+
+TEST(InternalSimplex, AbortFlagEndsTheSolveAtTheNextYield)
+{
+    struct AbortCase {
+        const char* name;
+        Programme programme;
+        int abort_at;
+    };
+    const std::vector<AbortCase> cases = {
+        {"in phase 1", kHandWorked, 1},
+        {"in phase 2", {{{1, 0, 4}, {0, 2, 12}, {3, 2, 18}}, {}, {-3, -5}}, 3},
+    };
+    for (const AbortCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = load(c.programme);
+        testing::FakeStatusHost status;
+        AbortingPump pump(*s, c.abort_at);
+        HostServices hosts;
+        hosts.status = &status;
+        hosts.events = &pump;
+        run_simplex_phase(*s, hosts, 1.0);
+        s->simplex_tableau.artificial_column_count = static_cast<double>(c.programme.eq.size());
+        run_simplex_phase(*s, hosts, 2.0);
+        EXPECT_EQ(s->simplex_tableau.simplex_status, Status::kSimplexAborted);
+        EXPECT_EQ(pump.calls, c.abort_at);
+        EXPECT_NE(status.last(), kSolved);
+    }
+}
+
+// min c.x of a random feasible bounded programme: the <= rows hold at a random point x0 >= 0
+// with some zero entries (degenerate vertices), the equality rows pass through it (either
+// sign of right-hand side), and a final row bounds the sum of the columns.
+Programme random_programme(std::mt19937& rng)
+{
+    std::uniform_int_distribution<int> columns(2, 8), le_rows(1, 5), eq_rows(0, 3), coeff(-10, 10);
+    std::uniform_real_distribution<double> point(0.0, 3.0), slack(0.0, 2.0), cost(-5.0, 5.0);
+    std::bernoulli_distribution zero(0.3);
+    Programme p;
+    const int m = columns(rng);
+    std::vector<double> x0(static_cast<size_t>(m));
+    double total = 0.0;
+    for (double& v : x0) {
+        v = zero(rng) ? 0.0 : point(rng);
+        total += v;
+    }
+    auto random_row = [&] {
+        std::vector<double> r;
+        double at_x0 = 0.0;
+        for (int j = 0; j < m; ++j) {
+            r.push_back(coeff(rng) / 2.0);
+            at_x0 += r.back() * x0[static_cast<size_t>(j)];
+        }
+        r.push_back(at_x0);
+        return r;
+    };
+    for (int i = le_rows(rng); i > 0; --i) {
+        std::vector<double> r = random_row();
+        r.back() = std::max(0.0, r.back() + (zero(rng) ? 0.0 : slack(rng)));
+        p.le.push_back(r);
+    }
+    std::vector<double> bound(static_cast<size_t>(m), 1.0);
+    bound.push_back(total + 5.0);
+    p.le.push_back(bound);
+    for (int i = eq_rows(rng); i > 0; --i) p.eq.push_back(random_row());
+    for (int j = 0; j < m; ++j) p.cost.push_back(cost(rng));
+    return p;
+}
+
+// CLP's optimum of the same programme; NaN when CLP finds none.
+double clp_optimum(const Programme& p)
+{
+    const int m = static_cast<int>(p.cost.size());
+    std::vector<const std::vector<double>*> rows;
+    for (const auto& r : p.le) rows.push_back(&r);
+    for (const auto& r : p.eq) rows.push_back(&r);
+    std::vector<CoinBigIndex> starts{0};
+    std::vector<int> index;
+    std::vector<double> value;
+    for (int j = 0; j < m; ++j) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const double a = (*rows[i])[static_cast<size_t>(j)];
+            if (a == 0.0) continue;
+            index.push_back(static_cast<int>(i));
+            value.push_back(a);
+        }
+        starts.push_back(static_cast<CoinBigIndex>(index.size()));
+    }
+    std::vector<double> row_lower, row_upper;
+    for (const auto& r : p.le) {
+        row_lower.push_back(-COIN_DBL_MAX);
+        row_upper.push_back(r.back());
+    }
+    for (const auto& r : p.eq) {
+        row_lower.push_back(r.back());
+        row_upper.push_back(r.back());
+    }
+    ClpSimplex model;
+    model.setLogLevel(0);
+    model.loadProblem(m, static_cast<int>(rows.size()), starts.data(), index.data(), value.data(),
+                      nullptr, nullptr, p.cost.data(), row_lower.data(), row_upper.data());
+    model.primal();
+    return model.isProvenOptimal() ? model.objectiveValue() : std::numeric_limits<double>::quiet_NaN();
+}
+
+TEST(InternalSimplex, MatchesClpOnRandomProgrammes)
+{
+    std::mt19937 rng(20240611);
+    for (int trial = 0; trial < 200; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        const Programme p = random_programme(rng);
+        const double expected = clp_optimum(p);
+        ASSERT_FALSE(std::isnan(expected));
+        const Outcome o = solve(p);
+        ASSERT_EQ(o.status, Status::kSimplexSolved);
+        EXPECT_NEAR(o.objective, expected, 1e-6 * std::max(1.0, std::fabs(expected)));
+        EXPECT_LT(violation(p, o.x), 1e-7);
+    }
+}
+
+TEST(InternalSimplex, RefusesATableauSmallerThanTheProgramme)
+{
+    auto s = load(kHandWorked);
+    s->lp_dimensions.column_count = 3;
+    NullEventPump pump;
+    HostServices hosts;
+    hosts.events = &pump;
+    EXPECT_THROW(run_simplex_phase(*s, hosts, 1.0), TavoError);
+}
+
+}  // namespace
+}  // namespace tavo
