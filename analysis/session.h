@@ -8,6 +8,7 @@
 
 #include "analysis/state.h"
 #include "platform/host.h"
+#include "project/project_format.h"  // kNoSolutionLoadFactor, a load factor meaning "no solution"
 
 namespace tavo {
 
@@ -17,9 +18,6 @@ inline constexpr std::int16_t kSolverXpressBatch = 1;
 inline constexpr std::int16_t kSolverXpressWindows = 2;
 inline constexpr std::int16_t kSolverPcx = 3;
 inline constexpr std::int16_t kSolverEngine = 10;
-
-// A load factor that means "no solution".
-inline constexpr double kNoSolutionLoadFactor = -99999.0;
 
 struct AnalysisSession {
     RunFolders run_folders;

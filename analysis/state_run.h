@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "analysis/table_bounds.h"
 #include "platform/checked_table.h"
+#include "platform/item_reader.h"
 
 namespace tavo {
 
@@ -118,6 +120,10 @@ struct AnalysisWorkingContext {
     double extra_equality_row_count = 0.0; // 1.0 with glued joints or the SYSTEMDATA flag
     double top_face_inclination = 0.0;     // rad, of the block in hand
     double top_face_width = 0.0;           // mm, of the block in hand
+    // The span reader of the joint geometry pass. In a displaced-geometry rebuild the project
+    // reader opens the ".tv0" file on it and leaves it standing after its two leading numbers,
+    // at the first joint line; empty otherwise.
+    std::optional<ItemReader> span_reader;
 };
 
 }  // namespace tavo

@@ -108,18 +108,23 @@ std::string ItemReader::read_item()
 
 double ItemReader::read_number()
 {
+    return leading_number(read_number_text());
+}
+
+std::string ItemReader::read_number_text()
+{
     require_more();
     skip_blanks();
     if (pos_ < text_.size() && text_[pos_] == '"') {
-        const std::string item = read_quoted();
+        std::string item = read_quoted();
         skip_past_separator();
-        return leading_number(item);
+        return item;
     }
     const std::size_t start = pos_;
     while (pos_ < text_.size() && text_[pos_] != ',' && !is_blank(text_[pos_]) && !at_line_end()) {
         ++pos_;
     }
-    const std::string item = text_.substr(start, pos_ - start);
+    std::string item = text_.substr(start, pos_ - start);
     skip_blanks();
     if (pos_ < text_.size()) {
         if (text_[pos_] == ',')
@@ -127,7 +132,7 @@ double ItemReader::read_number()
         else if (at_line_end())
             consume_line_end();
     }
-    return leading_number(item);
+    return item;
 }
 
 std::string ItemReader::read_line()

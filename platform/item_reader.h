@@ -33,6 +33,11 @@ public:
     // line " 2 " reads as 2. Raises ErrorKind::file when nothing is left.
     double read_number();
 
+    // The next item as read_number delimits it, as text (a quoted item without its quotes), so
+    // a reader can check that it is a number before converting it; read_number() is
+    // leading_number of this text. Raises ErrorKind::file when nothing is left.
+    std::string read_number_text();
+
     // The rest of the current line without its line end, which is consumed. Raises
     // ErrorKind::file when nothing is left.
     std::string read_line();

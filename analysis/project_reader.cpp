@@ -1,0 +1,789 @@
+// Analysis reader of the project file. The fixed part (header, materials, legacy load record,
+// bridge data, spans with their supports, spandrel block) is taken by position; the optional
+// sections follow in any order, found by their exact keywords.
+#include "analysis/project_reader.h"
+
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "analysis/project_reader_numbers.h"
+#include "analysis/shared_routines.h"
+#include "analysis/table_bounds.h"
+#include "platform/errors.h"
+#include "platform/number_text.h"
+#include "platform/vb_math.h"
+#include "project/limits.h"
+#include "project/number_parsing.h"
+#include "project/project_format.h"
+
+namespace tavo {
+namespace {
+
+// Highest item number of a load case in the axle-load tables, (case, item 0..120).
+constexpr long kLoadItemUpper = kModelMaxAxleLoadsPerLoadCase;
+// Point-load tables of the legacy single-vehicle record, (case 0..1, load 0..251).
+constexpr long kLegacyPointLoadUpper = 251;
+// Point loads per load item in the span, joint and width tables: 50 x items + 1.
+constexpr long kPointLoadsPerItem = 50;
+// Point-load tables that do not depend on the item count, (case, load 0..6001).
+constexpr long kPointLoadUpper = 6001;
+// Highest support block count: its joints 1 .. count + 1 must fit a ring's 161 joints.
+constexpr long kMaxSupportBlocks = kModelMaxJointsPerRing - 1;
+
+// Every record the reader writes, copied from the session before the read and moved back only
+// once the whole file has been read. The session's other records (results, engine transfer,
+// view) are neither copied nor touched. Members keep the session's names.
+struct ReaderRecords {
+    explicit ReaderRecords(const AnalysisSession& s)
+        : bridge_data(s.bridge_data), block_model(s.block_model),
+          springing_angles(s.springing_angles), material_properties(s.material_properties),
+          fill_profile(s.fill_profile), block_load_tables(s.block_load_tables),
+          point_load_list(s.point_load_list), load_item_table(s.load_item_table),
+          analysis_vehicle_library(s.analysis_vehicle_library),
+          analysis_load_cases(s.analysis_load_cases), unit_test_load(s.unit_test_load),
+          user_shape_input(s.user_shape_input), lp_dimensions(s.lp_dimensions),
+          load_case_results(s.load_case_results),
+          crushing_iteration_settings(s.crushing_iteration_settings),
+          gross_displacement_state(s.gross_displacement_state), job_details(s.job_details),
+          working_context(s.working_context), current_load_case(s.current_load_case),
+          reading_project_file(s.reading_project_file)
+    {
+    }
+
+    void move_into(AnalysisSession& s)
+    {
+        s.bridge_data = std::move(bridge_data);
+        s.block_model = std::move(block_model);
+        s.springing_angles = std::move(springing_angles);
+        s.material_properties = material_properties;
+        s.fill_profile = std::move(fill_profile);
+        s.block_load_tables = std::move(block_load_tables);
+        s.point_load_list = std::move(point_load_list);
+        s.load_item_table = std::move(load_item_table);
+        s.analysis_vehicle_library = std::move(analysis_vehicle_library);
+        s.analysis_load_cases = std::move(analysis_load_cases);
+        s.unit_test_load = unit_test_load;
+        s.user_shape_input = std::move(user_shape_input);
+        s.lp_dimensions = lp_dimensions;
+        s.load_case_results = std::move(load_case_results);
+        s.crushing_iteration_settings = std::move(crushing_iteration_settings);
+        s.gross_displacement_state = std::move(gross_displacement_state);
+        s.job_details = std::move(job_details);
+        s.working_context = std::move(working_context);
+        s.current_load_case = current_load_case;
+        s.reading_project_file = reading_project_file;
+    }
+
+    BridgeData bridge_data;
+    BlockModel block_model;
+    SpringingAngles springing_angles;
+    MaterialProperties material_properties;
+    FillProfile fill_profile;
+    BlockLoadTables block_load_tables;
+    PointLoadList point_load_list;
+    LoadItemTable load_item_table;
+    AnalysisVehicleLibrary analysis_vehicle_library;
+    AnalysisLoadCases analysis_load_cases;
+    UnitTestLoad unit_test_load;
+    UserShapeInput user_shape_input;
+    LpDimensions lp_dimensions;
+    LoadCaseResults load_case_results;
+    CrushingIterationSettings crushing_iteration_settings;
+    GrossDisplacementState gross_displacement_state;
+    JobDetails job_details;
+    AnalysisWorkingContext working_context;
+    double current_load_case;
+    double reading_project_file;
+};
+
+// A limit of the model exceeded: the same failure as a subscript beyond a table's bounds.
+void require(bool condition, const char* what)
+{
+    if (!condition) raise_error(ErrorKind::subscript, std::string("limit exceeded: ") + what);
+}
+
+double finite_or_overflow(double value)
+{
+    if (!std::isfinite(value)) raise_error(ErrorKind::overflow, "overflow");
+    return value;
+}
+
+std::filesystem::path model_file(const ModelFileLocation& location, const std::string& extension)
+{
+    return std::filesystem::path(location.model_file_folder + location.model_file_stem +
+                                 extension);
+}
+
+// A support header: an item beginning with "p" or "P" (the writer's "PIERDATA_" k).
+bool is_support_header(const std::string& item)
+{
+    return !item.empty() && (item[0] == 'p' || item[0] == 'P');
+}
+
+// A support header whose end outline comes from an abutment profile file.
+bool is_profile_header(const std::string& item)
+{
+    return item.compare(0, 4, "p999") == 0 || item.compare(0, 4, "P999") == 0;
+}
+
+// Springing angle of a segmental span from its span L and rise h (mm), rad.
+double automatic_springing_angle(double span, double rise)
+{
+    return atn(checked_divide(span, 4.0 * rise) - checked_divide(rise, span));
+}
+
+// The tables of the axle loads per case, (case 0..cases, item 0..120), and the per-case results.
+void dimension_load_item_tables(ReaderRecords& s, long cases)
+{
+    LoadItemTable& items = s.load_item_table;
+    s.point_load_list.point_load_count.redim({{0, cases}});
+    for (Table2<double>* t :
+         {&items.load_item_spans, &items.load_item_positions, &items.load_item_intensities,
+          &items.load_item_spread_widths, &items.load_item_widths,
+          &items.load_item_dispersal_angles}) {
+        t->redim({{0, cases}, {0, kLoadItemUpper}});
+    }
+    s.load_case_results.load_factors_by_case.redim({{0, cases}});
+    s.load_case_results.solver_messages_by_case.redim({{0, cases}});
+}
+
+// The point-load tables of the load pass, (case 0..cases, load 0..upper).
+void dimension_point_load_tables(ReaderRecords& s, long cases, long item_scaled_upper,
+                                 long fixed_upper)
+{
+    PointLoadList& p = s.point_load_list;
+    for (Table2<double>* t : {&p.point_load_span, &p.point_load_joint, &p.point_load_width}) {
+        t->redim({{0, cases}, {0, item_scaled_upper}});
+    }
+    for (Table2<double>* t : {&p.point_load_magnitude, &p.point_load_offset_angle,
+                              &p.point_load_offset_length, &p.point_load_item,
+                              &s.working_context.point_load_x}) {
+        t->redim({{0, cases}, {0, fixed_upper}});
+    }
+}
+
+class ProjectReading {
+public:
+    // Reads from `in` into `records`; `session` gives the file names and the solver code.
+    ProjectReading(const AnalysisSession& session, ReaderRecords& records, ItemReader& in)
+        : session_(session), s_(records), in_(in)
+    {
+    }
+
+    void read_fixed_part()
+    {
+        read_header();
+        read_legacy_load_record();
+        read_bridge_data();
+        for (int k = 1; k <= s_.bridge_data.span_count; ++k) read_span(k);
+        update_passive_zones();
+        read_spandrel_block();
+    }
+
+    // The section loop: the current item ends the reading when it is "END" or the text is
+    // exhausted; any item that is not a section keyword is passed over.
+    void read_optional_sections()
+    {
+        while (current_ != keyword::end && !in_.at_end()) {
+            current_ = in_.read_item();
+            read_section();
+        }
+    }
+
+private:
+    double number() { return read_number_strict(in_); }
+    std::int16_t int16() { return read_int16_strict(in_); }
+    float single() { return read_single_strict(in_); }
+    std::string text() { return in_.read_item(); }
+
+    void read_header()
+    {
+        BridgeData& bridge = s_.bridge_data;
+        MaterialProperties& m = s_.material_properties;
+        LpDimensions& dims = s_.lp_dimensions;
+
+        text();  // "SYSTEMDATA", not examined
+        bridge.systemdata_option = number();
+        bridge.systemdata_extra_row_flag = number();
+        int16();  // not used
+
+        text();  // "MATERIALS"
+        m.masonry_unit_weight = number();
+        s_.working_context.spandrel_unit_weight = number();
+        m.fill_unit_weight = number();
+        number();  // the masonry unit weight again, not used
+        m.radial_friction = number();
+        m.tangential_friction = number();
+        m.spandrel_friction = number();
+        dims.ring_interface_sliding_rows = m.tangential_friction != 0.0 ? 1 : 0;
+        dims.spandrel_sliding_rows = m.spandrel_friction != 0.0 ? 1 : 0;
+        m.uniform_pressure_value = int16();
+    }
+
+    // The single-vehicle record of the oldest files; "LOADDATA", or "ABUT" for the test load.
+    void read_legacy_load_record()
+    {
+        LoadItemTable& items = s_.load_item_table;
+        const std::string marker = text();
+        if (marker == "ABUT" || marker == "abut") s_.unit_test_load.unit_test_load_on = 1.0;
+
+        const std::int16_t count = int16();
+        require(count >= 0 && count <= kModelMaxAxleLoadsPerLoadCase, "legacy load items");
+        items.legacy_load_item_count = count;
+        items.max_load_items = count;
+        s_.analysis_load_cases.load_case_count = 1;
+        if (s_.crushing_iteration_settings.analysis_count == 0) {
+            dimension_load_item_tables(s_, 1);
+            dimension_point_load_tables(s_, 1, kLegacyPointLoadUpper, kLegacyPointLoadUpper);
+        }
+        s_.bridge_data.rhs_abutment_present = 0.0;
+
+        for (int i = 1; i <= count; ++i) {
+            const double span = number();
+            const double position = number();
+            const double width = number();
+            s_.material_properties.dispersal_angle = number();
+            const double intensity = number();
+            items.load_item_spans(1, i) = span;
+            items.load_item_positions(1, i) = position;
+            items.load_item_widths(1, i) = width;
+            items.load_item_intensities(1, i) = intensity;
+            items.load_item_dispersal_angles(1, i) = s_.material_properties.dispersal_angle;
+        }
+        items.case_load_item_counts(1) = count;
+    }
+
+    void read_bridge_data()
+    {
+        BridgeData& bridge = s_.bridge_data;
+        AnalysisWorkingContext& ctx = s_.working_context;
+
+        text();  // "BRIDGEDATA"
+        bridge.span_count = int16();
+        bridge.fill_depth = number();
+        bridge.bridge_width = number();
+        ctx.spandrel_wall_width = number();
+        ctx.fill_load_width = number();
+        bridge.spandrel_model_on = number();
+        require(bridge.span_count >= 1 && bridge.span_count <= kModelMaxSpans, "spans");
+
+        const long last = bridge.span_count + 1;
+        s_.block_model.ring_bond_flags.redim({{0, last}, {0, bounds::kRing}, {0, bounds::kBlock}});
+        s_.block_model.span_joint_offset.redim({{0, last}});
+        ctx.span_ring_block_total.redim({{0, last}});
+
+        current_ = text();  // the header of the left support or of span 1
+        bridge.tallest_pier_height = 0.0;
+    }
+
+    // The four numbers of support `support`: height, top and base thickness (mm), blocks.
+    void read_support(int support)
+    {
+        BridgeData& bridge = s_.bridge_data;
+        bridge.pier_heights(support) = number();
+        bridge.pier_top_thickness(support) = number();
+        bridge.pier_base_thickness(support) = number();
+        const std::int16_t blocks = int16();
+        require(blocks >= 0 && blocks <= kMaxSupportBlocks, "blocks of a support");
+        s_.block_model.span_joint_offset(support) = blocks;
+        // A support is never built wider at its top than at its base.
+        if (!(bridge.pier_top_thickness(support) < bridge.pier_base_thickness(support))) {
+            bridge.pier_base_thickness(support) =
+                finite_or_overflow(bridge.pier_top_thickness(support) * 1.000001);
+        }
+        if (bridge.pier_heights(support) > bridge.tallest_pier_height) {
+            bridge.tallest_pier_height = bridge.pier_heights(support);
+        }
+    }
+
+    void read_span(int k)
+    {
+        BridgeData& bridge = s_.bridge_data;
+        BlockModel& model = s_.block_model;
+        SpringingAngles& angles = s_.springing_angles;
+        LpDimensions& dims = s_.lp_dimensions;
+        AnalysisWorkingContext& ctx = s_.working_context;
+
+        ctx.span_ring_block_total(k) = 0.0;
+        if (is_support_header(current_)) {
+            bridge.lhs_abutment_present = 1.0;
+            if (is_profile_header(current_)) bridge.lhs_abutment_profile_on = 1.0;
+            read_support(k);
+            dims.total_blocks += model.span_joint_offset(k);
+            current_ = text();  // the span's header
+        }
+
+        bridge.span_lengths(k) = number();
+        bridge.span_rise(k) = number();
+        model.span_ring_count(k) = int16();
+        angles.lhs_angle_inputs(k) = number();
+        angles.rhs_angle_inputs(k) = number();
+
+        const double span = bridge.span_lengths(k);
+        // A semicircular span is made a little flatter for the engine library.
+        if (span / 2.0 == bridge.span_rise(k) && session_.solver_code == kSolverEngine) {
+            bridge.span_rise(k) = bridge.span_rise(k) * 0.99999;
+        }
+        const double rise = bridge.span_rise(k);
+        angles.lhs_springing_angles(k) = angles.lhs_angle_inputs(k) == kAutomaticAngle
+                                             ? automatic_springing_angle(span, rise)
+                                             : angles.lhs_angle_inputs(k);
+        angles.rhs_springing_angles(k) = angles.rhs_angle_inputs(k) == kAutomaticAngle
+                                             ? automatic_springing_angle(span, rise)
+                                             : angles.rhs_angle_inputs(k);
+        read_span_shape(k);
+
+        s_.block_load_tables.passive_zone_flags(k, 0) = number();
+        s_.block_load_tables.passive_zone_flags(k, 1) = number();
+
+        const std::int16_t rings = model.span_ring_count(k);
+        require(rings >= 1 && rings <= kModelMaxRingsPerSpan, "rings of a span");
+        dims.total_rings += rings;
+        for (int r = 1; r <= rings; ++r) read_ring(k, r, r == rings);
+
+        current_ = in_.at_end() ? std::string() : text();
+        if (is_support_header(current_)) {
+            if (is_profile_header(current_)) bridge.rhs_abutment_profile_on = 1.0;
+            if (k == bridge.span_count) bridge.rhs_abutment_present = 1.0;
+            read_support(k + 1);
+            // A pier between spans counts one block more than it has; the right abutment its own.
+            dims.total_blocks += model.span_joint_offset(k + 1) + 1 - bridge.rhs_abutment_present;
+            current_ = text();
+        }
+        dims.total_blocks += ctx.span_ring_block_total(k);
+    }
+
+    // Springing angles of a user-defined span from its per-span geometry file, or of every span
+    // from the displaced-geometry file of a gross-displacement rebuild.
+    void read_span_shape(int k)
+    {
+        SpringingAngles& angles = s_.springing_angles;
+        const double displaced = s_.gross_displacement_state.displaced_geometry_written;
+        const bool user_defined = angles.lhs_springing_angles(k) == kUserDefinedSpanAngle &&
+                                  angles.rhs_springing_angles(k) == kUserDefinedSpanAngle;
+        if (!user_defined && displaced != 1.0) return;
+
+        if (displaced != 1.0) angles.span_has_user_shape(k) = 1.0;
+        if (displaced == 1.0 && k == 1) {
+            double lhs = 0.0;
+            double rhs = 0.0;
+            s_.working_context.span_reader =
+                open_displaced_geometry_file(session_.model_file_location, lhs, rhs);
+            angles.lhs_springing_angles(1) = lhs;
+            angles.rhs_springing_angles(1) = rhs;
+        } else if (displaced == 1.0) {
+            angles.lhs_springing_angles(k) = angles.lhs_springing_angles(k - 1);
+            angles.rhs_springing_angles(k) = angles.rhs_springing_angles(k - 1);
+        } else if (angles.span_has_user_shape(k) == 1.0) {
+            ItemReader span_file =
+                ItemReader::from_file(model_file(session_.model_file_location, ".tv" + std::to_string(k)));
+            angles.lhs_springing_angles(k) = read_number_strict(span_file);
+            angles.rhs_springing_angles(k) = read_number_strict(span_file);
+        }
+    }
+
+    void read_ring(int k, int r, bool top_ring)
+    {
+        BlockModel& model = s_.block_model;
+        LpDimensions& dims = s_.lp_dimensions;
+        const std::int16_t offset = model.span_joint_offset(k);
+
+        model.ring_block_count(k, r) = int16();
+        model.ring_thickness(k, r) = number();
+        const std::int16_t blocks = model.ring_block_count(k, r);
+        require(blocks >= 1 && offset + blocks + 1 <= kModelMaxJointsPerRing, "joints of a ring");
+
+        // Blocks fixed to the ring below, numbered after the support's blocks.
+        for (double v = number(); v != kEndOfList; v = number()) {
+            model.ring_bond_flags(k, r, v + offset) = 1.0;
+            model.ring_bond_count = to_int16(model.ring_bond_count + 1.0);
+        }
+        s_.working_context.span_ring_block_total(k) += blocks;
+
+        if (r > 1) {
+            const double below = model.ring_block_count(k, r - 1);
+            const double option = s_.bridge_data.systemdata_option;
+            if (option == 0.0) {
+                dims.le_row_count = to_int16(dims.le_row_count + 2.0 * (below + blocks));
+            } else if (option == 1.0) {
+                dims.le_row_count = to_int16(dims.le_row_count + below + blocks + 2.0);
+            }
+        }
+        if (top_ring) {
+            dims.top_ring_block_count += blocks;
+            // Joints of the top ring with a boundary constraint; the writer leaves it empty.
+            for (double v = number(); v != kEndOfList; v = number()) {
+                model.boundary_joint_flags(k, v + offset) = 1;
+                dims.boundary_row_count += 1.0;
+            }
+        }
+    }
+
+    // In a gross-displacement repeat run the support rotations of the last analysis decide the
+    // passive zones: a support's value applies to both spans beside it.
+    void update_passive_zones()
+    {
+        if (s_.gross_displacement_state.gross_displacement_option != 1.0) return;
+        Table2<double>& zones = s_.block_load_tables.passive_zone_flags;
+        for (int support = 1; support <= s_.bridge_data.span_count + 1; ++support) {
+            const double p = s_.gross_displacement_state.passive_support_flags(support);
+            double zone = 1.0;
+            if (p < 0.5) {
+                zone = 1.0 - std::pow(1.0 - 2.0 * p, 5);
+                if (zone < 0.0) zone = 0.0;
+            }
+            zones(support, 0) = zone;
+            zones(support - 1, 1) = zone;
+        }
+    }
+
+    void read_spandrel_block()
+    {
+        BridgeData& bridge = s_.bridge_data;
+        AnalysisWorkingContext& ctx = s_.working_context;
+        bridge.spandrel_column_total = 0.0;
+        if (bridge.spandrel_model_on != 1.0) return;
+
+        ctx.spandrel_header_value = number();
+        bridge.span_spandrel_count(1) = int16();
+        ctx.spandrel_left_a = number();
+        ctx.spandrel_left_b = number();
+        ctx.spandrel_left_c = number();
+        ctx.spandrel_left_d = number();
+        bridge.spandrel_column_total = bridge.span_spandrel_count(1);
+        for (int s = 2; s <= bridge.span_count; ++s) {
+            bridge.span_spandrel_count(s) = int16();
+            bridge.spandrel_column_total += bridge.span_spandrel_count(s);
+        }
+        const int last = bridge.span_count + 1;
+        bridge.span_spandrel_count(last) = int16();
+        ctx.spandrel_right_a = number();
+        ctx.spandrel_right_b = number();
+        ctx.spandrel_right_c = number();
+        ctx.spandrel_right_d = number();
+        bridge.spandrel_column_total += bridge.span_spandrel_count(last);
+        current_ = in_.at_end() ? std::string() : text();
+    }
+
+    void read_section()
+    {
+        if (current_ == keyword::masonry_strength) {
+            read_masonry_strength();
+        } else if (current_ == keyword::gross_displacement_options) {
+            s_.gross_displacement_state.gross_displacement_option = number();
+        } else if (current_ == keyword::backfill_options) {
+            read_backfill_options();
+        } else if (current_ == keyword::user_defined_fill_profile) {
+            read_fill_profile();
+        } else if (current_ == keyword::glue_block_details) {
+            read_glue_block_details();
+        } else if (current_ == keyword::backing) {
+            s_.material_properties.backing_depth = single();
+            current_ = text();  // the end marker
+        } else if (current_ == keyword::changes_in_adv_chars) {
+            read_changes_in_adv_chars();
+        } else if (current_ == keyword::user_defined_arch_shape) {
+            read_user_defined_arch_shape();
+        } else if (current_ == keyword::job_details) {
+            read_job_details();
+        } else if (current_ == keyword::job_comments) {
+            read_job_comments();
+        } else if (current_ == keyword::vehicles) {
+            read_vehicles();
+        } else if (current_ == keyword::load_case_data) {
+            read_load_cases();
+        }
+    }
+
+    void read_masonry_strength()
+    {
+        CrushingIterationSettings& c = s_.crushing_iteration_settings;
+        c.crushing_strength = number();
+        c.iteration_method = number();
+        const PackedIterations packed = decode_packed_iterations(number());
+        require(packed.iterations <= kModelMaxCrushingIterations, "crushing iterations");
+        c.max_crushing_iterations = packed.iterations;
+        c.convergence_beta = packed.beta;
+        choose_crushing_method_automatically(c, s_.bridge_data, s_.block_model);
+        c.convergence_tolerance_percent = number();
+        c.finite_strength_on = 1.0;
+    }
+
+    void read_backfill_options()
+    {
+        MaterialProperties& m = s_.material_properties;
+        m.dispersal_type = number();
+        m.passive_pressure_coefficient = single();
+        if (m.passive_pressure_coefficient != 0.0F) m.classical_pressure_on = 1.0;
+        m.fill_arch_friction_angle = number();
+        m.use_fill_elements = int16();
+    }
+
+    void read_fill_profile()
+    {
+        FillProfile& profile = s_.fill_profile;
+        const std::int16_t count = int16();
+        require(count >= 0 && count <= kModelMaxFillProfilePoints, "fill-profile points");
+        profile.fill_profile_point_count = count;
+        for (int i = 1; i <= count; ++i) {
+            profile.fill_profile_points(i, 1) = leading_number(text());
+            profile.fill_profile_points(i, 2) = leading_number(text());
+        }
+    }
+
+    // Records up to the exact end marker: element (span), ring, block (joint), then three flags
+    // weighted 1, 4 and 10.
+    void read_glue_block_details()
+    {
+        BlockModel& model = s_.block_model;
+        current_ = text();
+        while (current_ != keyword::end_of_glue_block_details) {
+            model.glued_joints_present = 1.0;
+            const double span = round_half_even(leading_number(current_));
+            const std::int16_t ring = int16();
+            const std::int16_t joint = int16();
+            const std::string f1 = text();
+            const std::string f2 = text();
+            const std::string f3 = text();
+            if (leading_number(f1) == 1.0) model.glued_joint_flags(span, ring, joint) = 1.0;
+            if (leading_number(f2) == 1.0) model.glued_joint_flags(span, ring, joint) += 4.0;
+            if (leading_number(f3) == 1.0) model.glued_joint_flags(span, ring, joint) += 10.0;
+            current_ = text();
+        }
+    }
+
+    // Each changed characteristic becomes a record (span, ring, joint, type, value) of its own.
+    void read_changes_in_adv_chars()
+    {
+        Table2<double>& changes = s_.block_load_tables.adv_char_changes;
+        current_ = text();
+        int record = 1;
+        while (current_ != keyword::end_changes_in_adv_chars) {
+            const double span = round_half_even(leading_number(current_));
+            const std::int16_t ring = int16();
+            const std::int16_t joint = int16();
+            changes(record, 1) = span;
+            changes(record, 2) = ring;
+            changes(record, 3) = joint;
+            for (int type = 1; type <= 3; ++type) {
+                const std::string item = text();
+                if (item == keyword::not_changed) continue;
+                changes(record, 1) = span;
+                changes(record, 2) = ring;
+                changes(record, 3) = joint;
+                changes(record, 4) = type;
+                changes(record, 5) = leading_number(item);
+                ++record;
+            }
+            current_ = text();
+        }
+    }
+
+    void read_user_defined_arch_shape()
+    {
+        UserShapeInput& shape = s_.user_shape_input;
+        current_ = text();
+        while (upper_case_ascii(current_) != keyword::end_user_defined_arch_shape) {
+            const double span = round_half_even(leading_number(current_));
+            const std::int16_t count = int16();
+            require(count >= 0 && count <= bounds::kUserPoint, "points of a user-defined shape");
+            shape.user_point_count = count;
+            for (int i = 1; i <= count; ++i) {
+                shape.user_points(span, i, 1) = user_point_coordinate();
+                shape.user_points(span, i, 2) = user_point_coordinate();
+            }
+            current_ = text();
+        }
+    }
+
+    double user_point_coordinate()
+    {
+        const std::string item = in_.read_number_text();
+        if (!is_number_item_text(item)) raise_error(ErrorKind::file, "not a number: " + item);
+        return parse_number_text(item);
+    }
+
+    // Eight fields of fixed widths; the rest of the record, the ninth and tenth fields
+    // included, is passed over up to the end marker, so no field can end or redirect the read.
+    // A short record ends at the end marker, its missing fields read as empty.
+    void read_job_details()
+    {
+        struct Field {
+            std::string JobDetails::*member;
+            std::int16_t width;
+        };
+        static constexpr Field kFields[] = {
+            {&JobDetails::bridge_name, 20},   {&JobDetails::bridge_elr, 12},
+            {&JobDetails::bridge_number, 12}, {&JobDetails::bridge_mileage, 12},
+            {&JobDetails::bridge_stations, 30}, {&JobDetails::assessor_name, 20},
+            {&JobDetails::assessing_organisation, 40}, {&JobDetails::bridge_type, 60},
+        };
+        bool ended = false;
+        for (const Field& field : kFields) {
+            std::string item;
+            if (!ended) {
+                item = text();
+                if (item == keyword::end_job_details) {
+                    ended = true;
+                    item.clear();
+                }
+            }
+            s_.job_details.*field.member = pad_text_field(item, field.width);
+        }
+        if (!ended) {
+            do {
+                current_ = text();
+            } while (current_ != keyword::end_job_details);
+        }
+        current_ = std::string(keyword::end_job_details);
+    }
+
+    // Whole lines up to the line "END_JOB_COMMENTS", each kept with its CR LF: the rich text
+    // comes back as written, commas and double quotes included.
+    void read_job_comments()
+    {
+        std::string& comments = s_.job_details.job_comments;
+        comments.clear();
+        for (std::string line = in_.read_line(); line != keyword::end_job_comments;
+             line = in_.read_line()) {
+            comments += line;
+            comments += "\r\n";
+        }
+        current_ = std::string(keyword::end_job_comments);
+    }
+
+    void read_vehicles()
+    {
+        AnalysisVehicleLibrary& library = s_.analysis_vehicle_library;
+        const std::int16_t count = int16();
+        require(count >= 0 && count <= kModelMaxVehicles, "vehicles");
+        library.vehicle_count = count;
+        for (int v = 1; v <= count; ++v) {
+            library.vehicle_names(v) = text();
+            const std::int16_t axles = int16();
+            require(axles >= 0 && axles <= kModelMaxAxlesPerVehicle, "axles of a vehicle");
+            library.vehicle_axle_counts(v) = axles;
+            for (int a = 1; a <= axles; ++a) {
+                library.axle_positions(v, a) = number();
+                library.axle_widths(v, a) = number();
+                library.axle_intensities(v, a) = number();
+            }
+        }
+    }
+
+    // The library vehicle of that name, the last match winning; 0 when none has it.
+    int find_vehicle(const std::string& name) const
+    {
+        const AnalysisVehicleLibrary& library = s_.analysis_vehicle_library;
+        int found = 0;
+        for (int v = 1; v <= library.vehicle_count; ++v) {
+            if (library.vehicle_names(v) == name) found = v;
+        }
+        return found;
+    }
+
+    // Every load case expanded at once into the axle loads of its vehicles.
+    void read_load_cases()
+    {
+        AnalysisLoadCases& cases = s_.analysis_load_cases;
+        LoadItemTable& items = s_.load_item_table;
+        const AnalysisVehicleLibrary& library = s_.analysis_vehicle_library;
+        const bool first_build = s_.crushing_iteration_settings.analysis_count == 0;
+
+        const std::int16_t count = int16();
+        require(count >= 0 && count <= kModelMaxLoadCases, "load cases");
+        cases.load_case_count = count;
+        if (s_.current_load_case > count) s_.current_load_case = 1.0;
+        if (first_build) dimension_load_item_tables(s_, count);
+
+        items.max_load_items = 0;
+        for (int c = 1; c <= count; ++c) {
+            text();  // "LOADCASE_" c, not examined
+            const std::int16_t slots = int16();
+            require(slots >= 0 && slots <= bounds::kVehicleSlot, "vehicles of a load case");
+            cases.case_vehicle_counts(c) = slots;
+            int n = 0;
+            for (int slot = 1; slot <= slots; ++slot) {
+                cases.case_vehicle_names(c, slot) = text();
+                cases.case_vehicle_positions(c, slot) = single();
+                // A name that no library vehicle has adds no axles.
+                const int vehicle = find_vehicle(cases.case_vehicle_names(c, slot));
+                if (vehicle == 0) continue;
+                const double position = cases.case_vehicle_positions(c, slot);
+                const int axles = library.vehicle_axle_counts(vehicle);
+                require(n + axles <= kModelMaxAxleLoadsPerLoadCase, "axle loads of a load case");
+                for (int a = 1; a <= axles; ++a) {
+                    items.load_item_spans(c, n + a) = 1.0;
+                    items.load_item_positions(c, n + a) =
+                        finite_or_overflow(position + library.axle_positions(vehicle, a));
+                    items.load_item_widths(c, n + a) = library.axle_widths(vehicle, a);
+                    items.load_item_intensities(c, n + a) = library.axle_intensities(vehicle, a);
+                    items.load_item_dispersal_angles(c, n + a) =
+                        s_.material_properties.dispersal_angle;
+                }
+                n += axles;
+            }
+            items.case_load_item_counts(c) = n;
+            if (n > items.max_load_items) items.max_load_items = static_cast<std::int16_t>(n);
+        }
+        if (first_build) {
+            dimension_point_load_tables(s_, count, kPointLoadsPerItem * items.max_load_items + 1,
+                                        kPointLoadUpper);
+        }
+    }
+
+    const AnalysisSession& session_;
+    ReaderRecords& s_;
+    ItemReader& in_;
+    std::string current_;  // the text item last read
+};
+
+}  // namespace
+
+void read_project_for_analysis(AnalysisSession& session)
+{
+    auto records = std::make_unique<ReaderRecords>(session);
+    ReaderRecords& r = *records;
+    // Set again by this file before anything uses them; cleared so none carries over.
+    r.bridge_data.lhs_abutment_profile_on = 0.0;
+    r.bridge_data.rhs_abutment_profile_on = 0.0;
+    r.unit_test_load.unit_test_load_on = 0.0;
+    r.working_context.span_reader.reset();
+
+    ItemReader in = ItemReader::from_file(model_file(session.model_file_location, ".tvx"));
+    r.reading_project_file = 1.0;
+    ProjectReading reading(session, r, in);
+    reading.read_fixed_part();
+    reading.read_optional_sections();
+    r.reading_project_file = 0.0;
+    r.move_into(session);
+}
+
+bool read_project_for_analysis_reporting(AnalysisSession& session, const HostServices& hosts)
+{
+    try {
+        read_project_for_analysis(session);
+        return true;
+    } catch (const std::exception&) {
+        // TavoError for every input failure; anything else (memory) is a failed read as well.
+        if (hosts.messages != nullptr && hosts.main_window != nullptr) {
+            show_invalid_format_error(*hosts.messages, *hosts.main_window);
+        }
+        return false;
+    }
+}
+
+ItemReader open_displaced_geometry_file(const ModelFileLocation& location, double& lhs_angle,
+                                        double& rhs_angle)
+{
+    ItemReader reader = ItemReader::from_file(model_file(location, ".tv0"));
+    lhs_angle = read_number_strict(reader);
+    rhs_angle = read_number_strict(reader);
+    return reader;
+}
+
+}  // namespace tavo

@@ -1,0 +1,33 @@
+// Number items of the analysis reader of the project file. An item read as a number must be a
+// number in file notation: "4O" or "abc" where a number stands makes the file invalid, rather
+// than reading as 4 or 0 and building a different bridge without a word.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/item_reader.h"
+
+namespace tavo {
+
+// True when text (blanks and tabs ignored, as leading_number ignores them) is empty or is one
+// whole number in file notation: optional sign, digits with an optional "." and fraction (at
+// least one digit in all), optional exponent "E" or "D" (either case) with optional sign and at
+// least one digit; or "&H" / "&O" (either case) and at least one hexadecimal / octal digit.
+bool is_number_item_text(std::string_view text);
+
+// The next number item as a Double. An empty item reads as 0. Raises ErrorKind::file at the
+// end of the text or for an item that is not a number, ErrorKind::overflow beyond the double
+// range.
+double read_number_strict(ItemReader& in);
+
+// The same stored into a 16-bit integer (rounded half to even; overflow outside the range).
+std::int16_t read_int16_strict(ItemReader& in);
+
+// The same stored into a Single; overflow beyond the single-precision range.
+float read_single_strict(ItemReader& in);
+
+// value as a Single; raises ErrorKind::overflow when it lies beyond the single-precision range.
+float to_single(double value);
+
+}  // namespace tavo

@@ -1,0 +1,940 @@
+#include "analysis/project_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <unistd.h>
+#include <vector>
+
+#include "analysis/project_reader_numbers.h"
+#include "analysis/reset.h"
+#include "analysis/shared_routines.h"
+#include "platform/errors.h"
+#include "platform/vb_math.h"
+#include "project/project_format.h"
+#include "support/fakes.h"
+
+namespace tavo {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFixtures = std::string(TAVO_FIXTURES_DIR) + "/";
+
+std::string file_text(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A folder of its own for the files one test writes, removed afterwards.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        path_ = fs::temp_directory_path() /
+                ("tavo_reader_" + std::to_string(::getpid()) + "_" + info->name());
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~ScratchFolder() { fs::remove_all(path_); }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    std::string folder() const { return path_.string() + "/"; }
+    void write(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(path_ / name, std::ios::binary) << text;
+    }
+
+private:
+    fs::path path_;
+};
+
+// A session after the reset, pointed at folder + stem + ".tvx".
+void point_at(AnalysisSession& s, const std::string& folder, const std::string& stem)
+{
+    s.model_file_location.model_file_folder = folder;
+    s.model_file_location.model_file_stem = stem;
+    reset_analysis_state(s);
+}
+
+void read_fixture(AnalysisSession& s, const std::string& stem)
+{
+    point_at(s, kFixtures, stem);
+    read_project_for_analysis(s);
+}
+
+// Writes text as "project.tvx" in the folder and reads it into s.
+void read_text(AnalysisSession& s, const ScratchFolder& folder, const std::string& text)
+{
+    folder.write("project.tvx", text);
+    point_at(s, folder.folder(), "project");
+    read_project_for_analysis(s);
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t p = text.find(from);
+    EXPECT_NE(p, std::string::npos) << from;
+    if (p != std::string::npos) text.replace(p, from.size(), to);
+    return text;
+}
+
+std::string template_text() { return std::string(new_project_template()); }
+
+// The template with `sections` (CR LF lines) placed just before its closing "END".
+std::string template_with(const std::string& sections)
+{
+    return replaced(template_text(), "END_JOB_COMMENTS\r\nEND\r\n",
+                    "END_JOB_COMMENTS\r\n" + sections + "END\r\n");
+}
+
+// A bridge of `spans` template spans, optionally with a right abutment after the last.
+std::string spans_text(int spans, bool right_abutment)
+{
+    std::string t = "SYSTEMDATA\r\n0,0,0\r\nMATERIALS\r\n20,20,18,20,.6,.5,.6,0\r\nLOADDATA\r\n"
+                    "1,1,1250,300,.524,1\r\nBRIDGEDATA\r\n" +
+                    std::to_string(spans) + ",2000,1000,0,1000,0\r\n";
+    for (int k = 1; k <= spans; ++k) {
+        if (k > 1) t += "PIERDATA_" + std::to_string(k - 1) + "\r\n2000,1000,1500,6\r\n";
+        t += "SPANDATA_" + std::to_string(k) + "\r\n5000,1250,1,998,998,1,1,40,215,999\r\n999\r\n";
+    }
+    if (right_abutment) t += "PIERDATA_" + std::to_string(spans) + "\r\n2000,1000,1500,6\r\n";
+    return t + "OPTIONAL PARAMETERS\r\nEND\r\n";
+}
+
+std::string repeated(const std::string& line, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i) out += line;
+    return out;
+}
+
+int open_descriptor_count()
+{
+    int n = 0;
+    for (auto it = fs::directory_iterator("/proc/self/fd"); it != fs::directory_iterator(); ++it)
+        ++n;
+    return n;
+}
+
+template <typename T, std::size_t Rank>
+std::string table_digest(const Table<T, Rank>& t)
+{
+    std::ostringstream out;
+    for (std::size_t d = 0; d < Rank; ++d) out << '[' << t.lbound(d) << ':' << t.ubound(d) << ']';
+    if (t.empty()) return out.str();
+    std::array<long, Rank> i{};
+    for (std::size_t d = 0; d < Rank; ++d) i[d] = t.lbound(d);
+    double sum = 0.0;
+    for (;;) {
+        const T& v = std::apply([&t](auto... s) -> const T& { return t(s...); }, i);
+        if constexpr (std::is_same_v<T, std::string>)
+            out << v << '|';
+        else
+            sum += std::abs(static_cast<double>(v)) * 1.001 + static_cast<double>(v);
+        std::size_t d = Rank;
+        while (d > 0) {
+            --d;
+            if (++i[d] <= t.ubound(d)) break;
+            i[d] = t.lbound(d);
+            if (d == 0) {
+                out << sum;
+                return out.str();
+            }
+        }
+    }
+}
+
+// Everything the reader writes, as text: two digests are equal when the reader left the state
+// as it found it.
+std::string reader_digest(const AnalysisSession& s)
+{
+    std::ostringstream o;
+    o.precision(17);
+    const BridgeData& b = s.bridge_data;
+    const BlockModel& m = s.block_model;
+    const SpringingAngles& a = s.springing_angles;
+    const MaterialProperties& mp = s.material_properties;
+    const LpDimensions& d = s.lp_dimensions;
+    const LoadItemTable& li = s.load_item_table;
+    const PointLoadList& pl = s.point_load_list;
+    const AnalysisVehicleLibrary& v = s.analysis_vehicle_library;
+    const AnalysisLoadCases& lc = s.analysis_load_cases;
+    const CrushingIterationSettings& c = s.crushing_iteration_settings;
+    const JobDetails& j = s.job_details;
+    const AnalysisWorkingContext& w = s.working_context;
+    o << b.span_count << ' ' << b.fill_depth << ' ' << b.bridge_width << ' '
+      << b.tallest_pier_height << ' ' << b.lhs_abutment_present << ' ' << b.rhs_abutment_present
+      << ' ' << b.lhs_abutment_profile_on << ' ' << b.rhs_abutment_profile_on << ' '
+      << b.spandrel_model_on << ' ' << b.systemdata_option << ' ' << b.systemdata_extra_row_flag
+      << ' ' << b.spandrel_column_total << table_digest(b.span_lengths)
+      << table_digest(b.span_rise) << table_digest(b.pier_heights)
+      << table_digest(b.pier_top_thickness) << table_digest(b.pier_base_thickness)
+      << table_digest(b.span_spandrel_count) << '\n';
+    o << table_digest(m.span_ring_count) << table_digest(m.ring_block_count)
+      << table_digest(m.span_joint_offset) << table_digest(m.ring_thickness)
+      << table_digest(m.ring_bond_flags) << m.ring_bond_count
+      << table_digest(m.boundary_joint_flags) << table_digest(m.glued_joint_flags)
+      << m.glued_joints_present << '\n';
+    o << table_digest(a.lhs_angle_inputs) << table_digest(a.rhs_angle_inputs)
+      << table_digest(a.lhs_springing_angles) << table_digest(a.rhs_springing_angles)
+      << table_digest(a.span_has_user_shape) << '\n';
+    o << mp.masonry_unit_weight << ' ' << mp.fill_unit_weight << ' ' << mp.radial_friction << ' '
+      << mp.tangential_friction << ' ' << mp.spandrel_friction << ' '
+      << mp.fill_arch_friction_angle << ' ' << mp.classical_pressure_on << ' '
+      << mp.passive_pressure_coefficient << ' ' << mp.uniform_pressure_value << ' '
+      << mp.dispersal_angle << ' ' << mp.dispersal_type << ' ' << mp.use_fill_elements << ' '
+      << mp.backing_depth << '\n';
+    o << d.le_row_count << ' ' << d.boundary_row_count << ' ' << d.total_rings << ' '
+      << d.total_blocks << ' ' << d.ring_interface_sliding_rows << ' ' << d.spandrel_sliding_rows
+      << ' ' << d.top_ring_block_count << '\n';
+    o << table_digest(li.load_item_spans) << table_digest(li.load_item_positions)
+      << table_digest(li.load_item_widths) << table_digest(li.load_item_intensities)
+      << table_digest(li.load_item_dispersal_angles) << table_digest(li.load_item_spread_widths)
+      << table_digest(li.case_load_item_counts) << li.max_load_items << ' '
+      << li.legacy_load_item_count << table_digest(pl.point_load_count)
+      << table_digest(pl.point_load_span) << table_digest(pl.point_load_magnitude) << '\n';
+    o << v.vehicle_count << table_digest(v.vehicle_names) << table_digest(v.vehicle_axle_counts)
+      << table_digest(v.axle_positions) << table_digest(v.axle_widths)
+      << table_digest(v.axle_intensities) << lc.load_case_count
+      << table_digest(lc.case_vehicle_counts) << table_digest(lc.case_vehicle_names)
+      << table_digest(lc.case_vehicle_positions) << '\n';
+    o << c.finite_strength_on << ' ' << c.crushing_strength << ' ' << c.iteration_method << ' '
+      << c.auto_convergence_on << ' ' << c.convergence_beta << ' '
+      << c.convergence_tolerance_percent << ' ' << c.max_crushing_iterations << '\n';
+    o << j.bridge_name << '|' << j.bridge_elr << '|' << j.bridge_number << '|' << j.bridge_mileage
+      << '|' << j.bridge_stations << '|' << j.assessor_name << '|' << j.assessing_organisation
+      << '|' << j.bridge_type << '|' << j.job_comments << '\n';
+    o << s.fill_profile.fill_profile_point_count << table_digest(s.fill_profile.fill_profile_points)
+      << table_digest(s.block_load_tables.adv_char_changes)
+      << table_digest(s.block_load_tables.passive_zone_flags) << s.user_shape_input.user_point_count
+      << table_digest(s.user_shape_input.user_points) << s.unit_test_load.unit_test_load_on << ' '
+      << s.gross_displacement_state.gross_displacement_option << ' ' << s.current_load_case << ' '
+      << s.reading_project_file << '\n';
+    o << w.spandrel_unit_weight << ' ' << w.spandrel_wall_width << ' ' << w.fill_load_width << ' '
+      << w.spandrel_left_a << ' ' << w.spandrel_right_d << table_digest(w.span_ring_block_total)
+      << table_digest(w.point_load_x) << w.span_reader.has_value() << '\n';
+    return o.str();
+}
+
+TEST(ReadProjectForAnalysis, TemplateReadsAsTheNewProject)
+{
+    // The fixture is the template byte for byte, CR LF line ends included.
+    ASSERT_EQ(file_text(kFixtures + "template.tvx"), template_text());
+
+    AnalysisSession s;
+    read_fixture(s, "template");
+    const BridgeData& b = s.bridge_data;
+    EXPECT_EQ(b.span_count, 1);
+    EXPECT_EQ(b.span_lengths(1), 5000.0);
+    EXPECT_EQ(b.span_rise(1), 1250.0);
+    EXPECT_EQ(b.fill_depth, 2000.0);
+    EXPECT_EQ(b.bridge_width, 1000.0);
+    EXPECT_EQ(s.block_model.span_ring_count(1), 1);
+    EXPECT_EQ(s.block_model.ring_block_count(1, 1), 40);
+    EXPECT_EQ(s.block_model.ring_thickness(1, 1), 215.0);
+    EXPECT_EQ(s.block_model.span_joint_offset(1), 0);
+    EXPECT_EQ(s.lp_dimensions.total_blocks, 40.0);
+    EXPECT_EQ(s.lp_dimensions.total_rings, 1.0);
+    // Both angles automatic: Atn(5000 / 5000 - 1250 / 5000).
+    EXPECT_DOUBLE_EQ(s.springing_angles.lhs_springing_angles(1), std::atan(0.75));
+    EXPECT_DOUBLE_EQ(s.springing_angles.rhs_springing_angles(1), std::atan(0.75));
+    EXPECT_EQ(s.springing_angles.lhs_angle_inputs(1), 998.0);
+    EXPECT_EQ(s.block_load_tables.passive_zone_flags(1, 0), 1.0);
+    EXPECT_EQ(s.block_load_tables.passive_zone_flags(1, 1), 1.0);
+    // One legacy load of 1 kN at 1250 mm, 300 mm wide, on span 1.
+    EXPECT_EQ(s.analysis_load_cases.load_case_count, 1);
+    EXPECT_EQ(s.load_item_table.case_load_item_counts(1), 1.0);
+    EXPECT_EQ(s.load_item_table.load_item_spans(1, 1), 1.0);
+    EXPECT_EQ(s.load_item_table.load_item_positions(1, 1), 1250.0);
+    EXPECT_EQ(s.load_item_table.load_item_widths(1, 1), 300.0);
+    EXPECT_EQ(s.load_item_table.load_item_intensities(1, 1), 1.0);
+    EXPECT_EQ(s.load_item_table.load_item_dispersal_angles(1, 1), 0.524);
+    EXPECT_EQ(s.point_load_list.point_load_span.ubound(1), 251);
+    // Empty details read as "not entered" in each field's width.
+    EXPECT_EQ(s.job_details.bridge_name, "not entered         ");
+    EXPECT_EQ(s.job_details.bridge_type, std::string("not entered") + std::string(49, ' '));
+    EXPECT_EQ(s.job_details.job_comments,
+              "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang2057{\\fonttbl{\\f0\\fswiss MS Sans "
+              "Serif;}}\r\n\\viewkind4\\uc1\\pard\\f0\\fs20 \r\n\\par }\r\n");
+    EXPECT_EQ(s.reading_project_file, 0.0);
+    EXPECT_EQ(s.crushing_iteration_settings.finite_strength_on, 0.0);
+}
+
+TEST(ReadProjectForAnalysis, TwoSpanProjectGivesTheCountsDerivedByHand)
+{
+    AnalysisSession s;
+    read_fixture(s, "two_span");
+    const BridgeData& b = s.bridge_data;
+    const BlockModel& m = s.block_model;
+    const LpDimensions& d = s.lp_dimensions;
+    const LoadItemTable& li = s.load_item_table;
+    const JobDetails& j = s.job_details;
+    const CrushingIterationSettings& c = s.crushing_iteration_settings;
+    const Table2<double>& ch = s.block_load_tables.adv_char_changes;
+
+    struct Row {
+        const char* name;
+        double actual;
+        double expected;
+    };
+    const Row rows[] = {
+        // Supports: PIERDATA_0 (10 blocks) before span 1 is support 1, the left abutment;
+        // PIERDATA_1 (12) is support 2; PIERDATA_2 (8) after the last span the right abutment.
+        {"span_joint_offset(1)", double(m.span_joint_offset(1)), 10},
+        {"span_joint_offset(2)", double(m.span_joint_offset(2)), 12},
+        {"span_joint_offset(3)", double(m.span_joint_offset(3)), 8},
+        {"lhs_abutment_present", b.lhs_abutment_present, 1},
+        {"rhs_abutment_present", b.rhs_abutment_present, 1},
+        {"tallest_pier_height", b.tallest_pier_height, 3500},
+        // total_blocks: 10 (left abutment) + 12 + 1 (pier, one more than it has) + 40 (span 1)
+        // + 8 + 1 - 1 (right abutment) + 40 + 36 (span 2) = 147.
+        {"total_blocks", d.total_blocks, 147},
+        {"total_rings", d.total_rings, 3},  // 1 + 2
+        // Option 0: 2 x (40 + 36) for span 2's interface.
+        {"le_row_count", double(d.le_row_count), 152},
+        // Ring 2 of span 2 fixes blocks 3 and 4, after the pier's 12 blocks: 15 and 16.
+        {"ring_bond_count", double(m.ring_bond_count), 2},
+        {"ring_bond_flags(2, 2, 15)", m.ring_bond_flags(2, 2, 15), 1},
+        {"ring_bond_flags(2, 2, 16)", m.ring_bond_flags(2, 2, 16), 1},
+        {"ring_bond_flags(2, 2, 3)", m.ring_bond_flags(2, 2, 3), 0},
+        {"top_ring_block_count", d.top_ring_block_count, 76},  // 40 + 36
+        {"boundary_row_count", d.boundary_row_count, 0},
+        {"ring_interface_sliding_rows", double(d.ring_interface_sliding_rows), 1},  // .5
+        {"spandrel_sliding_rows", double(d.spandrel_sliding_rows), 1},              // .6
+        {"uniform_pressure_value", double(s.material_properties.uniform_pressure_value), -5},
+        // Span 2: Atn(6000 / (4 x 1800) - 1800 / 6000).
+        {"lhs_springing_angles(2)", s.springing_angles.lhs_springing_angles(2),
+         std::atan(6000.0 / 7200.0 - 0.3)},
+        // 20.5: 20 iterations, beta .5; method -1 picks Livesley (1) as span 2 has two rings,
+        // and leaves beta alone on a first read.
+        {"max_crushing_iterations", c.max_crushing_iterations, 20},
+        {"convergence_beta", c.convergence_beta, 0.5},
+        {"iteration_method", c.iteration_method, 1},
+        {"auto_convergence_on", double(c.auto_convergence_on), 1},
+        {"finite_strength_on", c.finite_strength_on, 1},
+        {"backing_depth", double(s.material_properties.backing_depth), 800},
+        {"classical_pressure_on", s.material_properties.classical_pressure_on, 1},  // Kp 1
+        {"fill_profile_point_count", double(s.fill_profile.fill_profile_point_count), 3},
+        {"fill_profile_points(2, 1)", s.fill_profile.fill_profile_points(2, 1), 7500},
+        {"fill_profile_points(3, 2)", s.fill_profile.fill_profile_points(3, 2), 2200},
+        // Glue: 1, 0, 0 gives 1; 0, 1, 1 on that joint then 1 + 4 + 10; on a fresh one 14.
+        {"glued_joints_present", m.glued_joints_present, 1},
+        {"glued_joint_flags(1, 1, 5)", m.glued_joint_flags(1, 1, 5), 1},
+        {"glued_joint_flags(2, 1, 20)", m.glued_joint_flags(2, 1, 20), 15},
+        {"glued_joint_flags(2, 2, 14)", m.glued_joint_flags(2, 2, 14), 14},
+        {"glued_joint_flags(3, 1, 2)", m.glued_joint_flags(3, 1, 2), 10},
+        // Changes: one record per changed value: (2,1,15) w; (1,1,3) pv; (2,2,7) w, pv, ph.
+        {"change 1 type", ch(1, 4), 1},
+        {"change 1 value", ch(1, 5), 5.5},
+        {"change 2 span", ch(2, 1), 1},
+        {"change 2 type", ch(2, 4), 2},
+        {"change 2 value", ch(2, 5), 12},
+        {"change 5 joint", ch(5, 3), 7},
+        {"change 5 type", ch(5, 4), 3},
+        {"change 5 value", ch(5, 5), 3.5},
+        {"change 6 span (end of list)", ch(6, 1), 0},
+        {"vehicle_count", double(s.analysis_vehicle_library.vehicle_count), 2},
+        {"load_case_count", double(s.analysis_load_cases.load_case_count), 2},
+        // Case 1: "Single axle" at 4000: one axle of 100 kN, 300 wide.
+        {"case 1 items", li.case_load_item_counts(1), 1},
+        {"case 1 item 1 position", li.load_item_positions(1, 1), 4000},
+        {"case 1 item 1 width", li.load_item_widths(1, 1), 300},
+        {"case 1 item 1 intensity", li.load_item_intensities(1, 1), 100},
+        {"case 1 item 1 span", li.load_item_spans(1, 1), 1},
+        {"case 1 item 1 dispersal", li.load_item_dispersal_angles(1, 1), 0.7},
+        // Case 2: "Tandem" at 2000 (axles at 0 and 1500), then "Single axle" at 12000.
+        {"case 2 items", li.case_load_item_counts(2), 3},
+        {"case 2 item 1 position", li.load_item_positions(2, 1), 2000},
+        {"case 2 item 2 position", li.load_item_positions(2, 2), 3500},
+        {"case 2 item 2 intensity", li.load_item_intensities(2, 2), 80},
+        {"case 2 item 3 position", li.load_item_positions(2, 3), 12000},
+        {"case 2 item 3 width", li.load_item_widths(2, 3), 300},
+        {"case 2 item 3 span", li.load_item_spans(2, 3), 1},
+        {"max_load_items", double(li.max_load_items), 3},
+        // Point-load tables: case 0..2, load 0..50 x 3 + 1 and 0..6001.
+        {"point_load_span upper", double(s.point_load_list.point_load_span.ubound(1)), 151},
+        {"point_load_x upper", double(s.working_context.point_load_x.ubound(1)), 6001},
+        {"point_load_count upper", double(s.point_load_list.point_load_count.ubound(0)), 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_DOUBLE_EQ(row.actual, row.expected);
+    }
+
+    // Eight fields padded to 20, 12, 12, 12, 30, 20, 40 and 60 (the padding is 55 blanks).
+    EXPECT_EQ(j.bridge_name, "Mill Lane Bridge    ");
+    EXPECT_EQ(j.bridge_elr, "MLN1        ");
+    EXPECT_EQ(j.bridge_number, "17          ");
+    EXPECT_EQ(j.bridge_mileage, "12.34       ");
+    EXPECT_EQ(j.bridge_stations, "Ashby and Barton" + std::string(14, ' '));
+    EXPECT_EQ(j.assessor_name, "J. Smith            ");
+    EXPECT_EQ(j.assessing_organisation, "Example Consulting Ltd" + std::string(18, ' '));
+    EXPECT_EQ(j.bridge_type, "Masonry arch" + std::string(48, ' '));
+    // The comment as written, its comma included: three lines, each with its CR LF.
+    EXPECT_EQ(j.job_comments,
+              "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang2057{\\fonttbl{\\f0\\fswiss MS Sans "
+              "Serif;}}\r\n\\viewkind4\\uc1\\pard\\f0\\fs20 Inspected in May, no cracking; "
+              "drainage to be checked.\r\n\\par }\r\n");
+    EXPECT_EQ(s.analysis_vehicle_library.vehicle_names(2), "Tandem");
+    EXPECT_EQ(s.analysis_load_cases.case_vehicle_names(2, 2), "Single axle");
+}
+
+TEST(ReadProjectForAnalysis, ExamplesAreTheFixtures)
+{
+    const fs::path examples = fs::path(TAVO_FIXTURES_DIR) / ".." / ".." / "examples";
+    EXPECT_EQ(file_text(examples / "single_span.tvx"), file_text(kFixtures + "template.tvx"));
+    EXPECT_EQ(file_text(examples / "two_span.tvx"), file_text(kFixtures + "two_span.tvx"));
+}
+
+TEST(ReadProjectForAnalysis, UserDefinedSpanTakesItsAnglesFromThePerSpanFile)
+{
+    AnalysisSession s;
+    read_fixture(s, "user_span");
+    EXPECT_EQ(s.springing_angles.span_has_user_shape(1), 1.0);
+    EXPECT_EQ(s.springing_angles.lhs_angle_inputs(1), 999.0);
+    EXPECT_EQ(s.springing_angles.lhs_springing_angles(1), 0.0);  // "0 0" of user_span.tv1
+    EXPECT_EQ(s.springing_angles.rhs_springing_angles(1), 0.0);
+    EXPECT_EQ(s.user_shape_input.user_point_count, 3);
+    EXPECT_EQ(s.user_shape_input.user_points(1, 2, 1), 2500.0);
+    EXPECT_EQ(s.user_shape_input.user_points(1, 2, 2), 1250.0);
+    EXPECT_EQ(s.load_item_table.load_item_positions(1, 1), 2500.0);
+
+    // Other first lines are taken as they stand.
+    ScratchFolder folder;
+    folder.write("project.tv1", "-.25 .5\r\n");
+    AnalysisSession t;
+    read_text(t, folder, file_text(kFixtures + "user_span.tvx"));
+    EXPECT_EQ(t.springing_angles.lhs_springing_angles(1), -0.25);
+    EXPECT_EQ(t.springing_angles.rhs_springing_angles(1), 0.5);
+}
+
+TEST(ReadProjectForAnalysis, SpanAndSupportEdgeCases)
+{
+    const std::string span_line = "5000,1250,1,998,998,1,1,40,215,999,999";
+    struct Row {
+        const char* name;
+        std::string text;
+        std::int16_t solver_code;
+        std::function<void(const AnalysisSession&)> check;
+    };
+    const Row rows[] = {
+        {"semicircle keeps its rise for the simplex", replaced(template_text(), span_line,
+                                                               "10000,5000,1,998,998,1,1,40,215,999,999"),
+         kSolverInternalSimplex,
+         [](const AnalysisSession& s) { EXPECT_EQ(s.bridge_data.span_rise(1), 5000.0); }},
+        {"semicircle is flattened for the engine", replaced(template_text(), span_line,
+                                                            "10000,5000,1,998,998,1,1,40,215,999,999"),
+         kSolverEngine,
+         [](const AnalysisSession& s) {
+             EXPECT_EQ(s.bridge_data.span_rise(1), 5000.0 * 0.99999);
+         }},
+        {"support top thicker than its base",
+         replaced(template_text(), "SPANDATA_1", "PIERDATA_0\r\n3000,500,400,10\r\nSPANDATA_1"),
+         kSolverEngine,
+         [](const AnalysisSession& s) {
+             EXPECT_EQ(s.bridge_data.pier_base_thickness(1), 500.0 * 1.000001);
+             EXPECT_EQ(s.lp_dimensions.total_blocks, 50.0);
+             EXPECT_EQ(s.bridge_data.lhs_abutment_present, 1.0);
+             EXPECT_EQ(s.bridge_data.lhs_abutment_profile_on, 0.0);
+         }},
+        {"option 0: two rings of 40 and 36 add 152",
+         replaced(template_text(), span_line, "5000,1250,2,998,998,1,1,40,215,999,36,215,999,999"),
+         kSolverEngine,
+         [](const AnalysisSession& s) { EXPECT_EQ(s.lp_dimensions.le_row_count, 152); }},
+        {"option 1: two rings of 40 and 36 add 78",
+         replaced(replaced(template_text(), span_line,
+                           "5000,1250,2,998,998,1,1,40,215,999,36,215,999,999"),
+                  "SYSTEMDATA\r\n0,0,0", "SYSTEMDATA\r\n1,0,0"),
+         kSolverEngine,
+         [](const AnalysisSession& s) { EXPECT_EQ(s.lp_dimensions.le_row_count, 78); }},
+        {"option 2 adds nothing",
+         replaced(replaced(template_text(), span_line,
+                           "5000,1250,2,998,998,1,1,40,215,999,36,215,999,999"),
+                  "SYSTEMDATA\r\n0,0,0", "SYSTEMDATA\r\n2,0,0"),
+         kSolverEngine,
+         [](const AnalysisSession& s) { EXPECT_EQ(s.lp_dimensions.le_row_count, 0); }},
+        {"boundary joints after the support blocks",
+         replaced(replaced(template_text(), "SPANDATA_1", "PIERDATA_0\r\n3000,1000,1500,4\r\nSPANDATA_1"),
+                  span_line, "5000,1250,1,998,998,1,1,40,215,999,1,41,999"),
+         kSolverEngine,
+         [](const AnalysisSession& s) {
+             EXPECT_EQ(s.block_model.boundary_joint_flags(1, 5), 1);
+             EXPECT_EQ(s.block_model.boundary_joint_flags(1, 45), 1);
+             EXPECT_EQ(s.lp_dimensions.boundary_row_count, 2.0);
+         }},
+        {"P999 on the left, p999 on the right",
+         replaced(replaced(template_text(), "SPANDATA_1", "P999_0\r\n3000,1000,1500,4\r\nSPANDATA_1"),
+                  "OPTIONAL PARAMETERS", "p999_1\r\n3000,1000,1500,5\r\nOPTIONAL PARAMETERS"),
+         kSolverEngine,
+         [](const AnalysisSession& s) {
+             EXPECT_EQ(s.bridge_data.lhs_abutment_profile_on, 1.0);
+             EXPECT_EQ(s.bridge_data.rhs_abutment_profile_on, 1.0);
+             EXPECT_EQ(s.bridge_data.rhs_abutment_present, 1.0);
+             EXPECT_EQ(s.block_model.span_joint_offset(2), 5);
+             EXPECT_EQ(s.lp_dimensions.total_blocks, 4.0 + 5.0 + 40.0);
+         }},
+        {"p999 on the left, P999 on the right",
+         replaced(replaced(template_text(), "SPANDATA_1", "p999\r\n3000,1000,1500,4\r\nSPANDATA_1"),
+                  "OPTIONAL PARAMETERS", "P999\r\n3000,1000,1500,5\r\nOPTIONAL PARAMETERS"),
+         kSolverEngine,
+         [](const AnalysisSession& s) {
+             EXPECT_EQ(s.bridge_data.lhs_abutment_profile_on, 1.0);
+             EXPECT_EQ(s.bridge_data.rhs_abutment_profile_on, 1.0);
+         }},
+        {"a support header in lower case",
+         replaced(template_text(), "SPANDATA_1", "pierdata_0\r\n3000,1000,1500,4\r\nSPANDATA_1"),
+         kSolverEngine,
+         [](const AnalysisSession& s) {
+             EXPECT_EQ(s.bridge_data.lhs_abutment_present, 1.0);
+             EXPECT_EQ(s.bridge_data.lhs_abutment_profile_on, 0.0);
+         }},
+        {"ABUT switches the unit test load on",
+         replaced(template_text(), "LOADDATA", "ABUT"), kSolverEngine,
+         [](const AnalysisSession& s) { EXPECT_EQ(s.unit_test_load.unit_test_load_on, 1.0); }},
+        {"Abut does not", replaced(template_text(), "LOADDATA", "Abut"), kSolverEngine,
+         [](const AnalysisSession& s) { EXPECT_EQ(s.unit_test_load.unit_test_load_on, 0.0); }},
+        {"spandrel block after the last span",
+         replaced(replaced(template_text(), "1,2000,1000,0,1000,0", "1,2000,1000,400,1000,1"),
+                  "OPTIONAL PARAMETERS",
+                  "SPANDREL\r\n7\r\n3,1,2,3,4\r\n5,6,7,8,9\r\nOPTIONAL PARAMETERS"),
+         kSolverEngine,
+         [](const AnalysisSession& s) {
+             EXPECT_EQ(s.bridge_data.spandrel_column_total, 8.0);
+             EXPECT_EQ(s.bridge_data.span_spandrel_count(2), 5);
+             EXPECT_EQ(s.working_context.spandrel_header_value, 7.0);
+             EXPECT_EQ(s.working_context.spandrel_left_d, 4.0);
+             EXPECT_EQ(s.working_context.spandrel_right_a, 6.0);
+             EXPECT_EQ(s.working_context.spandrel_wall_width, 400.0);
+         }},
+    };
+    ScratchFolder folder;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        AnalysisSession s;
+        s.solver_code = row.solver_code;
+        read_text(s, folder, row.text);
+        row.check(s);
+    }
+}
+
+TEST(ReadProjectForAnalysis, LeftAbutmentFlagKeepsItsValueWithoutALeftSupport)
+{
+    AnalysisSession s;
+    s.bridge_data.lhs_abutment_present = 1.0;
+    read_fixture(s, "template");
+    EXPECT_EQ(s.bridge_data.lhs_abutment_present, 1.0);
+}
+
+TEST(ReadProjectForAnalysis, RepeatRunTakesPassiveZonesFromTheSupportRotations)
+{
+    AnalysisSession s;
+    s.gross_displacement_state.gross_displacement_option = 1.0;  // as the previous read left it
+    s.gross_displacement_state.passive_support_flags(1) = 0.6;
+    s.gross_displacement_state.passive_support_flags(2) = 0.25;
+    s.gross_displacement_state.passive_support_flags(3) = -1.0;
+    read_fixture(s, "two_span");
+    const Table2<double>& z = s.block_load_tables.passive_zone_flags;
+    const double quarter = 1.0 - std::pow(0.5, 5);
+    EXPECT_EQ(z(1, 0), 1.0);      // 0.6: at least 0.5
+    EXPECT_EQ(z(0, 1), 1.0);
+    EXPECT_EQ(z(1, 1), quarter);  // support 2 sets the right side of span 1 ...
+    EXPECT_EQ(z(2, 0), quarter);  // ... and the left side of span 2
+    EXPECT_EQ(z(3, 0), 0.0);      // 1 - 3^5 is negative
+    EXPECT_EQ(z(2, 1), 0.0);
+}
+
+TEST(ReadProjectForAnalysis, DisplacedGeometryRebuildOpensTheTv0File)
+{
+    ScratchFolder folder;
+    folder.write("project.tv0", ".1 -.2\r\n11,12,13,14,1.5\r\n");
+    AnalysisSession s;
+    s.gross_displacement_state.displaced_geometry_written = 1.0;
+    read_text(s, folder, file_text(kFixtures + "two_span.tvx"));
+    EXPECT_EQ(s.springing_angles.lhs_springing_angles(1), 0.1);
+    EXPECT_EQ(s.springing_angles.rhs_springing_angles(1), -0.2);
+    EXPECT_EQ(s.springing_angles.lhs_springing_angles(2), 0.1);  // span 1's angles
+    EXPECT_EQ(s.springing_angles.rhs_springing_angles(2), -0.2);
+    EXPECT_EQ(s.springing_angles.span_has_user_shape(1), 0.0);
+    ASSERT_TRUE(s.working_context.span_reader.has_value());
+    EXPECT_EQ(s.working_context.span_reader->read_number(), 11.0);  // the first joint line
+
+    // The next read without a rebuild leaves no stale reader behind.
+    s.gross_displacement_state.displaced_geometry_written = 0.0;
+    read_text(s, folder, file_text(kFixtures + "two_span.tvx"));
+    EXPECT_FALSE(s.working_context.span_reader.has_value());
+}
+
+TEST(ReadProjectForAnalysis, PackedIterationValues)
+{
+    struct Row {
+        const char* packed;
+        double iterations;
+        double beta;
+    };
+    const Row rows[] = {{"20.5", 20, 0.5}, {"21", 20, 1.0}, {".7", 10, 0.7}, {"1", 10, 1.0},
+                        {"100.5", 100, 0.5}};
+    ScratchFolder folder;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.packed);
+        AnalysisSession s;
+        read_text(s, folder,
+                  template_with(std::string("MASONRY_STRENGTH\r\n10,1,") + row.packed +
+                                ",2\r\nEND_MASONRY_STRENGTH\r\n"));
+        EXPECT_EQ(s.crushing_iteration_settings.max_crushing_iterations, row.iterations);
+        EXPECT_DOUBLE_EQ(s.crushing_iteration_settings.convergence_beta, row.beta);
+        EXPECT_EQ(s.crushing_iteration_settings.iteration_method, 1.0);
+        EXPECT_EQ(s.crushing_iteration_settings.auto_convergence_on, 0);
+        EXPECT_EQ(s.crushing_iteration_settings.convergence_tolerance_percent, 2.0);
+    }
+}
+
+TEST(ReadProjectForAnalysis, OptionalSectionEdgeCases)
+{
+    const std::string vehicles =
+        "VEHICLES\r\n2\r\nA\r\n2\r\n0,300,10\r\n1000,300,20\r\nB\r\n1\r\n0,200,5\r\nEND_VEHICLES\r\n";
+    struct Row {
+        const char* name;
+        std::string sections;
+        std::function<void(AnalysisSession&)> before;
+        std::function<void(const AnalysisSession&)> check;
+    };
+    const auto nothing = [](AnalysisSession&) {};
+    const Row rows[] = {
+        {"a keyword in lower case is passed over",
+         "backing\r\n800\r\nEND_BACKING\r\n", nothing,
+         [](const AnalysisSession& s) { EXPECT_EQ(s.material_properties.backing_depth, 0.0F); }},
+        {"the arch-shape end marker in any case",
+         "USER_DEFINED_ARCH_SHAPE\r\n 2 \r\n3\r\n0,0\r\n1,1\r\n2,0\r\nend_user_defined_arch_shape\r\n"
+         "BACKING\r\n800\r\nEND_BACKING\r\n",
+         nothing,
+         [](const AnalysisSession& s) {
+             EXPECT_EQ(s.user_shape_input.user_points(2, 3, 1), 2.0);
+             EXPECT_EQ(s.material_properties.backing_depth, 800.0F);
+         }},
+        {"a change record of three n keeps its place for the next",
+         "CHANGES_IN_ADV_CHARS\r\n1,1,4,n,n,n\r\nEND_CHANGES_IN_ADV_CHARS\r\n", nothing,
+         [](const AnalysisSession& s) {
+             const Table2<double>& ch = s.block_load_tables.adv_char_changes;
+             EXPECT_EQ(ch(1, 1), 1.0);
+             EXPECT_EQ(ch(1, 3), 4.0);
+             EXPECT_EQ(ch(1, 4), 0.0);
+         }},
+        {"the same vehicle twice gets both sets of axles",
+         vehicles + "LOADCASE_DATA\r\n1\r\nLOADCASE_1\r\n2\r\nA,100\r\nA,5000\r\nEND_LOADCASE_DATA\r\n",
+         nothing,
+         [](const AnalysisSession& s) {
+             const LoadItemTable& li = s.load_item_table;
+             EXPECT_EQ(li.case_load_item_counts(1), 4.0);
+             EXPECT_EQ(li.load_item_positions(1, 2), 1100.0);
+             EXPECT_EQ(li.load_item_positions(1, 3), 5000.0);
+             EXPECT_EQ(li.load_item_intensities(1, 4), 20.0);
+         }},
+        // Decision: a name with no library vehicle adds nothing, not the slot before's vehicle.
+        {"an unknown vehicle adds no axles",
+         vehicles + "LOADCASE_DATA\r\n1\r\nLOADCASE_1\r\n3\r\nB,100\r\nC,3000\r\nA,5000\r\n"
+                    "END_LOADCASE_DATA\r\n",
+         nothing,
+         [](const AnalysisSession& s) {
+             const LoadItemTable& li = s.load_item_table;
+             EXPECT_EQ(li.case_load_item_counts(1), 3.0);
+             EXPECT_EQ(li.load_item_positions(1, 1), 100.0);
+             EXPECT_EQ(li.load_item_positions(1, 2), 5000.0);
+             EXPECT_EQ(s.analysis_load_cases.case_vehicle_names(1, 2), "C");
+             EXPECT_EQ(s.analysis_load_cases.case_vehicle_positions(1, 2), 3000.0F);
+         }},
+        {"current load case beyond the cases becomes 1",
+         vehicles + "LOADCASE_DATA\r\n3\r\nLOADCASE_1\r\n1\r\nA,0\r\nLOADCASE_2\r\n1\r\nB,0\r\n"
+                    "LOADCASE_3\r\n0\r\nEND_LOADCASE_DATA\r\n",
+         [](AnalysisSession& s) { s.current_load_case = 5.0; },
+         [](const AnalysisSession& s) {
+             EXPECT_EQ(s.current_load_case, 1.0);
+             EXPECT_EQ(s.load_item_table.case_load_item_counts(3), 0.0);
+             EXPECT_EQ(s.load_item_table.max_load_items, 2);
+         }},
+        {"gross displacement option", "GROSS_DISPLACEMENT_OPTIONS\r\n 1 \r\nEND_GROSS_DISPLACEMENT_OPTIONS\r\n",
+         nothing,
+         [](const AnalysisSession& s) {
+             EXPECT_EQ(s.gross_displacement_state.gross_displacement_option, 1.0);
+         }},
+        {"a fill profile has no end marker",
+         "USER_DEFINED_FILL_PROFILE\r\n 2 \r\n0,2000\r\n9000,2500\r\nBACKING\r\n300\r\nEND_BACKING\r\n",
+         nothing,
+         [](const AnalysisSession& s) {
+             EXPECT_EQ(s.fill_profile.fill_profile_point_count, 2);
+             EXPECT_EQ(s.fill_profile.fill_profile_points(2, 2), 2500.0);
+             EXPECT_EQ(s.material_properties.backing_depth, 300.0F);
+         }},
+        {"packed per-span sections are passed over",
+         "USER_SPAN_DETAILS_1\r\n0 0\r\n0             0             -240          180           .9\r\n"
+         "BACKING\r\n300\r\nEND_BACKING\r\n",
+         nothing,
+         [](const AnalysisSession& s) { EXPECT_EQ(s.material_properties.backing_depth, 300.0F); }},
+    };
+    ScratchFolder folder;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        AnalysisSession s;
+        row.before(s);
+        read_text(s, folder, template_with(row.sections));
+        row.check(s);
+    }
+}
+
+// Mended: the two profile switches and the test-load flag were only ever set, so they leaked
+// into the next project (a leaked test load wipes every load-case row).
+TEST(ReadProjectForAnalysis, ProfileAndTestLoadFlagsDoNotLeakIntoTheNextProject)
+{
+    ScratchFolder folder;
+    AnalysisSession s;
+    read_text(s, folder,
+              replaced(replaced(replaced(template_text(), "LOADDATA", "ABUT"), "SPANDATA_1",
+                                "P999_0\r\n3000,1000,1500,4\r\nSPANDATA_1"),
+                       "OPTIONAL PARAMETERS", "P999_1\r\n3000,1000,1500,5\r\nOPTIONAL PARAMETERS"));
+    ASSERT_EQ(s.bridge_data.lhs_abutment_profile_on, 1.0);
+    ASSERT_EQ(s.bridge_data.rhs_abutment_profile_on, 1.0);
+    ASSERT_EQ(s.unit_test_load.unit_test_load_on, 1.0);
+
+    read_fixture(s, "template");
+    EXPECT_EQ(s.bridge_data.lhs_abutment_profile_on, 0.0);
+    EXPECT_EQ(s.bridge_data.rhs_abutment_profile_on, 0.0);
+    EXPECT_EQ(s.unit_test_load.unit_test_load_on, 0.0);
+}
+
+// Mended: fields nine and ten were left to the section loop, so one reading "END" or a keyword
+// ended or redirected the read.
+TEST(ReadProjectForAnalysis, JobDetailsPassOverTheirLastFieldsUpToTheEndMarker)
+{
+    const std::string cases =
+        "VEHICLES\r\n1\r\nA\r\n1\r\n0,300,10\r\nEND_VEHICLES\r\n"
+        "LOADCASE_DATA\r\n1\r\nLOADCASE_1\r\n1\r\nA,700\r\nEND_LOADCASE_DATA\r\n";
+    struct Row {
+        const char* name;
+        std::string details;
+        const char* bridge_type;
+    };
+    const Row rows[] = {
+        {"ninth field END", "a,b,c,d,e,f,g,h,END,j", "h"},
+        {"tenth field a section keyword", "a,b,c,d,e,f,g,h,i,BACKING", "h"},
+        {"more than ten fields", "a,b,c,d,e,f,g,h,i,j,k,END", "h"},
+        {"a short record", "a,b,c", ""},
+    };
+    ScratchFolder folder;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        AnalysisSession s;
+        read_text(s, folder,
+                  replaced(template_with(cases), ",,,,,,,,,\r\nEND_JOB_DETAILS",
+                           row.details + "\r\nEND_JOB_DETAILS"));
+        EXPECT_EQ(s.job_details.bridge_name, "a" + std::string(19, ' '));
+        EXPECT_EQ(s.job_details.bridge_type,
+                  pad_text_field(row.bridge_type, 60));
+        EXPECT_EQ(s.load_item_table.load_item_positions(1, 1), 700.0);  // read on after them
+        EXPECT_EQ(s.material_properties.backing_depth, 0.0F);
+    }
+}
+
+// Mended: the comment was read by items, so a double quote swallowed the end markers and
+// commas came back as line breaks.
+TEST(ReadProjectForAnalysis, JobCommentsComeBackAsWrittenWithQuotesAndCommas)
+{
+    const std::string comment = "{\\rtf1 He said \"fine, but\r\nslow\\par }\r\nsee \"note\", p. 2\r\n";
+    ScratchFolder folder;
+    AnalysisSession s;
+    read_text(s, folder,
+              replaced(template_text(),
+                       "JOB_COMMENTS\r\n{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang2057{\\fonttbl{\\f0"
+                       "\\fswiss MS Sans Serif;}}\r\n\\viewkind4\\uc1\\pard\\f0\\fs20 \r\n\\par }\r\n"
+                       "END_JOB_COMMENTS\r\n",
+                       "JOB_COMMENTS\r\n" + comment +
+                           "END_JOB_COMMENTS\r\nBACKING\r\n250\r\nEND_BACKING\r\n"));
+    EXPECT_EQ(s.job_details.job_comments, comment);
+    EXPECT_EQ(s.material_properties.backing_depth, 250.0F);  // the sections after it still read
+}
+
+TEST(ReadProjectForAnalysis, LimitsReachedButNotExceededRead)
+{
+    const std::string twenty_axles =
+        "VEHICLES\r\n1\r\nV\r\n20\r\n" + repeated("0,300,10\r\n", 20) + "END_VEHICLES\r\n";
+    struct Row {
+        const char* name;
+        std::string text;
+    };
+    const Row rows[] = {
+        {"8 spans without a right abutment", spans_text(8, false)},
+        {"a ring of 160 blocks: 161 joints",
+         replaced(template_text(), "1,1,40,215,999,999", "1,1,160,215,999,999")},
+        {"120 axle loads in a load case",
+         template_with(twenty_axles + "LOADCASE_DATA\r\n1\r\nLOADCASE_1\r\n6\r\n" +
+                       repeated("V,0\r\n", 6) + "END_LOADCASE_DATA\r\n")},
+        {"20 fill-profile points",
+         template_with("USER_DEFINED_FILL_PROFILE\r\n 20 \r\n" + repeated("0,2000\r\n", 20))},
+    };
+    ScratchFolder folder;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        AnalysisSession s;
+        EXPECT_NO_THROW(read_text(s, folder, row.text));
+    }
+}
+
+struct BadInput {
+    const char* name;
+    std::string stem;  // a fixture, or "" for text written to the scratch folder
+    std::string text;
+};
+
+std::vector<BadInput> bad_inputs()
+{
+    const std::string span_line = "5000,1250,1,998,998,1,1,40,215,999,999";
+    const std::string one_vehicle = "VEHICLES\r\n1\r\nV\r\n20\r\n" + repeated("0,300,10\r\n", 20) +
+                                    "END_VEHICLES\r\n";
+    return {
+        {"truncated file", "truncated", ""},
+        {"a letter where a number stands", "letter_in_number", ""},
+        {"9 spans", "nine_spans", ""},
+        {"8 rings", "eight_rings", ""},
+        {"a missing END_OF_GLUE_BLOCK_DETAILS", "missing_glue_end", ""},
+        {"no such project file", "no_such_project", ""},
+        {"8 spans and a right abutment", "", spans_text(8, true)},
+        {"0 spans", "", replaced(template_text(), "1,2000,1000,0,1000,0", "0,2000,1000,0,1000,0")},
+        {"0 rings", "", replaced(template_text(), span_line, "5000,1250,0,998,998,1,1,999")},
+        {"a ring of 161 blocks: 162 joints", "",
+         replaced(template_text(), "1,1,40,215,999,999", "1,1,161,215,999,999")},
+        {"a ring and its support beyond 161 joints", "",
+         replaced(replaced(template_text(), "SPANDATA_1", "PIERDATA_0\r\n3000,1000,1500,10\r\nSPANDATA_1"),
+                  "1,1,40,215,999,999", "1,1,151,215,999,999")},
+        {"a bonded block beyond 160", "",
+         replaced(template_text(), span_line, "5000,1250,2,998,998,1,1,40,215,999,40,215,161,999,999")},
+        {"a boundary joint beyond 161", "", replaced(template_text(), span_line,
+                                                      "5000,1250,1,998,998,1,1,40,215,999,162,999")},
+        {"a 16-bit count out of range", "",
+         replaced(template_text(), span_line, "5000,1250,40000,998,998,1,1,40,215,999,999")},
+        {"automatic angles of a span without rise", "",
+         replaced(template_text(), span_line, "5000,0,1,998,998,1,1,40,215,999,999")},
+        {"121 legacy load items", "", replaced(template_text(), "1,1,1250,300,0.524,1", "121,1,1250,300,0.524,1")},
+        {"a user-defined span without its per-span file", "",
+         replaced(template_text(), span_line, "5000,1250,1,999,999,1,1,40,215,999,999")},
+        {"21 vehicles", "", template_with("VEHICLES\r\n21\r\n" + repeated("V\r\n0\r\n", 21) + "END_VEHICLES\r\n")},
+        {"21 axles", "", template_with("VEHICLES\r\n1\r\nV\r\n21\r\n" + repeated("0,300,10\r\n", 21) +
+                                       "END_VEHICLES\r\n")},
+        {"121 axle loads in a load case", "",
+         template_with(one_vehicle + "LOADCASE_DATA\r\n1\r\nLOADCASE_1\r\n7\r\n" +
+                       repeated("V,0\r\n", 7) + "END_LOADCASE_DATA\r\n")},
+        {"21 load cases", "",
+         template_with("LOADCASE_DATA\r\n21\r\n" + repeated("LOADCASE_\r\n0\r\n", 21) + "END_LOADCASE_DATA\r\n")},
+        {"21 vehicles in a load case", "",
+         template_with("LOADCASE_DATA\r\n1\r\nLOADCASE_1\r\n21\r\n" + repeated("V,0\r\n", 21) +
+                       "END_LOADCASE_DATA\r\n")},
+        {"21 fill-profile points", "",
+         template_with("USER_DEFINED_FILL_PROFILE\r\n 21 \r\n" + repeated("0,2000\r\n", 21))},
+        {"101 crushing iterations", "",
+         template_with("MASONRY_STRENGTH\r\n10,1,101.5,1\r\nEND_MASONRY_STRENGTH\r\n")},
+        {"1001 change records", "",
+         template_with("CHANGES_IN_ADV_CHARS\r\n" + repeated("1,1,2,5,n,n\r\n", 1001) +
+                       "END_CHANGES_IN_ADV_CHARS\r\n")},
+        {"a glued joint on ring 8", "",
+         template_with("GLUE_BLOCK_DETAILS\r\n1,8,5,1,0,0\r\nEND_OF_GLUE_BLOCK_DETAILS\r\n")},
+        {"a user-defined shape of span 8", "",
+         template_with("USER_DEFINED_ARCH_SHAPE\r\n 8 \r\n3\r\n0,0\r\n1,1\r\n2,0\r\n"
+                       "END_USER_DEFINED_ARCH_SHAPE\r\n")},
+        {"a missing END_JOB_COMMENTS", "",
+         replaced(template_text(), "END_JOB_COMMENTS\r\n", "")},
+    };
+}
+
+TEST(ReadProjectForAnalysis, BadInputGivesTheMessageOnceAndLeavesTheSessionAsItWas)
+{
+    ScratchFolder folder;
+    for (const BadInput& bad : bad_inputs()) {
+        SCOPED_TRACE(bad.name);
+        AnalysisSession expected;
+        read_fixture(expected, "two_span");
+        read_fixture(expected, "template");
+
+        AnalysisSession s;
+        read_fixture(s, "two_span");
+        const std::string before = reader_digest(s);
+        const int descriptors = open_descriptor_count();
+
+        if (bad.stem.empty()) {
+            folder.write("project.tvx", bad.text);
+            s.model_file_location.model_file_folder = folder.folder();
+            s.model_file_location.model_file_stem = "project";
+        } else {
+            s.model_file_location.model_file_stem = bad.stem;
+        }
+        testing::FakeMessageHost messages;
+        testing::FakeMainWindowHost main_window;
+        HostServices hosts;
+        hosts.messages = &messages;
+        hosts.main_window = &main_window;
+        EXPECT_FALSE(read_project_for_analysis_reporting(s, hosts));
+        ASSERT_EQ(messages.shown.size(), 1U);
+        EXPECT_EQ(messages.shown[0].text, "Input file has invalid format");
+        EXPECT_EQ(messages.shown[0].title, "TAVO Error!");
+        EXPECT_EQ(messages.shown[0].icon, MessageIcon::exclamation);
+        EXPECT_EQ(main_window.visprops2_calls, 1);
+        EXPECT_EQ(reader_digest(s), before);
+        EXPECT_EQ(open_descriptor_count(), descriptors);
+
+        // The next good read is unaffected: as if the failed read had never happened.
+        read_fixture(s, "template");
+        EXPECT_EQ(reader_digest(s), reader_digest(expected));
+    }
+}
+
+TEST(ReadProjectForAnalysis, ReportingSeamShowsNothingOnSuccess)
+{
+    AnalysisSession s;
+    point_at(s, kFixtures, "two_span");
+    testing::FakeMessageHost messages;
+    testing::FakeMainWindowHost main_window;
+    HostServices hosts;
+    hosts.messages = &messages;
+    hosts.main_window = &main_window;
+    EXPECT_TRUE(read_project_for_analysis_reporting(s, hosts));
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(s.bridge_data.span_count, 2);
+}
+
+TEST(ProjectReaderNumbers, OnlyWholeNumbersInFileNotationAreNumbers)
+{
+    struct Row {
+        const char* text;
+        bool number;
+    };
+    const Row rows[] = {
+        {"", true},      {"5000", true},  {".6", true},    {"-.25", true},  {"+3", true},
+        {"1E-05", true}, {"2.5d3", true}, {"5.", true},    {" 2 ", true},   {"&H1F", true},
+        {"&o17", true},  {"4O", false},   {"abc", false},  {"1E", false},   {"1E+", false},
+        {"-", false},    {".", false},    {"1.2.3", false}, {"&H", false},  {"&O8", false},
+        {"12mm", false}, {"1#", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(is_number_item_text(row.text), row.number);
+    }
+
+    ItemReader in("1 2,x,\"3\",70000,1E39\r\n");
+    EXPECT_EQ(read_number_strict(in), 1.0);
+    EXPECT_EQ(read_number_strict(in), 2.0);
+    EXPECT_THROW(read_number_strict(in), TavoError);
+    EXPECT_EQ(read_number_strict(in), 3.0);
+    EXPECT_THROW(read_int16_strict(in), TavoError);
+    EXPECT_THROW(read_single_strict(in), TavoError);
+}
+
+}  // namespace
+}  // namespace tavo
