@@ -1,0 +1,215 @@
+// Packing and unpacking of per-span geometry files: whole files are read into lines, the new
+// texts are built in memory and each target is replaced by a rename once its text is on disk.
+#include "project/span_file_packing.h"
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/errors.h"
+#include "project/limits.h"
+#include "project/project_format.h"
+
+namespace tavo {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Lines = std::vector<std::string>;
+
+// Extension of the per-span files when unpacking, and of the project file they come from.
+constexpr std::string_view kSpanFilePrefix = ".tv";
+constexpr std::string_view kProjectExtension = ".tvx";
+
+// Appended to a target's name for the text being written; the same folder keeps the rename
+// atomic. Not base & ".tv0": that name is the plotter's displaced-geometry file.
+constexpr std::string_view kScratchSuffix = ".new";
+
+fs::path with_suffix(const fs::path& base, std::string_view suffix)
+{
+    fs::path p = base;
+    p += std::string(suffix);
+    return p;
+}
+
+fs::path with_span(const fs::path& base, std::string_view prefix, int span)
+{
+    return with_suffix(base, std::string(prefix) + std::to_string(span));
+}
+
+// True for a regular file at path, false when nothing is there; raises when the file system
+// cannot tell (a permission fault must not read as "no span file").
+bool regular_file_exists(const fs::path& path)
+{
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (st.type() == fs::file_type::not_found) return false;
+    if (ec) raise_error(ErrorKind::file, "Cannot examine file: " + path.string());
+    return st.type() == fs::file_type::regular;
+}
+
+std::string read_whole_file(const fs::path& path)
+{
+    if (!regular_file_exists(path))
+        raise_error(ErrorKind::file, "File not found: " + path.string());
+    std::ifstream in(path, std::ios::binary);
+    if (!in) raise_error(ErrorKind::file, "Cannot open file: " + path.string());
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) raise_error(ErrorKind::file, "Cannot read file: " + path.string());
+    return text;
+}
+
+// Lines without their ends; CR LF, LF and a lone CR each end a line, as for the item reader.
+// Text after the last line end is a last line; an empty text has no lines.
+Lines split_lines(const std::string& text)
+{
+    Lines lines;
+    std::string current;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(std::move(current));
+            current.clear();
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            current.push_back(c);
+        }
+    }
+    if (!current.empty()) lines.push_back(std::move(current));
+    return lines;
+}
+
+// Writes lines, each ended by CR LF, to a scratch file beside target and renames it over
+// target. On failure the scratch is removed and target is as it was.
+void replace_file(const fs::path& target, const Lines& lines)
+{
+    const fs::path scratch = with_suffix(target, kScratchSuffix);
+    std::error_code ignored;
+    {
+        std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
+        if (out) {
+            for (const auto& line : lines) {
+                out.write(line.data(), static_cast<std::streamsize>(line.size()));
+                out.write("\r\n", 2);
+            }
+            out.close();
+        }
+        if (!out) {
+            fs::remove(scratch, ignored);
+            raise_error(ErrorKind::file, "Cannot write file: " + target.string());
+        }
+    }
+    std::error_code ec;
+    fs::rename(scratch, target, ec);
+    if (ec) {
+        fs::remove(scratch, ignored);
+        raise_error(ErrorKind::file, "Cannot replace file: " + target.string());
+    }
+}
+
+bool is_section_header(const std::string& line)
+{
+    return line.starts_with(keyword::user_span_details_prefix);
+}
+
+// The span of a section header: one digit 1..kModelMaxSpans after the prefix, blanks or tabs
+// allowed after it. Anything else would name a file that is not a per-span file (".tv",
+// ".tv0", ".tv/") or cut a longer number to its first digit, so it raises.
+int section_span(const std::string& header, const fs::path& source)
+{
+    const std::string_view rest =
+        std::string_view(header).substr(keyword::user_span_details_prefix.size());
+    const bool digit = !rest.empty() && rest[0] >= '1' && rest[0] <= '0' + kModelMaxSpans;
+    const bool clean_tail =
+        rest.size() <= 1 || rest.find_first_not_of(" \t", 1) == std::string_view::npos;
+    if (!digit || !clean_tail) {
+        raise_error(ErrorKind::file,
+                    "Invalid span section header \"" + header + "\" in " + source.string());
+    }
+    return rest[0] - '0';
+}
+
+struct PackedProject {
+    Lines body;                     // the project's lines before its first section or "END"
+    std::map<int, Lines> sections;  // by span; of two sections of one span the later one
+};
+
+// Splits a project into its own lines and its sections. Reading stops at the first "END" line
+// or at the end of the text; what follows "END" is not part of the project.
+PackedProject parse_project(const Lines& lines, const fs::path& source)
+{
+    PackedProject p;
+    Lines* into = &p.body;
+    for (const auto& line : lines) {
+        if (line == keyword::end) break;
+        if (is_section_header(line)) {
+            into = &p.sections[section_span(line, source)];
+            into->clear();
+            continue;
+        }
+        into->push_back(line);
+    }
+    return p;
+}
+
+// A span file line that would end its section once packed could never be unpacked whole.
+void check_packable(const Lines& lines, const fs::path& source)
+{
+    for (const auto& line : lines) {
+        if (line == keyword::end || is_section_header(line)) {
+            raise_error(ErrorKind::file,
+                        "Line \"" + line + "\" cannot be packed from " + source.string());
+        }
+    }
+}
+
+}  // namespace
+
+void pack_span_geometry_files(const fs::path& base, std::string_view extension)
+{
+    if (extension.size() < 3) {
+        raise_error(ErrorKind::invalid_argument,
+                    "Extension too short for span files: \"" + std::string(extension) + "\"");
+    }
+    const std::string_view prefix = extension.substr(0, 3);
+
+    std::map<int, Lines> span_files;
+    for (int k = 1; k <= kEditorMaxSpans; ++k) {
+        const fs::path path = with_span(base, prefix, k);
+        if (!regular_file_exists(path)) continue;
+        Lines lines = split_lines(read_whole_file(path));
+        check_packable(lines, path);
+        span_files[k] = std::move(lines);
+    }
+    if (span_files.empty()) return;
+
+    const fs::path target = with_suffix(base, extension);
+    PackedProject project = parse_project(split_lines(read_whole_file(target)), target);
+    for (auto& [k, lines] : span_files) project.sections[k] = std::move(lines);
+
+    Lines out = std::move(project.body);
+    for (const auto& [k, lines] : project.sections) {
+        out.push_back(numbered_keyword(keyword::user_span_details_prefix, k));
+        out.insert(out.end(), lines.begin(), lines.end());
+    }
+    out.emplace_back(keyword::end);
+    replace_file(target, out);
+}
+
+void unpack_span_geometry_files(const fs::path& base)
+{
+    const fs::path target = with_suffix(base, kProjectExtension);
+    PackedProject project = parse_project(split_lines(read_whole_file(target)), target);
+    if (project.sections.empty()) return;
+
+    for (const auto& [k, lines] : project.sections) {
+        replace_file(with_span(base, kSpanFilePrefix, k), lines);
+    }
+    project.body.emplace_back(keyword::end);
+    replace_file(target, project.body);
+}
+
+}  // namespace tavo

@@ -1,0 +1,40 @@
+// Packing of the per-span geometry files of user-defined spans into the project file as
+// "USER_SPAN_DETAILS_" sections before its "END" line, and unpacking them again beside it.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace tavo {
+
+// base is folder + stem without extension ("/tmp/tvx123/temp"); the files are base followed
+// by the extension, by the per-span extensions and by their scratch names.
+
+// Packs the per-span files base & p & k (p the extension's first three characters, ".tv" for
+// ".tvx", ".da" for ".dat"; k = 1..6, the spans the editor can hold) into base & extension.
+// The project's lines up to its first "END" line stay as they are; then come one section per
+// span in ascending order, "USER_SPAN_DETAILS_" & k and the span file's lines, then "END".
+// A section already in the file is replaced by its span's file when that file exists and is
+// kept otherwise, so packing again never duplicates a section. A project without "END" is
+// read to its end. Lines are written with CR LF.
+// When none of the span files exists nothing is read or written. The project is replaced only
+// once its new text is complete on disk (scratch file in the same folder, then a rename), so
+// on any failure the old project is left whole. Raises ErrorKind::file when the project or a
+// span file cannot be read, when the project holds a malformed section header, when a span
+// file holds a line that would end its section ("END" or a section header), or when the
+// project cannot be written; ErrorKind::invalid_argument for an extension shorter than three
+// characters.
+void pack_span_geometry_files(const std::filesystem::path& base, std::string_view extension);
+
+// Writes every "USER_SPAN_DETAILS_" section of base & ".tvx" to base & ".tv" & k and leaves
+// base & ".tvx" with its other lines and a final "END", without sections. A section runs to the
+// next section header or "END"; reading stops at the first "END" or at the end of the file.
+// Of two sections of one span the later wins. A header must be the prefix and one span digit
+// 1..8 (the model's span limit); anything else (span 0 would name the displaced-geometry
+// file ".tv0") raises before any file is touched. Span files are written first,
+// each replaced only when complete, and the project last, so a failure leaves the project
+// still packed and whole. A project without sections is left untouched on disk. Raises
+// ErrorKind::file when the project cannot be read or any file cannot be written.
+void unpack_span_geometry_files(const std::filesystem::path& base);
+
+}  // namespace tavo
