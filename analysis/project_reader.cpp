@@ -39,17 +39,25 @@ constexpr long kMaxSupportBlocks = kModelMaxJointsPerRing - 1;
 // view) are neither copied nor touched. Members keep the session's names.
 struct ReaderRecords {
     explicit ReaderRecords(const AnalysisSession& s)
-        : bridge_data(s.bridge_data), block_model(s.block_model),
-          springing_angles(s.springing_angles), material_properties(s.material_properties),
-          fill_profile(s.fill_profile), block_load_tables(s.block_load_tables),
-          point_load_list(s.point_load_list), load_item_table(s.load_item_table),
+        : bridge_data(s.bridge_data),
+          block_model(s.block_model),
+          springing_angles(s.springing_angles),
+          material_properties(s.material_properties),
+          fill_profile(s.fill_profile),
+          block_load_tables(s.block_load_tables),
+          point_load_list(s.point_load_list),
+          load_item_table(s.load_item_table),
           analysis_vehicle_library(s.analysis_vehicle_library),
-          analysis_load_cases(s.analysis_load_cases), unit_test_load(s.unit_test_load),
-          user_shape_input(s.user_shape_input), lp_dimensions(s.lp_dimensions),
+          analysis_load_cases(s.analysis_load_cases),
+          unit_test_load(s.unit_test_load),
+          user_shape_input(s.user_shape_input),
+          lp_dimensions(s.lp_dimensions),
           load_case_results(s.load_case_results),
           crushing_iteration_settings(s.crushing_iteration_settings),
-          gross_displacement_state(s.gross_displacement_state), job_details(s.job_details),
-          working_context(s.working_context), current_load_case(s.current_load_case),
+          gross_displacement_state(s.gross_displacement_state),
+          job_details(s.job_details),
+          working_context(s.working_context),
+          current_load_case(s.current_load_case),
           reading_project_file(s.reading_project_file)
     {
     }
@@ -114,8 +122,7 @@ double finite_or_overflow(double value)
 
 std::filesystem::path model_file(const ModelFileLocation& location, const std::string& extension)
 {
-    return std::filesystem::path(location.model_file_folder + location.model_file_stem +
-                                 extension);
+    return std::filesystem::path(location.model_file_folder + location.model_file_stem + extension);
 }
 
 // A support header: an item beginning with "p" or "P" (the writer's "PIERDATA_" k).
@@ -141,10 +148,9 @@ void dimension_load_item_tables(ReaderRecords& s, long cases)
 {
     LoadItemTable& items = s.load_item_table;
     s.point_load_list.point_load_count.redim({{0, cases}});
-    for (Table2<double>* t :
-         {&items.load_item_spans, &items.load_item_positions, &items.load_item_intensities,
-          &items.load_item_spread_widths, &items.load_item_widths,
-          &items.load_item_dispersal_angles}) {
+    for (Table2<double>* t : {&items.load_item_spans, &items.load_item_positions,
+                              &items.load_item_intensities, &items.load_item_spread_widths,
+                              &items.load_item_widths, &items.load_item_dispersal_angles}) {
         t->redim({{0, cases}, {0, kLoadItemUpper}});
     }
     s.load_case_results.load_factors_by_case.redim({{0, cases}});
@@ -159,9 +165,9 @@ void dimension_point_load_tables(ReaderRecords& s, long cases, long item_scaled_
     for (Table2<double>* t : {&p.point_load_span, &p.point_load_joint, &p.point_load_width}) {
         t->redim({{0, cases}, {0, item_scaled_upper}});
     }
-    for (Table2<double>* t : {&p.point_load_magnitude, &p.point_load_offset_angle,
-                              &p.point_load_offset_length, &p.point_load_item,
-                              &s.working_context.point_load_x}) {
+    for (Table2<double>* t :
+         {&p.point_load_magnitude, &p.point_load_offset_angle, &p.point_load_offset_length,
+          &p.point_load_item, &s.working_context.point_load_x}) {
         t->redim({{0, cases}, {0, fixed_upper}});
     }
 }
@@ -379,8 +385,8 @@ private:
             angles.lhs_springing_angles(k) = angles.lhs_springing_angles(k - 1);
             angles.rhs_springing_angles(k) = angles.rhs_springing_angles(k - 1);
         } else if (angles.span_has_user_shape(k) == 1.0) {
-            ItemReader span_file =
-                ItemReader::from_file(model_file(session_.model_file_location, ".tv" + std::to_string(k)));
+            ItemReader span_file = ItemReader::from_file(
+                model_file(session_.model_file_location, ".tv" + std::to_string(k)));
             angles.lhs_springing_angles(k) = read_number_strict(span_file);
             angles.rhs_springing_angles(k) = read_number_strict(span_file);
         }
@@ -617,10 +623,14 @@ private:
             std::int16_t width;
         };
         static constexpr Field kFields[] = {
-            {&JobDetails::bridge_name, 20},   {&JobDetails::bridge_elr, 12},
-            {&JobDetails::bridge_number, 12}, {&JobDetails::bridge_mileage, 12},
-            {&JobDetails::bridge_stations, 30}, {&JobDetails::assessor_name, 20},
-            {&JobDetails::assessing_organisation, 40}, {&JobDetails::bridge_type, 60},
+            {&JobDetails::bridge_name, 20},
+            {&JobDetails::bridge_elr, 12},
+            {&JobDetails::bridge_number, 12},
+            {&JobDetails::bridge_mileage, 12},
+            {&JobDetails::bridge_stations, 30},
+            {&JobDetails::assessor_name, 20},
+            {&JobDetails::assessing_organisation, 40},
+            {&JobDetails::bridge_type, 60},
         };
         bool ended = false;
         for (const Field& field : kFields) {

@@ -12,7 +12,10 @@
 namespace tavo {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 bool is_radix_digit(char c, int radix)
 {

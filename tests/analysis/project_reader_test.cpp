@@ -1,6 +1,7 @@
 #include "analysis/project_reader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -11,7 +12,6 @@
 #include <sstream>
 #include <string>
 #include <tuple>
-#include <unistd.h>
 #include <vector>
 
 #include "analysis/project_reader_numbers.h"
@@ -90,7 +90,10 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
-std::string template_text() { return std::string(new_project_template()); }
+std::string template_text()
+{
+    return std::string(new_project_template());
+}
 
 // The template with `sections` (CR LF lines) placed just before its closing "END".
 std::string template_with(const std::string& sections)
@@ -102,9 +105,10 @@ std::string template_with(const std::string& sections)
 // A bridge of `spans` template spans, optionally with a right abutment after the last.
 std::string spans_text(int spans, bool right_abutment)
 {
-    std::string t = "SYSTEMDATA\r\n0,0,0\r\nMATERIALS\r\n20,20,18,20,.6,.5,.6,0\r\nLOADDATA\r\n"
-                    "1,1,1250,300,.524,1\r\nBRIDGEDATA\r\n" +
-                    std::to_string(spans) + ",2000,1000,0,1000,0\r\n";
+    std::string t =
+        "SYSTEMDATA\r\n0,0,0\r\nMATERIALS\r\n20,20,18,20,.6,.5,.6,0\r\nLOADDATA\r\n"
+        "1,1,1250,300,.524,1\r\nBRIDGEDATA\r\n" +
+        std::to_string(spans) + ",2000,1000,0,1000,0\r\n";
     for (int k = 1; k <= spans; ++k) {
         if (k > 1) t += "PIERDATA_" + std::to_string(k - 1) + "\r\n2000,1000,1500,6\r\n";
         t += "SPANDATA_" + std::to_string(k) + "\r\n5000,1250,1,998,998,1,1,40,215,999\r\n999\r\n";
@@ -178,10 +182,9 @@ std::string reader_digest(const AnalysisSession& s)
       << b.tallest_pier_height << ' ' << b.lhs_abutment_present << ' ' << b.rhs_abutment_present
       << ' ' << b.lhs_abutment_profile_on << ' ' << b.rhs_abutment_profile_on << ' '
       << b.spandrel_model_on << ' ' << b.systemdata_option << ' ' << b.systemdata_extra_row_flag
-      << ' ' << b.spandrel_column_total << table_digest(b.span_lengths)
-      << table_digest(b.span_rise) << table_digest(b.pier_heights)
-      << table_digest(b.pier_top_thickness) << table_digest(b.pier_base_thickness)
-      << table_digest(b.span_spandrel_count) << '\n';
+      << ' ' << b.spandrel_column_total << table_digest(b.span_lengths) << table_digest(b.span_rise)
+      << table_digest(b.pier_heights) << table_digest(b.pier_top_thickness)
+      << table_digest(b.pier_base_thickness) << table_digest(b.span_spandrel_count) << '\n';
     o << table_digest(m.span_ring_count) << table_digest(m.ring_block_count)
       << table_digest(m.span_joint_offset) << table_digest(m.ring_thickness)
       << table_digest(m.ring_bond_flags) << m.ring_bond_count
@@ -191,11 +194,10 @@ std::string reader_digest(const AnalysisSession& s)
       << table_digest(a.lhs_springing_angles) << table_digest(a.rhs_springing_angles)
       << table_digest(a.span_has_user_shape) << '\n';
     o << mp.masonry_unit_weight << ' ' << mp.fill_unit_weight << ' ' << mp.radial_friction << ' '
-      << mp.tangential_friction << ' ' << mp.spandrel_friction << ' '
-      << mp.fill_arch_friction_angle << ' ' << mp.classical_pressure_on << ' '
-      << mp.passive_pressure_coefficient << ' ' << mp.uniform_pressure_value << ' '
-      << mp.dispersal_angle << ' ' << mp.dispersal_type << ' ' << mp.use_fill_elements << ' '
-      << mp.backing_depth << '\n';
+      << mp.tangential_friction << ' ' << mp.spandrel_friction << ' ' << mp.fill_arch_friction_angle
+      << ' ' << mp.classical_pressure_on << ' ' << mp.passive_pressure_coefficient << ' '
+      << mp.uniform_pressure_value << ' ' << mp.dispersal_angle << ' ' << mp.dispersal_type << ' '
+      << mp.use_fill_elements << ' ' << mp.backing_depth << '\n';
     o << d.le_row_count << ' ' << d.boundary_row_count << ' ' << d.total_rings << ' '
       << d.total_blocks << ' ' << d.ring_interface_sliding_rows << ' ' << d.spandrel_sliding_rows
       << ' ' << d.top_ring_block_count << '\n';
@@ -430,16 +432,14 @@ TEST(ReadProjectForAnalysis, SpanAndSupportEdgeCases)
         std::function<void(const AnalysisSession&)> check;
     };
     const Row rows[] = {
-        {"semicircle keeps its rise for the simplex", replaced(template_text(), span_line,
-                                                               "10000,5000,1,998,998,1,1,40,215,999,999"),
+        {"semicircle keeps its rise for the simplex",
+         replaced(template_text(), span_line, "10000,5000,1,998,998,1,1,40,215,999,999"),
          kSolverInternalSimplex,
          [](const AnalysisSession& s) { EXPECT_EQ(s.bridge_data.span_rise(1), 5000.0); }},
-        {"semicircle is flattened for the engine", replaced(template_text(), span_line,
-                                                            "10000,5000,1,998,998,1,1,40,215,999,999"),
+        {"semicircle is flattened for the engine",
+         replaced(template_text(), span_line, "10000,5000,1,998,998,1,1,40,215,999,999"),
          kSolverEngine,
-         [](const AnalysisSession& s) {
-             EXPECT_EQ(s.bridge_data.span_rise(1), 5000.0 * 0.99999);
-         }},
+         [](const AnalysisSession& s) { EXPECT_EQ(s.bridge_data.span_rise(1), 5000.0 * 0.99999); }},
         {"support top thicker than its base",
          replaced(template_text(), "SPANDATA_1", "PIERDATA_0\r\n3000,500,400,10\r\nSPANDATA_1"),
          kSolverEngine,
@@ -466,7 +466,8 @@ TEST(ReadProjectForAnalysis, SpanAndSupportEdgeCases)
          kSolverEngine,
          [](const AnalysisSession& s) { EXPECT_EQ(s.lp_dimensions.le_row_count, 0); }},
         {"boundary joints after the support blocks",
-         replaced(replaced(template_text(), "SPANDATA_1", "PIERDATA_0\r\n3000,1000,1500,4\r\nSPANDATA_1"),
+         replaced(replaced(template_text(), "SPANDATA_1",
+                           "PIERDATA_0\r\n3000,1000,1500,4\r\nSPANDATA_1"),
                   span_line, "5000,1250,1,998,998,1,1,40,215,999,1,41,999"),
          kSolverEngine,
          [](const AnalysisSession& s) {
@@ -475,8 +476,9 @@ TEST(ReadProjectForAnalysis, SpanAndSupportEdgeCases)
              EXPECT_EQ(s.lp_dimensions.boundary_row_count, 2.0);
          }},
         {"P999 on the left, p999 on the right",
-         replaced(replaced(template_text(), "SPANDATA_1", "P999_0\r\n3000,1000,1500,4\r\nSPANDATA_1"),
-                  "OPTIONAL PARAMETERS", "p999_1\r\n3000,1000,1500,5\r\nOPTIONAL PARAMETERS"),
+         replaced(
+             replaced(template_text(), "SPANDATA_1", "P999_0\r\n3000,1000,1500,4\r\nSPANDATA_1"),
+             "OPTIONAL PARAMETERS", "p999_1\r\n3000,1000,1500,5\r\nOPTIONAL PARAMETERS"),
          kSolverEngine,
          [](const AnalysisSession& s) {
              EXPECT_EQ(s.bridge_data.lhs_abutment_profile_on, 1.0);
@@ -500,8 +502,8 @@ TEST(ReadProjectForAnalysis, SpanAndSupportEdgeCases)
              EXPECT_EQ(s.bridge_data.lhs_abutment_present, 1.0);
              EXPECT_EQ(s.bridge_data.lhs_abutment_profile_on, 0.0);
          }},
-        {"ABUT switches the unit test load on",
-         replaced(template_text(), "LOADDATA", "ABUT"), kSolverEngine,
+        {"ABUT switches the unit test load on", replaced(template_text(), "LOADDATA", "ABUT"),
+         kSolverEngine,
          [](const AnalysisSession& s) { EXPECT_EQ(s.unit_test_load.unit_test_load_on, 1.0); }},
         {"Abut does not", replaced(template_text(), "LOADDATA", "Abut"), kSolverEngine,
          [](const AnalysisSession& s) { EXPECT_EQ(s.unit_test_load.unit_test_load_on, 0.0); }},
@@ -547,7 +549,7 @@ TEST(ReadProjectForAnalysis, RepeatRunTakesPassiveZonesFromTheSupportRotations)
     read_fixture(s, "two_span");
     const Table2<double>& z = s.block_load_tables.passive_zone_flags;
     const double quarter = 1.0 - std::pow(0.5, 5);
-    EXPECT_EQ(z(1, 0), 1.0);      // 0.6: at least 0.5
+    EXPECT_EQ(z(1, 0), 1.0);  // 0.6: at least 0.5
     EXPECT_EQ(z(0, 1), 1.0);
     EXPECT_EQ(z(1, 1), quarter);  // support 2 sets the right side of span 1 ...
     EXPECT_EQ(z(2, 0), quarter);  // ... and the left side of span 2
@@ -583,8 +585,8 @@ TEST(ReadProjectForAnalysis, PackedIterationValues)
         double iterations;
         double beta;
     };
-    const Row rows[] = {{"20.5", 20, 0.5}, {"21", 20, 1.0}, {".7", 10, 0.7}, {"1", 10, 1.0},
-                        {"100.5", 100, 0.5}};
+    const Row rows[] = {
+        {"20.5", 20, 0.5}, {"21", 20, 1.0}, {".7", 10, 0.7}, {"1", 10, 1.0}, {"100.5", 100, 0.5}};
     ScratchFolder folder;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.packed);
@@ -603,7 +605,8 @@ TEST(ReadProjectForAnalysis, PackedIterationValues)
 TEST(ReadProjectForAnalysis, OptionalSectionEdgeCases)
 {
     const std::string vehicles =
-        "VEHICLES\r\n2\r\nA\r\n2\r\n0,300,10\r\n1000,300,20\r\nB\r\n1\r\n0,200,5\r\nEND_VEHICLES\r\n";
+        "VEHICLES\r\n2\r\nA\r\n2\r\n0,300,10\r\n1000,300,20\r\nB\r\n1\r\n0,200,5\r\nEND_"
+        "VEHICLES\r\n";
     struct Row {
         const char* name;
         std::string sections;
@@ -612,11 +615,11 @@ TEST(ReadProjectForAnalysis, OptionalSectionEdgeCases)
     };
     const auto nothing = [](AnalysisSession&) {};
     const Row rows[] = {
-        {"a keyword in lower case is passed over",
-         "backing\r\n800\r\nEND_BACKING\r\n", nothing,
+        {"a keyword in lower case is passed over", "backing\r\n800\r\nEND_BACKING\r\n", nothing,
          [](const AnalysisSession& s) { EXPECT_EQ(s.material_properties.backing_depth, 0.0F); }},
         {"the arch-shape end marker in any case",
-         "USER_DEFINED_ARCH_SHAPE\r\n 2 \r\n3\r\n0,0\r\n1,1\r\n2,0\r\nend_user_defined_arch_shape\r\n"
+         "USER_DEFINED_ARCH_SHAPE\r\n 2 "
+         "\r\n3\r\n0,0\r\n1,1\r\n2,0\r\nend_user_defined_arch_shape\r\n"
          "BACKING\r\n800\r\nEND_BACKING\r\n",
          nothing,
          [](const AnalysisSession& s) {
@@ -632,7 +635,8 @@ TEST(ReadProjectForAnalysis, OptionalSectionEdgeCases)
              EXPECT_EQ(ch(1, 4), 0.0);
          }},
         {"the same vehicle twice gets both sets of axles",
-         vehicles + "LOADCASE_DATA\r\n1\r\nLOADCASE_1\r\n2\r\nA,100\r\nA,5000\r\nEND_LOADCASE_DATA\r\n",
+         vehicles +
+             "LOADCASE_DATA\r\n1\r\nLOADCASE_1\r\n2\r\nA,100\r\nA,5000\r\nEND_LOADCASE_DATA\r\n",
          nothing,
          [](const AnalysisSession& s) {
              const LoadItemTable& li = s.load_item_table;
@@ -663,13 +667,14 @@ TEST(ReadProjectForAnalysis, OptionalSectionEdgeCases)
              EXPECT_EQ(s.load_item_table.case_load_item_counts(3), 0.0);
              EXPECT_EQ(s.load_item_table.max_load_items, 2);
          }},
-        {"gross displacement option", "GROSS_DISPLACEMENT_OPTIONS\r\n 1 \r\nEND_GROSS_DISPLACEMENT_OPTIONS\r\n",
-         nothing,
+        {"gross displacement option",
+         "GROSS_DISPLACEMENT_OPTIONS\r\n 1 \r\nEND_GROSS_DISPLACEMENT_OPTIONS\r\n", nothing,
          [](const AnalysisSession& s) {
              EXPECT_EQ(s.gross_displacement_state.gross_displacement_option, 1.0);
          }},
         {"a fill profile has no end marker",
-         "USER_DEFINED_FILL_PROFILE\r\n 2 \r\n0,2000\r\n9000,2500\r\nBACKING\r\n300\r\nEND_BACKING\r\n",
+         "USER_DEFINED_FILL_PROFILE\r\n 2 "
+         "\r\n0,2000\r\n9000,2500\r\nBACKING\r\n300\r\nEND_BACKING\r\n",
          nothing,
          [](const AnalysisSession& s) {
              EXPECT_EQ(s.fill_profile.fill_profile_point_count, 2);
@@ -677,7 +682,8 @@ TEST(ReadProjectForAnalysis, OptionalSectionEdgeCases)
              EXPECT_EQ(s.material_properties.backing_depth, 300.0F);
          }},
         {"packed per-span sections are passed over",
-         "USER_SPAN_DETAILS_1\r\n0 0\r\n0             0             -240          180           .9\r\n"
+         "USER_SPAN_DETAILS_1\r\n0 0\r\n0             0             -240          180           "
+         ".9\r\n"
          "BACKING\r\n300\r\nEND_BACKING\r\n",
          nothing,
          [](const AnalysisSession& s) { EXPECT_EQ(s.material_properties.backing_depth, 300.0F); }},
@@ -738,8 +744,7 @@ TEST(ReadProjectForAnalysis, JobDetailsPassOverTheirLastFieldsUpToTheEndMarker)
                   replaced(template_with(cases), ",,,,,,,,,\r\nEND_JOB_DETAILS",
                            row.details + "\r\nEND_JOB_DETAILS"));
         EXPECT_EQ(s.job_details.bridge_name, "a" + std::string(19, ' '));
-        EXPECT_EQ(s.job_details.bridge_type,
-                  pad_text_field(row.bridge_type, 60));
+        EXPECT_EQ(s.job_details.bridge_type, pad_text_field(row.bridge_type, 60));
         EXPECT_EQ(s.load_item_table.load_item_positions(1, 1), 700.0);  // read on after them
         EXPECT_EQ(s.material_properties.backing_depth, 0.0F);
     }
@@ -749,16 +754,18 @@ TEST(ReadProjectForAnalysis, JobDetailsPassOverTheirLastFieldsUpToTheEndMarker)
 // commas came back as line breaks.
 TEST(ReadProjectForAnalysis, JobCommentsComeBackAsWrittenWithQuotesAndCommas)
 {
-    const std::string comment = "{\\rtf1 He said \"fine, but\r\nslow\\par }\r\nsee \"note\", p. 2\r\n";
+    const std::string comment =
+        "{\\rtf1 He said \"fine, but\r\nslow\\par }\r\nsee \"note\", p. 2\r\n";
     ScratchFolder folder;
     AnalysisSession s;
-    read_text(s, folder,
-              replaced(template_text(),
-                       "JOB_COMMENTS\r\n{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang2057{\\fonttbl{\\f0"
-                       "\\fswiss MS Sans Serif;}}\r\n\\viewkind4\\uc1\\pard\\f0\\fs20 \r\n\\par }\r\n"
-                       "END_JOB_COMMENTS\r\n",
-                       "JOB_COMMENTS\r\n" + comment +
-                           "END_JOB_COMMENTS\r\nBACKING\r\n250\r\nEND_BACKING\r\n"));
+    read_text(
+        s, folder,
+        replaced(template_text(),
+                 "JOB_COMMENTS\r\n{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang2057{\\fonttbl{\\f0"
+                 "\\fswiss MS Sans Serif;}}\r\n\\viewkind4\\uc1\\pard\\f0\\fs20 \r\n\\par }\r\n"
+                 "END_JOB_COMMENTS\r\n",
+                 "JOB_COMMENTS\r\n" + comment +
+                     "END_JOB_COMMENTS\r\nBACKING\r\n250\r\nEND_BACKING\r\n"));
     EXPECT_EQ(s.job_details.job_comments, comment);
     EXPECT_EQ(s.material_properties.backing_depth, 250.0F);  // the sections after it still read
 }
@@ -798,8 +805,8 @@ struct BadInput {
 std::vector<BadInput> bad_inputs()
 {
     const std::string span_line = "5000,1250,1,998,998,1,1,40,215,999,999";
-    const std::string one_vehicle = "VEHICLES\r\n1\r\nV\r\n20\r\n" + repeated("0,300,10\r\n", 20) +
-                                    "END_VEHICLES\r\n";
+    const std::string one_vehicle =
+        "VEHICLES\r\n1\r\nV\r\n20\r\n" + repeated("0,300,10\r\n", 20) + "END_VEHICLES\r\n";
     return {
         {"truncated file", "truncated", ""},
         {"a letter where a number stands", "letter_in_number", ""},
@@ -813,27 +820,33 @@ std::vector<BadInput> bad_inputs()
         {"a ring of 161 blocks: 162 joints", "",
          replaced(template_text(), "1,1,40,215,999,999", "1,1,161,215,999,999")},
         {"a ring and its support beyond 161 joints", "",
-         replaced(replaced(template_text(), "SPANDATA_1", "PIERDATA_0\r\n3000,1000,1500,10\r\nSPANDATA_1"),
+         replaced(replaced(template_text(), "SPANDATA_1",
+                           "PIERDATA_0\r\n3000,1000,1500,10\r\nSPANDATA_1"),
                   "1,1,40,215,999,999", "1,1,151,215,999,999")},
         {"a bonded block beyond 160", "",
-         replaced(template_text(), span_line, "5000,1250,2,998,998,1,1,40,215,999,40,215,161,999,999")},
-        {"a boundary joint beyond 161", "", replaced(template_text(), span_line,
-                                                      "5000,1250,1,998,998,1,1,40,215,999,162,999")},
+         replaced(template_text(), span_line,
+                  "5000,1250,2,998,998,1,1,40,215,999,40,215,161,999,999")},
+        {"a boundary joint beyond 161", "",
+         replaced(template_text(), span_line, "5000,1250,1,998,998,1,1,40,215,999,162,999")},
         {"a 16-bit count out of range", "",
          replaced(template_text(), span_line, "5000,1250,40000,998,998,1,1,40,215,999,999")},
         {"automatic angles of a span without rise", "",
          replaced(template_text(), span_line, "5000,0,1,998,998,1,1,40,215,999,999")},
-        {"121 legacy load items", "", replaced(template_text(), "1,1,1250,300,0.524,1", "121,1,1250,300,0.524,1")},
+        {"121 legacy load items", "",
+         replaced(template_text(), "1,1,1250,300,0.524,1", "121,1,1250,300,0.524,1")},
         {"a user-defined span without its per-span file", "",
          replaced(template_text(), span_line, "5000,1250,1,999,999,1,1,40,215,999,999")},
-        {"21 vehicles", "", template_with("VEHICLES\r\n21\r\n" + repeated("V\r\n0\r\n", 21) + "END_VEHICLES\r\n")},
-        {"21 axles", "", template_with("VEHICLES\r\n1\r\nV\r\n21\r\n" + repeated("0,300,10\r\n", 21) +
-                                       "END_VEHICLES\r\n")},
+        {"21 vehicles", "",
+         template_with("VEHICLES\r\n21\r\n" + repeated("V\r\n0\r\n", 21) + "END_VEHICLES\r\n")},
+        {"21 axles", "",
+         template_with("VEHICLES\r\n1\r\nV\r\n21\r\n" + repeated("0,300,10\r\n", 21) +
+                       "END_VEHICLES\r\n")},
         {"121 axle loads in a load case", "",
          template_with(one_vehicle + "LOADCASE_DATA\r\n1\r\nLOADCASE_1\r\n7\r\n" +
                        repeated("V,0\r\n", 7) + "END_LOADCASE_DATA\r\n")},
         {"21 load cases", "",
-         template_with("LOADCASE_DATA\r\n21\r\n" + repeated("LOADCASE_\r\n0\r\n", 21) + "END_LOADCASE_DATA\r\n")},
+         template_with("LOADCASE_DATA\r\n21\r\n" + repeated("LOADCASE_\r\n0\r\n", 21) +
+                       "END_LOADCASE_DATA\r\n")},
         {"21 vehicles in a load case", "",
          template_with("LOADCASE_DATA\r\n1\r\nLOADCASE_1\r\n21\r\n" + repeated("V,0\r\n", 21) +
                        "END_LOADCASE_DATA\r\n")},
@@ -849,8 +862,7 @@ std::vector<BadInput> bad_inputs()
         {"a user-defined shape of span 8", "",
          template_with("USER_DEFINED_ARCH_SHAPE\r\n 8 \r\n3\r\n0,0\r\n1,1\r\n2,0\r\n"
                        "END_USER_DEFINED_ARCH_SHAPE\r\n")},
-        {"a missing END_JOB_COMMENTS", "",
-         replaced(template_text(), "END_JOB_COMMENTS\r\n", "")},
+        {"a missing END_JOB_COMMENTS", "", replaced(template_text(), "END_JOB_COMMENTS\r\n", "")},
     };
 }
 
@@ -916,9 +928,9 @@ TEST(ProjectReaderNumbers, OnlyWholeNumbersInFileNotationAreNumbers)
         bool number;
     };
     const Row rows[] = {
-        {"", true},      {"5000", true},  {".6", true},    {"-.25", true},  {"+3", true},
-        {"1E-05", true}, {"2.5d3", true}, {"5.", true},    {" 2 ", true},   {"&H1F", true},
-        {"&o17", true},  {"4O", false},   {"abc", false},  {"1E", false},   {"1E+", false},
+        {"", true},      {"5000", true},  {".6", true},     {"-.25", true}, {"+3", true},
+        {"1E-05", true}, {"2.5d3", true}, {"5.", true},     {" 2 ", true},  {"&H1F", true},
+        {"&o17", true},  {"4O", false},   {"abc", false},   {"1E", false},  {"1E+", false},
         {"-", false},    {".", false},    {"1.2.3", false}, {"&H", false},  {"&O8", false},
         {"12mm", false}, {"1#", false},
     };
