@@ -30,8 +30,7 @@ bool run_analysis(const Model& model, const std::atomic<bool>& stop, AnalysisSin
     if (model.invalid) {
         for (int c = 1; c <= s.load_case_count; ++c) {
             sink.case_started(c);
-            sink.iteration_done({++iteration, c, kNoSolution, 1});
-            sink.case_finished(c, no_result(model));
+            sink.case_finished({++iteration, c, kNoSolution, 1}, no_result(model));
         }
         return true;
     }
@@ -45,8 +44,8 @@ bool run_analysis(const Model& model, const std::atomic<bool>& stop, AnalysisSin
             Programme::Solution sol = programme.solve(c, options.warm_start);
             sink.solve_measured(c, sol.pivots);
             if (sol.outcome == Programme::Outcome::stopped) return false;
-            sink.iteration_done({++iteration, c, sol.result.load_factor, 1});
-            sink.case_finished(c, std::move(sol.result));
+            const IterationRecord last{++iteration, c, sol.result.load_factor, 1};
+            sink.case_finished(last, std::move(sol.result));
             continue;
         }
 
@@ -59,6 +58,7 @@ bool run_analysis(const Model& model, const std::atomic<bool>& stop, AnalysisSin
         double previous = kNoSolution;
         bool previous_solved = false;
         CaseResult final_result;
+        IterationRecord last_record;
         for (int it = 1;; ++it) {
             Programme::Solution sol = programme.solve(c, options.warm_start);
             sink.solve_measured(c, sol.pivots);
@@ -67,19 +67,21 @@ bool run_analysis(const Model& model, const std::atomic<bool>& stop, AnalysisSin
             const double factor = sol.result.load_factor;
             if (!solved && it == 1) {
                 // No rigid solution: crushing can only take strength away, so this is final.
-                sink.iteration_done({++iteration, c, kNoSolution, 1});
+                last_record = {++iteration, c, kNoSolution, 1};
                 final_result = std::move(sol.result);
                 break;
             }
             const bool converged = solved && previous_solved &&
                                    std::fabs(factor - previous) <= s.tolerance * std::fabs(factor);
             const bool last = converged || it >= limit;
-            sink.iteration_done(
-                {++iteration, c, solved ? factor : kNoSolution, converged ? 1 : 0});
+            const IterationRecord record{++iteration, c, solved ? factor : kNoSolution,
+                                         converged ? 1 : 0};
             if (last) {
+                last_record = record;
                 final_result = std::move(sol.result);
                 break;
             }
+            sink.iteration_done(record);
             if (solved) {
                 good_depth = depth;
                 for (std::size_t i = 0; i < contacts; ++i) {
@@ -104,7 +106,7 @@ bool run_analysis(const Model& model, const std::atomic<bool>& stop, AnalysisSin
             }
             programme.set_crushing(k);
         }
-        sink.case_finished(c, std::move(final_result));
+        sink.case_finished(last_record, std::move(final_result));
     }
     return true;
 }

@@ -20,9 +20,11 @@ class AnalysisSink {
 public:
     virtual ~AnalysisSink() = default;
     virtual void case_started(int load_case) = 0;
+    // An iteration that is not its case's last.
     virtual void iteration_done(const IterationRecord& record) = 0;
-    // Called once per case that ran to its end, with its final result.
-    virtual void case_finished(int load_case, CaseResult result) = 0;
+    // Once per case that ran to its end: its last iteration and its result, together, so that
+    // a reader never sees one without the other.
+    virtual void case_finished(const IterationRecord& last, CaseResult result) = 0;
     // Pivots of one programme solve (for measurements); ignored by default.
     virtual void solve_measured(int load_case, int pivots) {}
 };

@@ -1,9 +1,8 @@
 // The exported TAVO_ functions: each forwards to the one engine session and turns anything that
 // goes wrong into a return code, so no exception ever crosses the C interface.
-#include "engine/tavo_engine.h"
-
 #include "engine/limits.h"
 #include "engine/session.h"
+#include "engine/tavo_engine.h"
 
 namespace {
 
@@ -95,8 +94,8 @@ int32_t TAVO_add_load(int32_t load_case, double x, double y, double angle, doubl
     });
 }
 
-int32_t TAVO_add_bar_element(double x1, double y1, int32_t end1, double x2, double y2,
-                             int32_t end2, double capacity1, double capacity2)
+int32_t TAVO_add_bar_element(double x1, double y1, int32_t end1, double x2, double y2, int32_t end2,
+                             double capacity1, double capacity2)
 {
     return guarded([&] {
         return g_session.edit([&](Model& m) {
@@ -135,7 +134,10 @@ int32_t TAVO_add_constraint_by_block_no(int32_t block_a, int32_t block_b, int32_
     });
 }
 
-int32_t TAVO_search_for_contacts(void) { return 1; }
+int32_t TAVO_search_for_contacts(void)
+{
+    return 1;
+}
 
 int32_t TAVO_solve(void)
 {

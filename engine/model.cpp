@@ -11,11 +11,23 @@
 namespace tavo::engine {
 namespace {
 
-bool finite(double v) { return std::isfinite(v); }
-bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool finite(double v)
+{
+    return std::isfinite(v);
+}
+bool finite(Point p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
 
-double dot(Point a, Point b) { return a.x * b.x + a.y * b.y; }
-Point minus(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
+double dot(Point a, Point b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+Point minus(Point a, Point b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
 
 // cos and sin of an angle in degrees, exact at multiples of 90 so that vertical and horizontal
 // loads carry no stray component.
@@ -24,10 +36,14 @@ Point direction_of(double degrees)
     const double quarter = degrees / 90.0;
     if (quarter == std::floor(quarter) && std::fabs(quarter) < 1e9) {
         switch (((static_cast<long long>(quarter) % 4) + 4) % 4) {
-            case 0: return {1.0, 0.0};
-            case 1: return {0.0, 1.0};
-            case 2: return {-1.0, 0.0};
-            default: return {0.0, -1.0};
+            case 0:
+                return {1.0, 0.0};
+            case 1:
+                return {0.0, 1.0};
+            case 2:
+                return {-1.0, 0.0};
+            default:
+                return {0.0, -1.0};
         }
     }
     const double r = degrees * std::numbers::pi / 180.0;

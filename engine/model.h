@@ -48,7 +48,7 @@ struct Bar {
     int block1 = 0;  // 0: the ground
     int block2 = 0;
     Point end1, end2;
-    Point axis;              // unit axis with x >= 0 (+y when vertical): force f acts as f * axis on end 1
+    Point axis;  // unit axis with x >= 0 (+y when vertical): force f acts as f * axis on end 1
     double capacity1 = 0.0;  // kN, largest push of the end-1 block towards +x
     double capacity2 = 0.0;  // kN, towards -x
 };
@@ -57,8 +57,8 @@ struct Contact {
     bool active = false;
     int block_a = 0;
     int block_b = 0;
-    Point e1, e2;  // face ends
-    Point normal;  // unit, into block A
+    Point e1, e2;   // face ends
+    Point normal;   // unit, into block A
     Point tangent;  // unit, from e1 to e2
     double length = 0.0;
     double friction = 0.0;
@@ -69,7 +69,10 @@ struct ConstraintCode {
     bool lock_first = false;   // 1: no rotation about the contact's first point (n2 may pull)
     bool lock_second = false;  // 4: no rotation about its second point (n1 may pull)
     bool no_sliding = false;   // 10
-    int code() const { return (lock_first ? 1 : 0) + (lock_second ? 4 : 0) + (no_sliding ? 10 : 0); }
+    int code() const
+    {
+        return (lock_first ? 1 : 0) + (lock_second ? 4 : 0) + (no_sliding ? 10 : 0);
+    }
 };
 
 // Splits a code into its flags; false for a code that is not a sum of distinct 1, 4 and 10.

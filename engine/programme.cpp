@@ -10,7 +10,6 @@
 #include <ClpEventHandler.hpp>
 #include <ClpSimplex.hpp>
 #include <CoinPackedMatrix.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -36,7 +35,10 @@ private:
     const std::atomic<bool>* stop_;
 };
 
-double cross(Point a, Point b) { return a.x * b.y - a.y * b.x; }
+double cross(Point a, Point b)
+{
+    return a.x * b.y - a.y * b.x;
+}
 
 }  // namespace
 
@@ -51,6 +53,7 @@ struct Programme::Layout {
     int rows = 0;
     std::vector<int> crushing_row;  // per contact: first of its two crushing rows, -1 when none
     std::vector<std::vector<double>> rhs;  // per case: equilibrium right-hand sides
+    std::vector<bool> has_live;            // per case: any live load on a free block
     std::vector<double> col_lower, col_upper;
 
     int lambda(int load_case) const { return load_case - 1; }
@@ -138,7 +141,9 @@ Programme::Programme(const Model& model, const std::atomic<bool>* stop)
             target[static_cast<std::size_t>(r + 1)] += sign * load.force.y / F0;
             target[static_cast<std::size_t>(r + 2)] += sign * moment / (F0 * L0);
         }
-        for (int r = 0; r < equilibrium_rows; ++r) put(L.lambda(k), r, live[static_cast<std::size_t>(r)]);
+        for (int r = 0; r < equilibrium_rows; ++r)
+            put(L.lambda(k), r, live[static_cast<std::size_t>(r)]);
+        L.has_live.push_back(!col[static_cast<std::size_t>(L.lambda(k))].empty());
     }
 
     // Contacts: forces on A along +normal / +tangent, on B the opposite.
@@ -225,8 +230,14 @@ Programme::Programme(const Model& model, const std::atomic<bool>* stop)
 
 Programme::~Programme() = default;
 
-int Programme::row_count() const { return layout_->rows; }
-int Programme::column_count() const { return layout_->columns; }
+int Programme::row_count() const
+{
+    return layout_->rows;
+}
+int Programme::column_count() const
+{
+    return layout_->columns;
+}
 
 bool Programme::crushable(int contact) const
 {
@@ -314,6 +325,8 @@ Programme::Solution Programme::solve(int load_case, bool warm)
     out.result.bar_forces.assign(model_.bars.size(), 0.0);
     out.result.bar_mobilised.assign(model_.bars.size(), false);
     if (load_case < 1 || load_case > L.cases) return out;
+    // Without live load nothing collapses: no factor, and no need to ask the solver.
+    if (!L.has_live[static_cast<std::size_t>(load_case - 1)]) return out;
 
     prepare_case(load_case);
     const bool warm_start = warm && basis_case_ != 0;
@@ -410,8 +423,8 @@ CaseResult Programme::extract(int load_case) const
     for (const Load& load : m.loads[static_cast<std::size_t>(load_case - 1)]) {
         if (!load.live || load.block == 0) continue;
         const Block& b = m.block(load.block);
-        const Point d = displaced(b, r.motions[static_cast<std::size_t>(load.block - 1)],
-                                  load.point, 1.0);
+        const Point d =
+            displaced(b, r.motions[static_cast<std::size_t>(load.block - 1)], load.point, 1.0);
         const double wx = load.force.x * (d.x - load.point.x);
         const double wy = load.force.y * (d.y - load.point.y);
         work += wx + wy;

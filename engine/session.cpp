@@ -21,11 +21,13 @@ public:
         std::lock_guard lock(s_.mutex_);
         s_.log_.push_back(record);
     }
-    void case_finished(int load_case, CaseResult result) override
+    void case_finished(const IterationRecord& last, CaseResult result) override
     {
         std::lock_guard lock(s_.mutex_);
-        if (load_case >= 1 && load_case <= static_cast<int>(s_.results_.size()))
-            s_.results_[static_cast<std::size_t>(load_case - 1)] = std::move(result);
+        s_.log_.push_back(last);
+        const int c = last.load_case;
+        if (c >= 1 && c <= static_cast<int>(s_.results_.size()))
+            s_.results_[static_cast<std::size_t>(c - 1)] = std::move(result);
     }
 
 private:
@@ -196,8 +198,7 @@ const CaseResult* Session::result(int32_t load_case) const
 
 Motion Session::motion(const CaseResult* r, int block) const
 {
-    if (r == nullptr || block < 1 || static_cast<std::size_t>(block) > r->motions.size())
-        return {};
+    if (r == nullptr || block < 1 || static_cast<std::size_t>(block) > r->motions.size()) return {};
     return r->motions[static_cast<std::size_t>(block - 1)];
 }
 
@@ -223,8 +224,7 @@ double Session::max_displacement(int32_t load_case) const
     return r ? r->max_displacement_mm : 0.0;
 }
 
-bool Session::displaced_block(int32_t load_case, int32_t block, double scale,
-                              Point (&out)[4]) const
+bool Session::displaced_block(int32_t load_case, int32_t block, double scale, Point (&out)[4]) const
 {
     std::lock_guard lock(mutex_);
     if (!known_case(load_case) || !model_->valid_block(block) || !std::isfinite(scale))
@@ -287,8 +287,7 @@ bool Session::displaced_load(int32_t load_case, int32_t load, double scale, int3
     return true;
 }
 
-bool Session::bar_status(int32_t load_case, int32_t element, int32_t& status,
-                         int32_t& block) const
+bool Session::bar_status(int32_t load_case, int32_t element, int32_t& status, int32_t& block) const
 {
     std::lock_guard lock(mutex_);
     if (!known_case(load_case) || element < 1 ||

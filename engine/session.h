@@ -75,10 +75,10 @@ public:
 private:
     class Recorder;
     void work(const Model& snapshot);
-    bool known_case(int32_t load_case) const;               // caller holds the lock
-    const CaseResult* result(int32_t load_case) const;      // caller holds the lock
-    int32_t critical_case() const;                          // caller holds the lock
-    Motion motion(const CaseResult* r, int block) const;    // caller holds the lock
+    bool known_case(int32_t load_case) const;             // caller holds the lock
+    const CaseResult* result(int32_t load_case) const;    // caller holds the lock
+    int32_t critical_case() const;                        // caller holds the lock
+    Motion motion(const CaseResult* r, int block) const;  // caller holds the lock
 
     mutable std::mutex mutex_;
     std::optional<Model> model_;

@@ -43,8 +43,8 @@ TAVO_API int32_t TAVO_open_bridge(int32_t load_case_count, double crushing_stren
  * running) or flagged (odd kind, non-finite value: every case then reports no solution). */
 TAVO_API int32_t TAVO_add_block(double x1, double y1, double interface1, double x2, double y2,
                                 double interface2, double x3, double y3, double interface3,
-                                double x4, double y4, double interface4, int32_t ring,
-                                int32_t kind, int32_t number);
+                                double x4, double y4, double interface4, int32_t ring, int32_t kind,
+                                int32_t number);
 
 /* Adds a load of load_case on the last block added, at (x, y) (m) from its centroid; force
  * -magnitude (cos angle, sin angle) kN, angle in degrees. kind 1 dead, 2 live (times the load
@@ -62,9 +62,9 @@ TAVO_API int32_t TAVO_add_bar_element(double x1, double y1, int32_t end1, double
 
 /* As TAVO_add_bar_element with both ends on the named blocks. A block number 0, beyond the
  * count, or the same block twice refuses the element (1). */
-TAVO_API int32_t TAVO_add_bar_element_by_block_nos(double x1, double y1, int32_t block1,
-                                                   double x2, double y2, int32_t block2,
-                                                   double capacity1, double capacity2);
+TAVO_API int32_t TAVO_add_bar_element_by_block_nos(double x1, double y1, int32_t block1, double x2,
+                                                   double y2, int32_t block2, double capacity1,
+                                                   double capacity2);
 
 /* Adds a contact between block_a and block_b over the face (xa, ya)-(xb, yb) (m) with friction
  * coefficient `friction`; its normal points into block_a. A block number 0, beyond the count,

@@ -30,8 +30,8 @@ TEST(BlockCentroid, SplitsAlongTheFirstDiagonalAndWeightsByArea)
     };
     for (const CentroidRow& r : rows) {
         SCOPED_TRACE(r.name);
-        const engine::Centroid c = engine::quadrilateral_centroid(
-            r.v[0], r.v[1], r.v[2], r.v[3], r.v[4], r.v[5], r.v[6], r.v[7]);
+        const engine::Centroid c = engine::quadrilateral_centroid(r.v[0], r.v[1], r.v[2], r.v[3],
+                                                                  r.v[4], r.v[5], r.v[6], r.v[7]);
         EXPECT_NEAR(c.x, r.cx, 1e-15);
         EXPECT_NEAR(c.y, r.cy, 1e-15);
     }

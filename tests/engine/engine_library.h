@@ -115,8 +115,7 @@ struct EngineLibrary {
         TAVO_open_bridge(cases, 10.0, 2, 0.01, 20, 0.6, 2, 2, 0.6, 0.6, 1.0);
     }
 
-    int32_t add_rect(double x0, double y0, double x1, double y1, int32_t kind,
-                     int32_t number) const
+    int32_t add_rect(double x0, double y0, double x1, double y1, int32_t kind, int32_t number) const
     {
         return TAVO_add_block(x0, y0, 1, x1, y0, 1, x1, y1, 2, x0, y1, 2, 1, kind, number);
     }
@@ -131,8 +130,8 @@ struct EngineLibrary {
     {
         ContactOut c;
         c.code = TAVO_get_contact_details_by_contact_no(
-            load_case, number, scale, &c.unused, &c.length, &c.force, &c.position, &c.state,
-            &c.a1x, &c.a1y, &c.a2x, &c.a2y, &c.b1x, &c.b1y, &c.b2x, &c.b2y);
+            load_case, number, scale, &c.unused, &c.length, &c.force, &c.position, &c.state, &c.a1x,
+            &c.a1y, &c.a2x, &c.a2y, &c.b1x, &c.b1y, &c.b2x, &c.b2y);
         return c;
     }
 
@@ -196,11 +195,15 @@ struct Arch {
     int voussoirs = 12;
     double R = 5.0, t = 1.0, gamma = 20.0, P = 10.0, mu = 0.6;
     int cases = 1;
+    int only_case = 0;  // when set, the model has one case: this case of the sweep
+
+    int model_cases() const { return only_case != 0 ? 1 : cases; }
 
     int live_block(int c) const
     {
-        // Load positions spread over the left half of the span, from a third of the quarter on.
-        const int first = std::max(1, voussoirs / 8);
+        // Load positions spread from the quarter to the crown: nearer the springing a point load
+        // passes straight down inside the ring, and the arch is locked.
+        const int first = std::max(1, voussoirs / 4);
         const int last = std::max(first, voussoirs / 2);
         const int pos = cases > 1 ? first + (last - first) * (c - 1) / (cases - 1) : voussoirs / 4;
         return std::max(1, pos);
@@ -227,9 +230,10 @@ struct Arch {
             const engine::Centroid g =
                 engine::quadrilateral_centroid(p1x, p1y, p4x, p4y, p3x, p3y, p2x, p2y);
             const double lx = (p2x + p3x) / 2.0 - g.x, ly = (p2y + p3y) / 2.0 - g.y;
-            for (int c = 1; c <= cases; ++c) {
+            for (int c = 1; c <= model_cases(); ++c) {
                 e.TAVO_add_load(c, 0.0, 0.0, 90.0, weight, 1);
-                if (live_block(c) == i + 1) e.TAVO_add_load(c, lx, ly, 90.0, P, 2);
+                if (live_block(only_case != 0 ? only_case : c) == i + 1)
+                    e.TAVO_add_load(c, lx, ly, 90.0, P, 2);
             }
             e.TAVO_add_contact_by_block_no(number, number - 1, p2x, p2y, p1x, p1y, mu);
         }
@@ -241,7 +245,7 @@ struct Arch {
     void open_and_send(const EngineLibrary& e) const
     {
         e.close_and_wait();
-        e.open_rigid(cases);
+        e.open_rigid(model_cases());
         send(e);
     }
 };

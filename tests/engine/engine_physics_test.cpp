@@ -13,7 +13,10 @@
 namespace tavo::testing {
 namespace {
 
-EngineLibrary& engine() { return EngineLibrary::shared(); }
+EngineLibrary& engine()
+{
+    return EngineLibrary::shared();
+}
 
 enum class Collapse { tips, slides };
 
@@ -107,9 +110,9 @@ struct CrushingRow {
 TEST(EnginePhysics, CrushingStrengthMovesTheHingeInByHalfTheCompressedZone)
 {
     const CrushingRow rows[] = {
-        {"z = 0.1", 100.0, 1.0, 10.0 * (1.0 - 0.1) / 4.0},   // 2.25
+        {"z = 0.1", 100.0, 1.0, 10.0 * (1.0 - 0.1) / 4.0},  // 2.25
         {"z = 0.1, wider", 50.0, 2.0, 10.0 * (1.0 - 0.1) / 4.0},
-        {"z = 0.5", 20.0, 1.0, 10.0 * (1.0 - 0.5) / 4.0},    // 1.25
+        {"z = 0.5", 20.0, 1.0, 10.0 * (1.0 - 0.5) / 4.0},  // 1.25
     };
     const auto& e = engine();
     const BlockOnBase b{1.0, 2.0, 10.0, 1.0, 0.6};
@@ -183,9 +186,9 @@ struct ConstraintRow {
 TEST(EnginePhysics, ConstraintCodesLockTheirHingeOrSliding)
 {
     const ConstraintRow rows[] = {
-        {{}, 2.5, 0},        {{1}, 2.5, 1},       {{4}, 6.0, 4},      {{5}, 6.0, 5},
-        {{10}, 2.5, 10},     {{11}, 2.5, 11},     {{14}, kNone, 14},  {{15}, kNone, 15},
-        {{4, 10}, kNone, 14}, {{1, 4}, 6.0, 5},   {{4, 4}, 6.0, 4},
+        {{}, 2.5, 0},         {{1}, 2.5, 1},    {{4}, 6.0, 4},     {{5}, 6.0, 5},
+        {{10}, 2.5, 10},      {{11}, 2.5, 11},  {{14}, kNone, 14}, {{15}, kNone, 15},
+        {{4, 10}, kNone, 14}, {{1, 4}, 6.0, 5}, {{4, 4}, 6.0, 4},
     };
     const auto& e = engine();
     for (const ConstraintRow& row : rows) {
@@ -282,12 +285,19 @@ TEST(EnginePhysics, HalvingFrictionNeverRaisesAndDoublingLiveLoadsHalves)
         std::function<double(double mu, double scale)> solve;
     };
     const Case cases[] = {
-        {"tall block", {0.8, 0.4, 0.2, 0.1, 0.05},
-         [&](double mu, double s) { return BlockOnBase{1.0, 2.0, 10.0, s, mu}.solve(e); }},
-        {"squat block", {0.8, 0.4, 0.2, 0.1, 0.05},
-         [&](double mu, double s) { return BlockOnBase{2.0, 1.0, 10.0, s, mu}.solve(e); }},
+        {"tall block",
+         {0.8, 0.4, 0.2, 0.1, 0.05},
+         [&](double mu, double s) {
+             return BlockOnBase{1.0, 2.0, 10.0, s, mu}.solve(e);
+         }},
+        {"squat block",
+         {0.8, 0.4, 0.2, 0.1, 0.05},
+         [&](double mu, double s) {
+             return BlockOnBase{2.0, 1.0, 10.0, s, mu}.solve(e);
+         }},
         // Below mu = 0.2 this arch's joints near the springings slip under its own weight.
-        {"arch", {0.8, 0.4},
+        {"arch",
+         {0.8, 0.4},
          [&](double mu, double s) {
              Arch a;
              a.mu = mu;
