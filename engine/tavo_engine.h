@@ -31,8 +31,10 @@ TAVO_API int32_t TAVO_close_bridge(void);
  * iteration's crushing depths move towards the new ones); 2: rigid, crushing_strength ignored.
  * option_7, option_8 are accepted and ignored; radial_friction, tangential_friction are kept for
  * reference (each contact carries its own); width: out-of-plane width (m).
- * Returns 0; 1 when a solve runs (nothing changes) or a value is out of range (the model then
- * opens but every case reports no solution). */
+ * Returns 0; 1 when a solve runs (nothing changes) or a value is unusable: a case count outside
+ * 1..100, an unknown analysis type, or a crushing analysis without a positive strength and width
+ * open a model whose cases all report no solution; a negative tolerance, max_iterations below 1
+ * or a relaxation outside (0, 1] are mended to 0, 1 and 1. */
 TAVO_API int32_t TAVO_open_bridge(int32_t load_case_count, double crushing_strength,
                                   int32_t analysis_type, double tolerance, int32_t max_iterations,
                                   double relaxation, int32_t option_7, int32_t option_8,
@@ -48,7 +50,8 @@ TAVO_API int32_t TAVO_add_block(double x1, double y1, double interface1, double 
 
 /* Adds a load of load_case on the last block added, at (x, y) (m) from its centroid; force
  * -magnitude (cos angle, sin angle) kN, angle in degrees. kind 1 dead, 2 live (times the load
- * factor). Returns 0; 1 when refused (no block yet: the load keeps its number but acts nowhere). */
+ * factor). Returns 0; 1 when refused: an unknown case (ignored), or no block yet, an unknown kind
+ * or a non-finite value (the load keeps its number, and every case reports no solution). */
 TAVO_API int32_t TAVO_add_load(int32_t load_case, double x, double y, double angle,
                                double magnitude, int32_t kind);
 

@@ -156,7 +156,9 @@ struct BlockOnBase {
     double B = 1.0, H = 2.0, W = 10.0, P = 1.0, mu = 0.6;
     double contact_end = -1.0;  // x of E2 when the contact covers less than the base (overhang)
     int32_t constraint = 0;
-    double bar_pull = 0.0, bar_push = 0.0;  // bar to the ground at mid-height: capacities 1, 2
+    double bar_pull = 0.0, bar_push = 0.0;  // a bar along the base to the left: capacities 1, 2
+    enum class BarEnd { ground, point_in_base, block_numbers } bar_end = BarEnd::ground;
+    bool reversed = false;  // send the contact as (base, block): its normal then points down
 
     void send(const EngineLibrary& e, int32_t cases = 1) const
     {
@@ -167,11 +169,22 @@ struct BlockOnBase {
             e.TAVO_add_load(c, 0.0, H / 2.0, 180.0, P, 2);
         }
         if (bar_pull > 0.0 || bar_push > 0.0) {
-            e.TAVO_add_bar_element(B / 2.0, H / 2.0, 1, B / 2.0 - 1.0, H / 2.0, 0, bar_pull,
-                                   bar_push);
+            // Horizontal, along the base: end 2 lies on the base's top face, outside the block.
+            const double x1 = B / 2.0, y1 = 0.0;
+            switch (bar_end) {
+                case BarEnd::ground:
+                    e.TAVO_add_bar_element(x1, y1, 1, x1 - 1.0, y1, 0, bar_pull, bar_push);
+                    break;
+                case BarEnd::point_in_base:  // end 2 found as the (fixed) block holding it
+                    e.TAVO_add_bar_element(x1, y1, 1, -0.5, y1, 1, bar_pull, bar_push);
+                    break;
+                case BarEnd::block_numbers:
+                    e.TAVO_add_bar_element_by_block_nos(x1, y1, 2, -0.5, y1, 1, bar_pull, bar_push);
+                    break;
+            }
         }
-        e.TAVO_add_contact_by_block_no(2, 1, 0.0, 0.0, contact_end < 0.0 ? B : contact_end, 0.0,
-                                       mu);
+        const double x2 = contact_end < 0.0 ? B : contact_end;
+        e.TAVO_add_contact_by_block_no(reversed ? 1 : 2, reversed ? 2 : 1, 0.0, 0.0, x2, 0.0, mu);
         if (constraint != 0) e.TAVO_add_constraint_by_block_no(2, 1, constraint);
     }
 

@@ -41,9 +41,15 @@ TEST(EnginePhysics, BlockOnBaseTipsAboutItsToeOrSlides)
         // 10 * 2 / (2 * 1 * 1) = 10 > 0.3 * 10 / 1 = 3
         {"squat block slides", {2.0, 1.0, 10.0, 1.0, 0.3}, 3.0, Collapse::slides},
     };
-    const auto& e = engine();
+    // The same blocks with the contact sent as (base, block): the normal flips, nothing else.
+    std::vector<BlockRow> all(std::begin(rows), std::end(rows));
     for (const BlockRow& row : rows) {
-        SCOPED_TRACE(row.name);
+        all.push_back(row);
+        all.back().block.reversed = true;
+    }
+    const auto& e = engine();
+    for (const BlockRow& row : all) {
+        SCOPED_TRACE(::testing::Message() << row.name << (row.block.reversed ? ", reversed" : ""));
         const BlockOnBase& b = row.block;
         ASSERT_NEAR(b.solve(e), row.expected, 1e-7 * row.expected);
         EXPECT_EQ(e.wait_finished(), 1);
@@ -54,8 +60,11 @@ TEST(EnginePhysics, BlockOnBaseTipsAboutItsToeOrSlides)
         EXPECT_NEAR(c.force, b.W, 1e-6 * b.W);
         EXPECT_DOUBLE_EQ(c.length, b.B);
         EXPECT_EQ(c.state, 0);
-        EXPECT_DOUBLE_EQ(c.b1x, 0.0);  // the base does not move
-        EXPECT_DOUBLE_EQ(c.b2x, b.B);
+        const double base_x1 = b.reversed ? c.a1x : c.b1x, base_x2 = b.reversed ? c.a2x : c.b2x;
+        // The face's ends as moved with the block.
+        const double block_x1 = b.reversed ? c.b1x : c.a1x, block_y2 = b.reversed ? c.b2y : c.a2y;
+        EXPECT_DOUBLE_EQ(base_x1, 0.0);  // the base does not move
+        EXPECT_DOUBLE_EQ(base_x2, b.B);
 
         const double largest_mm = e.TAVO_get_max_block_displacement(1);
         ASSERT_GT(largest_mm, 0.0);
@@ -92,8 +101,8 @@ TEST(EnginePhysics, BlockOnBaseTipsAboutItsToeOrSlides)
         double lx = 0, ly = 0;
         ASSERT_EQ(e.TAVO_get_displaced_load(1, 2, 1.0, &block, &lx, &ly), 0);
         EXPECT_EQ(block, 2);
-        EXPECT_NEAR(c.a1x - 0.0, dx[0], tiny);
-        EXPECT_NEAR(c.a2y - 0.0, dy[1], tiny);
+        EXPECT_NEAR(block_x1 - 0.0, dx[0], tiny);
+        EXPECT_NEAR(block_y2 - 0.0, dy[1], tiny);
     }
 }
 
@@ -119,33 +128,41 @@ TEST(EnginePhysics, CrushingStrengthMovesTheHingeInByHalfTheCompressedZone)
     for (const CrushingRow& row : rows) {
         SCOPED_TRACE(row.name);
         e.close_and_wait();
-        e.TAVO_open_bridge(1, row.strength, 1, 1e-9, 200, 0.6, 2, 2, 0.6, 0.6, row.width);
-        b.send(e);
+        e.TAVO_open_bridge(2, row.strength, 1, 1e-9, 200, 0.6, 2, 2, 0.6, 0.6, row.width);
+        b.send(e, 2);
         e.TAVO_solve();
-        ASSERT_EQ(e.wait_finished(), 1);
-        EXPECT_NEAR(e.TAVO_get_load_factor(1), row.expected, 1e-6);
-        const auto c = e.contact(1, 1, 0.0);
-        const double z = b.W / (row.strength * row.width);
-        EXPECT_NEAR(c.position, z / 2.0 / b.B, 1e-6);  // the resultant z / 2 from the toe
+        ASSERT_NE(e.wait_finished(), 0);
+        for (int32_t lc = 1; lc <= 2; ++lc) {
+            EXPECT_NEAR(e.TAVO_get_load_factor(lc), row.expected, 1e-6) << lc;
+            const auto c = e.contact(lc, 1, 0.0);
+            const double z = b.W / (row.strength * row.width);
+            EXPECT_NEAR(c.position, z / 2.0 / b.B, 1e-6);  // the resultant z / 2 from the toe
+        }
 
-        // The log: iteration 1 is the rigid one, numbers run on, only the last has status 1.
+        // The log: each case opens with the rigid iteration (2.5), numbers run on over both
+        // cases, and only each case's last iteration has status 1.
         int32_t finished = 0, current = 0, count = 0;
         e.TAVO_get_status(&finished, &current, &count);
-        ASSERT_GE(count, 3);
+        ASSERT_GE(count, 6);
+        int32_t previous_case = 0, previous_status = 1;
         for (int32_t i = 1; i <= count; ++i) {
             int32_t it = i, lc = 0, status = -1;
             double f = 0;
             ASSERT_EQ(e.TAVO_get_analysis_details(&it, &lc, &f, &status), 0);
             EXPECT_EQ(it, i);
-            EXPECT_EQ(lc, 1);
-            EXPECT_EQ(status, i == count ? 1 : 0);
-            if (i == 1) {
+            if (lc != previous_case) {
+                EXPECT_EQ(lc, previous_case + 1);
+                EXPECT_EQ(previous_status, 1);  // the case before ended converged
                 EXPECT_NEAR(f, 2.5, 1e-7);
             }
-            if (i == count) {
-                EXPECT_EQ(f, e.TAVO_get_load_factor(1));
+            if (status == 1) {
+                EXPECT_EQ(f, e.TAVO_get_load_factor(lc));
             }
+            previous_case = lc;
+            previous_status = status;
         }
+        EXPECT_EQ(previous_case, 2);
+        EXPECT_EQ(previous_status, 1);
         int32_t beyond = count + 1, lc = 0, status = 0;
         double f = 0;
         EXPECT_NE(e.TAVO_get_analysis_details(&beyond, &lc, &f, &status), 0);
@@ -261,16 +278,20 @@ TEST(EnginePhysics, BarElementAddsItsCapacityToTheSlidingResistance)
         {"both ways", 2.0, 1.0, 4.0, 1},
     };
     const auto& e = engine();
-    for (const BarRow& row : rows) {
-        SCOPED_TRACE(row.name);
-        BlockOnBase b{2.0, 1.0, 10.0, 1.0, 0.3};
-        b.bar_pull = row.pull;
-        b.bar_push = row.push;
-        EXPECT_NEAR(b.solve(e), row.expected, 1e-7);
-        int32_t status = -1, block = -1;
-        ASSERT_EQ(e.TAVO_get_bar_element_status(1, 1, &status, &block), 0);
-        EXPECT_EQ(status, row.status);
-        EXPECT_EQ(block, 2);
+    using End = BlockOnBase::BarEnd;
+    for (End end : {End::ground, End::point_in_base, End::block_numbers}) {
+        for (const BarRow& row : rows) {
+            SCOPED_TRACE(::testing::Message() << row.name << ", end 2 kind " << int(end));
+            BlockOnBase b{2.0, 1.0, 10.0, 1.0, 0.3};
+            b.bar_pull = row.pull;
+            b.bar_push = row.push;
+            b.bar_end = end;
+            EXPECT_NEAR(b.solve(e), row.expected, 1e-7);
+            int32_t status = -1, block = -1;
+            ASSERT_EQ(e.TAVO_get_bar_element_status(1, 1, &status, &block), 0);
+            EXPECT_EQ(status, row.status);
+            EXPECT_EQ(block, 2);
+        }
     }
 }
 
