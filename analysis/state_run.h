@@ -98,6 +98,9 @@ struct EngineTransferState {
     Table1<double> engine_contact_positions{{0, bounds::kEngineItem}};  // mm from the face's middle
     std::int16_t engine_progress = 0;            // first engine iteration not yet listed
     std::int16_t engine_iteration_limit_hit = 0; // -1 once a case ended unconverged
+    // True once a call found the engine library missing or incomplete: the engine road is
+    // closed for the rest of the run (no transfer, no solve, no timer).
+    bool engine_unavailable = false;
 };
 
 // Values the steps of one run_analysis_step call pass to each other. The call starts from a

@@ -72,4 +72,33 @@ public:
     virtual void VisProps2() = 0;
 };
 
+// The main window's side of a background engine solve: the busy pointers and the timer that
+// polls the engine library.
+class EngineTimerHost {
+public:
+    virtual ~EngineTimerHost() = default;
+    // Mouse pointer of the window and of its drawing area (11 hourglass, 0 default).
+    virtual void set_mouse_pointers(std::int16_t pointer) = 0;
+    // Polling interval of the engine timer, ms; a positive interval starts the polling, which
+    // the window stops itself once a case has finished.
+    virtual void set_poll_interval(std::int32_t milliseconds) = 0;
+};
+
+// The main window's orderly exit when the engine library cannot be called.
+class EngineExitHost {
+public:
+    virtual ~EngineExitHost() = default;
+    // True while the project has unsaved changes.
+    virtual bool project_dirty() const = 0;
+    // Asks whether to save the project: 2 yes (saved first), 3 no, 1 cancel.
+    virtual std::int16_t prompt_to_save() = 0;
+    // Makes folder the current directory; failures are ignored.
+    virtual void change_directory(const std::string& folder) = 0;
+    // Lists the working folder for deletion at the next start; failures are ignored.
+    virtual void note_down_temp_dir() = 0;
+    // Ends the program. May return (the window closes once control is back in its event
+    // loop); the caller then returns without further engine calls.
+    virtual void end_program() = 0;
+};
+
 }  // namespace tavo

@@ -76,4 +76,40 @@ public:
     void VisProps2() override { ++visprops2_calls; }
 };
 
+// Records the busy pointers and the polling interval the engine solve asks for.
+class FakeEngineTimerHost final : public EngineTimerHost {
+public:
+    std::vector<std::int16_t> pointers;
+    std::vector<std::int32_t> intervals;
+    void set_mouse_pointers(std::int16_t pointer) override { pointers.push_back(pointer); }
+    void set_poll_interval(std::int32_t milliseconds) override { intervals.push_back(milliseconds); }
+};
+
+// Records the exit path's steps in order ("prompt_to_save", "change_directory <folder>",
+// "note_down_temp_dir", "end_program"); the save prompt answers save_answer.
+class FakeEngineExitHost final : public EngineExitHost {
+public:
+    bool dirty = false;
+    std::int16_t save_answer = 3;  // 2 yes, 3 no, 1 cancel
+    std::vector<std::string> steps;
+    bool ended = false;
+
+    bool project_dirty() const override { return dirty; }
+    std::int16_t prompt_to_save() override
+    {
+        steps.push_back("prompt_to_save");
+        return save_answer;
+    }
+    void change_directory(const std::string& folder) override
+    {
+        steps.push_back("change_directory " + folder);
+    }
+    void note_down_temp_dir() override { steps.push_back("note_down_temp_dir"); }
+    void end_program() override
+    {
+        steps.push_back("end_program");
+        ended = true;
+    }
+};
+
 }  // namespace tavo::testing

@@ -1,0 +1,97 @@
+// Close, solve start and load factor of the engine road.
+#include "solvers/engine_driver.h"
+
+#include <cmath>
+#include <string>
+
+#include "analysis/table_bounds.h"
+#include "platform/errors.h"
+#include "platform/number_text.h"
+#include "platform/vb_math.h"
+#include "project/project_format.h"
+
+namespace tavo {
+
+namespace {
+
+void show_missing_engine_library(const HostServices& hosts)
+{
+    if (hosts.messages == nullptr) return;
+    hosts.messages->show_message(std::string(kMissingEngineLibraryText), MessageIcon::exclamation,
+                                 MessageButtons::ok, std::string(kEngineMessageTitle));
+}
+
+void show_status(const HostServices& hosts, const std::string& text)
+{
+    if (hosts.status != nullptr) hosts.status->set_status_text(text);
+}
+
+}  // namespace
+
+std::int32_t close_engine_bridge(AnalysisSession& session, const HostServices& hosts,
+                                 EngineLibrary& engine, EngineExitHost& exit_host)
+{
+    EngineTransferState& state = session.engine_transfer_state;
+    std::int32_t answer = 0;
+    try {
+        answer = engine.TAVO_close_bridge();
+    } catch (const TavoError& e) {
+        if (e.kind() != ErrorKind::file) throw;
+        state.engine_unavailable = true;
+        show_missing_engine_library(hosts);
+        if (exit_host.project_dirty()) {
+            const std::int16_t save = exit_host.prompt_to_save();
+            if (save != kSavePromptYes && save != kSavePromptNo) return 0;
+        }
+        exit_host.change_directory(session.run_folders.start_up_directory);
+        exit_host.note_down_temp_dir();
+        exit_host.end_program();
+        return 0;
+    }
+    state.engine_block_count = 0;
+    state.engine_contact_count = 0;
+    state.engine_bar_element_count = 0;
+    for (long c = 1; c <= bounds::kLoadCase; ++c) state.engine_load_counts(c) = 0;
+    return answer;
+}
+
+bool start_engine_solve(AnalysisSession& session, const HostServices& hosts,
+                        EngineLibrary& engine, EngineTimerHost& timer)
+{
+    EngineTransferState& state = session.engine_transfer_state;
+    if (state.engine_unavailable || !engine.available()) {
+        state.engine_unavailable = true;
+        show_missing_engine_library(hosts);
+        return false;
+    }
+    timer.set_mouse_pointers(kHourglassPointer);
+    state.engine_progress = 1;
+    state.engine_iteration_limit_hit = 0;
+    engine.TAVO_solve();
+    timer.set_poll_interval(kEnginePollInterval);
+    return true;
+}
+
+std::string engine_load_factor_status(double f)
+{
+    // Two decimals, halves up; a factor too large to scale by 100 is shown as it is.
+    double shown = vb_int(f * 100.0 + 0.5) / 100.0;
+    if (!std::isfinite(shown)) shown = f;
+    return std::string(kFailureLoadFactorPrefix) + file_number_text(shown);
+}
+
+void show_engine_load_factor(AnalysisSession& session, const HostServices& hosts,
+                             EngineLibrary& engine, double& load_case)
+{
+    const double f = engine.TAVO_get_load_factor(to_int32(load_case));
+    // A non-finite factor would flow into the report and the case table: treat it as none.
+    if (f == TAVO_NO_SOLUTION || !std::isfinite(f)) {
+        session.analysis_result.load_factor = kNoSolutionLoadFactor;
+        show_status(hosts, std::string(kEngineNoSolutionText));
+        return;
+    }
+    show_status(hosts, engine_load_factor_status(f));
+    session.analysis_result.load_factor = f;
+}
+
+}  // namespace tavo
