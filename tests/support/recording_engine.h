@@ -257,8 +257,8 @@ public:
         if (!known_case(load_case) || block < 1 || block > static_cast<std::int32_t>(blocks.size()))
             return 1;
         const auto& v = blocks[static_cast<std::size_t>(block - 1)].xy;
-        *x1 = v[0], *y1 = v[1], *x2 = v[2], *y2 = v[3], *x3 = v[4], *y3 = v[5], *x4 = v[6],
-        *y4 = v[7];
+        double* out[8] = {x1, y1, x2, y2, x3, y3, x4, y4};
+        for (std::size_t i = 0; i < 8; ++i) *out[i] = v[i];
         return 0;
     }
     std::int32_t TAVO_get_contact_details_by_contact_no(
