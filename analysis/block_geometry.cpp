@@ -1,0 +1,116 @@
+// Area, centroid and polar joint geometry of one block.
+#include "analysis/block_geometry.h"
+
+#include <cmath>
+
+#include "engine/block_centroid.h"
+#include "platform/vb_math.h"
+
+namespace tavo {
+namespace {
+
+// Heron's product s (s - p) (s - q) (s - t) of a triangle with sides p, q, t (mm4). Rounding
+// can leave it slightly below 0 when the corners lie on one line; that is a triangle of no
+// area, so the product is clamped to 0 rather than rooted.
+double heron_product(double p, double q, double t)
+{
+    const double s = (p + q + t) / 2.0;
+    const double product = s * (s - p) * (s - q) * (s - t);
+    return product < 0.0 ? 0.0 : product;
+}
+
+Point unit(double angle)
+{
+    return {std::cos(angle), std::sin(angle)};
+}
+
+}  // namespace
+
+double distance(Point a, Point b)
+{
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+Point midpoint(Point a, Point b)
+{
+    return {(a.x + b.x) / 2.0, (a.y + b.y) / 2.0};
+}
+
+BlockArea compute_block_area_and_centroid(Point i1, Point e1, Point i2, Point e2)
+{
+    BlockArea out;
+    out.second_joint_length = distance(i2, e2);
+    out.first_joint_length = distance(i1, e1);
+    const double diagonal = distance(i1, e2);
+    const double intrados = distance(i1, i2);
+    const double extrados = distance(e1, e2);
+
+    const double product1 = heron_product(out.first_joint_length, extrados, diagonal);
+    const double product2 = heron_product(diagonal, out.second_joint_length, intrados);
+    if (product1 == 0.0 && product2 == 0.0) {
+        // A block of no area keeps a token 1 mm2 so that nothing divides by its area.
+        out.area = 1.0;
+        out.centroid = Point{};
+        return out;
+    }
+    out.area = std::sqrt(product1) + std::sqrt(product2);
+    const engine::Centroid g =
+        engine::quadrilateral_centroid(i1.x, i1.y, e1.x, e1.y, e2.x, e2.y, i2.x, i2.y);
+    out.centroid = Point{g.x, g.y};
+    return out;
+}
+
+double direction_angle(double dx, double dy, DirectionRule rule)
+{
+    double a = dx != 0.0 ? atn(dy / dx) : kPi / 2.0;
+    switch (rule) {
+        case DirectionRule::full:
+            if (dx < 0.0 || (dx == 0.0 && dy < 0.0)) a += kPi;
+            break;
+        case DirectionRule::downward:
+            if (!(dx > 0.0)) a += kPi;
+            break;
+        case DirectionRule::upward:
+            if (dx < 0.0) a += kPi;
+            break;
+    }
+    return a;
+}
+
+JointPolarGeometry compute_joint_polar_geometry(const BridgeData& bridge, std::int16_t span,
+                                                Point i1, Point e1, Point i2, Point e2,
+                                                double first_joint_length,
+                                                double second_joint_length, double theta1,
+                                                double theta2, Point centroid)
+{
+    JointPolarGeometry g;
+    g.first_position_angle = 0.0;
+    g.second_position_angle = 0.0;
+    // cos 0 is exactly 1, so these are plain halves of the joint lengths.
+    g.first_radius = (first_joint_length / 2.0) / std::cos(g.first_position_angle);
+    g.second_radius = (second_joint_length / 2.0) / std::cos(g.second_position_angle);
+    g.reference_point =
+        midpoint(i1, e1) + (g.first_radius * std::sin(g.first_position_angle)) * unit(theta1);
+    g.second_joint_middle =
+        midpoint(i2, e2) +
+        (g.second_radius * std::sin(g.second_position_angle)) * unit(theta2 + kPi);
+
+    const Point to_second = g.second_joint_middle - g.reference_point;
+    g.second_distance = distance(g.reference_point, g.second_joint_middle);
+    g.second_angle = direction_angle(to_second.x, to_second.y, DirectionRule::full);
+
+    const bool intrados_load = bridge.rhs_abutment_profile_on == 1.0 && span == 2;
+    g.load_point = intrados_load ? midpoint(i1, i2) : midpoint(e1, e2);
+    const Point to_load = g.load_point - g.reference_point;
+    g.load_distance = distance(g.reference_point, g.load_point);
+    g.load_angle = direction_angle(to_load.x, to_load.y, DirectionRule::downward);
+
+    const Point to_centroid = centroid - g.reference_point;
+    g.centroid_distance = distance(g.reference_point, centroid);
+    g.centroid_angle = direction_angle(to_centroid.x, to_centroid.y, DirectionRule::downward);
+    return g;
+}
+
+}  // namespace tavo

@@ -1,0 +1,474 @@
+// The model builder's block loop: spans, rings and blocks, each block through its joint
+// geometry, area and weight, springing substitution and polar geometry, loads and the block
+// corner table, then the close of its ring and span.
+#include "analysis/block_model_builder.h"
+
+#include <cctype>
+#include <cmath>
+#include <string>
+
+#include "analysis/block_model_stages.h"
+#include "analysis/model_springing.h"
+#include "platform/vb_math.h"
+
+namespace tavo {
+namespace {
+
+constexpr double kHalfPi = kPi / 2.0;
+
+// Weight of the ring blocks of a model whose stem begins "M3": 2.88 / 3.54 of the plain value.
+constexpr double kM3WeightNumerator = 2.88;
+constexpr double kM3WeightDenominator = 3.54;
+
+// Displaced-geometry build: the top support block's load face is a level stretch this long
+// (mm) ending at its upper joint's outer end.
+constexpr double kDisplacedTopFaceLength = 96.0;
+
+Point unit(double angle)
+{
+    return {std::cos(angle), std::sin(angle)};
+}
+
+Point corner(const AnalysisSession& s, SpringingCorner which, long span, long ring)
+{
+    return springing_corner(s.springing_corners, which, span, ring);
+}
+
+bool displaced_build(const AnalysisSession& s)
+{
+    return s.gross_displacement_state.displaced_geometry_written == 1.0;
+}
+
+bool profiles_on(const AnalysisSession& s)
+{
+    return s.bridge_data.lhs_abutment_profile_on == 1.0 ||
+           s.bridge_data.rhs_abutment_profile_on == 1.0;
+}
+
+bool user_defined(const AnalysisSession& s, long span)
+{
+    return s.springing_angles.span_has_user_shape(span) == 1.0;
+}
+
+bool right_abutment_pass(const BlockLoop& loop)
+{
+    return loop.right_abutment_pass == 1.0;
+}
+
+// The first two characters of the stem, upper-cased, are "M3".
+bool m3_model(const std::string& stem)
+{
+    return stem.size() >= 2 && std::toupper(static_cast<unsigned char>(stem[0])) == 'M' &&
+           stem[1] == '3';
+}
+
+// Ring set-up, step 1: the polar angles of the ring's springing corners nearer the crown and
+// the equal step between its radial joints.
+void set_voussoir_angles(const AnalysisSession& s, BlockLoop& loop)
+{
+    const long k = loop.span;
+    const long r = loop.ring;
+    const double span = s.bridge_data.span_lengths(k);
+    const double half_angle = s.model_builder_tables.span_half_angle(k);
+    const SpringingAngles& angles = s.springing_angles;
+
+    // A springing joint steeper than radial has its outer end nearer the crown.
+    const Point p = kHalfPi - angles.lhs_springing_angles(k) < half_angle
+                        ? corner(s, SpringingCorner::outer_left, k, r)
+                        : corner(s, SpringingCorner::inner_left, k, r);
+    const double left = kHalfPi - atn(checked_divide(p.y, span / 2.0 - p.x));
+    const Point q = kHalfPi - angles.rhs_springing_angles(k) < half_angle
+                        ? corner(s, SpringingCorner::outer_right, k, r)
+                        : corner(s, SpringingCorner::inner_right, k, r);
+    const double right_ring1_x = s.springing_corners.springing_inner_right_x(k, 1);
+    const double right = kHalfPi - atn(checked_divide(q.y, span / 2.0 + q.x - right_ring1_x));
+    loop.voussoir_step = checked_divide(left + right, loop.ring_blocks);
+    loop.voussoir_angle = left - loop.voussoir_step;
+}
+
+// Ring set-up, step 2: the first joint of block 1 and the support's centre line.
+void set_start_points(AnalysisSession& s, BlockLoop& loop)
+{
+    const BridgeData& bridge = s.bridge_data;
+    const long k = loop.span;
+    const double half_base = bridge.pier_base_thickness(k) / 2.0;
+    if (right_abutment_pass(loop)) {
+        // The right abutment's top begins at the last span's right intrados springing.
+        const Point springing = corner(s, SpringingCorner::inner_right, k - 1, 1);
+        loop.support_centre = springing.x + bridge.pier_top_thickness(k) / 2.0;
+        const double base = springing.y - bridge.pier_heights(k);
+        loop.i1 = {loop.support_centre + half_base, base};
+        loop.e1 = {loop.support_centre - half_base, base};
+        s.springing_corners.springing_inner_left_y(k, 1) = springing.y;
+    } else if (loop.joint_offset == 0) {
+        // No support blocks: the ring starts at its left springing joint. (Not only for a first
+        // span without a left abutment: a pier or abutment of no blocks starts there too,
+        // rather than at its base.)
+        loop.i1 = corner(s, SpringingCorner::inner_left, k, loop.ring);
+        loop.e1 = corner(s, SpringingCorner::outer_left, k, loop.ring);
+    } else {
+        // A pier, or the left abutment: its top ends at the span's left intrados springing.
+        const Point springing = corner(s, SpringingCorner::inner_left, k, 1);
+        loop.support_centre = springing.x - bridge.pier_top_thickness(k) / 2.0;
+        const double base = springing.y - bridge.pier_heights(k);
+        loop.i1 = {loop.support_centre + half_base, base};
+        loop.e1 = {loop.support_centre - half_base, base};
+    }
+}
+
+void set_up_ring(AnalysisSession& s, BlockLoop& loop)
+{
+    const long k = loop.span;
+    const long r = loop.ring;
+    loop.joint_offset = s.block_model.span_joint_offset(k);
+    loop.ring_blocks = s.block_model.ring_block_count(k, r);
+    if (!displaced_build(s)) {
+        // A user-defined span takes its ring joints from its file; its voussoir angles would
+        // serve nothing and could only fail.
+        if (!right_abutment_pass(loop) && !user_defined(s, k)) set_voussoir_angles(s, loop);
+        set_start_points(s, loop);
+        Table3<double>& angle = s.joint_geometry.joint_angle;
+        angle(k, r, 1) = kHalfPi;
+        angle(k, r, loop.joint_offset + 1) = kHalfPi - s.springing_angles.lhs_springing_angles(k);
+    }
+    const bool last_span_without_abutment =
+        s.bridge_data.rhs_abutment_present == 0.0 && k == s.bridge_data.span_count;
+    loop.end_blocks = right_abutment_pass(loop) || last_span_without_abutment ? 0 : 1;
+}
+
+// A support block below the top one: the support cut into off - 1 blocks of equal height, its
+// faces straight from the base thickness to the top thickness, symmetric about its centre line.
+void build_support_block(AnalysisSession& s, JointFileSource& files, BlockLoop& loop)
+{
+    if (profiles_on(s) || displaced_build(s)) {
+        files.read_support_joint(s, loop);
+        return;
+    }
+    const BridgeData& bridge = s.bridge_data;
+    const long k = loop.span;
+    const double base = bridge.pier_base_thickness(k);
+    const double top = bridge.pier_top_thickness(k);
+    const long below_top = loop.joint_offset - 1;
+    const double height = checked_divide(bridge.pier_heights(k), below_top);
+    const double taper = checked_divide((base - top) * loop.block, to_int16(below_top * 2.0));
+    loop.e2 = {loop.support_centre - base / 2.0 + taper, loop.e1.y + height};
+    loop.i2 = {loop.support_centre + base / 2.0 - taper, loop.i1.y + height};
+    s.joint_geometry.joint_angle(k, loop.ring, loop.block + 1) = kHalfPi;
+}
+
+// The top support block: from the support's top up to the span's outermost extrados springing
+// (for the right abutment: the last span's).
+void build_top_support_block(AnalysisSession& s, JointFileSource& files, BlockLoop& loop)
+{
+    if (profiles_on(s) || displaced_build(s)) {
+        files.read_support_joint(s, loop);
+        return;
+    }
+    const long k = loop.span;
+    const BlockModel& model = s.block_model;
+    if (right_abutment_pass(loop)) {
+        const long previous_top = model.span_ring_count(k - 1);
+        const Point outer = corner(s, SpringingCorner::outer_right, k - 1, previous_top);
+        loop.e2 = loop.e1 + (outer - corner(s, SpringingCorner::inner_right, k - 1, 1));
+        loop.i2 = {loop.i1.x, outer.y};
+    } else if (k == 1) {
+        const Point outer = corner(s, SpringingCorner::outer_left, 1, model.span_ring_count(1));
+        const double level = s.springing_corners.springing_inner_left_y(1, 1);
+        loop.e2 = {loop.e1.x, loop.e1.y - level + outer.y};
+        loop.i2 = outer;
+    } else {
+        // The previous span's outermost extrados springing carried into this span's frame.
+        const long previous_top = model.span_ring_count(k - 1);
+        loop.e2 = loop.e1 + (corner(s, SpringingCorner::outer_right, k - 1, previous_top) -
+                             corner(s, SpringingCorner::inner_right, k - 1, 1));
+        loop.i2 = corner(s, SpringingCorner::outer_left, k, model.span_ring_count(k));
+    }
+}
+
+// A voussoir between radial joints; the last one ends at the ring's right springing joint.
+void build_voussoir(AnalysisSession& s, JointFileSource& files, BlockLoop& loop)
+{
+    const long k = loop.span;
+    if (displaced_build(s) || user_defined(s, k)) {
+        files.read_voussoir_joint(s, loop);
+        return;
+    }
+    const long r = loop.ring;
+    const double half_span = s.bridge_data.span_lengths(k) / 2.0;
+    const double outer = s.model_builder_tables.ring_surface_radius(k, r);
+    const double inner = s.model_builder_tables.ring_surface_radius(k, r - 1);
+    const double theta = loop.voussoir_angle;
+    Table3<double>& angle = s.joint_geometry.joint_angle;
+    loop.e2 = {half_span - outer * std::sin(theta), outer * std::cos(theta)};
+    loop.i2 = {half_span - inner * std::sin(theta), inner * std::cos(theta)};
+    angle(k, r, loop.block + 1) = theta;
+    loop.voussoir_angle = theta - loop.voussoir_step;
+
+    if (loop.block == loop.joint_offset + loop.ring_blocks && !right_abutment_pass(loop)) {
+        loop.e2 = corner(s, SpringingCorner::outer_right, k, r);
+        loop.i2 = corner(s, SpringingCorner::inner_right, k, r);
+        angle(k, r, loop.block + 1) =
+            atn(checked_divide(loop.e2.y - loop.i2.y, loop.e2.x - loop.i2.x)) - kHalfPi;
+    }
+}
+
+// The span end block above the next support, between the outermost extrados springings of this
+// span and the next (carried into this span's frame; the two intrados springings stand the
+// support's top thickness apart on one level). Before the right abutment's pass its corners are
+// still 0, so the block is a triangle.
+void build_span_end_block(AnalysisSession& s, JointFileSource& files, BlockLoop& loop)
+{
+    if (profiles_on(s) || displaced_build(s)) {
+        files.read_span_end_block(s, loop);
+        return;
+    }
+    const long k = loop.span;
+    const BlockModel& model = s.block_model;
+    const double top = s.bridge_data.pier_top_thickness(k + 1);
+    const long next_top = model.span_ring_count(k + 1);
+    const Point springing = corner(s, SpringingCorner::inner_right, k, 1);
+    const Point next_inner = corner(s, SpringingCorner::inner_left, k + 1, 1);
+    const Point next_outer = corner(s, SpringingCorner::outer_left, k + 1, next_top);
+    loop.i1 = corner(s, SpringingCorner::outer_right, k, model.span_ring_count(k));
+    loop.e1 = {springing.x + top - (next_inner.x - next_outer.x),
+               springing.y + (next_outer.y - next_inner.y)};
+    loop.i2 = springing;
+    loop.e2 = {springing.x + top, springing.y};
+    s.joint_geometry.joint_angle(k, loop.ring, loop.block + 1) = -kHalfPi;
+}
+
+// Finite strength: each joint shortened at both ends along itself, the inner end by
+// crushing_factor x crushing_depth, the outer end by crushing_factor x crushing_depth_previous.
+// A first joint is moved here only where no block before moved it as its second joint.
+void apply_crushing_offsets(const AnalysisSession& s, BlockLoop& loop)
+{
+    const long k = loop.span;
+    const long r = loop.ring;
+    const long j = loop.block;
+    const CrushingDepths& d = s.crushing_depths;
+    const double factor = s.crushing_iteration_settings.crushing_factor;
+    const double theta_a = s.joint_geometry.joint_angle(k, r, j);
+    const double theta_b = s.joint_geometry.joint_angle(k, r, j + 1);
+    if (j == 1 || (j == loop.joint_offset + 1 && user_defined(s, k))) {
+        loop.i1 = loop.i1 - (factor * d.crushing_depth(k, r, j)) * unit(theta_a - kHalfPi);
+        loop.e1 = loop.e1 - (factor * d.crushing_depth_previous(k, r, j)) * unit(theta_a + kHalfPi);
+    }
+    loop.e2 = loop.e2 - (factor * d.crushing_depth_previous(k, r, j + 1)) * unit(theta_b + kHalfPi);
+    loop.i2 = loop.i2 - (factor * d.crushing_depth(k, r, j + 1)) * unit(theta_b - kHalfPi);
+}
+
+// Self-weight of the block, first build only.
+void store_block_weight(AnalysisSession& s, const BlockLoop& loop)
+{
+    if (s.crushing_iteration_settings.analysis_count != 0) return;
+    const long k = loop.span;
+    const long j = loop.block;
+    const long offset = s.block_model.span_joint_offset(k);
+    // mm2 x mm x kN/m3 x 1E-9 = kN
+    double weight = loop.block_area.area * s.bridge_data.bridge_width *
+                    s.material_properties.masonry_unit_weight * 1E-9;
+    if (j > offset && m3_model(s.model_file_location.model_file_stem)) {
+        weight = weight * kM3WeightNumerator / kM3WeightDenominator;
+    }
+    // A support carries its weight once, in ring 1.
+    if (j <= offset && loop.ring > 1) weight = 0.0;
+    s.block_load_tables.block_weights(k, loop.ring, j) = weight;
+}
+
+// The springing joints in place of the support blocks' joints at the springings: the top
+// support block's upper joint becomes the ring's left springing joint, the span end block's
+// first joint the ring's right springing joint, each shortened by the crushing depths.
+void substitute_springing_joints(AnalysisSession& s, BlockLoop& loop)
+{
+    const long k = loop.span;
+    const long r = loop.ring;
+    const long j = loop.block;
+    const CrushingDepths& d = s.crushing_depths;
+    const double c = s.crushing_iteration_settings.finite_strength_on *
+                     s.crushing_iteration_settings.crushing_factor;
+    if (j == loop.joint_offset) {
+        loop.saved_top_outer = loop.e2;
+        loop.saved_top_inner = loop.i2;
+        if (displaced_build(s)) {
+            loop.saved_top_outer = {loop.e2.x - kDisplacedTopFaceLength, loop.e2.y};
+            loop.saved_top_inner = loop.e2;
+            set_springing_corner(s.springing_corners, SpringingCorner::outer_left, k, r, loop.e2);
+            set_springing_corner(s.springing_corners, SpringingCorner::inner_left, k, r, loop.i2);
+        } else if (!right_abutment_pass(loop)) {
+            const double theta = s.joint_geometry.joint_angle(k, r, j + 1);
+            loop.e2 = corner(s, SpringingCorner::outer_left, k, r) -
+                      (c * d.crushing_depth_previous(k, r, j + 1)) * unit(theta + kHalfPi);
+            loop.i2 = corner(s, SpringingCorner::inner_left, k, r) -
+                      (c * d.crushing_depth(k, r, j + 1)) * unit(theta - kHalfPi);
+        }
+        loop.block_area.second_joint_length = distance(loop.i2, loop.e2);
+    } else if (j == loop.joint_offset + loop.ring_blocks + 1) {
+        const double theta = s.joint_geometry.joint_angle(k, r, j);
+        loop.i1 = corner(s, SpringingCorner::inner_right, k, r) -
+                  (c * d.crushing_depth(k, r, j)) * unit(theta - kHalfPi);
+        loop.e1 = corner(s, SpringingCorner::outer_right, k, r) -
+                  (c * d.crushing_depth_previous(k, r, j)) * unit(theta + kHalfPi);
+        loop.block_area.first_joint_length = distance(loop.i1, loop.e1);
+    }
+}
+
+// The polar description of the block's joints, stored in JointGeometry.
+void store_joint_polar_geometry(AnalysisSession& s, BlockLoop& loop)
+{
+    const long k = loop.span;
+    const long r = loop.ring;
+    const long j = loop.block;
+    JointGeometry& g = s.joint_geometry;
+    loop.polar = compute_joint_polar_geometry(
+        s.bridge_data, loop.span, loop.i1, loop.e1, loop.i2, loop.e2,
+        loop.block_area.first_joint_length, loop.block_area.second_joint_length,
+        g.joint_angle(k, r, j), g.joint_angle(k, r, j + 1), loop.block_area.centroid);
+    JointPolarGeometry& p = loop.polar;
+    if (j == loop.joint_offset) {
+        // The top support block is loaded on its own upper joint.
+        p.load_point = s.bridge_data.lhs_abutment_profile_on == 1.0
+                           ? midpoint(loop.e1, loop.saved_top_outer)
+                           : midpoint(loop.saved_top_outer, loop.saved_top_inner);
+        const Point to_load = p.load_point - p.reference_point;
+        p.load_distance = distance(p.reference_point, p.load_point);
+        p.load_angle = direction_angle(to_load.x, to_load.y, DirectionRule::upward);
+    }
+
+    g.joint_position_angle(k, r, j) = p.first_position_angle;
+    g.joint_position_angle(k, r, j + 1) = p.second_position_angle;
+    g.joint_radius(k, r, j) = p.first_radius;
+    g.joint_radius(k, r, j + 1) = p.second_radius;
+    g.joint_second_angle(k, r, j) = p.second_angle;
+    g.joint_second_radius(k, r, j) = p.second_distance;
+    if (s.crushing_iteration_settings.analysis_count == 0) {
+        g.joint_fourth_radius(k, r, j) = p.load_distance;
+        g.joint_fourth_angle(k, r, j) = p.load_angle;
+        g.joint_third_radius(k, r, j) = p.centroid_distance;
+        g.joint_third_angle(k, r, j) = p.centroid_angle;
+    }
+}
+
+// The block's corners along the bridge: x in span 1's frame, y above the span's inner left
+// springing of ring 1 plus the level offset. The right abutment's corners go into the last
+// span's frame. A finite-strength analysis keeps the corners of its first build.
+void store_block_corners(AnalysisSession& s, const BlockLoop& loop)
+{
+    const CrushingIterationSettings& crushing = s.crushing_iteration_settings;
+    const bool store = crushing.finite_strength_on == 0.0 ||
+                       (crushing.finite_strength_on == 1.0 && crushing.analysis_count == 0);
+    if (!store) return;
+    const long k = loop.span;
+    const double rap = loop.right_abutment_pass;
+    const long datum_span = right_abutment_pass(loop) ? k - 1 : k;
+    const double shift_x =
+        loop.span_offset_x - (rap != 0.0 ? rap * (s.bridge_data.span_lengths(k - 1) +
+                                                  s.bridge_data.pier_top_thickness(k))
+                                         : 0.0);
+    const double shift_y =
+        loop.span_offset_y - s.springing_corners.springing_inner_left_y(datum_span, 1);
+    const Point corners[4] = {loop.i1, loop.e1, loop.e2, loop.i2};
+    BlockModel& model = s.block_model;
+    for (int c = 1; c <= 4; ++c) {
+        model.block_corner_x(k, loop.ring, loop.block, c) = corners[c - 1].x + shift_x;
+        model.block_corner_y(k, loop.ring, loop.block, c) = corners[c - 1].y + shift_y;
+    }
+}
+
+void build_block(AnalysisSession& s, JointFileSource& files, BlockLoop& loop)
+{
+    switch (block_kind(loop)) {
+        case BlockKind::support:
+            build_support_block(s, files, loop);
+            break;
+        case BlockKind::top_support:
+            build_top_support_block(s, files, loop);
+            break;
+        case BlockKind::voussoir:
+            build_voussoir(s, files, loop);
+            break;
+        case BlockKind::span_end:
+            build_span_end_block(s, files, loop);
+            break;
+    }
+    if (s.crushing_iteration_settings.finite_strength_on == 1.0 &&
+        loop.block != loop.joint_offset) {
+        apply_crushing_offsets(s, loop);
+    }
+    // Area, centroid and weight from the block's own corners, before the substitution.
+    loop.block_area = compute_block_area_and_centroid(loop.i1, loop.e1, loop.i2, loop.e2);
+    store_block_weight(s, loop);
+    substitute_springing_joints(s, loop);
+    store_joint_polar_geometry(s, loop);
+    add_block_fill_loads(s, loop);
+    add_block_live_loads(s, loop);
+    store_block_corners(s, loop);
+    loop.i1 = loop.i2;
+    loop.e1 = loop.e2;
+}
+
+// The close of span k: the next span's frame lies the span and the next support's top further
+// on, and as much higher as the span's right springing is above its left one (not after the
+// last span, so the right abutment keeps the last span's level).
+void advance_span_frame(const AnalysisSession& s, BlockLoop& loop)
+{
+    const long k = loop.span;
+    const BridgeData& bridge = s.bridge_data;
+    loop.span_offset_x += bridge.span_lengths(k) + bridge.pier_top_thickness(k + 1);
+    if (k < bridge.span_count) {
+        loop.span_offset_y += s.springing_corners.springing_inner_right_y(k, 1) -
+                              s.springing_corners.springing_inner_left_y(k, 1);
+    }
+}
+
+}  // namespace
+
+BlockKind block_kind(const BlockLoop& loop)
+{
+    if (loop.block < loop.joint_offset) return BlockKind::support;
+    if (loop.block == loop.joint_offset) return BlockKind::top_support;
+    if (loop.block <= loop.joint_offset + loop.ring_blocks) return BlockKind::voussoir;
+    return BlockKind::span_end;
+}
+
+void build_block_model(AnalysisSession& session, const HostServices& hosts)
+{
+    const std::unique_ptr<JointFileSource> files = make_joint_file_source();
+    build_block_model(session, hosts, *files);
+}
+
+void build_block_model(AnalysisSession& session, const HostServices& hosts, JointFileSource& files)
+{
+    size_model_tables(session, find_model_bounds(session));
+    // A displaced-geometry build takes every corner from the displaced geometry.
+    if (!displaced_build(session)) compute_springing_corners(session);
+
+    BridgeData& bridge = session.bridge_data;
+    BlockModel& model = session.block_model;
+    BlockLoop loop;  // the running offsets start at 0
+    const std::int16_t passes = to_int16(bridge.span_count + bridge.rhs_abutment_present);
+    for (std::int16_t k = 1; k <= passes; ++k) {
+        loop.span = k;
+        loop.right_abutment_pass = 0.0;
+        if (user_defined(session, k)) files.read_user_span_corners(session, loop);
+        if (k == passes && bridge.rhs_abutment_present == 1.0) {
+            loop.right_abutment_pass = 1.0;
+            model.span_ring_count(k) = 1;
+        }
+        files.begin_span_pass(session, loop);
+        for (std::int16_t r = 1; r <= model.span_ring_count(k); ++r) {
+            loop.ring = r;
+            set_up_ring(session, loop);
+            const long last = loop.joint_offset + loop.ring_blocks + loop.end_blocks;
+            for (long j = 1; j <= last; ++j) {
+                loop.block = static_cast<std::int16_t>(j);
+                build_block(session, files, loop);
+            }
+            files.end_ring(session, loop);
+        }
+        files.end_span(session, loop);
+        advance_span_frame(session, loop);
+    }
+    complete_block_model(session, hosts);
+}
+
+}  // namespace tavo

@@ -1,0 +1,753 @@
+// The block model built through the real reader from the fixtures and small generated
+// projects. Expected figures come from the geometry of circles, radial lines and trapezoids,
+// worked out by hand in the comments, not from the builder's own formulas.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "analysis/block_model_builder.h"
+#include "analysis/project_reader.h"
+#include "analysis/reset.h"
+#include "platform/errors.h"
+#include "platform/vb_math.h"
+
+namespace tavo {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFixtures = std::string(TAVO_FIXTURES_DIR) + "/";
+
+std::string file_text(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A folder of its own for the project files one test writes, removed afterwards.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        path_ = fs::temp_directory_path() /
+                ("tavo_blocks_" + std::to_string(::getpid()) + "_" + info->name());
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~ScratchFolder() { fs::remove_all(path_); }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    std::string folder() const { return path_.string() + "/"; }
+    void write(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(path_ / name, std::ios::binary) << text;
+    }
+
+private:
+    fs::path path_;
+};
+
+// reset, read and build, as the central procedure runs them.
+void read_and_build(AnalysisSession& s, const std::string& folder, const std::string& stem)
+{
+    s.model_file_location.model_file_folder = folder;
+    s.model_file_location.model_file_stem = stem;
+    reset_analysis_state(s);
+    read_project_for_analysis(s);
+    HostServices hosts;
+    build_block_model(s, hosts);
+}
+
+void build_fixture(AnalysisSession& s, const std::string& stem)
+{
+    read_and_build(s, kFixtures, stem);
+}
+
+void build_text(AnalysisSession& s, const ScratchFolder& folder, const std::string& text)
+{
+    folder.write("project.tvx", text);
+    read_and_build(s, folder.folder(), "project");
+}
+
+// A project with the given BRIDGEDATA line onwards (spans and supports).
+std::string project_text(const std::string& bridge)
+{
+    return "SYSTEMDATA\r\n0,0,0\r\nMATERIALS\r\n20,20,18,20,.6,.5,.6,0\r\nLOADDATA\r\n"
+           "1,1,1250,300,.524,1\r\nBRIDGEDATA\r\n" +
+           bridge + "OPTIONAL PARAMETERS\r\nEND\r\n";
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t p = text.find(from);
+    EXPECT_NE(p, std::string::npos) << from;
+    if (p != std::string::npos) text.replace(p, from.size(), to);
+    return text;
+}
+
+Point table_corner(const AnalysisSession& s, long k, long r, long j, long c)
+{
+    return {s.block_model.block_corner_x(k, r, j, c), s.block_model.block_corner_y(k, r, j, c)};
+}
+
+Point offset(Point p, double dx, double dy)
+{
+    return {p.x + dx, p.y + dy};
+}
+
+// Shoelace area (mm2) of the polygon a, b, c, d.
+double polygon_area(Point a, Point b, Point c, Point d)
+{
+    const Point v[4] = {a, b, c, d};
+    double twice = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        const Point p = v[i];
+        const Point q = v[(i + 1) % 4];
+        twice += p.x * q.y - q.x * p.y;
+    }
+    return std::fabs(twice) / 2.0;
+}
+
+double table_block_area(const AnalysisSession& s, long k, long r, long j)
+{
+    return polygon_area(table_corner(s, k, r, j, 1), table_corner(s, k, r, j, 2),
+                        table_corner(s, k, r, j, 3), table_corner(s, k, r, j, 4));
+}
+
+// Distance (mm) of point c from the line through a and b.
+double distance_from_line(Point a, Point b, Point c)
+{
+    const double cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    return std::fabs(cross) / std::hypot(b.x - a.x, b.y - a.y);
+}
+
+void expect_point(Point actual, Point expected, double tolerance, const char* what)
+{
+    SCOPED_TRACE(what);
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+}
+
+// Blocks of ring r of span k: support blocks, voussoirs and the span end block when present.
+long last_block(const AnalysisSession& s, long k, long r, bool span_end_block)
+{
+    return s.block_model.span_joint_offset(k) + s.block_model.ring_block_count(k, r) +
+           (span_end_block ? 1 : 0);
+}
+
+// Every block's second joint is the next block's first joint, end for end.
+void expect_continuous_ring(const AnalysisSession& s, long k, long r, long last)
+{
+    for (long j = 1; j < last; ++j) {
+        SCOPED_TRACE(::testing::Message() << "span " << k << " ring " << r << " block " << j);
+        EXPECT_EQ(table_corner(s, k, r, j, 4), table_corner(s, k, r, j + 1, 1));
+        EXPECT_EQ(table_corner(s, k, r, j, 3), table_corner(s, k, r, j + 1, 2));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Template: span 5000, rise 1250, one ring of 215 mm in 40 blocks, automatic springing angles.
+// Intrados radius (1250^2 + 2500^2) / 2500 = 3125, centre 1875 below the springings; the
+// springing faces are radial at atan(0.75) above the horizontal, so the extrados radius is 3340
+// and each voussoir spans 2 atan(4/3) / 40 about the centre.
+
+constexpr double kTemplateSpan = 5000.0;
+constexpr double kTemplateInner = 3125.0;
+constexpr double kTemplateOuter = 3340.0;
+constexpr double kTemplateLevel = 1875.0;  // springings above the centre
+
+TEST(BlockModelTemplate, SpringingCornersOfTheRing)
+{
+    AnalysisSession s;
+    build_fixture(s, "template");
+    const SpringingCorners& c = s.springing_corners;
+    EXPECT_NEAR(s.model_builder_tables.span_intrados_radius(1), kTemplateInner, 1e-9);
+    EXPECT_NEAR(s.model_builder_tables.span_half_angle(1), std::atan(4.0 / 3.0), 1e-12);
+    EXPECT_NEAR(s.model_builder_tables.ring_surface_radius(1, 1), kTemplateOuter, 1e-9);
+    const struct {
+        const char* name;
+        double x, y, ex, ey;
+    } rows[] = {
+        {"IL", c.springing_inner_left_x(1, 1), c.springing_inner_left_y(1, 1), 0, 1875},
+        {"OL", c.springing_outer_left_x(1, 1), c.springing_outer_left_y(1, 1), -172, 2004},
+        {"IR", c.springing_inner_right_x(1, 1), c.springing_inner_right_y(1, 1), 5000, 1875},
+        {"OR", c.springing_outer_right_x(1, 1), c.springing_outer_right_y(1, 1), 5172, 2004},
+        // Ring 2's inner corners, above the top ring, repeat ring 1's outer ones.
+        {"IL above", c.springing_inner_left_x(1, 2), c.springing_inner_left_y(1, 2), -172, 2004},
+        {"IR above", c.springing_inner_right_x(1, 2), c.springing_inner_right_y(1, 2), 5172, 2004},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_NEAR(r.x, r.ex, 1e-9);
+        EXPECT_NEAR(r.y, r.ey, 1e-9);
+    }
+    EXPECT_EQ(s.bridge_data.support_side_length(1), 0.0);
+}
+
+TEST(BlockModelTemplate, FortyRadialVoussoirsSharingTheirJoints)
+{
+    AnalysisSession s;
+    build_fixture(s, "template");
+    ASSERT_EQ(s.block_model.span_joint_offset(1), 0);
+    // The corner table measures heights from the left intrados springing.
+    const Point centre{kTemplateSpan / 2.0, -kTemplateLevel};
+    for (long j = 1; j <= 40; ++j) {
+        SCOPED_TRACE(::testing::Message() << "block " << j);
+        EXPECT_LT(
+            distance_from_line(table_corner(s, 1, 1, j, 1), table_corner(s, 1, 1, j, 2), centre),
+            1e-9 * kTemplateSpan);
+        EXPECT_LT(
+            distance_from_line(table_corner(s, 1, 1, j, 4), table_corner(s, 1, 1, j, 3), centre),
+            1e-9 * kTemplateSpan);
+        EXPECT_NEAR(s.joint_geometry.joint_radius(1, 1, j), 215.0 / 2.0, 1e-9);
+    }
+    expect_continuous_ring(s, 1, 1, 40);
+    // One span without a right abutment: no span end block after the right springing.
+    for (long c = 1; c <= 4; ++c) EXPECT_EQ(table_corner(s, 1, 1, 41, c), (Point{0, 0}));
+
+    // Joint 1 is the left springing joint; joint 41 the right one.
+    EXPECT_NEAR(s.joint_geometry.joint_angle(1, 1, 1), std::atan(4.0 / 3.0), 1e-12);
+    EXPECT_NEAR(s.joint_geometry.joint_angle(1, 1, 41), -std::atan(4.0 / 3.0), 1e-12);
+    expect_point(table_corner(s, 1, 1, 1, 1), {0, 0}, 1e-9, "block 1 starts at IL");
+    expect_point(table_corner(s, 1, 1, 1, 2), {-172, 2004 - kTemplateLevel}, 1e-9, "and OL");
+}
+
+TEST(BlockModelTemplate, FirstRadialJointIsTheWorkedExample)
+{
+    AnalysisSession s;
+    build_fixture(s, "template");
+    const double delta = 2.0 * std::atan(4.0 / 3.0) / 40.0;
+    const double theta = std::atan(4.0 / 3.0) - delta;
+    EXPECT_NEAR(s.joint_geometry.joint_angle(1, 1, 2), theta, 1e-12);
+    const Point inner{2500.0 - kTemplateInner * std::sin(theta),
+                      kTemplateInner * std::cos(theta) - kTemplateLevel};
+    const Point outer{2500.0 - kTemplateOuter * std::sin(theta),
+                      kTemplateOuter * std::cos(theta) - kTemplateLevel};
+    expect_point(table_corner(s, 1, 1, 1, 4), inner, 1e-9, "I2 of block 1");
+    expect_point(table_corner(s, 1, 1, 1, 3), outer, 1e-9, "E2 of block 1");
+}
+
+TEST(BlockModelTemplate, AreasAndWeightsOfStraightEdgedVoussoirs)
+{
+    AnalysisSession s;
+    build_fixture(s, "template");
+    // Bridge width 1000 mm, masonry 20 kN/m3.
+    const double kn_per_mm2 = 1000.0 * 20.0 * 1E-9;
+    double total = 0.0;
+    for (long j = 1; j <= 40; ++j) {
+        SCOPED_TRACE(::testing::Message() << "block " << j);
+        const double area = table_block_area(s, 1, 1, j);
+        total += area;
+        EXPECT_NEAR(s.block_load_tables.block_weights(1, 1, j), area * kn_per_mm2,
+                    1e-9 * area * kn_per_mm2);
+    }
+    const double delta = 2.0 * std::atan(4.0 / 3.0) / 40.0;
+    const double expected = 40.0 * 0.5 *
+                            (kTemplateOuter * kTemplateOuter - kTemplateInner * kTemplateInner) *
+                            std::sin(delta);
+    EXPECT_NEAR(total, expected, 1e-9 * expected);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Two spans with both abutments. Span 1: 8000 x 2000, R 5000, centre 3000 below the springings,
+// one ring of 300 (outer 5300), faces at atan(0.75): OL (-240, 3180), OR (8240, 3180). Left
+// abutment 3000 high, 1500 top, 2000 base, 10 blocks. Pier: 3500 high, 1000 top, 1500 base,
+// 12 blocks. Span 2: 6000 x 1800, R 3400, centre 1600 below, rings of 215 and 215, faces at
+// atan(8/15) (cos 15/17, sin 8/17). Right abutment: 2500 high, 1500 top, 2000 base, 8 blocks.
+// Bridge width 4000 mm, masonry 20 kN/m3.
+
+constexpr double kTwoSpanWeight = 4000.0 * 20.0 * 1E-9;                       // kN per mm2 of block
+const Point kSpan2Outer1{-215.0 * 15.0 / 17.0, 1600.0 + 215.0 * 8.0 / 17.0};  // OL(2, 1)
+const Point kSpan2Outer2{-430.0 * 15.0 / 17.0, 1600.0 + 430.0 * 8.0 / 17.0};  // OL(2, 2)
+
+TEST(BlockModelTwoSpans, SupportBlocksOfEqualHeightAndStraightFaces)
+{
+    AnalysisSession s;
+    build_fixture(s, "two_span");
+    struct Support {
+        const char* name;
+        long span;
+        long blocks;
+        double height, top, base;
+        Point inner_top;  // the support's top inner corner in the corner table
+    };
+    // Left abutment under IL(1, 1) = (0, 0); the pier under IL(2, 1), 9000 along; the right
+    // abutment beside IR(2, 1) = (15000, 0), its top's inner end 1500 further on.
+    const Support supports[] = {
+        {"left abutment", 1, 10, 3000, 1500, 2000, {0, 0}},
+        {"pier", 2, 12, 3500, 1000, 1500, {9000, 0}},
+        {"right abutment", 3, 8, 2500, 1500, 2000, {16500, 0}},
+    };
+    for (const Support& sup : supports) {
+        SCOPED_TRACE(sup.name);
+        const long below_top = sup.blocks - 1;
+        const double half_taper = (sup.base - sup.top) / 2.0;
+        for (long j = 1; j <= sup.blocks; ++j) {
+            SCOPED_TRACE(::testing::Message() << "block " << j);
+            // Joint j at height (j - 1) h above the base, narrowing linearly to the top.
+            const double t = static_cast<double>(j - 1) / below_top;
+            const double y = -sup.height + (j - 1) * sup.height / below_top;
+            const Point inner{sup.inner_top.x + half_taper * (1.0 - t), y};
+            const Point outer{sup.inner_top.x - sup.top - half_taper * (1.0 - t), y};
+            expect_point(table_corner(s, sup.span, 1, j, 1), inner, 1e-9, "inner end");
+            expect_point(table_corner(s, sup.span, 1, j, 2), outer, 1e-9, "outer end");
+            EXPECT_NEAR(s.joint_geometry.joint_angle(sup.span, 1, j), kPi / 2, 1e-15);
+        }
+    }
+    // Ring 2 of span 2 builds the pier again with the same corners (up to the top block's
+    // upper joint, which is each ring's own springing joint); it weighs nothing there.
+    for (long j = 1; j <= 12; ++j) {
+        for (long c = 1; c <= (j < 12 ? 4 : 2); ++c) {
+            EXPECT_EQ(table_corner(s, 2, 2, j, c), table_corner(s, 2, 1, j, c));
+        }
+        EXPECT_GT(s.block_load_tables.block_weights(2, 1, j), 0.0);
+        EXPECT_EQ(s.block_load_tables.block_weights(2, 2, j), 0.0);
+    }
+}
+
+TEST(BlockModelTwoSpans, TopSupportBlocksReachTheExtradosSpringings)
+{
+    AnalysisSession s;
+    build_fixture(s, "two_span");
+    const BlockLoadTables& w = s.block_load_tables;
+    // Left abutment: top (0, 3000)-(-1500, 3000), up to (-1500, 3180)-(-240, 3180), a
+    // trapezoid 180 high with sides 1500 and 1260.
+    EXPECT_NEAR(w.block_weights(1, 1, 10), 180.0 * (1500.0 + 1260.0) / 2.0 * kTwoSpanWeight, 1e-9);
+    // Its upper joint gives way to the springing joint IL-OL in the corner table.
+    expect_point(table_corner(s, 1, 1, 10, 3), {-240, 180}, 1e-9, "OL(1, 1)");
+    expect_point(table_corner(s, 1, 1, 10, 4), {0, 0}, 1e-9, "IL(1, 1)");
+    // Polar geometry from the middle of its first joint, R = (-750, 3000): the second joint is
+    // now IL-OL with its middle at (-120, 3090); the load point is the middle of its own top
+    // (-870, 3180), by the upward rule.
+    const JointGeometry& g = s.joint_geometry;
+    EXPECT_NEAR(g.joint_second_radius(1, 1, 10), std::hypot(630.0, 90.0), 1e-9);
+    EXPECT_NEAR(g.joint_second_angle(1, 1, 10), std::atan(90.0 / 630.0), 1e-12);
+    EXPECT_NEAR(g.joint_fourth_radius(1, 1, 10), std::hypot(120.0, 180.0), 1e-9);
+    EXPECT_NEAR(g.joint_fourth_angle(1, 1, 10), std::atan(180.0 / -120.0) + kPi, 1e-12);
+    EXPECT_NEAR(g.joint_radius(1, 1, 11), 150.0, 1e-9);
+
+    // Pier: its top (0, 1600)-(-1000, 1600) rises to span 1's OR carried over, (-760, 1780),
+    // and to span 2's outermost OL(2, 2).
+    const double pier_top = polygon_area({0, 1600}, {-1000, 1600}, {-760, 1780}, kSpan2Outer2);
+    EXPECT_NEAR(w.block_weights(2, 1, 12), pier_top * kTwoSpanWeight, 1e-9);
+    // In each ring the corner table ends it at that ring's springing joint.
+    expect_point(table_corner(s, 2, 1, 12, 3), offset(kSpan2Outer1, 9000, -1600), 1e-9, "OL 1");
+    expect_point(table_corner(s, 2, 2, 12, 3), offset(kSpan2Outer2, 9000, -1600), 1e-9, "OL 2");
+    expect_point(table_corner(s, 2, 2, 12, 4), offset(kSpan2Outer1, 9000, -1600), 1e-9, "IL 2");
+
+    // Right abutment: its top (7500, 1600)-(6000, 1600) keeps its own upper joint at the level
+    // of span 2's outermost extrados springing, in span 2's frame (shift 9000, -1600).
+    const double right_top_y = kSpan2Outer2.y - 1600.0;
+    expect_point(table_corner(s, 3, 1, 8, 3), {15000.0 - kSpan2Outer2.x, right_top_y}, 1e-9,
+                 "outer end of the right abutment's top");
+    expect_point(table_corner(s, 3, 1, 8, 4), {16500.0, right_top_y}, 1e-9, "inner end");
+    EXPECT_NEAR(w.block_weights(3, 1, 8),
+                polygon_area({7500, 1600}, {6000, 1600}, {6000 - kSpan2Outer2.x, kSpan2Outer2.y},
+                             {7500, kSpan2Outer2.y}) *
+                    kTwoSpanWeight,
+                1e-9);
+}
+
+TEST(BlockModelTwoSpans, SpanEndBlocksAboveTheNextSupport)
+{
+    AnalysisSession s;
+    build_fixture(s, "two_span");
+    const BlockLoadTables& w = s.block_load_tables;
+    // Span 1's end block (51): from OR(1, 1) = (8240, 3180) to span 2's OL(2, 2) carried 9000
+    // along, down to the pier top's far end (9000, 3000) and back to IR(1, 1) = (8000, 3000).
+    const Point carried = offset(kSpan2Outer2, 9000, 3000 - 1600);
+    EXPECT_NEAR(w.block_weights(1, 1, 51),
+                polygon_area({8240, 3180}, carried, {9000, 3000}, {8000, 3000}) * kTwoSpanWeight,
+                1e-9);
+    EXPECT_NEAR(s.joint_geometry.joint_angle(1, 1, 52), -kPi / 2, 1e-15);
+    // The right springing joint IR-OR takes its first joint's place in the corner table.
+    expect_point(table_corner(s, 1, 1, 51, 1), {8000, 0}, 1e-9, "IR(1, 1)");
+    expect_point(table_corner(s, 1, 1, 51, 2), {8240, 180}, 1e-9, "OR(1, 1)");
+    expect_point(table_corner(s, 1, 1, 51, 3), {9000, 0}, 1e-9, "pier top, far end");
+
+    // Span 2's end block before the right abutment's pass: the abutment's corners are still 0,
+    // so its outer corners coincide and it is the triangle OR(2, 2), (7500, 1600), IR(2, 1).
+    const Point or2{6000.0 - kSpan2Outer2.x, kSpan2Outer2.y};
+    const double triangle = polygon_area(or2, {7500, 1600}, {7500, 1600}, {6000, 1600});
+    EXPECT_NEAR(w.block_weights(2, 1, 53), triangle * kTwoSpanWeight, 1e-9);
+    EXPECT_NEAR(w.block_weights(2, 2, 49), triangle * kTwoSpanWeight, 1e-9);
+    expect_point(table_corner(s, 2, 1, 53, 3), {16500, 0}, 1e-9, "abutment top, inner end");
+}
+
+TEST(BlockModelTwoSpans, FramesAdvanceAndEveryRingIsContinuous)
+{
+    AnalysisSession s;
+    build_fixture(s, "two_span");
+    // The right abutment is an extra pass with one ring.
+    EXPECT_EQ(s.block_model.span_ring_count(3), 1);
+    EXPECT_EQ(s.springing_corners.springing_inner_left_y(3, 1), 1600.0);
+    const struct {
+        long span, ring;
+        bool span_end;
+    } rings[] = {{1, 1, true}, {2, 1, true}, {2, 2, true}, {3, 1, false}};
+    for (const auto& r : rings) {
+        expect_continuous_ring(s, r.span, r.ring, last_block(s, r.span, r.ring, r.span_end));
+    }
+    // Frames: span 2 starts 8000 + 1000 along, the right abutment's top 6000 + 1500 further.
+    expect_point(table_corner(s, 2, 1, 13, 1), {9000, 0}, 1e-9, "IL(2, 1)");
+    // Each support's top is where the span end block before it ends.
+    expect_point(table_corner(s, 2, 1, 12, 1), table_corner(s, 1, 1, 51, 3), 1e-9, "pier top");
+    expect_point(table_corner(s, 3, 1, 8, 1), table_corner(s, 2, 1, 53, 3), 1e-9, "abutment");
+    expect_point(table_corner(s, 3, 1, 1, 1), {16750, -2500}, 1e-9, "right abutment base");
+
+    // Ring 2 of span 2 lies between radii 3615 and 3830 about the centre (12000, -1600).
+    const Point centre{12000, -1600};
+    for (long j = 13; j <= 48; ++j) {
+        SCOPED_TRACE(::testing::Message() << "block " << j);
+        EXPECT_NEAR(std::hypot(table_corner(s, 2, 2, j, 1).x - centre.x,
+                               table_corner(s, 2, 2, j, 1).y - centre.y),
+                    3615.0, 1e-9);
+        EXPECT_NEAR(std::hypot(table_corner(s, 2, 2, j, 2).x - centre.x,
+                               table_corner(s, 2, 2, j, 2).y - centre.y),
+                    3830.0, 1e-9);
+    }
+}
+
+TEST(BlockModelTwoSpans, WithoutTheRightAbutmentTheLastSpanEndsAtItsSpringing)
+{
+    ScratchFolder folder;
+    AnalysisSession s;
+    std::string text = file_text(kFixtures + "two_span.tvx");
+    text = replaced(text, "PIERDATA_2\r\n2500,1500,2000,8\r\n", "");
+    build_text(s, folder, text);
+    EXPECT_EQ(s.bridge_data.rhs_abutment_present, 0.0);
+    EXPECT_EQ(s.block_model.span_ring_count(3), 0);
+    // Ring 1 of span 2 ends with voussoir 52; nothing beyond it, and no third pass.
+    EXPECT_NE(table_corner(s, 2, 1, 52, 3), (Point{0, 0}));
+    for (long c = 1; c <= 4; ++c) {
+        EXPECT_EQ(table_corner(s, 2, 1, 53, c), (Point{0, 0}));
+        EXPECT_EQ(table_corner(s, 3, 1, 1, c), (Point{0, 0}));
+    }
+    EXPECT_EQ(s.block_load_tables.block_weights(2, 1, 53), 0.0);
+}
+
+TEST(BlockModelTwoSpans, ModelStemBeginningM3LightensTheRingBlocksOnly)
+{
+    ScratchFolder folder;
+    AnalysisSession plain;
+    build_fixture(plain, "two_span");
+    AnalysisSession m3;
+    folder.write("m3bridge.tvx", file_text(kFixtures + "two_span.tvx"));
+    read_and_build(m3, folder.folder(), "m3bridge");
+
+    const struct {
+        const char* name;
+        long span, ring, block;
+        double ratio;
+    } rows[] = {
+        {"voussoir", 1, 1, 20, 2.88 / 3.54},        {"span end block", 1, 1, 51, 2.88 / 3.54},
+        {"ring 2 voussoir", 2, 2, 20, 2.88 / 3.54}, {"abutment block", 1, 1, 3, 1.0},
+        {"top support block", 2, 1, 12, 1.0},       {"right abutment", 3, 1, 8, 1.0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const double w = plain.block_load_tables.block_weights(r.span, r.ring, r.block);
+        ASSERT_GT(w, 0.0);
+        EXPECT_NEAR(m3.block_load_tables.block_weights(r.span, r.ring, r.block), w * r.ratio,
+                    1e-12 * w);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rebuilds of an iterative analysis.
+
+TEST(BlockModelRebuild, FirstBuildTablesStandWhileTheRestIsRebuilt)
+{
+    AnalysisSession s;
+    build_fixture(s, "template");
+    // Mark the tables; a rebuild must keep the marks of the first-build tables and replace the
+    // others.
+    s.block_load_tables.block_weights(1, 1, 5) = 123.0;
+    s.joint_geometry.joint_third_radius(1, 1, 5) = 7.0;
+    s.joint_geometry.joint_fourth_angle(1, 1, 5) = 8.0;
+    s.crushing_depths.crushing_depth_saved(1, 1, 5) = 9.0;
+    s.ring_interface_match.ring_match_first_index(1, 1, 5) = 10.0;
+    s.joint_geometry.joint_radius(1, 1, 5) = 999.0;
+    s.joint_geometry.joint_angle(1, 1, 5) = 999.0;
+    s.springing_corners.springing_outer_left_x(1, 1) = 999.0;
+    s.thrust_results.thrust_positions(1, 1, 5) = 999.0;
+    s.block_model.block_corner_x(1, 1, 5, 1) = 999.0;
+
+    s.crushing_iteration_settings.analysis_count = 1;
+    read_and_build(s, kFixtures, "template");
+    EXPECT_EQ(s.block_load_tables.block_weights(1, 1, 5), 123.0);
+    EXPECT_EQ(s.joint_geometry.joint_third_radius(1, 1, 5), 7.0);
+    EXPECT_EQ(s.joint_geometry.joint_fourth_angle(1, 1, 5), 8.0);
+    EXPECT_EQ(s.crushing_depths.crushing_depth_saved(1, 1, 5), 9.0);
+    EXPECT_EQ(s.ring_interface_match.ring_match_first_index(1, 1, 5), 10.0);
+    EXPECT_NEAR(s.joint_geometry.joint_radius(1, 1, 5), 107.5, 1e-9);
+    EXPECT_LT(s.joint_geometry.joint_angle(1, 1, 5), kPi / 2);
+    EXPECT_NEAR(s.springing_corners.springing_outer_left_x(1, 1), -172.0, 1e-9);
+    EXPECT_EQ(s.thrust_results.thrust_positions(1, 1, 5), 0.0);
+    // Infinite strength: the corner table is written at every build.
+    EXPECT_NE(s.block_model.block_corner_x(1, 1, 5, 1), 999.0);
+
+    // Back to a first build: everything is made afresh.
+    s.crushing_iteration_settings.analysis_count = 0;
+    read_and_build(s, kFixtures, "template");
+    EXPECT_NEAR(s.block_load_tables.block_weights(1, 1, 5),
+                table_block_area(s, 1, 1, 5) * 1000.0 * 20.0 * 1E-9, 1e-12);
+    EXPECT_EQ(s.crushing_depths.crushing_depth_saved(1, 1, 5), 0.0);
+}
+
+TEST(BlockModelRebuild, CrushingDepthsShortenTheJointsAtBothEnds)
+{
+    AnalysisSession s;
+    build_fixture(s, "two_span");  // masonry of finite strength
+    ASSERT_EQ(s.crushing_iteration_settings.finite_strength_on, 1.0);
+    const AnalysisSession first = s;
+
+    // Joint 20 of span 1 (a radial joint, 300 mm), its left springing joint 11 and right
+    // springing joint 51.
+    const struct {
+        long joint;
+        double depth, previous;
+    } crushed[] = {{20, 10.0, 6.0}, {11, 4.0, 0.0}, {51, 0.0, 8.0}};
+    for (const auto& c : crushed) {
+        s.crushing_depths.crushing_depth(1, 1, c.joint) = c.depth;
+        s.crushing_depths.crushing_depth_previous(1, 1, c.joint) = c.previous;
+    }
+    s.crushing_iteration_settings.analysis_count = 1;
+    s.crushing_iteration_settings.crushing_factor = 0.5;
+    read_and_build(s, kFixtures, "two_span");
+
+    const JointGeometry& g = s.joint_geometry;
+    for (const auto& c : crushed) {
+        SCOPED_TRACE(::testing::Message() << "joint " << c.joint);
+        EXPECT_NEAR(g.joint_radius(1, 1, c.joint), (300.0 - 0.5 * (c.depth + c.previous)) / 2.0,
+                    1e-9);
+    }
+    EXPECT_NEAR(g.joint_radius(1, 1, 30), 150.0, 1e-9);
+    // Joint 20's middle moves (10 - 6) x 0.5 / 2 = 1 mm towards its outer end, along
+    // (-sin theta, cos theta): so block 19's vector to it grows by that.
+    const double theta = g.joint_angle(1, 1, 20);
+    const double d = first.joint_geometry.joint_second_radius(1, 1, 19);
+    const double phi = first.joint_geometry.joint_second_angle(1, 1, 19);
+    const Point moved{d * std::cos(phi) - std::sin(theta), d * std::sin(phi) + std::cos(theta)};
+    EXPECT_NEAR(g.joint_second_radius(1, 1, 19), std::hypot(moved.x, moved.y), 1e-9);
+    EXPECT_NEAR(g.joint_second_angle(1, 1, 19), std::atan2(moved.y, moved.x), 1e-12);
+
+    // Weights, centroid and load points, corners and depths stand as the first build left them.
+    for (long j = 1; j <= 52; ++j) {
+        SCOPED_TRACE(::testing::Message() << "block " << j);
+        EXPECT_EQ(s.block_load_tables.block_weights(1, 1, j),
+                  first.block_load_tables.block_weights(1, 1, j));
+        EXPECT_EQ(g.joint_third_radius(1, 1, j), first.joint_geometry.joint_third_radius(1, 1, j));
+        EXPECT_EQ(g.joint_fourth_angle(1, 1, j), first.joint_geometry.joint_fourth_angle(1, 1, j));
+        EXPECT_EQ(g.joint_angle(1, 1, j), first.joint_geometry.joint_angle(1, 1, j));
+        for (long c = 1; c <= 4; ++c) {
+            EXPECT_EQ(table_corner(s, 1, 1, j, c), table_corner(first, 1, 1, j, c));
+        }
+    }
+    EXPECT_EQ(s.crushing_depths.crushing_depth(1, 1, 20), 10.0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Generated projects for the edge cases.
+
+TEST(BlockModelEdges, SemicircularSpanSpringsAtTheCentresLevel)
+{
+    ScratchFolder folder;
+    AnalysisSession s;
+    s.solver_code = kSolverInternalSimplex;  // the engine road would flatten the rise
+    build_text(s, folder,
+               project_text("1,2000,1000,0,1000,0\r\nSPANDATA_1\r\n"
+                            "4000,2000,1,998,998,1,1,20,300,999\r\n999\r\n"));
+    EXPECT_EQ(s.model_builder_tables.span_half_angle(1), 0.0);
+    EXPECT_EQ(s.model_builder_tables.span_intrados_radius(1), 2000.0);
+    EXPECT_EQ(s.springing_corners.springing_inner_left_y(1, 1), 0.0);
+    EXPECT_NEAR(s.springing_corners.springing_outer_left_x(1, 1), -300.0, 1e-9);
+    EXPECT_NEAR(s.springing_corners.springing_outer_right_x(1, 1), 4300.0, 1e-9);
+    EXPECT_NEAR(s.joint_geometry.joint_angle(1, 1, 1), kPi / 2, 1e-12);
+    EXPECT_NEAR(s.joint_geometry.joint_angle(1, 1, 11), 0.0, 1e-12);  // the crown joint
+    EXPECT_NEAR(s.joint_geometry.joint_angle(1, 1, 21), -kPi / 2, 1e-12);
+    expect_point(table_corner(s, 1, 1, 10, 4), {2000, 2000}, 1e-9, "crown, intrados");
+}
+
+TEST(BlockModelEdges, SupportOfTwoBlocksTapersFromBaseToTop)
+{
+    ScratchFolder folder;
+    AnalysisSession s;
+    build_text(s, folder,
+               project_text("1,2000,1000,0,1000,0\r\nPIERDATA_0\r\n2000,1000,1500,2\r\n"
+                            "SPANDATA_1\r\n5000,1250,1,998,998,1,1,40,215,999\r\n999\r\n"));
+    // Centre line 500 left of IL; base 1500 wide 2000 below, top 1000 wide.
+    expect_point(table_corner(s, 1, 1, 1, 1), {250, -2000}, 1e-9, "base, inner");
+    expect_point(table_corner(s, 1, 1, 1, 2), {-1250, -2000}, 1e-9, "base, outer");
+    expect_point(table_corner(s, 1, 1, 1, 4), {0, 0}, 1e-9, "top, inner");
+    expect_point(table_corner(s, 1, 1, 1, 3), {-1000, 0}, 1e-9, "top, outer");
+    expect_point(table_corner(s, 1, 1, 2, 3), {-172, 129}, 1e-9, "top block ends at OL");
+}
+
+// A right abutment with more blocks than any span has joints: its pass writes joints 1 .. 61
+// of ring 1, beyond the 45 that the span's 40 voussoirs alone would size the tables for.
+TEST(BlockModelEdges, TallRightAbutmentFitsTheJointTables)
+{
+    ScratchFolder folder;
+    AnalysisSession s;
+    build_text(s, folder,
+               project_text("1,2000,1000,0,1000,0\r\nSPANDATA_1\r\n"
+                            "5000,1250,1,998,998,1,1,40,215,999\r\n999\r\n"
+                            "PIERDATA_1\r\n3000,1000,1500,60\r\n"));
+    EXPECT_GE(s.joint_geometry.joint_angle.ubound(2), 61);
+    EXPECT_NEAR(s.joint_geometry.joint_angle(2, 1, 61), kPi / 2, 1e-15);
+    // The abutment's top in the span's frame: from IR (5000, 0) to 6000.
+    expect_point(table_corner(s, 2, 1, 60, 1), {6000, 0}, 1e-9, "top, inner");
+    expect_point(table_corner(s, 2, 1, 60, 2), {5000, 0}, 1e-9, "top, outer");
+}
+
+// A pier of no blocks: the span's first voussoir starts at its left springing joint, not at
+// the pier's base.
+TEST(BlockModelEdges, PierWithoutBlocksStartsTheRingAtItsSpringing)
+{
+    ScratchFolder folder;
+    AnalysisSession s;
+    build_text(s, folder,
+               project_text("2,2000,1000,0,1000,0\r\nSPANDATA_1\r\n"
+                            "5000,1250,1,998,998,1,1,40,215,999\r\n999\r\n"
+                            "PIERDATA_1\r\n2000,1000,1500,0\r\nSPANDATA_2\r\n"
+                            "5000,1250,1,998,998,1,1,40,215,999\r\n999\r\n"));
+    ASSERT_EQ(s.block_model.span_joint_offset(2), 0);
+    expect_point(table_corner(s, 2, 1, 1, 1), {6000, 0}, 1e-9, "IL(2, 1)");
+    expect_point(table_corner(s, 2, 1, 1, 2), {6000 - 172, 129}, 1e-9, "OL(2, 1)");
+    const double delta = 2.0 * std::atan(4.0 / 3.0) / 40.0;
+    EXPECT_NEAR(table_block_area(s, 2, 1, 1),
+                0.5 * (3340.0 * 3340.0 - 3125.0 * 3125.0) * std::sin(delta), 1e-6);
+}
+
+TEST(BlockModelEdges, FailuresRaiseTheirKind)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        bool with_span_file;
+        ErrorKind kind;
+    } rows[] = {
+        // Springing angles given, so the reader takes the zero rise; the intrados circle has
+        // none.
+        {"zero rise",
+         project_text("1,2000,1000,0,1000,0\r\nSPANDATA_1\r\n"
+                      "5000,0,1,.6,.6,1,1,40,215,999\r\n999\r\n"),
+         false, ErrorKind::division_by_zero},
+        // Its per-span geometry file is not read by this build.
+        {"user-defined span", file_text(kFixtures + "user_span.tvx"), true, ErrorKind::file},
+        {"abutment profile",
+         replaced(file_text(kFixtures + "two_span.tvx"), "PIERDATA_0", "P999DATA_0"), false,
+         ErrorKind::file},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        ScratchFolder folder;
+        folder.write("project.tvx", r.text);
+        if (r.with_span_file) folder.write("project.tv1", file_text(kFixtures + "user_span.tv1"));
+        AnalysisSession s;
+        try {
+            read_and_build(s, folder.folder(), "project");
+            ADD_FAILURE() << "no failure";
+        } catch (const TavoError& e) {
+            EXPECT_EQ(e.kind(), r.kind) << e.what();
+        }
+    }
+}
+
+TEST(BlockModelEdges, UserDefinedSpanLeavesTheSegmentalTablesEmpty)
+{
+    ScratchFolder folder;
+    folder.write("project.tvx", file_text(kFixtures + "user_span.tvx"));
+    folder.write("project.tv1", file_text(kFixtures + "user_span.tv1"));
+    AnalysisSession s;
+    EXPECT_THROW(read_and_build(s, folder.folder(), "project"), TavoError);
+    ASSERT_EQ(s.springing_angles.span_has_user_shape(1), 1.0);
+    EXPECT_EQ(s.model_builder_tables.span_intrados_radius(1), 0.0);
+    EXPECT_EQ(s.model_builder_tables.span_half_angle(1), 0.0);
+    EXPECT_EQ(s.model_builder_tables.ring_surface_radius(1, 1), 0.0);
+    EXPECT_EQ(s.springing_corners.springing_outer_left_x(1, 1), 0.0);
+    EXPECT_EQ(s.springing_corners.springing_inner_right_x(1, 1), 0.0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The joint file seam: which block asks the file source for what.
+
+class RecordingFiles final : public JointFileSource {
+public:
+    std::vector<std::string> calls;
+
+    void read_user_span_corners(AnalysisSession&, BlockLoop& loop) override
+    {
+        record("user", loop);
+    }
+    void begin_span_pass(AnalysisSession&, BlockLoop& loop) override { record("begin", loop); }
+    // A stack of 100 mm blocks 1000 wide, its base at -1000.
+    void read_support_joint(AnalysisSession& s, BlockLoop& loop) override
+    {
+        record("support", loop);
+        const double y = -1000.0 + 100.0 * loop.block;
+        if (loop.block == 1) {
+            loop.i1 = {0, -1000};
+            loop.e1 = {-1000, -1000};
+        }
+        loop.i2 = {0, y};
+        loop.e2 = {-1000, y};
+        s.joint_geometry.joint_angle(loop.span, loop.ring, loop.block + 1) = kPi / 2;
+    }
+    void read_voussoir_joint(AnalysisSession&, BlockLoop& loop) override
+    {
+        record("voussoir", loop);
+    }
+    void read_span_end_block(AnalysisSession&, BlockLoop& loop) override
+    {
+        record("end block", loop);
+    }
+    void end_ring(AnalysisSession&, BlockLoop& loop) override { record("end ring", loop); }
+    void end_span(AnalysisSession&, BlockLoop& loop) override { record("end span", loop); }
+
+private:
+    void record(const char* what, const BlockLoop& loop)
+    {
+        calls.push_back(std::string(what) + " " + std::to_string(loop.span) + "." +
+                        std::to_string(loop.ring) + "." + std::to_string(loop.block));
+    }
+};
+
+TEST(BlockModelFiles, AbutmentProfileFeedsTheSupportJointsInLoopOrder)
+{
+    ScratchFolder folder;
+    // The left abutment of the template's span, 3 blocks, from a profile.
+    folder.write("project.tvx",
+                 project_text("1,2000,1000,0,1000,0\r\nP999DATA_0\r\n1000,1000,1500,3\r\n"
+                              "SPANDATA_1\r\n5000,1250,1,998,998,1,1,4,215,999\r\n999\r\n"));
+    AnalysisSession s;
+    s.model_file_location.model_file_folder = folder.folder();
+    s.model_file_location.model_file_stem = "project";
+    reset_analysis_state(s);
+    read_project_for_analysis(s);
+    ASSERT_EQ(s.bridge_data.lhs_abutment_profile_on, 1.0);
+    RecordingFiles files;
+    HostServices hosts;
+    build_block_model(s, hosts, files);
+    const std::vector<std::string> expected = {
+        "begin 1.0.0",   "support 1.1.1",  "support 1.1.2",
+        "support 1.1.3", "end ring 1.1.7", "end span 1.1.7",
+    };
+    EXPECT_EQ(files.calls, expected);
+    // The file's joints are the blocks' corners; the top block still ends at the springing.
+    expect_point(table_corner(s, 1, 1, 1, 1), {0, -1875 - 1000}, 1e-9, "base from the file");
+    expect_point(table_corner(s, 1, 1, 3, 4), {0, 0}, 1e-9, "IL(1, 1)");
+    expect_point(table_corner(s, 1, 1, 3, 3), {-172, 129}, 1e-9, "OL(1, 1)");
+}
+
+}  // namespace
+}  // namespace tavo
