@@ -19,26 +19,27 @@ double heron_product(double p, double q, double t)
     return product < 0.0 ? 0.0 : product;
 }
 
-Point unit(double angle)
+ModelPoint unit(double angle)
 {
     return {std::cos(angle), std::sin(angle)};
 }
 
 }  // namespace
 
-double distance(Point a, Point b)
+double distance(ModelPoint a, ModelPoint b)
 {
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
     return std::sqrt(dx * dx + dy * dy);
 }
 
-Point midpoint(Point a, Point b)
+ModelPoint midpoint(ModelPoint a, ModelPoint b)
 {
     return {(a.x + b.x) / 2.0, (a.y + b.y) / 2.0};
 }
 
-BlockArea compute_block_area_and_centroid(Point i1, Point e1, Point i2, Point e2)
+BlockArea compute_block_area_and_centroid(ModelPoint i1, ModelPoint e1, ModelPoint i2,
+                                          ModelPoint e2)
 {
     BlockArea out;
     out.second_joint_length = distance(i2, e2);
@@ -52,13 +53,13 @@ BlockArea compute_block_area_and_centroid(Point i1, Point e1, Point i2, Point e2
     if (product1 == 0.0 && product2 == 0.0) {
         // A block of no area keeps a token 1 mm2 so that nothing divides by its area.
         out.area = 1.0;
-        out.centroid = Point{};
+        out.centroid = ModelPoint{};
         return out;
     }
     out.area = std::sqrt(product1) + std::sqrt(product2);
     const engine::Centroid g =
         engine::quadrilateral_centroid(i1.x, i1.y, e1.x, e1.y, e2.x, e2.y, i2.x, i2.y);
-    out.centroid = Point{g.x, g.y};
+    out.centroid = ModelPoint{g.x, g.y};
     return out;
 }
 
@@ -80,10 +81,10 @@ double direction_angle(double dx, double dy, DirectionRule rule)
 }
 
 JointPolarGeometry compute_joint_polar_geometry(const BridgeData& bridge, std::int16_t span,
-                                                Point i1, Point e1, Point i2, Point e2,
-                                                double first_joint_length,
+                                                ModelPoint i1, ModelPoint e1, ModelPoint i2,
+                                                ModelPoint e2, double first_joint_length,
                                                 double second_joint_length, double theta1,
-                                                double theta2, Point centroid)
+                                                double theta2, ModelPoint centroid)
 {
     JointPolarGeometry g;
     g.first_position_angle = 0.0;
@@ -97,17 +98,17 @@ JointPolarGeometry compute_joint_polar_geometry(const BridgeData& bridge, std::i
         midpoint(i2, e2) +
         (g.second_radius * std::sin(g.second_position_angle)) * unit(theta2 + kPi);
 
-    const Point to_second = g.second_joint_middle - g.reference_point;
+    const ModelPoint to_second = g.second_joint_middle - g.reference_point;
     g.second_distance = distance(g.reference_point, g.second_joint_middle);
     g.second_angle = direction_angle(to_second.x, to_second.y, DirectionRule::full);
 
     const bool intrados_load = bridge.rhs_abutment_profile_on == 1.0 && span == 2;
     g.load_point = intrados_load ? midpoint(i1, i2) : midpoint(e1, e2);
-    const Point to_load = g.load_point - g.reference_point;
+    const ModelPoint to_load = g.load_point - g.reference_point;
     g.load_distance = distance(g.reference_point, g.load_point);
     g.load_angle = direction_angle(to_load.x, to_load.y, DirectionRule::downward);
 
-    const Point to_centroid = centroid - g.reference_point;
+    const ModelPoint to_centroid = centroid - g.reference_point;
     g.centroid_distance = distance(g.reference_point, centroid);
     g.centroid_angle = direction_angle(to_centroid.x, to_centroid.y, DirectionRule::downward);
     return g;

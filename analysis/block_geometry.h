@@ -9,39 +9,40 @@
 
 namespace tavo {
 
-struct Point {
+// A point of the model in a span's frame, mm.
+struct ModelPoint {
     double x = 0.0;
     double y = 0.0;
 };
 
-inline Point operator+(Point a, Point b)
+inline ModelPoint operator+(ModelPoint a, ModelPoint b)
 {
     return {a.x + b.x, a.y + b.y};
 }
-inline Point operator-(Point a, Point b)
+inline ModelPoint operator-(ModelPoint a, ModelPoint b)
 {
     return {a.x - b.x, a.y - b.y};
 }
-inline Point operator*(double s, Point a)
+inline ModelPoint operator*(double s, ModelPoint a)
 {
     return {s * a.x, s * a.y};
 }
-inline bool operator==(Point a, Point b)
+inline bool operator==(ModelPoint a, ModelPoint b)
 {
     return a.x == b.x && a.y == b.y;
 }
 
 // Euclidean distance, mm.
-double distance(Point a, Point b);
+double distance(ModelPoint a, ModelPoint b);
 // The midpoint of a and b.
-Point midpoint(Point a, Point b);
+ModelPoint midpoint(ModelPoint a, ModelPoint b);
 
 // Results of compute_block_area_and_centroid.
 struct BlockArea {
     double first_joint_length = 0.0;   // L1 = |E1 - I1|, mm
     double second_joint_length = 0.0;  // L2 = |E2 - I2|, mm
     double area = 0.0;                 // A, mm2
-    Point centroid;                    // G, mm, in the corners' frame
+    ModelPoint centroid;               // G, mm, in the corners' frame
 };
 
 // A block's quadrilateral I1, E1, E2, I2 (in that order about the outline) split along the
@@ -52,7 +53,8 @@ struct BlockArea {
 // on the same four corners in the same order, so the program and the engine agree to the bit;
 // a triangle of no area then drops out and the other gives the centroid. Never fails, never NaN
 // for finite corners.
-BlockArea compute_block_area_and_centroid(Point i1, Point e1, Point i2, Point e2);
+BlockArea compute_block_area_and_centroid(ModelPoint i1, ModelPoint e1, ModelPoint i2,
+                                          ModelPoint e2);
 
 // How a vector's direction is put into -pi/2 .. 3pi/2. All start from atan(dy / dx), or pi/2
 // when dx is 0.
@@ -70,11 +72,11 @@ struct JointPolarGeometry {
     double second_position_angle = 0.0;  // alpha2, always 0
     double first_radius = 0.0;           // rho1, half the first joint's length, mm
     double second_radius = 0.0;          // rho2, half the second joint's length, mm
-    Point reference_point;               // R, mm
-    Point second_joint_middle;           // M2, mm
+    ModelPoint reference_point;          // R, mm
+    ModelPoint second_joint_middle;      // M2, mm
     double second_distance = 0.0;        // d12 = |M2 - R|, mm
     double second_angle = 0.0;           // phi12, full rule
-    Point load_point;                    // P, the middle of the top face, mm
+    ModelPoint load_point;               // P, the middle of the top face, mm
     double load_distance = 0.0;          // dP, mm
     double load_angle = 0.0;             // phiP, downward rule
     double centroid_distance = 0.0;      // dG, mm
@@ -86,9 +88,9 @@ struct JointPolarGeometry {
 // of the extrados face E1-E2, or of the intrados face I1-I2 in span 2 when the right abutment's
 // outline comes from its profile file (rhs_abutment_profile_on 1.0). No failure of its own.
 JointPolarGeometry compute_joint_polar_geometry(const BridgeData& bridge, std::int16_t span,
-                                                Point i1, Point e1, Point i2, Point e2,
-                                                double first_joint_length,
+                                                ModelPoint i1, ModelPoint e1, ModelPoint i2,
+                                                ModelPoint e2, double first_joint_length,
                                                 double second_joint_length, double theta1,
-                                                double theta2, Point centroid);
+                                                double theta2, ModelPoint centroid);
 
 }  // namespace tavo

@@ -24,12 +24,12 @@ constexpr double kM3WeightDenominator = 3.54;
 // (mm) ending at its upper joint's outer end.
 constexpr double kDisplacedTopFaceLength = 96.0;
 
-Point unit(double angle)
+ModelPoint unit(double angle)
 {
     return {std::cos(angle), std::sin(angle)};
 }
 
-Point corner(const AnalysisSession& s, SpringingCorner which, long span, long ring)
+ModelPoint corner(const AnalysisSession& s, SpringingCorner which, long span, long ring)
 {
     return springing_corner(s.springing_corners, which, span, ring);
 }
@@ -73,13 +73,13 @@ void set_voussoir_angles(const AnalysisSession& s, BlockLoop& loop)
     const SpringingAngles& angles = s.springing_angles;
 
     // A springing joint steeper than radial has its outer end nearer the crown.
-    const Point p = kHalfPi - angles.lhs_springing_angles(k) < half_angle
-                        ? corner(s, SpringingCorner::outer_left, k, r)
-                        : corner(s, SpringingCorner::inner_left, k, r);
+    const ModelPoint p = kHalfPi - angles.lhs_springing_angles(k) < half_angle
+                             ? corner(s, SpringingCorner::outer_left, k, r)
+                             : corner(s, SpringingCorner::inner_left, k, r);
     const double left = kHalfPi - atn(checked_divide(p.y, span / 2.0 - p.x));
-    const Point q = kHalfPi - angles.rhs_springing_angles(k) < half_angle
-                        ? corner(s, SpringingCorner::outer_right, k, r)
-                        : corner(s, SpringingCorner::inner_right, k, r);
+    const ModelPoint q = kHalfPi - angles.rhs_springing_angles(k) < half_angle
+                             ? corner(s, SpringingCorner::outer_right, k, r)
+                             : corner(s, SpringingCorner::inner_right, k, r);
     const double right_ring1_x = s.springing_corners.springing_inner_right_x(k, 1);
     const double right = kHalfPi - atn(checked_divide(q.y, span / 2.0 + q.x - right_ring1_x));
     loop.voussoir_step = checked_divide(left + right, loop.ring_blocks);
@@ -94,7 +94,7 @@ void set_start_points(AnalysisSession& s, BlockLoop& loop)
     const double half_base = bridge.pier_base_thickness(k) / 2.0;
     if (right_abutment_pass(loop)) {
         // The right abutment's top begins at the last span's right intrados springing.
-        const Point springing = corner(s, SpringingCorner::inner_right, k - 1, 1);
+        const ModelPoint springing = corner(s, SpringingCorner::inner_right, k - 1, 1);
         loop.support_centre = springing.x + bridge.pier_top_thickness(k) / 2.0;
         const double base = springing.y - bridge.pier_heights(k);
         loop.i1 = {loop.support_centre + half_base, base};
@@ -108,7 +108,7 @@ void set_start_points(AnalysisSession& s, BlockLoop& loop)
         loop.e1 = corner(s, SpringingCorner::outer_left, k, loop.ring);
     } else {
         // A pier, or the left abutment: its top ends at the span's left intrados springing.
-        const Point springing = corner(s, SpringingCorner::inner_left, k, 1);
+        const ModelPoint springing = corner(s, SpringingCorner::inner_left, k, 1);
         loop.support_centre = springing.x - bridge.pier_top_thickness(k) / 2.0;
         const double base = springing.y - bridge.pier_heights(k);
         loop.i1 = {loop.support_centre + half_base, base};
@@ -168,11 +168,12 @@ void build_top_support_block(AnalysisSession& s, JointFileSource& files, BlockLo
     const BlockModel& model = s.block_model;
     if (right_abutment_pass(loop)) {
         const long previous_top = model.span_ring_count(k - 1);
-        const Point outer = corner(s, SpringingCorner::outer_right, k - 1, previous_top);
+        const ModelPoint outer = corner(s, SpringingCorner::outer_right, k - 1, previous_top);
         loop.e2 = loop.e1 + (outer - corner(s, SpringingCorner::inner_right, k - 1, 1));
         loop.i2 = {loop.i1.x, outer.y};
     } else if (k == 1) {
-        const Point outer = corner(s, SpringingCorner::outer_left, 1, model.span_ring_count(1));
+        const ModelPoint outer =
+            corner(s, SpringingCorner::outer_left, 1, model.span_ring_count(1));
         const double level = s.springing_corners.springing_inner_left_y(1, 1);
         loop.e2 = {loop.e1.x, loop.e1.y - level + outer.y};
         loop.i2 = outer;
@@ -226,9 +227,9 @@ void build_span_end_block(AnalysisSession& s, JointFileSource& files, BlockLoop&
     const BlockModel& model = s.block_model;
     const double top = s.bridge_data.pier_top_thickness(k + 1);
     const long next_top = model.span_ring_count(k + 1);
-    const Point springing = corner(s, SpringingCorner::inner_right, k, 1);
-    const Point next_inner = corner(s, SpringingCorner::inner_left, k + 1, 1);
-    const Point next_outer = corner(s, SpringingCorner::outer_left, k + 1, next_top);
+    const ModelPoint springing = corner(s, SpringingCorner::inner_right, k, 1);
+    const ModelPoint next_inner = corner(s, SpringingCorner::inner_left, k + 1, 1);
+    const ModelPoint next_outer = corner(s, SpringingCorner::outer_left, k + 1, next_top);
     loop.i1 = corner(s, SpringingCorner::outer_right, k, model.span_ring_count(k));
     loop.e1 = {springing.x + top - (next_inner.x - next_outer.x),
                springing.y + (next_outer.y - next_inner.y)};
@@ -329,7 +330,7 @@ void store_joint_polar_geometry(AnalysisSession& s, BlockLoop& loop)
         p.load_point = s.bridge_data.lhs_abutment_profile_on == 1.0
                            ? midpoint(loop.e1, loop.saved_top_outer)
                            : midpoint(loop.saved_top_outer, loop.saved_top_inner);
-        const Point to_load = p.load_point - p.reference_point;
+        const ModelPoint to_load = p.load_point - p.reference_point;
         p.load_distance = distance(p.reference_point, p.load_point);
         p.load_angle = direction_angle(to_load.x, to_load.y, DirectionRule::upward);
     }
@@ -366,7 +367,7 @@ void store_block_corners(AnalysisSession& s, const BlockLoop& loop)
                                          : 0.0);
     const double shift_y =
         loop.span_offset_y - s.springing_corners.springing_inner_left_y(datum_span, 1);
-    const Point corners[4] = {loop.i1, loop.e1, loop.e2, loop.i2};
+    const ModelPoint corners[4] = {loop.i1, loop.e1, loop.e2, loop.i2};
     BlockModel& model = s.block_model;
     for (int c = 1; c <= 4; ++c) {
         model.block_corner_x(k, loop.ring, loop.block, c) = corners[c - 1].x + shift_x;

@@ -28,10 +28,10 @@ struct BlockLoop {
     // Corners of block j in the span's frame: inner and outer end of joint j (I1, E1) and of
     // joint j + 1 (I2, E2). Inner is the intrados end of a ring joint and the larger-x end of a
     // support joint.
-    Point i1, e1, i2, e2;
+    ModelPoint i1, e1, i2, e2;
     // The top support block's own upper joint, before the springing joint took its place:
     // S1 its outer end, S2 its inner end.
-    Point saved_top_outer, saved_top_inner;
+    ModelPoint saved_top_outer, saved_top_inner;
     double support_centre = 0.0;  // c: x of the support's centre line, mm
     double voussoir_angle = 0.0;  // theta of the next radial joint
     double voussoir_step = 0.0;   // delta between radial joints

@@ -39,14 +39,15 @@ long span_pass_count(const BridgeData& bridge)
 
 }  // namespace
 
-Point springing_corner(const SpringingCorners& corners, SpringingCorner which, long span, long ring)
+ModelPoint springing_corner(const SpringingCorners& corners, SpringingCorner which, long span,
+                            long ring)
 {
     const auto t = tables_of(corners, which);
     return {(*t.x)(span, ring), (*t.y)(span, ring)};
 }
 
 void set_springing_corner(SpringingCorners& corners, SpringingCorner which, long span, long ring,
-                          Point p)
+                          ModelPoint p)
 {
     const auto t = tables_of(corners, which);
     (*t.x)(span, ring) = p.x;
@@ -199,8 +200,10 @@ void compute_springing_corners(AnalysisSession& session)
                     corners, SpringingCorner::inner_right, k, 1,
                     {span + bridge.span_gap(k), level - bridge.support_side_length(k)});
             }
-            const Point inner_left = springing_corner(corners, SpringingCorner::inner_left, k, r);
-            const Point inner_right = springing_corner(corners, SpringingCorner::inner_right, k, r);
+            const ModelPoint inner_left =
+                springing_corner(corners, SpringingCorner::inner_left, k, r);
+            const ModelPoint inner_right =
+                springing_corner(corners, SpringingCorner::inner_right, k, r);
             const double ring1_left_x = corners.springing_inner_left_x(k, 1);
             const double ring1_right_x = corners.springing_inner_right_x(k, 1);
             // Elevation of the ring's inner corners seen from the intrados centre.
@@ -214,10 +217,10 @@ void compute_springing_corners(AnalysisSession& session)
             const double along_left = checked_divide(thickness, std::cos(alpha_left - beta_left));
             const double along_right =
                 checked_divide(thickness, std::cos(alpha_right - beta_right));
-            const Point outer_left{inner_left.x - along_left * std::cos(beta_left),
-                                   inner_left.y + along_left * std::sin(beta_left)};
-            const Point outer_right{inner_right.x + along_right * std::cos(beta_right),
-                                    inner_right.y + along_right * std::sin(beta_right)};
+            const ModelPoint outer_left{inner_left.x - along_left * std::cos(beta_left),
+                                        inner_left.y + along_left * std::sin(beta_left)};
+            const ModelPoint outer_right{inner_right.x + along_right * std::cos(beta_right),
+                                         inner_right.y + along_right * std::sin(beta_right)};
             set_springing_corner(corners, SpringingCorner::outer_left, k, r, outer_left);
             set_springing_corner(corners, SpringingCorner::outer_right, k, r, outer_right);
             set_springing_corner(corners, SpringingCorner::inner_left, k, r + 1, outer_left);

@@ -35,9 +35,9 @@ void compute_springing_corners(AnalysisSession& session);
 
 // The springing corners as points: IL, OL, IR, OR of ring r of span k.
 enum class SpringingCorner { inner_left, outer_left, inner_right, outer_right };
-Point springing_corner(const SpringingCorners& corners, SpringingCorner which, long span,
-                       long ring);
+ModelPoint springing_corner(const SpringingCorners& corners, SpringingCorner which, long span,
+                            long ring);
 void set_springing_corner(SpringingCorners& corners, SpringingCorner which, long span, long ring,
-                          Point p);
+                          ModelPoint p);
 
 }  // namespace tavo

@@ -12,9 +12,9 @@ namespace {
 
 struct AreaRow {
     const char* name;
-    Point i1, e1, e2, i2;
+    ModelPoint i1, e1, e2, i2;
     double area;
-    Point centroid;
+    ModelPoint centroid;
     double first_length, second_length;
 };
 
@@ -92,7 +92,7 @@ TEST(DirectionAngle, EachRuleOnTheAxesAndQuadrants)
 
 TEST(JointPolarGeometry, RectangularBlockFromTheMiddleOfItsFirstJoint)
 {
-    const Point i1{0, 0}, e1{0, 100}, e2{200, 100}, i2{200, 0};
+    const ModelPoint i1{0, 0}, e1{0, 100}, e2{200, 100}, i2{200, 0};
     const BlockArea a = compute_block_area_and_centroid(i1, e1, i2, e2);
     BridgeData bridge;
     const JointPolarGeometry g =

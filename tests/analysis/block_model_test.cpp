@@ -93,24 +93,24 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
-Point table_corner(const AnalysisSession& s, long k, long r, long j, long c)
+ModelPoint table_corner(const AnalysisSession& s, long k, long r, long j, long c)
 {
     return {s.block_model.block_corner_x(k, r, j, c), s.block_model.block_corner_y(k, r, j, c)};
 }
 
-Point offset(Point p, double dx, double dy)
+ModelPoint offset(ModelPoint p, double dx, double dy)
 {
     return {p.x + dx, p.y + dy};
 }
 
 // Shoelace area (mm2) of the polygon a, b, c, d.
-double polygon_area(Point a, Point b, Point c, Point d)
+double polygon_area(ModelPoint a, ModelPoint b, ModelPoint c, ModelPoint d)
 {
-    const Point v[4] = {a, b, c, d};
+    const ModelPoint v[4] = {a, b, c, d};
     double twice = 0.0;
     for (int i = 0; i < 4; ++i) {
-        const Point p = v[i];
-        const Point q = v[(i + 1) % 4];
+        const ModelPoint p = v[i];
+        const ModelPoint q = v[(i + 1) % 4];
         twice += p.x * q.y - q.x * p.y;
     }
     return std::fabs(twice) / 2.0;
@@ -123,13 +123,13 @@ double table_block_area(const AnalysisSession& s, long k, long r, long j)
 }
 
 // Distance (mm) of point c from the line through a and b.
-double distance_from_line(Point a, Point b, Point c)
+double distance_from_line(ModelPoint a, ModelPoint b, ModelPoint c)
 {
     const double cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
     return std::fabs(cross) / std::hypot(b.x - a.x, b.y - a.y);
 }
 
-void expect_point(Point actual, Point expected, double tolerance, const char* what)
+void expect_point(ModelPoint actual, ModelPoint expected, double tolerance, const char* what)
 {
     SCOPED_TRACE(what);
     EXPECT_NEAR(actual.x, expected.x, tolerance);
@@ -198,7 +198,7 @@ TEST(BlockModelTemplate, FortyRadialVoussoirsSharingTheirJoints)
     build_fixture(s, "template");
     ASSERT_EQ(s.block_model.span_joint_offset(1), 0);
     // The corner table measures heights from the left intrados springing.
-    const Point centre{kTemplateSpan / 2.0, -kTemplateLevel};
+    const ModelPoint centre{kTemplateSpan / 2.0, -kTemplateLevel};
     for (long j = 1; j <= 40; ++j) {
         SCOPED_TRACE(::testing::Message() << "block " << j);
         EXPECT_LT(
@@ -211,7 +211,7 @@ TEST(BlockModelTemplate, FortyRadialVoussoirsSharingTheirJoints)
     }
     expect_continuous_ring(s, 1, 1, 40);
     // One span without a right abutment: no span end block after the right springing.
-    for (long c = 1; c <= 4; ++c) EXPECT_EQ(table_corner(s, 1, 1, 41, c), (Point{0, 0}));
+    for (long c = 1; c <= 4; ++c) EXPECT_EQ(table_corner(s, 1, 1, 41, c), (ModelPoint{0, 0}));
 
     // Joint 1 is the left springing joint; joint 41 the right one.
     EXPECT_NEAR(s.joint_geometry.joint_angle(1, 1, 1), std::atan(4.0 / 3.0), 1e-12);
@@ -227,10 +227,10 @@ TEST(BlockModelTemplate, FirstRadialJointIsTheWorkedExample)
     const double delta = 2.0 * std::atan(4.0 / 3.0) / 40.0;
     const double theta = std::atan(4.0 / 3.0) - delta;
     EXPECT_NEAR(s.joint_geometry.joint_angle(1, 1, 2), theta, 1e-12);
-    const Point inner{2500.0 - kTemplateInner * std::sin(theta),
-                      kTemplateInner * std::cos(theta) - kTemplateLevel};
-    const Point outer{2500.0 - kTemplateOuter * std::sin(theta),
-                      kTemplateOuter * std::cos(theta) - kTemplateLevel};
+    const ModelPoint inner{2500.0 - kTemplateInner * std::sin(theta),
+                           kTemplateInner * std::cos(theta) - kTemplateLevel};
+    const ModelPoint outer{2500.0 - kTemplateOuter * std::sin(theta),
+                           kTemplateOuter * std::cos(theta) - kTemplateLevel};
     expect_point(table_corner(s, 1, 1, 1, 4), inner, 1e-9, "I2 of block 1");
     expect_point(table_corner(s, 1, 1, 1, 3), outer, 1e-9, "E2 of block 1");
 }
@@ -264,9 +264,9 @@ TEST(BlockModelTemplate, AreasAndWeightsOfStraightEdgedVoussoirs)
 // atan(8/15) (cos 15/17, sin 8/17). Right abutment: 2500 high, 1500 top, 2000 base, 8 blocks.
 // Bridge width 4000 mm, masonry 20 kN/m3.
 
-constexpr double kTwoSpanWeight = 4000.0 * 20.0 * 1E-9;                       // kN per mm2 of block
-const Point kSpan2Outer1{-215.0 * 15.0 / 17.0, 1600.0 + 215.0 * 8.0 / 17.0};  // OL(2, 1)
-const Point kSpan2Outer2{-430.0 * 15.0 / 17.0, 1600.0 + 430.0 * 8.0 / 17.0};  // OL(2, 2)
+constexpr double kTwoSpanWeight = 4000.0 * 20.0 * 1E-9;  // kN per mm2 of block
+const ModelPoint kSpan2Outer1{-215.0 * 15.0 / 17.0, 1600.0 + 215.0 * 8.0 / 17.0};  // OL(2, 1)
+const ModelPoint kSpan2Outer2{-430.0 * 15.0 / 17.0, 1600.0 + 430.0 * 8.0 / 17.0};  // OL(2, 2)
 
 TEST(BlockModelTwoSpans, SupportBlocksOfEqualHeightAndStraightFaces)
 {
@@ -277,7 +277,7 @@ TEST(BlockModelTwoSpans, SupportBlocksOfEqualHeightAndStraightFaces)
         long span;
         long blocks;
         double height, top, base;
-        Point inner_top;  // the support's top inner corner in the corner table
+        ModelPoint inner_top;  // the support's top inner corner in the corner table
     };
     // Left abutment under IL(1, 1) = (0, 0); the pier under IL(2, 1), 9000 along; the right
     // abutment beside IR(2, 1) = (15000, 0), its top's inner end 1500 further on.
@@ -295,8 +295,8 @@ TEST(BlockModelTwoSpans, SupportBlocksOfEqualHeightAndStraightFaces)
             // Joint j at height (j - 1) h above the base, narrowing linearly to the top.
             const double t = static_cast<double>(j - 1) / below_top;
             const double y = -sup.height + (j - 1) * sup.height / below_top;
-            const Point inner{sup.inner_top.x + half_taper * (1.0 - t), y};
-            const Point outer{sup.inner_top.x - sup.top - half_taper * (1.0 - t), y};
+            const ModelPoint inner{sup.inner_top.x + half_taper * (1.0 - t), y};
+            const ModelPoint outer{sup.inner_top.x - sup.top - half_taper * (1.0 - t), y};
             expect_point(table_corner(s, sup.span, 1, j, 1), inner, 1e-9, "inner end");
             expect_point(table_corner(s, sup.span, 1, j, 2), outer, 1e-9, "outer end");
             EXPECT_NEAR(s.joint_geometry.joint_angle(sup.span, 1, j), kPi / 2, 1e-15);
@@ -363,7 +363,7 @@ TEST(BlockModelTwoSpans, SpanEndBlocksAboveTheNextSupport)
     const BlockLoadTables& w = s.block_load_tables;
     // Span 1's end block (51): from OR(1, 1) = (8240, 3180) to span 2's OL(2, 2) carried 9000
     // along, down to the pier top's far end (9000, 3000) and back to IR(1, 1) = (8000, 3000).
-    const Point carried = offset(kSpan2Outer2, 9000, 3000 - 1600);
+    const ModelPoint carried = offset(kSpan2Outer2, 9000, 3000 - 1600);
     EXPECT_NEAR(w.block_weights(1, 1, 51),
                 polygon_area({8240, 3180}, carried, {9000, 3000}, {8000, 3000}) * kTwoSpanWeight,
                 1e-9);
@@ -375,7 +375,7 @@ TEST(BlockModelTwoSpans, SpanEndBlocksAboveTheNextSupport)
 
     // Span 2's end block before the right abutment's pass: the abutment's corners are still 0,
     // so its outer corners coincide and it is the triangle OR(2, 2), (7500, 1600), IR(2, 1).
-    const Point or2{6000.0 - kSpan2Outer2.x, kSpan2Outer2.y};
+    const ModelPoint or2{6000.0 - kSpan2Outer2.x, kSpan2Outer2.y};
     const double triangle = polygon_area(or2, {7500, 1600}, {7500, 1600}, {6000, 1600});
     EXPECT_NEAR(w.block_weights(2, 1, 53), triangle * kTwoSpanWeight, 1e-9);
     EXPECT_NEAR(w.block_weights(2, 2, 49), triangle * kTwoSpanWeight, 1e-9);
@@ -403,8 +403,14 @@ TEST(BlockModelTwoSpans, FramesAdvanceAndEveryRingIsContinuous)
     expect_point(table_corner(s, 3, 1, 8, 1), table_corner(s, 2, 1, 53, 3), 1e-9, "abutment");
     expect_point(table_corner(s, 3, 1, 1, 1), {16750, -2500}, 1e-9, "right abutment base");
 
+    // Ring 2 springs from ring 1's outer corners.
+    const SpringingCorners& sc = s.springing_corners;
+    EXPECT_EQ(sc.springing_inner_left_x(2, 2), sc.springing_outer_left_x(2, 1));
+    EXPECT_EQ(sc.springing_inner_left_y(2, 2), sc.springing_outer_left_y(2, 1));
+    EXPECT_EQ(sc.springing_inner_right_x(2, 2), sc.springing_outer_right_x(2, 1));
+    EXPECT_EQ(sc.springing_inner_right_y(2, 2), sc.springing_outer_right_y(2, 1));
     // Ring 2 of span 2 lies between radii 3615 and 3830 about the centre (12000, -1600).
-    const Point centre{12000, -1600};
+    const ModelPoint centre{12000, -1600};
     for (long j = 13; j <= 48; ++j) {
         SCOPED_TRACE(::testing::Message() << "block " << j);
         EXPECT_NEAR(std::hypot(table_corner(s, 2, 2, j, 1).x - centre.x,
@@ -426,10 +432,10 @@ TEST(BlockModelTwoSpans, WithoutTheRightAbutmentTheLastSpanEndsAtItsSpringing)
     EXPECT_EQ(s.bridge_data.rhs_abutment_present, 0.0);
     EXPECT_EQ(s.block_model.span_ring_count(3), 0);
     // Ring 1 of span 2 ends with voussoir 52; nothing beyond it, and no third pass.
-    EXPECT_NE(table_corner(s, 2, 1, 52, 3), (Point{0, 0}));
+    EXPECT_NE(table_corner(s, 2, 1, 52, 3), (ModelPoint{0, 0}));
     for (long c = 1; c <= 4; ++c) {
-        EXPECT_EQ(table_corner(s, 2, 1, 53, c), (Point{0, 0}));
-        EXPECT_EQ(table_corner(s, 3, 1, 1, c), (Point{0, 0}));
+        EXPECT_EQ(table_corner(s, 2, 1, 53, c), (ModelPoint{0, 0}));
+        EXPECT_EQ(table_corner(s, 3, 1, 1, c), (ModelPoint{0, 0}));
     }
     EXPECT_EQ(s.block_load_tables.block_weights(2, 1, 53), 0.0);
 }
@@ -536,7 +542,8 @@ TEST(BlockModelRebuild, CrushingDepthsShortenTheJointsAtBothEnds)
     const double theta = g.joint_angle(1, 1, 20);
     const double d = first.joint_geometry.joint_second_radius(1, 1, 19);
     const double phi = first.joint_geometry.joint_second_angle(1, 1, 19);
-    const Point moved{d * std::cos(phi) - std::sin(theta), d * std::sin(phi) + std::cos(theta)};
+    const ModelPoint moved{d * std::cos(phi) - std::sin(theta),
+                           d * std::sin(phi) + std::cos(theta)};
     EXPECT_NEAR(g.joint_second_radius(1, 1, 19), std::hypot(moved.x, moved.y), 1e-9);
     EXPECT_NEAR(g.joint_second_angle(1, 1, 19), std::atan2(moved.y, moved.x), 1e-12);
 
