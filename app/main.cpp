@@ -1,13 +1,75 @@
-// Program entry: the Qt application and the main window.
+// Program entry: the run's folders, the splash, the main window and the project named on the
+// command line.
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/main_frm.h"
+#include "app/project_commands.h"
+#include "app/qt_hosts.h"
+#include "app/splash_frm.h"
+#include "app/startup_routines.h"
+
+namespace {
+
+// Standard resolution of the font-scale check, dots per inch.
+constexpr double kStandardDpi = 96.0;
+
+// The screen's font scale from its logical resolution alone. Qt already scales the window for
+// a high-density screen through the device pixel ratio, so that ratio does not count against
+// the layout; only a changed logical DPI (a font setting) does.
+float screen_font_scale()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen != nullptr ? screen->logicalDotsPerInch() : kStandardDpi;
+    return tavo::font_scale_ratio(1.0, dpi);
+}
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavo"));
+
     tavo::MainFrm window;
+    tavo::StartupHandOver& startup = window.startup();
+    tavo::SplashFrm splash(startup, [] {
+        // The welcome dialog arrives with the recent-file list; until then the main window
+        // stays without a project.
+    });
+    window.set_splash(&splash);
+
+    std::vector<std::string> arguments;
+    const QStringList qt_arguments = QApplication::arguments();
+    for (qsizetype i = 1; i < qt_arguments.size(); ++i) {
+        arguments.push_back(qt_arguments.at(i).toStdString());
+    }
+    startup.command_line_file = tavo::command_line_file_from_arguments(arguments);
+
+    std::error_code ec;
+    const std::string current_directory = std::filesystem::current_path(ec).string();
+    const float font_scale = screen_font_scale();
+    splash.set_font_scale_ratio(font_scale);
+    tavo::ClockSeededRandom random;
+    if (!tavo::prepare_run_folders(window.session().run_folders, *window.hosts().folders, random,
+                                   *window.hosts().messages, font_scale, current_directory)) {
+        return 1;
+    }
+
+    window.Form_Load();
     window.show();
+    splash.Timer1().start();
+    if (!startup.command_line_file.empty()) {
+        startup.startup_state = 2;
+        window.openfileoption_Click();
+        splash.show();
+    } else {
+        splash.setWindowModality(Qt::ApplicationModal);
+        splash.show();
+    }
     return QApplication::exec();
 }

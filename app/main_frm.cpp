@@ -1,15 +1,644 @@
 #include "app/main_frm.h"
 
+#include <unistd.h>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+
+#include "app/splash_frm.h"
+#include "app/startup_routines.h"
 
 namespace tavo {
 
-MainFrm::MainFrm(QWidget* parent) : QMainWindow(parent)
+namespace {
+
+// The key of the Esc character.
+constexpr std::int16_t kEscapeKey = 27;
+
+}  // namespace
+
+MainFrm::MainFrm(MainFrmSeams seams, QWidget* parent)
+    : QMainWindow(parent),
+      seams_(std::move(seams)),
+      commands_(session_, hosts_, *this, null_driver_)
 {
-    setWindowTitle(QStringLiteral("TAVO 1.5"));
+    setObjectName(QStringLiteral("MainFrm"));
+    if (seams_.messages == nullptr) qt_messages_ = std::make_unique<QtMessageHost>(this);
+    if (seams_.folders == nullptr) qt_folders_ = std::make_unique<QtFolderHost>();
+    if (seams_.events == nullptr) qt_events_ = std::make_unique<QtEventPump>();
+
+    StatusBar1_ = new QLabel(this);
+    StatusBar1_->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->addPermanentWidget(StatusBar1_, 1);
+    status_host_.bind(StatusBar1_);
+
+    hosts_.messages = seams_.messages != nullptr ? seams_.messages : qt_messages_.get();
+    hosts_.status = &status_host_;
+    hosts_.view_menu = &view_menu_host_;
+    hosts_.folders = seams_.folders != nullptr ? seams_.folders : qt_folders_.get();
+    hosts_.events = seams_.events != nullptr ? seams_.events : qt_events_.get();
+    hosts_.main_window = this;
+
+    build_menus();
+    build_toolbar();
+    build_central_area();
     resize(900, 600);
-    statusBar()->addWidget(new QLabel(this), 1);
+
+    // The form as designed: every member the no-model state disables starts disabled and the
+    // drawing shows the workspace colour.
+    VisProps2();
+}
+
+MainFrm::~MainFrm() = default;
+
+void MainFrm::set_analysis_driver(AnalysisDriver* driver)
+{
+    driver_ = driver != nullptr ? driver : &null_driver_;
+    commands_.set_driver(*driver_);
+}
+
+// ---- construction ---------------------------------------------------------------------------
+
+QAction* MainFrm::add_item(QMenu* menu, const char* name, const QString& caption,
+                           const QKeySequence& shortcut)
+{
+    auto* action = new QAction(caption, this);
+    action->setObjectName(QString::fromLatin1(name));
+    if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+    menu->addAction(action);
+    items_[name] = action;
+    return action;
+}
+
+void MainFrm::build_menus()
+{
+    QMenuBar* bar = menuBar();
+
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("File"));
+    QAction* newfile = add_item(file, "Newfile", QStringLiteral("&New..."), QKeySequence::New);
+    QAction* open =
+        add_item(file, "openfileoption", QStringLiteral("&Open..."), QKeySequence::Open);
+    add_item(file, "Closefile", QStringLiteral("&Close"));
+    file->addSeparator();
+    QAction* save = add_item(file, "Save", QStringLiteral("&Save"), QKeySequence::Save);
+    add_item(file, "SaveAs", QStringLiteral("Save &As..."));
+    QAction* open_post = add_item(file, "open_post", QStringLiteral("Open output file"));
+    open_post->setVisible(false);
+    open_post->setEnabled(false);
+    QAction* null10 = file->addSeparator();
+    null10->setObjectName(QStringLiteral("null10"));
+    null10->setVisible(false);
+    items_["null10"] = null10;
+    for (int k = 1; k <= 4; ++k) {
+        auto* recent = new QAction(this);
+        recent->setObjectName(QStringLiteral("recentfile(%1)").arg(k));
+        recent->setVisible(false);
+        file->addAction(recent);
+        recentfile_[static_cast<std::size_t>(k)] = recent;
+    }
+    file->addSeparator();
+    QAction* exit = add_item(file, "Exitoption", QStringLiteral("E&xit"));
+
+    QMenu* view = bar->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("View"));
+    QAction* tabrotations = add_item(view, "tabrotations", QStringLiteral("Tabulate rotations"));
+    tabrotations->setVisible(false);
+    struct CheckItem {
+        ViewMenuItem item;
+        const char* name;
+        const char* caption;
+        bool checked;
+        bool visible;
+    };
+    const CheckItem upper_items[] = {
+        {ViewMenuItem::shextforce, "shextforce", "Show &dead load pressures", true, true},
+        {ViewMenuItem::shliveloads, "shliveloads", "Show &live load pressures", true, true},
+        {ViewMenuItem::shconstraints, "shconstraints", "Show inter-block con&straints ", true,
+         true},
+        {ViewMenuItem::shcontacts, "shcontacts", "Show inter-block &contacts ", false, true},
+        {ViewMenuItem::Revealcent, "Revealcent", "Reveal &arch centreline", false, false},
+        {ViewMenuItem::Revealringsep, "Revealringsep", "Reveal &ring constraints", false, false},
+    };
+    auto add_check = [this, view](const CheckItem& c, const QKeySequence& shortcut = {}) {
+        QAction* a = add_item(view, c.name, QString::fromLatin1(c.caption), shortcut);
+        a->setCheckable(true);
+        a->setChecked(c.checked);
+        a->setVisible(c.visible);
+        view_items_[c.item] = a;
+        view_menu_host_.bind(c.item, a);
+        return a;
+    };
+    for (const CheckItem& c : upper_items) add_check(c);
+    QAction* disppost = add_item(view, "disppost", QStringLiteral("&Post"));
+    disppost->setVisible(false);
+    view->addSeparator();
+    add_check({ViewMenuItem::shthrust, "shthrust", "Show &thrust-line", false, true},
+              QKeySequence(Qt::CTRL | Qt::Key_T));
+    add_check({ViewMenuItem::sh_hinges, "sh_hinges", "Show &hinges", true, true},
+              QKeySequence(Qt::CTRL | Qt::Key_H));
+    add_item(view, "viewcontrol", QStringLiteral("&Magnify displacements"));
+    view->addSeparator();
+    add_item(view, "zoom_in", QStringLiteral("Zoom &in"));
+    add_item(view, "Zoom_out", QStringLiteral("Zoom &out"));
+    add_item(view, "zoom_all", QStringLiteral("Zoom &all"));
+    view->addSeparator();
+    add_item(view, "summary", QStringLiteral("&Report output"), QKeySequence(Qt::CTRL | Qt::Key_R));
+    add_item(view, "IterativeReport", QStringLiteral("Iterati&ve analysis report"));
+
+    QMenu* properties = bar->addMenu(QStringLiteral("&Properties"));
+    properties->setObjectName(QStringLiteral("Properties"));
+    add_item(properties, "Geometry", QStringLiteral("&Geometry"),
+             QKeySequence(Qt::CTRL | Qt::Key_G));
+    add_item(properties, "Materials", QStringLiteral("&Materials"),
+             QKeySequence(Qt::CTRL | Qt::Key_M));
+    add_item(properties, "loading", QStringLiteral("&Loading"), QKeySequence(Qt::CTRL | Qt::Key_L));
+    properties->addSeparator();
+    QMenu* advanced = properties->addMenu(QStringLiteral("&Advanced"));
+    advanced->menuAction()->setObjectName(QStringLiteral("Advanced_properties"));
+    items_["Advanced_properties"] = advanced->menuAction();
+    add_item(advanced, "Block_Properties", QStringLiteral("&Edit block weights/pressures..."));
+    add_item(advanced, "Constraints", QStringLiteral("&Constraints..."));
+    properties->addSeparator();
+    add_item(properties, "Comments", QStringLiteral("&Project Details"));
+
+    QMenu* analysis = bar->addMenu(QStringLiteral("&Analysis"));
+    analysis->setObjectName(QStringLiteral("Analysis"));
+    QAction* go = add_item(analysis, "AnalysisGo", QStringLiteral("&Analyse"),
+                           QKeySequence(Qt::CTRL | Qt::Key_A));
+    add_item(analysis, "AnalysisGoGross", QStringLiteral("Analyse (gross disp)"))
+        ->setVisible(false);
+    analysis->addSeparator()->setVisible(false);
+    QMenu* solver = analysis->addMenu(QStringLiteral("&Solver"));
+    solver->menuAction()->setObjectName(QStringLiteral("Solver_type"));
+    solver->menuAction()->setVisible(false);
+    items_["Solver_type"] = solver->menuAction();
+    struct SolverItem {
+        const char* name;
+        const char* caption;
+        bool visible;
+        bool enabled;
+        bool checked;
+    };
+    const SolverItem solver_items[] = {
+        {"intopt", "&Internal optimiser", false, false, false},
+        {"PCx", "&PCx (external)", true, true, false},
+        {"Extoptdos", "&XPRESS optimiser (DOS)", false, false, false},
+        {"New_engine_optimiser", "&PCx (new internal)", true, true, true},
+        {"Extoptwin", "XPRESS optimiser (Win)", false, true, false},
+    };
+    for (const SolverItem& s : solver_items) {
+        QAction* a = add_item(solver, s.name, QString::fromLatin1(s.caption));
+        a->setCheckable(true);
+        a->setChecked(s.checked);
+        a->setVisible(s.visible);
+        a->setEnabled(s.enabled);
+    }
+    analysis->addSeparator()->setVisible(false);
+    QAction* options = add_item(analysis, "Analysis_options", QStringLiteral("&Options"));
+    options->setVisible(false);
+    options->setEnabled(false);
+
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("Help"));
+    add_item(help, "help", QStringLiteral("&Help"), QKeySequence(Qt::Key_F1));
+    help->addSeparator();
+    QMenu* web = help->addMenu(QStringLiteral("TAVO on the &Web"));
+    web->menuAction()->setObjectName(QStringLiteral("WebMain"));
+    items_["WebMain"] = web->menuAction();
+    add_item(web, "WebUpdateInfo", QStringLiteral("Online &Support"));
+    web->addSeparator();
+    add_item(web, "WebHomepage", QStringLiteral("TAVO &Home Page"));
+    help->addSeparator();
+    QAction* about = add_item(help, "aboutoption", QStringLiteral("&About"));
+
+    connect(newfile, &QAction::triggered, this, &MainFrm::Newfile_Click);
+    connect(open, &QAction::triggered, this, &MainFrm::openfileoption_Click);
+    connect(save, &QAction::triggered, this, &MainFrm::Save_Click);
+    connect(exit, &QAction::triggered, this, &MainFrm::Exitoption_Click);
+    connect(go, &QAction::triggered, this, &MainFrm::AnalysisGo_Click);
+    connect(about, &QAction::triggered, this, &MainFrm::aboutoption_Click);
+}
+
+void MainFrm::build_toolbar()
+{
+    Toolbar1_ = addToolBar(QStringLiteral("Toolbar1"));
+    Toolbar1_->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1_->setMovable(false);
+    Toolbar1_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+
+    struct Button {
+        int position;
+        const char* key;
+        const char* tool_tip;
+        const char* text;
+        QStyle::StandardPixmap icon;
+    };
+    constexpr QStyle::StandardPixmap kNoIcon = QStyle::SP_CustomBase;
+    const Button buttons[] = {
+        {1, "Loadfile", "Open file", "Open", QStyle::SP_DialogOpenButton},
+        {2, "Savefile", "Save file", "Save", QStyle::SP_DialogSaveButton},
+        {4, "Geometry", "Modify geometry", "Geometry", kNoIcon},
+        {5, "Materials", "Modify material properties", "Materials", kNoIcon},
+        {6, "Loading", "Modify loading on bridge", "Loading", kNoIcon},
+        {13, "Analyse", "Analyse", "Analyse", QStyle::SP_MediaPlay},
+        {15, "zoomin", "Zoom in", "Zoom in", kNoIcon},
+        {16, "zoomout", "Zoom out", "Zoom out", kNoIcon},
+    };
+    int position = 1;
+    for (const Button& b : buttons) {
+        for (; position < b.position; ++position) {
+            // Positions 7 to 12 hold the load-case selector; the others are separators.
+            if (position == 8) {
+                auto* frame = new QWidget(Toolbar1_);
+                frame->setObjectName(QStringLiteral("Frame2"));
+                auto* layout = new QHBoxLayout(frame);
+                layout->setContentsMargins(4, 0, 4, 0);
+                layout->setSpacing(2);
+                auto* text2 = new QLabel(QStringLiteral("Load Case"), frame);
+                text2->setObjectName(QStringLiteral("Text2"));
+                Text1_ = new QLineEdit(QStringLiteral("1"), frame);
+                Text1_->setObjectName(QStringLiteral("Text1"));
+                Text1_->setFixedWidth(32);
+                UpDown1_ = new QSpinBox(frame);
+                UpDown1_->setObjectName(QStringLiteral("UpDown1"));
+                UpDown1_->setRange(1, 1);
+                UpDown1_->setFixedWidth(20);
+                layout->addWidget(text2);
+                layout->addWidget(Text1_);
+                layout->addWidget(UpDown1_);
+                // The spinner's value is shown in its companion field.
+                connect(UpDown1_, &QSpinBox::valueChanged, Text1_,
+                        [this](int value) { Text1_->setText(QString::number(value)); });
+                Toolbar1_->addWidget(frame);
+            } else if (position == 3 || position == 7 || position == 12 || position == 14) {
+                Toolbar1_->addSeparator();
+            }
+        }
+        auto* action = new QAction(QString::fromLatin1(b.text), this);
+        action->setObjectName(QStringLiteral("Toolbar1_") + QString::fromLatin1(b.key));
+        action->setData(QString::fromLatin1(b.key));
+        action->setToolTip(QString::fromLatin1(b.tool_tip));
+        if (b.icon != kNoIcon) action->setIcon(style()->standardIcon(b.icon));
+        Toolbar1_->addAction(action);
+        toolbar_buttons_[static_cast<std::size_t>(b.position)] = action;
+        position = b.position + 1;
+    }
+    connect(toolbar_button(1), &QAction::triggered, this, &MainFrm::openfileoption_Click);
+    connect(toolbar_button(2), &QAction::triggered, this, &MainFrm::Save_Click);
+    connect(toolbar_button(13), &QAction::triggered, this, &MainFrm::AnalysisGo_Click);
+}
+
+void MainFrm::build_central_area()
+{
+    auto* central = new QWidget(this);
+    auto* grid = new QGridLayout(central);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    Picture1_ = new PictureBox(central);
+    Picture1_->setObjectName(QStringLiteral("Picture1"));
+    vscroll1_ = new QScrollBar(Qt::Vertical, central);
+    vscroll1_->setObjectName(QStringLiteral("vscroll1"));
+    hscroll1_ = new QScrollBar(Qt::Horizontal, central);
+    hscroll1_->setObjectName(QStringLiteral("hscroll1"));
+    grid->addWidget(Picture1_, 0, 0);
+    grid->addWidget(vscroll1_, 0, 1);
+    grid->addWidget(hscroll1_, 1, 0);
+    setCentralWidget(central);
+    connect(Picture1_, &PictureBox::key_press, this, &MainFrm::key_press);
+}
+
+// ---- lookups --------------------------------------------------------------------------------
+
+QAction* MainFrm::menu_item(MainFrmControl control) const
+{
+    if (is_toolbar_button(control)) return nullptr;
+    const std::string_view name = control_name(control);
+    if (name == "recentfile") return recentfile_[static_cast<std::size_t>(control_index(control))];
+    const auto it = items_.find(name);
+    return it != items_.end() ? it->second : nullptr;
+}
+
+QAction* MainFrm::toolbar_button(int position) const
+{
+    if (position < 1 || position > kToolbarPositions) return nullptr;
+    return toolbar_buttons_[static_cast<std::size_t>(position)];
+}
+
+QAction* MainFrm::view_item(ViewMenuItem item) const
+{
+    const auto it = view_items_.find(item);
+    return it != view_items_.end() ? it->second : nullptr;
+}
+
+// ---- menu states ----------------------------------------------------------------------------
+
+void MainFrm::set_control_enabled(MainFrmControl control, bool enabled)
+{
+    if (control == MainFrmControl::hscroll1) {
+        hscroll1_->setEnabled(enabled);
+    } else if (control == MainFrmControl::vscroll1) {
+        vscroll1_->setEnabled(enabled);
+    } else if (is_toolbar_button(control)) {
+        if (QAction* b = toolbar_button(control_index(control))) b->setEnabled(enabled);
+    } else if (QAction* item = menu_item(control)) {
+        item->setEnabled(enabled);
+    }
+}
+
+void MainFrm::apply_menu_state(MenuState state)
+{
+    const MenuStateRow& row = menu_state_row(state);
+    if (row.caption) setWindowTitle(QString::fromStdString(*row.caption));
+    auto is_scroll_bar = [](MainFrmControl c) {
+        return c == MainFrmControl::hscroll1 || c == MainFrmControl::vscroll1;
+    };
+    for (const ControlSetting& s : row.controls) {
+        if (is_scroll_bar(s.control)) set_control_enabled(s.control, s.enabled);
+    }
+    if (row.reset_load_case_box) {
+        Text1_->setText(QStringLiteral("1"));
+        UpDown1_->setMaximum(1);
+    }
+    for (const ControlSetting& s : row.controls) {
+        if (!is_scroll_bar(s.control)) set_control_enabled(s.control, s.enabled);
+    }
+    if (row.clear_drawing) Picture1_->clear();
+    if (row.clear_status_text) status_host_.set_status_text("");
+    switch (row.background) {
+        case PictureBackground::white:
+            if (Picture1_->back_colour() != QColor(Qt::white))
+                Picture1_->set_back_colour(Qt::white);
+            break;
+        case PictureBackground::workspace:
+            Picture1_->set_back_colour(palette().color(QPalette::Dark));
+            break;
+        case PictureBackground::untouched:
+            break;
+    }
+}
+
+void MainFrm::VisProps()
+{
+    apply_menu_state(MenuState::model_loaded);
+}
+
+void MainFrm::VisProps2()
+{
+    apply_menu_state(MenuState::no_model);
+}
+
+void MainFrm::VisProps3()
+{
+    apply_menu_state(MenuState::analysis_running);
+}
+
+// ---- load and activation --------------------------------------------------------------------
+
+void MainFrm::Form_Load()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - rect().center());
+    }
+    setWindowTitle(QString::fromStdString(main_window_caption()));
+    session_.solver_code = kSolverEngine;
+    session_.current_load_case = 1.0;
+    // The recent-file entries arrive with the welcome dialog; until then none is shown.
+}
+
+void MainFrm::Form_Activate()
+{
+    if (first_activation_done_ == 0) {
+        if (splash_) splash_->Timer1().setInterval(kSplashActivatedInterval);
+        first_activation_done_ = 1;
+    }
+    // The main window taking the focus hides a splash left up after a command-line open. The
+    // start-up splash is left to its timer.
+    if (splash_ && splash_->isVisible() && startup().startup_state != 0) splash_->hide();
+}
+
+void MainFrm::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) Form_Activate();
+    QMainWindow::changeEvent(event);
+}
+
+void MainFrm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        key_press(kEscapeKey);
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void MainFrm::key_press(std::int16_t key_ascii)
+{
+    if (key_ascii == kEscapeKey) session_.abort_requested = 1;
+}
+
+// ---- file commands --------------------------------------------------------------------------
+
+void MainFrm::Newfile_Click()
+{
+    commands_.Newfile_Click();
+}
+
+void MainFrm::openfileoption_Click()
+{
+    commands_.openfileoption_Click();
+}
+
+void MainFrm::open_project_file(std::int16_t& have_path, std::string& path)
+{
+    commands_.open_project_file(have_path, path);
+}
+
+void MainFrm::initialise_parameters(const std::int16_t& copy_flag)
+{
+    commands_.initialise_parameters(copy_flag);
+}
+
+void MainFrm::Save_Click()
+{
+    // Saving arrives with the Save command; nothing can be edited before then.
+}
+
+void MainFrm::AnalysisGo_Click()
+{
+    // The Analyse command arrives with the engine polling.
+}
+
+void MainFrm::aboutoption_Click()
+{
+    if (splash_) splash_->show_about();
+}
+
+// ---- ProjectShell ---------------------------------------------------------------------------
+
+bool MainFrm::save_enabled() const
+{
+    const QAction* save = menu_item(MainFrmControl::Save);
+    return save != nullptr && save->isEnabled();
+}
+
+std::int16_t MainFrm::prompt_to_save()
+{
+    return seams_.prompt_to_save ? seams_.prompt_to_save() : std::int16_t{3};
+}
+
+std::optional<std::string> MainFrm::choose_project_file(const std::string& folder)
+{
+    if (seams_.choose_project_file) return seams_.choose_project_file(folder);
+    const QString chosen =
+        QFileDialog::getOpenFileName(this, QString(), QString::fromStdString(folder),
+                                     QStringLiteral("TAVO data files (*.tvx);; All files (*.*)"));
+    if (chosen.isEmpty()) return std::nullopt;
+    return chosen.toStdString();
+}
+
+void MainFrm::clear_picture()
+{
+    Picture1_->clear();
+}
+
+void MainFrm::set_caption(const std::string& caption)
+{
+    setWindowTitle(QString::fromStdString(caption));
+}
+
+void MainFrm::set_mouse_pointers(std::int16_t pointer)
+{
+    mouse_pointer_ = pointer;
+    if (pointer == kPointerHourglass) {
+        setCursor(Qt::WaitCursor);
+    } else {
+        unsetCursor();
+    }
+    Picture1_->set_mouse_pointer(pointer);
+}
+
+void MainFrm::set_default_pointers()
+{
+    mouse_pointer_ = kPointerDefault;
+    unsetCursor();
+    Picture1_->set_mouse_pointer(kPointerCrosshair);
+}
+
+void MainFrm::set_load_case_maximum(std::int16_t maximum)
+{
+    // The spinner's minimum stays 1; a model without cases still shows case 1.
+    UpDown1_->setMaximum(std::max<int>(1, maximum));
+}
+
+void MainFrm::update_recent_files()
+{
+    // The recent-file list arrives with the welcome dialog.
+}
+
+void MainFrm::clear_block_overrides()
+{
+    // The per-block override marks belong to the Properties dialog, which is not built yet.
+}
+
+void MainFrm::start_new_bridge_wizard()
+{
+    // Until the wizard exists, New shows the default bridge it has built: the input drawn
+    // again in the view the build fitted.
+    std::int16_t mode = -2;
+    driver_->run_analysis_step(mode);
+}
+
+// ---- exit -----------------------------------------------------------------------------------
+
+bool MainFrm::project_dirty() const
+{
+    // Once the exit path runs, the question has been answered.
+    return !exit_started_ && Dialog_dummy_form.saveCheck == 1;
+}
+
+void MainFrm::change_directory(const std::string& folder)
+{
+    if (!folder.empty()) static_cast<void>(::chdir(folder.c_str()));
+}
+
+void MainFrm::note_down_temp_dir()
+{
+    if (temp_dir_noted_) return;
+    temp_dir_noted_ = true;
+    const RunFolders& run = session_.run_folders;
+    if (run.working_folder.empty()) return;
+    tavo::note_down_temp_dir(run.settings_folder, run.working_folder);
+}
+
+void MainFrm::end_program()
+{
+    exit_started_ = true;
+    if (program_ended_) return;
+    program_ended_ = true;
+    if (seams_.end_program) {
+        seams_.end_program();
+    } else {
+        QCoreApplication::exit(0);
+    }
+}
+
+void MainFrm::exit_path()
+{
+    if (exit_started_) return;
+    exit_started_ = true;
+    change_directory(session_.run_folders.start_up_directory);
+    driver_->close_engine_bridge(*this);
+    note_down_temp_dir();
+    end_program();
+}
+
+void MainFrm::Exitoption_Click()
+{
+    if (exit_started_) return;
+    if (Dialog_dummy_form.saveCheck == 1) {
+        const std::int16_t answer = prompt_to_save();
+        if (answer != 2 && answer != 3) return;
+    }
+    exit_path();
+}
+
+void MainFrm::closeEvent(QCloseEvent* event)
+{
+    if (exit_started_) {
+        event->accept();
+        return;
+    }
+    if (Dialog_dummy_form.saveCheck == 1) {
+        const MessageAnswer answer =
+            hosts_.messages->show_message(std::string(kSaveQuestionText), MessageIcon::exclamation,
+                                          MessageButtons::yes_no_cancel, "TAVO");
+        if (answer == MessageAnswer::yes) {
+            Save_Click();
+        } else if (answer != MessageAnswer::no) {
+            event->ignore();
+            return;
+        }
+    }
+    exit_path();
+    event->accept();
 }
 
 }  // namespace tavo

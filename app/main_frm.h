@@ -1,15 +1,189 @@
-// The main window of the program.
+// The main window MainFrm: menus, toolbar, status bar and the drawing area Picture1 in the
+// four menu states; the New and Open commands with the working copy; the one exit path used
+// by the Exit command, the window's close box and the engine library's missing-library road.
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "analysis/session.h"
+#include "app/analysis_driver.h"
+#include "app/menu_states.h"
+#include "app/picture_box.h"
+#include "app/project_commands.h"
+#include "app/qt_hosts.h"
+#include "app/splash_frm.h"
+#include "platform/host.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QScrollBar;
+class QSpinBox;
+class QToolBar;
 
 namespace tavo {
 
-class MainFrm : public QMainWindow {
+// Replaceable services of the window; empty members take the Qt forms.
+struct MainFrmSeams {
+    MessageHost* messages = nullptr;  // Qt message boxes over the window
+    FolderHost* folders = nullptr;    // QtFolderHost
+    EventPump* events = nullptr;      // QtEventPump
+    // Ends the program; QCoreApplication::exit(0) when empty.
+    std::function<void()> end_program;
+    // The Open dialog starting in a folder: the chosen path or nothing; QFileDialog when empty.
+    std::function<std::optional<std::string>(const std::string& folder)> choose_project_file;
+    // The save question (1 cancel, 2 saved, 3 not saved). Until saving exists nothing can be
+    // saved, so the default answers 3.
+    std::function<std::int16_t()> prompt_to_save;
+};
+
+// Positions of Toolbar1 that carry a button.
+inline constexpr int kToolbarPositions = 16;
+
+inline constexpr std::string_view kSaveQuestionText = "Do you want to save the current input file?";
+
+class MainFrm : public QMainWindow,
+                public ProjectShell,
+                public MainWindowHost,
+                public EngineExitHost {
     Q_OBJECT
 
 public:
-    explicit MainFrm(QWidget* parent = nullptr);
+    explicit MainFrm(MainFrmSeams seams = {}, QWidget* parent = nullptr);
+    ~MainFrm() override;
+
+    AnalysisSession& session() { return session_; }
+    const HostServices& hosts() const { return hosts_; }
+    ProjectCommands& commands() { return commands_; }
+    StartupHandOver& startup() { return commands_.startup(); }
+
+    // The driver the window runs the analysis through (not owned); null restores the
+    // stand-in that does nothing.
+    void set_analysis_driver(AnalysisDriver* driver);
+    // The splash window of the start-up and the About box (not owned).
+    void set_splash(SplashFrm* splash) { splash_ = splash; }
+
+    // The hidden form holding the dirty flag: saveCheck 1 while the project has unsaved
+    // changes.
+    struct DialogDummyForm {
+        std::int16_t saveCheck = 0;
+    } Dialog_dummy_form;
+
+    // The window's load, once the run's folders are known: centred, captioned, engine road,
+    // load case 1, the recent files.
+    void Form_Load();
+
+    // File commands.
+    void Newfile_Click();
+    void openfileoption_Click();
+    void open_project_file(std::int16_t& have_path, std::string& path);
+    void initialise_parameters(const std::int16_t& copy_flag);
+    void Exitoption_Click();
+    void Save_Click();
+
+    // Menu states.
+    void VisProps() override;   // model loaded
+    void VisProps2() override;  // no model
+    void VisProps3();           // analysis running
+    void apply_menu_state(MenuState state);
+
+    // The window's members by their form names: menu items, Toolbar1's buttons by position
+    // (null for a position without one), the scroll bars, the load-case box, the drawing.
+    QAction* menu_item(MainFrmControl control) const;
+    QAction* toolbar_button(int position) const;
+    QAction* view_item(ViewMenuItem item) const;
+    QScrollBar* hscroll1() const { return hscroll1_; }
+    QScrollBar* vscroll1() const { return vscroll1_; }
+    QLineEdit* Text1() const { return Text1_; }
+    QSpinBox* UpDown1() const { return UpDown1_; }
+    PictureBox* Picture1() const { return Picture1_; }
+    std::string status_text() const { return status_host_.status_text(); }
+
+    // Mouse pointer of the window and of Picture1 (kPointer... values).
+    std::int16_t mouse_pointer() const { return mouse_pointer_; }
+    void set_mouse_pointers(std::int16_t pointer);
+
+    // ProjectShell
+    bool shows_hourglass() const override { return mouse_pointer_ == kPointerHourglass; }
+    bool save_enabled() const override;
+    std::int16_t dirty_flag() const override { return Dialog_dummy_form.saveCheck; }
+    void set_dirty_flag(std::int16_t value) override { Dialog_dummy_form.saveCheck = value; }
+    std::int16_t prompt_to_save() override;  // also the engine's exit question
+    std::optional<std::string> choose_project_file(const std::string& folder) override;
+    void clear_picture() override;
+    void set_caption(const std::string& caption) override;
+    void set_default_pointers() override;
+    void set_load_case_maximum(std::int16_t maximum) override;
+    void update_recent_files() override;
+    void clear_block_overrides() override;
+    void start_new_bridge_wizard() override;
+
+    // EngineExitHost: the steps of the exit path, each taken at most once per run.
+    bool project_dirty() const override;
+    void change_directory(const std::string& folder) override;
+    void note_down_temp_dir() override;
+    void end_program() override;
+
+    // True once the exit path has started; the window then closes without asking.
+    bool exit_started() const { return exit_started_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void build_menus();
+    void build_toolbar();
+    void build_central_area();
+    QAction* add_item(QMenu* menu, const char* name, const QString& caption,
+                      const QKeySequence& shortcut = {});
+    void set_control_enabled(MainFrmControl control, bool enabled);
+    void exit_path();
+    void Form_Activate();
+    void key_press(std::int16_t key_ascii);
+    void AnalysisGo_Click();
+    void aboutoption_Click();
+
+    MainFrmSeams seams_;
+    AnalysisSession session_;
+    QLabel* StatusBar1_ = nullptr;
+    QtStatusHost status_host_;
+    QtViewMenuHost view_menu_host_;
+    std::unique_ptr<QtMessageHost> qt_messages_;
+    std::unique_ptr<QtFolderHost> qt_folders_;
+    std::unique_ptr<QtEventPump> qt_events_;
+    HostServices hosts_;
+    NullAnalysisDriver null_driver_;
+    AnalysisDriver* driver_ = &null_driver_;
+    ProjectCommands commands_;
+
+    std::map<std::string, QAction*, std::less<>> items_;
+    std::array<QAction*, 5> recentfile_{};
+    std::array<QAction*, kToolbarPositions + 1> toolbar_buttons_{};
+    std::map<ViewMenuItem, QAction*> view_items_;
+    QToolBar* Toolbar1_ = nullptr;
+    QScrollBar* hscroll1_ = nullptr;
+    QScrollBar* vscroll1_ = nullptr;
+    QLineEdit* Text1_ = nullptr;
+    QSpinBox* UpDown1_ = nullptr;
+    PictureBox* Picture1_ = nullptr;
+    QPointer<SplashFrm> splash_;
+
+    std::int16_t mouse_pointer_ = kPointerDefault;
+    std::int16_t first_activation_done_ = 0;
+    bool exit_started_ = false;
+    bool temp_dir_noted_ = false;
+    bool program_ended_ = false;
 };
 
 }  // namespace tavo

@@ -1,0 +1,457 @@
+#include "app/project_commands.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "analysis/shared_routines.h"
+#include "analysis/table_bounds.h"
+#include "app/menu_states.h"
+#include "platform/errors.h"
+#include "platform/item_reader.h"
+#include "project/project_format.h"
+#include "project/span_file_packing.h"
+
+namespace tavo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Per-span files of an old project: stem & ".da1" to ".da6", the spans its editor could hold.
+constexpr int kOldSpanFileCount = 6;
+
+std::string trimmed(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const std::size_t last = text.find_last_not_of(" \t\r");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+std::string lower_ascii(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+std::string with_trailing_slash(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+// A scratch folder of our own inside root, removed with everything in it at the end of scope.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const fs::path& root)
+    {
+        std::string pattern = (root / "convertXXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            raise_error(ErrorKind::file, "cannot make a scratch folder in " + root.string());
+        }
+        path_ = pattern;
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+void copy_file_over(const fs::path& from, const fs::path& to)
+{
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+}
+
+// Replaces `target` with the bytes of `source` only once they are complete beside it.
+void replace_file_with_copy(const fs::path& source, const fs::path& target)
+{
+    std::string pattern =
+        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    if (target.parent_path().empty()) pattern = "." + target.filename().string() + ".XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) raise_error(ErrorKind::file, "cannot write beside " + target.string());
+    ::close(fd);
+    try {
+        copy_file_over(source, pattern);
+        fs::rename(pattern, target);
+    } catch (...) {
+        std::error_code ec;
+        fs::remove(pattern, ec);
+        raise_error(ErrorKind::file, "cannot write " + target.string());
+    }
+}
+
+// The count line of a shape group: a whole number of lines, at most nine digits (more lines
+// than any file could hold with the shape limits).
+long shape_point_count(const std::string& line)
+{
+    const std::string text = trimmed(std::string_view(line).substr(0, line.find(',')));
+    constexpr std::size_t kMaxDigits = 9;
+    long n = -1;
+    if (!text.empty() && text.size() <= kMaxDigits) {
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+        if (ec != std::errc() || end != text.data() + text.size()) n = -1;
+    }
+    if (n < 0) raise_error(ErrorKind::file, "shape point count is not a number of lines");
+    return n;
+}
+
+}  // namespace
+
+// ---- start-up -------------------------------------------------------------------------------
+
+std::string command_line_file_from_arguments(const std::vector<std::string>& arguments)
+{
+    std::string line;
+    for (const std::string& argument : arguments) {
+        if (!line.empty()) line += ' ';
+        line += argument;
+    }
+    if (line.empty()) return line;
+    const bool enclosed = line.size() >= 2 && line.front() == '"' && line.back() == '"';
+    return enclosed ? line : "\"" + line + "\"";
+}
+
+bool prepare_run_folders(RunFolders& folders, const FolderHost& folder_host, RandomSource& random,
+                         MessageHost& messages, float font_scale,
+                         const std::string& current_directory)
+{
+    folders.start_up_directory = current_directory;
+    const std::string temp_folder = get_temp_folder(folder_host);
+    folders.working_folder = temp_folder;
+    folders.settings_folder = get_special_folder_path(folder_host, 26);
+
+    clean_up_earlier_runs(folders.settings_folder, temp_folder);
+
+    try {
+        folders.working_folder = create_working_folder(temp_folder, random);
+    } catch (const TavoError&) {
+        messages.show_message(std::string(kWorkingFolderFailureText), MessageIcon::exclamation,
+                              MessageButtons::ok, "TAVO Error!");
+        return false;
+    }
+    folders.working_stem = "temp";
+    return check_font_scale(font_scale, folders.working_folder, messages);
+}
+
+// ---- paths and checks -----------------------------------------------------------------------
+
+std::optional<ProjectPathParts> split_project_path(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    ProjectPathParts parts;
+    std::string name = path;
+    if (slash != std::string::npos) {
+        parts.folder = path.substr(0, slash + 1);
+        name = path.substr(slash + 1);
+    }
+    if (name.size() < 4) return std::nullopt;
+    parts.extension = name.substr(name.size() - 3);
+    parts.stem = name.substr(0, name.size() - 4);
+    return parts;
+}
+
+std::string overwrite_converted_project_text(const std::string& stem)
+{
+    return "The file " + stem + ".tvx already exists.\r\nDo you want to replace it with the " +
+           "converted " + stem + ".dat?";
+}
+
+ConversionOutcome convert_old_project(const std::string& folder, const std::string& stem,
+                                      const fs::path& scratch_root, MessageHost& messages)
+{
+    const fs::path base = fs::path(folder.empty() ? std::string(".") : folder) / stem;
+    const fs::path old_project = base.string() + ".dat";
+    const fs::path converted = base.string() + ".tvx";
+    try {
+        std::error_code ec;
+        if (!fs::is_regular_file(old_project, ec)) return ConversionOutcome::failed;
+        if (fs::exists(converted, ec)) {
+            const MessageAnswer answer =
+                messages.show_message(overwrite_converted_project_text(stem),
+                                      MessageIcon::exclamation, MessageButtons::yes_no, "TAVO");
+            if (answer != MessageAnswer::yes) return ConversionOutcome::declined;
+        }
+        const ScratchFolder scratch(scratch_root);
+        const fs::path scratch_base = scratch.path() / "old";
+        copy_file_over(old_project, scratch_base.string() + ".dat");
+        for (int k = 1; k <= kOldSpanFileCount; ++k) {
+            const fs::path span_file = base.string() + ".da" + std::to_string(k);
+            if (fs::exists(span_file, ec)) {
+                copy_file_over(span_file, scratch_base.string() + ".da" + std::to_string(k));
+            }
+        }
+        pack_span_geometry_files(scratch_base, ".dat");
+        replace_file_with_copy(scratch_base.string() + ".dat", converted);
+    } catch (const std::exception&) {
+        return ConversionOutcome::failed;
+    }
+    messages.show_message(std::string(kOldProjectUpdatedText), MessageIcon::information,
+                          MessageButtons::ok, "TAVO");
+    return ConversionOutcome::converted;
+}
+
+bool check_project_file(const fs::path& path)
+{
+    ItemReader reader = ItemReader::from_file(path);
+    if (!is_project_header_line(reader.read_line())) return false;
+    while (!reader.at_end()) {
+        const std::string line = trimmed(reader.read_line());
+        if (!equals_ignoring_case(line, keyword::user_defined_arch_shape)) continue;
+        for (;;) {
+            const std::string span_line = trimmed(reader.read_line());
+            if (equals_ignoring_case(span_line, keyword::end_user_defined_arch_shape)) break;
+            const long points = shape_point_count(reader.read_line());
+            for (long i = 0; i < points; ++i) reader.read_line();
+        }
+    }
+    return true;
+}
+
+std::string project_window_caption(const std::string& saved_project_name)
+{
+    return main_window_caption() + " - " + saved_project_name;
+}
+
+// ---- commands -------------------------------------------------------------------------------
+
+ProjectCommands::ProjectCommands(AnalysisSession& session, const HostServices& hosts,
+                                 ProjectShell& shell, AnalysisDriver& driver)
+    : session_(session), hosts_(hosts), shell_(shell), driver_(&driver)
+{
+}
+
+std::string ProjectCommands::current_directory() const
+{
+    if (!current_directory_.empty()) return current_directory_;
+    if (!session_.run_folders.start_up_directory.empty()) {
+        return session_.run_folders.start_up_directory;
+    }
+    std::error_code ec;
+    return fs::current_path(ec).string();
+}
+
+void ProjectCommands::set_status(const std::string& text)
+{
+    if (hosts_.status != nullptr) hosts_.status->set_status_text(text);
+}
+
+void ProjectCommands::Newfile_Click()
+{
+    if (shell_.shows_hourglass()) return;
+    if (shell_.save_enabled() && shell_.dirty_flag() == 1) {
+        const std::int16_t answer = shell_.prompt_to_save();
+        if (answer == 1) return;
+        if (answer == 3) shell_.set_dirty_flag(0);
+    }
+    shell_.clear_picture();
+    set_status("");
+    session_.current_load_case = 1.0;
+
+    const std::string folder = current_directory();
+    ModelFileLocation& model = session_.model_file_location;
+    const ModelFileLocation before = model;
+    model.model_file_stem = choose_new_project_name(folder);
+    model.model_file_folder = with_trailing_slash(folder);
+    try {
+        write_default_project(session_.run_folders.working_folder,
+                              session_.run_folders.working_stem);
+    } catch (const TavoError&) {
+        // Without a working copy there is nothing to build: keep the project that was open.
+        model = before;
+        if (hosts_.messages != nullptr) show_file_not_found_error(*hosts_.messages);
+        return;
+    }
+    initialise_parameters(1);
+
+    shell_.clear_picture();
+    set_status("");
+    shell_.VisProps();
+    shell_.clear_block_overrides();
+    shell_.start_new_bridge_wizard();
+}
+
+OpenOutcome ProjectCommands::openfileoption_Click()
+{
+    OpenOutcome outcome;
+    if (startup_.startup_state == 2) {
+        startup_.startup_state = 1;
+        std::string path = startup_.command_line_file;
+        path = path.size() >= 2 ? path.substr(1, path.size() - 2) : std::string();
+        std::int16_t have_path = 1;
+        outcome = open_project_file(have_path, path);
+    } else {
+        std::int16_t have_path = 0;
+        std::string path;
+        outcome = open_project_file(have_path, path);
+    }
+    shell_.clear_block_overrides();
+    return outcome;
+}
+
+OpenOutcome ProjectCommands::open_project_file(std::int16_t& have_path, std::string& path)
+{
+    if (shell_.shows_hourglass()) return OpenOutcome::refused_busy;
+    if (shell_.dirty_flag() == 1) {
+        const std::int16_t answer = shell_.prompt_to_save();
+        if (answer == 1) return OpenOutcome::cancelled;
+        if (answer == 3) shell_.set_dirty_flag(0);
+    }
+    std::string chosen;
+    if (have_path == 1) {
+        chosen = path;
+    } else {
+        const std::optional<std::string> picked = shell_.choose_project_file(current_directory());
+        if (!picked || picked->empty()) {
+            have_path = 0;
+            return OpenOutcome::cancelled;
+        }
+        chosen = *picked;
+        // The dialog moves the current directory to the folder it was left in.
+        const std::size_t slash = chosen.rfind('/');
+        if (slash != std::string::npos) current_directory_ = chosen.substr(0, slash);
+    }
+    have_path = 0;
+    return open_chosen_file(chosen);
+}
+
+OpenOutcome ProjectCommands::open_chosen_file(const std::string& chosen)
+{
+    MessageHost* messages = hosts_.messages;
+    auto not_found = [messages] {
+        if (messages != nullptr) show_file_not_found_error(*messages);
+        return OpenOutcome::not_found;
+    };
+    const std::optional<ProjectPathParts> parts = split_project_path(chosen);
+    if (!parts) return not_found();
+
+    if (lower_ascii(parts->extension) == "dat") {
+        const std::string& working = session_.run_folders.working_folder;
+        std::error_code ec;
+        const fs::path scratch_root =
+            working.empty() ? fs::temp_directory_path(ec) : fs::path(working);
+        if (messages == nullptr) return OpenOutcome::conversion_failed;
+        switch (convert_old_project(parts->folder, parts->stem, scratch_root, *messages)) {
+            case ConversionOutcome::converted:
+                break;
+            case ConversionOutcome::declined:
+                return OpenOutcome::conversion_declined;
+            case ConversionOutcome::failed:
+                return OpenOutcome::conversion_failed;
+        }
+    }
+
+    const std::string project = parts->folder + parts->stem + ".tvx";
+    try {
+        if (!check_project_file(project)) {
+            if (messages != nullptr) show_invalid_data_error(session_, *messages, 1.0);
+            return OpenOutcome::invalid_data;
+        }
+        session_.model_file_location.model_file_folder = parts->folder;
+        session_.model_file_location.model_file_stem = parts->stem;
+        shell_.clear_picture();
+        shell_.VisProps();
+        initialise_parameters(0);
+        set_status("");
+        shell_.update_recent_files();
+    } catch (const std::exception&) {
+        return not_found();
+    }
+    return OpenOutcome::opened;
+}
+
+void ProjectCommands::initialise_parameters(const std::int16_t& copy_flag)
+{
+    const RunFolders& run = session_.run_folders;
+    const ModelFileLocation& model = session_.model_file_location;
+    // Paths are case-sensitive here, so the working copy is recognised by exact names.
+    if (model.model_file_stem != run.working_stem ||
+        model.model_file_folder != run.working_folder) {
+        take_over_project(copy_flag);
+    }
+    reset_for_new_model();
+    shell_.set_default_pointers();
+    std::int16_t mode = -1;
+    driver_->run_analysis_step(mode);
+    shell_.set_load_case_maximum(session_.analysis_load_cases.load_case_count);
+}
+
+void ProjectCommands::take_over_project(const std::int16_t& copy_flag)
+{
+    ModelFileLocation& model = session_.model_file_location;
+    SavedProjectLocation& saved = session_.saved_project_location;
+    const RunFolders& run = session_.run_folders;
+    saved.saved_project_name = model.model_file_stem;
+    saved.saved_project_folder = model.model_file_folder;
+    shell_.set_caption(project_window_caption(saved.saved_project_name));
+
+    if (copy_flag == 0) {
+        // Each step is skipped when it fails; the model is then built from whatever working
+        // copy there is.
+        const fs::path working(run.working_folder.empty() ? std::string(".") : run.working_folder);
+        const std::string prefix = run.working_stem + ".tv";
+        std::error_code ec;
+        std::vector<fs::path> stale;
+        for (fs::directory_iterator it(working, ec), end; !ec && it != end; it.increment(ec)) {
+            if (it->path().filename().string().rfind(prefix, 0) == 0) stale.push_back(it->path());
+        }
+        for (const fs::path& p : stale) fs::remove(p, ec);
+        const fs::path source = model.model_file_folder + model.model_file_stem + ".tvx";
+        const fs::path copy = working / (run.working_stem + ".tvx");
+        const bool copied = fs::copy_file(source, copy, fs::copy_options::overwrite_existing, ec);
+        if (copied && !ec) {
+            try {
+                unpack_span_geometry_files(working / run.working_stem);
+            } catch (const std::exception&) {
+                // A project with broken span sections stays packed; the build reports it.
+            }
+        }
+    }
+    model.model_file_stem = run.working_stem;
+    model.model_file_folder = run.working_folder;
+}
+
+void ProjectCommands::reset_for_new_model()
+{
+    using namespace bounds;
+    // The bounds are the model's limits, so an eight-span, seven-ring model fits.
+    CrushingDepths& depths = session_.crushing_depths;
+    depths.crushing_depth.redim({{0, kSpan}, {0, kRing + 1}, {0, kJoint}});
+    depths.crushing_depth_previous.redim({{0, kSpan}, {0, kRing + 1}, {0, kJoint}});
+    GrossDisplacementState& gross = session_.gross_displacement_state;
+    gross.passive_support_flags.redim({{0, kPassiveSupport}});
+    session_.springing_angles.span_has_user_shape.redim({{0, kSpan}});
+
+    gross.gross_vertical_displacement = 0.0;
+    gross.gross_radial_displacement = 0.0;
+    gross.gross_displacement_run = 0.0;
+    gross.gross_displacement_option = 0.0;
+    gross.displaced_geometry_written = 0.0;
+    CrushingIterationSettings& crushing = session_.crushing_iteration_settings;
+    crushing.finite_strength_on = 0.0;
+    crushing.analysis_count = 0;
+    crushing.plotted_analysis_count = 0.0;
+    session_.analysis_result.load_factor = 0.0;
+    session_.analysis_result.previous_load_factor = 0.0;
+    session_.block_model.glued_joints_present = 0.0;
+    session_.bridge_data.lhs_abutment_present = 0.0;
+    session_.bridge_data.rhs_abutment_present = 0.0;
+}
+
+}  // namespace tavo

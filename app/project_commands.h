@@ -1,0 +1,186 @@
+// The file commands of the main window that need no widget: the run's folders at start-up, the
+// command-line project, New with the default project, Open with its header check, the old
+// ".dat" conversion and the working copy, and the re-initialisation of the analysis state.
+// The window is reached through ProjectShell, the analysis through AnalysisDriver, so every
+// command runs headless in tests.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/session.h"
+#include "app/analysis_driver.h"
+#include "app/startup_routines.h"
+#include "platform/host.h"
+
+namespace tavo {
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+// The start-up's hand-over between the splash window and the Open command.
+struct StartupHandOver {
+    // 0 while the start-up splash is up; 2 from the decision to open the command-line project
+    // until the Open command takes it; 1 once start-up is over.
+    std::int16_t startup_state = 0;
+    // The command line, wrapped in double quotes (empty when no project was named).
+    std::string command_line_file;
+};
+
+// The program's arguments (without the program name) as one command line, joined by blanks,
+// and wrapped in double quotes unless it is already enclosed in them; empty without
+// arguments. The Open command removes the first and the last character again, so a path that
+// holds a double quote of its own still comes back whole.
+std::string command_line_file_from_arguments(const std::vector<std::string>& arguments);
+
+inline constexpr std::string_view kWorkingFolderFailureText =
+    "The working folder could not be made in the temporary folder.";
+
+// Steps of the start-up that make the run's folders: the start-up directory, the temp and
+// settings folders, the clean-up of earlier runs' working folders, this run's working folder
+// and the font-scale check. Returns false when the program must end: the font scale is not a
+// standard one (its message shown, the new folder removed again) or no working folder could be
+// made (kWorkingFolderFailureText shown, exclamation, "TAVO Error!"). `folders` (out) holds
+// what was set so far either way.
+bool prepare_run_folders(RunFolders& folders, const FolderHost& folder_host, RandomSource& random,
+                         MessageHost& messages, float font_scale,
+                         const std::string& current_directory);
+
+// ---------------------------------------------------------------------------------------------
+// New and Open
+
+// The main window as the file commands see it.
+class ProjectShell {
+public:
+    virtual ~ProjectShell() = default;
+    // True while the window shows the hourglass: an analysis runs and the commands refuse.
+    virtual bool shows_hourglass() const = 0;
+    // Whether the File menu's Save item is enabled.
+    virtual bool save_enabled() const = 0;
+    // The dirty flag Dialog_dummy_form.saveCheck: 1 while the project has unsaved changes.
+    virtual std::int16_t dirty_flag() const = 0;
+    virtual void set_dirty_flag(std::int16_t value) = 0;
+    // Asks whether to save: 1 cancel, 2 saved, 3 not saved.
+    virtual std::int16_t prompt_to_save() = 0;
+    // The Open dialog, starting in `folder`: the chosen path, or nothing on Cancel.
+    virtual std::optional<std::string> choose_project_file(const std::string& folder) = 0;
+    virtual void clear_picture() = 0;
+    virtual void set_caption(const std::string& caption) = 0;
+    // Default arrow on the window, cross-hair on the drawing.
+    virtual void set_default_pointers() = 0;
+    // Maximum of the load-case spinner.
+    virtual void set_load_case_maximum(std::int16_t maximum) = 0;
+    // Menus and toolbar into the model-loaded state.
+    virtual void VisProps() = 0;
+    // Lists the project now open first among the recent files; may raise ErrorKind::file.
+    virtual void update_recent_files() = 0;
+    virtual void clear_block_overrides() = 0;
+    virtual void start_new_bridge_wizard() = 0;
+};
+
+// How an Open ended.
+enum class OpenOutcome {
+    opened,
+    refused_busy,         // an analysis runs
+    cancelled,            // the save prompt or the file dialog was cancelled
+    conversion_failed,    // the old ".dat" project could not be converted: nothing changed
+    conversion_declined,  // the user kept the existing ".tvx": nothing changed
+    invalid_data,         // not a project file: "Error - invalid data file"
+    not_found,            // missing, unreadable or broken: "No such file, or path incorrect"
+};
+
+// A chosen project file split as the Open command splits it: the folder up to and including
+// the last "/" (empty without one), the file name's last three characters as the extension
+// and the file name less its last four characters as the stem. Nothing when the file name is
+// shorter than four characters.
+struct ProjectPathParts {
+    std::string folder;
+    std::string stem;
+    std::string extension;
+};
+std::optional<ProjectPathParts> split_project_path(const std::string& path);
+
+inline constexpr std::string_view kOldProjectUpdatedText = "Old TAVO data file has been updated.";
+
+// The question before the old-project conversion replaces an existing stem & ".tvx".
+std::string overwrite_converted_project_text(const std::string& stem);
+
+enum class ConversionOutcome { converted, declined, failed };
+
+// Converts the old project folder & stem & ".dat" (with its per-span files stem & ".da1" to
+// ".da6") into folder & stem & ".tvx", asking first (Yes/No, exclamation, "TAVO") when that
+// file exists. The old files are never written: they are copied into a scratch folder made in
+// scratch_root, packed there and the result replaces the ".tvx" only once complete; the
+// scratch folder is removed afterwards. Shows kOldProjectUpdatedText (information, OK, "TAVO")
+// when converted. Any failure returns failed without a message and leaves every file of the
+// user's folder as it was.
+ConversionOutcome convert_old_project(const std::string& folder, const std::string& stem,
+                                      const std::filesystem::path& scratch_root,
+                                      MessageHost& messages);
+
+// Reads a project file's header and checks its user-defined arch shapes: every
+// "USER_DEFINED_ARCH_SHAPE" section must hold groups of a span line, a count line and that
+// many lines up to "END_USER_DEFINED_ARCH_SHAPE". Returns false when the first value is not
+// "systemdata" or "vars" (first 10 characters, any case). Raises ErrorKind::file when the file
+// cannot be read, a section runs past its end or a count is not a whole number.
+bool check_project_file(const std::filesystem::path& path);
+
+class ProjectCommands {
+public:
+    // Nothing is owned; every object must outlive the commands.
+    ProjectCommands(AnalysisSession& session, const HostServices& hosts, ProjectShell& shell,
+                    AnalysisDriver& driver);
+
+    void set_driver(AnalysisDriver& driver) { driver_ = &driver; }
+
+    StartupHandOver& startup() { return startup_; }
+
+    // The folder New names its project in and the Open dialog starts in: the start-up
+    // directory at first, then the folder of the file last chosen in the Open dialog.
+    std::string current_directory() const;
+    void set_current_directory(const std::string& folder) { current_directory_ = folder; }
+
+    // New: refused while busy; prompt to save when Save is enabled and the project dirty; the
+    // first free name of "bridge1", "Bridge2", ... in the current directory; the default
+    // project as the working copy; re-initialise; model-loaded menus; the wizard. When the
+    // working copy cannot be written: "No such file, or path incorrect" and nothing else
+    // changes.
+    void Newfile_Click();
+
+    // Open: the command-line project once while startup_state is 2, else the dialog; then
+    // the block overrides are cleared, whatever the outcome.
+    OpenOutcome openfileoption_Click();
+
+    // Opens a project. have_path (in/out, set to 0): 1 = `path` names the file, 0 = ask with
+    // the dialog. On success the project is the working copy, loaded, drawn and listed first
+    // among the recent files.
+    OpenOutcome open_project_file(std::int16_t& have_path, std::string& path);
+
+    // copy_flag 0: the model file is a project to copy into the working folder (copy failures
+    // skipped); 1: its working copy is written. Takes a project that is not the working copy
+    // over (location, caption), resets the analysis state, builds and draws the model (mode
+    // -1) and sets the load-case spinner's maximum.
+    void initialise_parameters(const std::int16_t& copy_flag);
+
+private:
+    OpenOutcome open_chosen_file(const std::string& chosen);
+    void take_over_project(const std::int16_t& copy_flag);
+    void reset_for_new_model();
+    void set_status(const std::string& text);
+
+    AnalysisSession& session_;
+    const HostServices& hosts_;
+    ProjectShell& shell_;
+    AnalysisDriver* driver_;
+    StartupHandOver startup_;
+    std::string current_directory_;
+};
+
+// "TAVO " & major & "." & minor & " - " & name.
+std::string project_window_caption(const std::string& saved_project_name);
+
+}  // namespace tavo

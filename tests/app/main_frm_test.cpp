@@ -1,0 +1,397 @@
+#include "app/main_frm.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/fakes.h"
+
+namespace tavo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Scratch {
+public:
+    Scratch()
+    {
+        std::string pattern = (fs::temp_directory_path() / "tavo_mainfrm_XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        root_ = pattern;
+    }
+    ~Scratch()
+    {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    std::string folder(const std::string& name) const
+    {
+        fs::create_directories(root_ / name);
+        return (root_ / name).string() + "/";
+    }
+
+private:
+    fs::path root_;
+};
+
+std::string read_file(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Records the modes it is asked to run and the engine closes. A build sets the number of load
+// cases; `missing_library` makes the close take the engine's own exit road.
+class FakeDriver final : public AnalysisDriver {
+public:
+    std::vector<std::int16_t> modes;
+    int closes = 0;
+    bool missing_library = false;
+    std::string start_up_directory;
+    AnalysisSession* session = nullptr;
+
+    void run_analysis_step(std::int16_t& mode) override
+    {
+        modes.push_back(mode);
+        if (mode == -1 && session != nullptr) session->analysis_load_cases.load_case_count = 3;
+    }
+    std::int32_t close_engine_bridge(EngineExitHost& exit_host) override
+    {
+        ++closes;
+        if (missing_library) {
+            if (exit_host.project_dirty()) exit_host.prompt_to_save();
+            exit_host.change_directory(start_up_directory);
+            exit_host.note_down_temp_dir();
+            exit_host.end_program();
+        }
+        return 0;
+    }
+};
+
+// A main window over fakes, with its run folders in a scratch tree.
+struct Window {
+    Scratch scratch;
+    testing::FakeMessageHost messages;
+    testing::FakeFolderHost folders;
+    NullEventPump events;
+    FakeDriver driver;
+    int ends = 0;
+    int prompts = 0;
+    std::int16_t prompt_answer = 3;
+    std::unique_ptr<MainFrm> frm;
+    std::string settings;
+    std::string working;
+
+    Window()
+    {
+        MainFrmSeams seams;
+        seams.messages = &messages;
+        seams.folders = &folders;
+        seams.events = &events;
+        seams.end_program = [this] { ++ends; };
+        seams.prompt_to_save = [this] {
+            ++prompts;
+            return prompt_answer;
+        };
+        seams.choose_project_file = [](const std::string&) { return std::nullopt; };
+        frm = std::make_unique<MainFrm>(seams);
+        settings = scratch.folder("settings");
+        working = scratch.folder("temp/tvx42");
+        RunFolders& run = frm->session().run_folders;
+        run.settings_folder = settings;
+        run.working_folder = working;
+        run.working_stem = "temp";
+        run.start_up_directory = fs::current_path().string();
+        driver.session = &frm->session();
+        driver.start_up_directory = run.start_up_directory;
+        frm->set_analysis_driver(&driver);
+        frm->Form_Load();
+    }
+
+    void open(const std::string& path)
+    {
+        std::int16_t have_path = 1;
+        std::string p = path;
+        frm->open_project_file(have_path, p);
+    }
+
+    std::string temp_list() const { return read_file(fs::path(settings) / "tavo.in2"); }
+};
+
+std::vector<MainFrmControl> all_controls()
+{
+    std::vector<MainFrmControl> controls;
+    for (int c = 0; c <= static_cast<int>(MainFrmControl::vscroll1); ++c) {
+        controls.push_back(static_cast<MainFrmControl>(c));
+    }
+    return controls;
+}
+
+bool control_enabled(const MainFrm& frm, MainFrmControl control)
+{
+    if (control == MainFrmControl::hscroll1) return frm.hscroll1()->isEnabled();
+    if (control == MainFrmControl::vscroll1) return frm.vscroll1()->isEnabled();
+    QAction* action = is_toolbar_button(control) ? frm.toolbar_button(control_index(control))
+                                                 : frm.menu_item(control);
+    EXPECT_NE(action, nullptr) << control_name(control) << " " << control_index(control);
+    if (action == nullptr) return false;
+    if (action->isVisible()) return action->isEnabled();
+    // A hidden item reads as disabled; shown, it takes the value it was given.
+    action->setVisible(true);
+    const bool enabled = action->isEnabled();
+    action->setVisible(false);
+    return enabled;
+}
+
+// Every member the state sets has the state's value.
+void expect_state(const MainFrm& frm, MenuState state)
+{
+    const MenuStateRow& row = menu_state_row(state);
+    for (MainFrmControl c : all_controls()) {
+        const std::optional<bool> wanted = enabled_in(row, c);
+        if (!wanted) continue;
+        EXPECT_EQ(control_enabled(frm, c), *wanted) << control_name(c) << " " << control_index(c)
+                                                    << " in state " << static_cast<int>(state);
+    }
+}
+
+TEST(MainFrm, MenusAndToolbarCarryTheirNamesCaptionsAndShortcuts)
+{
+    Window w;
+    struct Row {
+        const char* name;
+        const char* caption;
+        const char* shortcut;
+    };
+    const Row rows[] = {
+        {"Newfile", "&New...", "Ctrl+N"},
+        {"openfileoption", "&Open...", "Ctrl+O"},
+        {"Closefile", "&Close", ""},
+        {"Save", "&Save", "Ctrl+S"},
+        {"SaveAs", "Save &As...", ""},
+        {"Exitoption", "E&xit", ""},
+        {"shextforce", "Show &dead load pressures", ""},
+        {"shliveloads", "Show &live load pressures", ""},
+        {"shconstraints", "Show inter-block con&straints ", ""},
+        {"shcontacts", "Show inter-block &contacts ", ""},
+        {"Revealcent", "Reveal &arch centreline", ""},
+        {"Revealringsep", "Reveal &ring constraints", ""},
+        {"shthrust", "Show &thrust-line", "Ctrl+T"},
+        {"sh_hinges", "Show &hinges", "Ctrl+H"},
+        {"viewcontrol", "&Magnify displacements", ""},
+        {"zoom_in", "Zoom &in", ""},
+        {"Zoom_out", "Zoom &out", ""},
+        {"zoom_all", "Zoom &all", ""},
+        {"summary", "&Report output", "Ctrl+R"},
+        {"IterativeReport", "Iterati&ve analysis report", ""},
+        {"Geometry", "&Geometry", "Ctrl+G"},
+        {"Materials", "&Materials", "Ctrl+M"},
+        {"loading", "&Loading", "Ctrl+L"},
+        {"Advanced_properties", "&Advanced", ""},
+        {"Comments", "&Project Details", ""},
+        {"AnalysisGo", "&Analyse", "Ctrl+A"},
+        {"AnalysisGoGross", "Analyse (gross disp)", ""},
+        {"Solver_type", "&Solver", ""},
+        {"New_engine_optimiser", "&PCx (new internal)", ""},
+        {"help", "&Help", "F1"},
+        {"aboutoption", "&About", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto* action = w.frm->findChild<QAction*>(QString::fromLatin1(row.name));
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->text().toStdString(), row.caption);
+        EXPECT_EQ(action->shortcut().toString().toStdString(), row.shortcut);
+    }
+    // Hidden as designed: the gross analysis, the solver choice and the two reveal items.
+    for (const char* hidden : {"AnalysisGoGross", "Solver_type", "Revealcent", "Revealringsep"}) {
+        EXPECT_FALSE(w.frm->findChild<QAction*>(QString::fromLatin1(hidden))->isVisible())
+            << hidden;
+    }
+    // Check marks as designed; read_view_menu_flags reads them through the view host.
+    const ViewMenuHost& view = *w.frm->hosts().view_menu;
+    EXPECT_TRUE(view.is_checked(ViewMenuItem::shextforce));
+    EXPECT_TRUE(view.is_checked(ViewMenuItem::sh_hinges));
+    EXPECT_FALSE(view.is_checked(ViewMenuItem::shcontacts));
+    EXPECT_FALSE(view.is_checked(ViewMenuItem::shthrust));
+
+    struct Button {
+        int position;
+        const char* key;
+        const char* tip;
+    };
+    const Button buttons[] = {{1, "Loadfile", "Open file"},
+                              {2, "Savefile", "Save file"},
+                              {4, "Geometry", "Modify geometry"},
+                              {5, "Materials", "Modify material properties"},
+                              {6, "Loading", "Modify loading on bridge"},
+                              {13, "Analyse", "Analyse"},
+                              {15, "zoomin", "Zoom in"},
+                              {16, "zoomout", "Zoom out"}};
+    for (const Button& b : buttons) {
+        const QAction* action = w.frm->toolbar_button(b.position);
+        ASSERT_NE(action, nullptr) << b.position;
+        EXPECT_EQ(action->data().toString().toStdString(), b.key);
+        EXPECT_EQ(action->toolTip().toStdString(), b.tip);
+    }
+    EXPECT_EQ(w.frm->toolbar_button(3), nullptr);
+    EXPECT_EQ(w.frm->windowTitle().toStdString(), "TAVO 1.5");
+    EXPECT_EQ(w.frm->session().solver_code, kSolverEngine);
+}
+
+TEST(MainFrm, AppliesTheStateTable)
+{
+    Window w;
+    // As designed: the no-model state, with New, Open and the open button available.
+    expect_state(*w.frm, MenuState::no_model);
+    EXPECT_TRUE(w.frm->menu_item(MainFrmControl::Newfile)->isEnabled());
+    EXPECT_TRUE(w.frm->toolbar_button(1)->isEnabled());
+    EXPECT_NE(w.frm->Picture1()->back_colour(), QColor(Qt::white));
+
+    w.frm->VisProps();
+    expect_state(*w.frm, MenuState::model_loaded);
+    EXPECT_EQ(w.frm->Picture1()->back_colour(), QColor(Qt::white));
+
+    w.frm->UpDown1()->setMaximum(5);
+    w.frm->Text1()->setText(QStringLiteral("4"));
+    w.frm->VisProps3();
+    expect_state(*w.frm, MenuState::analysis_running);
+    EXPECT_EQ(w.frm->Text1()->text().toStdString(), "1");
+    EXPECT_EQ(w.frm->UpDown1()->maximum(), 1);
+
+    w.frm->VisProps();
+    w.frm->apply_menu_state(MenuState::results_present);
+    expect_state(*w.frm, MenuState::results_present);
+    EXPECT_TRUE(w.frm->menu_item(MainFrmControl::Save)->isEnabled());  // left as it was
+
+    w.frm->hosts().status->set_status_text("Failure load factor = 2");
+    w.frm->setWindowTitle(QStringLiteral("TAVO 1.5 - b"));
+    w.frm->VisProps2();
+    expect_state(*w.frm, MenuState::no_model);
+    EXPECT_EQ(w.frm->status_text(), "");
+    EXPECT_EQ(w.frm->windowTitle().toStdString(), "TAVO 1.5");
+    EXPECT_TRUE(w.frm->menu_item(MainFrmControl::openfileoption)->isEnabled());
+}
+
+TEST(MainFrm, OpeningAnExampleBuildsItAndEnablesTheModelMenus)
+{
+    for (const char* example : {"single_span", "two_span"}) {
+        SCOPED_TRACE(example);
+        Window w;
+        const std::string path =
+            std::string(TAVO_FIXTURES_DIR) + "/../../examples/" + example + ".tvx";
+        const std::string before = read_file(path);
+        w.open(path);
+
+        EXPECT_EQ(w.driver.modes, std::vector<std::int16_t>{-1});
+        expect_state(*w.frm, MenuState::model_loaded);
+        EXPECT_EQ(w.frm->windowTitle().toStdString(), std::string("TAVO 1.5 - ") + example);
+        EXPECT_EQ(read_file(w.working + "temp.tvx"), before);
+        EXPECT_EQ(w.frm->UpDown1()->maximum(), 3);
+        EXPECT_EQ(w.frm->Picture1()->mouse_pointer(), kPointerCrosshair);
+        EXPECT_EQ(w.frm->Picture1()->back_colour(), QColor(Qt::white));
+        EXPECT_TRUE(w.messages.shown.empty());
+    }
+}
+
+TEST(MainFrm, NewBuildsTheDefaultBridgeAndShowsIt)
+{
+    Window w;
+    const std::string folder = w.scratch.folder("projects");
+    w.frm->commands().set_current_directory(folder.substr(0, folder.size() - 1));
+    w.frm->menu_item(MainFrmControl::Newfile)->trigger();
+    EXPECT_EQ(w.frm->windowTitle().toStdString(), "TAVO 1.5 - bridge1");
+    // Built, then drawn again in the fitted view until the wizard takes over.
+    EXPECT_EQ(w.driver.modes, (std::vector<std::int16_t>{-1, -2}));
+    expect_state(*w.frm, MenuState::model_loaded);
+
+    // New and Open are refused while an analysis shows the hourglass.
+    w.frm->set_mouse_pointers(kPointerHourglass);
+    w.frm->Newfile_Click();
+    EXPECT_EQ(w.driver.modes.size(), 2u);
+}
+
+TEST(MainFrm, ExitRunsTheExitPathOnce)
+{
+    Window w;
+    auto* exit = w.frm->findChild<QAction*>(QStringLiteral("Exitoption"));
+    ASSERT_NE(exit, nullptr);
+
+    // Unsaved changes and Cancel: the program keeps running.
+    w.frm->Dialog_dummy_form.saveCheck = 1;
+    w.prompt_answer = 1;
+    exit->trigger();
+    EXPECT_EQ(w.prompts, 1);
+    EXPECT_EQ(w.ends, 0);
+    EXPECT_FALSE(fs::exists(fs::path(w.settings) / "tavo.in2"));
+
+    w.prompt_answer = 3;
+    exit->trigger();
+    EXPECT_EQ(w.ends, 1);
+    EXPECT_EQ(w.driver.closes, 1);
+    EXPECT_EQ(w.temp_list(), w.working + "\r\n");
+    EXPECT_TRUE(w.frm->exit_started());
+
+    // The close that follows the end neither asks nor runs the path again.
+    w.frm->close();
+    w.frm->Exitoption_Click();
+    EXPECT_EQ(w.ends, 1);
+    EXPECT_EQ(w.prompts, 2);
+    EXPECT_EQ(w.temp_list(), w.working + "\r\n");
+}
+
+TEST(MainFrm, CloseBoxAsksWithItsOwnBox)
+{
+    Window w;
+    w.frm->show();
+    w.frm->Dialog_dummy_form.saveCheck = 1;
+    w.messages.answers.push_back(MessageAnswer::cancel);
+    EXPECT_FALSE(w.frm->close());
+    ASSERT_EQ(w.messages.shown.size(), 1u);
+    EXPECT_EQ(w.messages.shown[0].text, "Do you want to save the current input file?");
+    EXPECT_EQ(w.messages.shown[0].buttons, MessageButtons::yes_no_cancel);
+    EXPECT_EQ(w.messages.shown[0].icon, MessageIcon::exclamation);
+    EXPECT_EQ(w.messages.shown[0].title, "TAVO");
+    EXPECT_EQ(w.ends, 0);
+
+    w.messages.answers.push_back(MessageAnswer::no);
+    EXPECT_TRUE(w.frm->close());
+    EXPECT_EQ(w.ends, 1);
+    EXPECT_EQ(w.temp_list(), w.working + "\r\n");
+}
+
+TEST(MainFrm, EngineMissingLibraryRoadSharesTheOneExitPath)
+{
+    Window w;
+    w.driver.missing_library = true;
+    w.frm->Dialog_dummy_form.saveCheck = 1;
+    w.frm->Exitoption_Click();
+    // Asked once by Exit; the engine's road does not ask again, note or end twice.
+    EXPECT_EQ(w.prompts, 1);
+    EXPECT_EQ(w.ends, 1);
+    EXPECT_EQ(w.temp_list(), w.working + "\r\n");
+}
+
+TEST(MainFrm, EscapeAsksARunningAnalysisToStop)
+{
+    Window w;
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.frm->Picture1(), &esc);
+    EXPECT_EQ(w.frm->session().abort_requested, 1);
+}
+
+}  // namespace
+}  // namespace tavo
