@@ -69,6 +69,12 @@ struct AnalysisSession {
     double iteration_load_case = 0.0;          // the case the crushing iterations run on
     std::string status_text;                   // shared message text of the error boxes
     double reading_project_file = 0.0;         // 1.0 while the project file is being read
+    // True once reading, building or handing on the model (or sizing or formulating its
+    // programme) failed: what the session holds is no complete model. run_analysis_step's mode
+    // 0 then sizes, formulates and solves nothing and sets load_factor to -99999, and the run
+    // control and the Analyse command end the analysis at once as "no solution". The next
+    // rebuild that runs through without a failure clears it.
+    bool model_invalid = false;
 };
 
 // The host services the analysis reaches the window and the operating system through. Any of

@@ -1,0 +1,138 @@
+// Sizing of the limit-analysis programme. Every count is worked out in double precision and
+// checked before the session is touched, so a refused model leaves the previous sizes and
+// tables standing rather than half-updated ones.
+#include "analysis/size_linear_programme.h"
+
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "platform/number_text.h"
+
+namespace tavo {
+namespace {
+
+// The stem under which the programme gets one bonded block more (an old test hook).
+constexpr const char* kExtraBondStem = "MODEL5";
+
+// Range of the 16-bit intermediates of the contact-row count.
+constexpr double kInt16Lowest = -32768.0;
+constexpr double kInt16Highest = 32767.0;
+
+std::string count_text(double value)
+{
+    return std::isfinite(value) ? file_number_text(value) : std::string("unboundedly many");
+}
+
+[[noreturn]] void refuse_too_large(double count, const std::string& what, long limit)
+{
+    throw ProgrammeSizeRefused("The model is too large to analyse: its linear programme needs " +
+                               count_text(count) + " " + what + ", and at most " +
+                               std::to_string(limit) + " are possible.");
+}
+
+// A count of the programme: rounded as a conversion to a whole number rounds (halves to even)
+// and refused outside 0..limit.
+double checked_count(double value, const std::string& what, long limit)
+{
+    if (!std::isfinite(value)) refuse_too_large(value, what, limit);
+    const double count = std::nearbyint(value);
+    if (count > static_cast<double>(limit)) refuse_too_large(count, what, limit);
+    if (count < 0.0) {
+        throw ProgrammeSizeRefused(
+            "The model cannot be analysed: its linear programme would "
+            "have a negative number of " +
+            what + " (" + count_text(count) + "). Check the blocks fixed to the ring below.");
+    }
+    return count;
+}
+
+// An intermediate held in a 16-bit integer; refused outside its range.
+double checked_int16(double value, const std::string& what)
+{
+    if (!std::isfinite(value) || value < kInt16Lowest || value > kInt16Highest) {
+        refuse_too_large(value, what, static_cast<long>(kInt16Highest));
+    }
+    return value;
+}
+
+}  // namespace
+
+void size_linear_programme(AnalysisSession& session, MainWindowServices& window)
+{
+    const LpDimensions& dims = session.lp_dimensions;
+    const BridgeData& bridge = session.bridge_data;
+    const double spandrel_on = bridge.spandrel_model_on;
+    const double fill_elements = dims.fill_element_count;
+
+    // Columns: four per joint position, four per spandrel course, one per fill element.
+    const double m =
+        checked_count((dims.total_blocks + dims.total_rings + 1.0 - bridge.span_count) * 4.0 +
+                          bridge.spandrel_column_total * 4.0 * spandrel_on + fill_elements,
+                      "columns", kMaxProgrammeColumns);
+
+    // One extra equality row with glued joints or when the file asks for it.
+    const double extra_rows =
+        (session.block_model.glued_joints_present == 1.0 || bridge.systemdata_extra_row_flag == 1.0)
+            ? 1.0
+            : session.working_context.extra_equality_row_count;
+
+    const bool extra_bond = session.model_file_location.model_file_stem == kExtraBondStem;
+    const double bonds = checked_int16(
+        static_cast<double>(session.block_model.ring_bond_count) + (extra_bond ? 1.0 : 0.0),
+        "bonded blocks");
+
+    // Contact rows, in 16-bit arithmetic: one or two per inter-ring contact (two with friction
+    // between the rings), as many fewer per bonded block.
+    const double sliding = static_cast<double>(dims.ring_interface_sliding_rows) + 1.0;
+    const double contact_rows =
+        checked_int16(checked_int16(dims.le_row_count * sliding, "inter-ring contact rows") -
+                          checked_int16(bonds * sliding, "inter-ring contact rows"),
+                      "inter-ring contact rows");
+
+    // Spandrel contact rows and one row per fill element.
+    const double le_rows =
+        checked_count(contact_rows +
+                          2.0 * spandrel_on * (dims.spandrel_sliding_rows + 1.0) *
+                              (dims.spandrel_block_count + dims.top_ring_block_count) +
+                          fill_elements,
+                      "inequality rows", kMaxProgrammeRows);
+
+    // Three closure rows per ring, the normalising work row, two rows per bonded block.
+    const double equality_rows = checked_count(3.0 * dims.total_rings + 1.0 + 2.0 * bonds,
+                                               "equality rows", kMaxProgrammeRows);
+
+    // Every load case beyond the first adds one row.
+    const double cases = session.analysis_load_cases.load_case_count;
+    const double n =
+        checked_count(le_rows + equality_rows + dims.boundary_row_count + extra_rows + cases - 1.0,
+                      "rows", kMaxProgrammeRows);
+
+    // Allocate everything before anything is replaced.
+    const long columns = static_cast<long>(m);
+    const long rows = static_cast<long>(n);
+    const long case_count = static_cast<long>(cases);
+    LpRowBuffers buffers;
+    buffers.lp_row_x.redim({{0, columns + 1}});  // element m + 1 holds the right-hand side
+    buffers.lp_row_y.redim({{0, columns + 1}});
+    buffers.lp_row_moment.redim({{0, columns + 1}});
+    buffers.lp_load_rows.redim({{0, case_count}, {0, columns + case_count}});
+    buffers.lp_boundary_row.redim({{0, columns + 1}});
+    buffers.lp_row_stored.redim({{0, rows + 1}});
+    const bool internal_simplex = session.solver_code == kSolverInternalSimplex;
+    Table2<double> tableau;
+    if (internal_simplex) tableau.redim({{0, rows + 2}, {0, rows + columns + 1}});
+
+    LpDimensions& out = session.lp_dimensions;
+    out.column_count = static_cast<std::int16_t>(columns);
+    out.le_row_count = static_cast<std::int16_t>(le_rows);
+    out.equality_row_count = static_cast<std::int16_t>(equality_rows);
+    out.row_count = n;
+    session.block_model.ring_bond_count = static_cast<std::int16_t>(bonds);
+    session.working_context.extra_equality_row_count = extra_rows;
+    session.lp_row_buffers = std::move(buffers);
+    if (internal_simplex) session.simplex_tableau.simplex_tableau = std::move(tableau);
+    if (extra_bond) window.beep();
+}
+
+}  // namespace tavo

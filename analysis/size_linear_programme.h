@@ -1,0 +1,42 @@
+// Sizing of the limit-analysis programme: its columns and rows from the counts the reader and
+// the model builder accumulated, the row buffers the formulation fills and, for the internal
+// simplex, the dense tableau.
+#pragma once
+
+#include <string>
+
+#include "analysis/analysis_neighbours.h"
+#include "analysis/session.h"
+#include "platform/errors.h"
+#include "project/limits.h"
+
+namespace tavo {
+
+// Most structural columns a programme may have: the per-column result tables hold 0..7889.
+inline constexpr long kMaxProgrammeColumns = kModelMaxColumns;
+// Most rows of each kind, and in all: the counts are 16-bit integers.
+inline constexpr long kMaxProgrammeRows = 32767;
+
+// A model whose programme does not fit the limits above, or whose counts are inconsistent (a
+// negative number of rows). what() is the message shown to the user.
+class ProgrammeSizeRefused : public TavoError {
+public:
+    explicit ProgrammeSizeRefused(const std::string& message)
+        : TavoError(ErrorKind::overflow, message)
+    {
+    }
+};
+
+// Computes column_count (m), le_row_count, equality_row_count and row_count (n) into
+// lp_dimensions, the per-call extra equality row count into working_context, and dimensions
+// (so clears) the row buffers of lp_row_buffers and, for solver code 0 only, simplex_tableau
+// (rows 0..n + 2, columns 0..n + m + 1). When model_file_stem is exactly "MODEL5",
+// ring_bond_count grows by one and the computer beeps once.
+// All or nothing: every count is checked (m against kMaxProgrammeColumns, each row count and
+// every 16-bit intermediate against its range, none negative) and every table is allocated
+// before anything in the session changes. On a refusal raises ProgrammeSizeRefused; on a
+// failed allocation std::bad_alloc; either way the session, its counts and its tables keep what
+// they held.
+void size_linear_programme(AnalysisSession& session, MainWindowServices& window);
+
+}  // namespace tavo

@@ -1,0 +1,305 @@
+#include "analysis/size_linear_programme.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "analysis/block_model_builder.h"
+#include "analysis/project_reader.h"
+#include "analysis/reset.h"
+#include "support/fake_neighbours.h"
+
+namespace tavo {
+namespace {
+
+const std::string kFixtures = std::string(TAVO_FIXTURES_DIR) + "/";
+
+struct Bounds2 {
+    long rows;
+    long columns;
+};
+
+void expect_bounds(const Table2<double>& t, Bounds2 b, const char* what)
+{
+    EXPECT_EQ(t.lbound(0), 0) << what;
+    EXPECT_EQ(t.ubound(0), b.rows) << what;
+    EXPECT_EQ(t.lbound(1), 0) << what;
+    EXPECT_EQ(t.ubound(1), b.columns) << what;
+}
+
+// The row buffers for m columns, n rows and `cases` load cases.
+void expect_row_buffers(const LpRowBuffers& buffers, long m, long n, long cases)
+{
+    for (const Table1<double>* t :
+         {&buffers.lp_row_x, &buffers.lp_row_y, &buffers.lp_row_moment, &buffers.lp_boundary_row}) {
+        EXPECT_EQ(t->lbound(), 0);
+        EXPECT_EQ(t->ubound(), m + 1);
+    }
+    expect_bounds(buffers.lp_load_rows, {cases, m + cases}, "lp_load_rows");
+    EXPECT_EQ(buffers.lp_row_stored.ubound(), n + 1);
+}
+
+// A session read from a fixture by the real reader and built by the real block builder. The
+// counts of the model-completion steps, fill elements and spandrel courses, stay 0.
+AnalysisSession read_fixture(const std::string& stem, std::int16_t solver_code)
+{
+    AnalysisSession s;
+    s.solver_code = solver_code;
+    s.model_file_location.model_file_folder = kFixtures;
+    s.model_file_location.model_file_stem = stem;
+    reset_analysis_state(s);
+    read_project_for_analysis(s);
+    build_block_model(s, HostServices{});
+    return s;
+}
+
+TEST(SizeLinearProgramme, SizesTheTemplateAsCountedByHand)
+{
+    // One span, one ring of 40 blocks, no supports: total_blocks 40, total_rings 1.
+    // m = (40 + 1 + 1 - 1) x 4 = 164. One ring: no inter-ring rows, le = 0.
+    // Equality rows 3 x 1 + 1 = 4. n = 0 + 4 + 0 boundary + 0 extra + 1 case - 1 = 4.
+    AnalysisSession s = read_fixture("template", kSolverInternalSimplex);
+    testing::FakeNeighbours fakes;
+    size_linear_programme(s, fakes.main_window);
+
+    const LpDimensions& d = s.lp_dimensions;
+    EXPECT_EQ(d.column_count, 164);
+    EXPECT_EQ(d.le_row_count, 0);
+    EXPECT_EQ(d.equality_row_count, 4);
+    EXPECT_EQ(d.row_count, 4.0);
+    EXPECT_EQ(s.working_context.extra_equality_row_count, 0.0);
+    expect_row_buffers(s.lp_row_buffers, 164, 4, 1);
+    // Tableau rows 0..n + 2, columns 0..n + m + 1.
+    expect_bounds(s.simplex_tableau.simplex_tableau, {6, 169}, "simplex_tableau");
+    EXPECT_TRUE(fakes.log.calls.empty());
+}
+
+TEST(SizeLinearProgramme, SizesTheTwoSpanFixtureAsCountedByHand)
+{
+    // Left abutment 10 blocks; span 1 one ring of 40; pier 12 blocks (+1 as a pier between
+    // spans); span 2 rings of 40 and 36; right abutment 8 blocks (its own count):
+    // total_blocks = 10 + 13 + 40 + 8 + 76 = 147, total_rings 3, spans 2.
+    // m = (147 + 3 + 1 - 2) x 4 = 596.
+    // Inter-ring contacts of span 2 (option 0): 2 x (40 + 36) = 152; friction between rings
+    // (0.5) doubles them and each of the 2 bonded blocks removes 2: 304 - 4 = 300.
+    // Equality rows 3 x 3 + 1 + 2 x 2 = 14; glued joints add one extra row.
+    // n = 300 + 14 + 0 + 1 + 2 cases - 1 = 316.
+    AnalysisSession s = read_fixture("two_span", kSolverInternalSimplex);
+    testing::FakeNeighbours fakes;
+    size_linear_programme(s, fakes.main_window);
+
+    const LpDimensions& d = s.lp_dimensions;
+    EXPECT_EQ(d.column_count, 596);
+    EXPECT_EQ(d.le_row_count, 300);
+    EXPECT_EQ(d.equality_row_count, 14);
+    EXPECT_EQ(d.row_count, 316.0);
+    EXPECT_EQ(s.block_model.ring_bond_count, 2);
+    EXPECT_EQ(s.working_context.extra_equality_row_count, 1.0);
+    expect_row_buffers(s.lp_row_buffers, 596, 316, 2);
+    expect_bounds(s.simplex_tableau.simplex_tableau, {318, 913}, "simplex_tableau");
+}
+
+// A session holding only the counts the sizing reads.
+struct Counts {
+    double total_blocks = 40;
+    double total_rings = 1;
+    std::int16_t span_count = 1;
+    std::int16_t load_cases = 1;
+    std::int16_t le_row_count = 0;
+    std::int16_t sliding = 0;  // ring_interface_sliding_rows
+    std::int16_t bonds = 0;
+    double glued = 0.0;
+    double extra_flag = 0.0;
+    double spandrel_on = 0.0;
+    double spandrel_columns = 0.0;
+    double spandrel_blocks = 0.0;
+    double top_ring_blocks = 0.0;
+    std::int16_t spandrel_sliding = 0;
+    std::int16_t fill_elements = 0;
+    double boundary_rows = 0.0;
+};
+
+AnalysisSession session_with(const Counts& c, std::int16_t solver_code = kSolverInternalSimplex)
+{
+    AnalysisSession s;
+    s.solver_code = solver_code;
+    s.model_file_location.model_file_stem = "temp";
+    LpDimensions& d = s.lp_dimensions;
+    d.total_blocks = c.total_blocks;
+    d.total_rings = c.total_rings;
+    d.le_row_count = c.le_row_count;
+    d.ring_interface_sliding_rows = c.sliding;
+    d.spandrel_sliding_rows = c.spandrel_sliding;
+    d.spandrel_block_count = c.spandrel_blocks;
+    d.top_ring_block_count = c.top_ring_blocks;
+    d.fill_element_count = c.fill_elements;
+    d.boundary_row_count = c.boundary_rows;
+    s.bridge_data.span_count = c.span_count;
+    s.bridge_data.spandrel_model_on = c.spandrel_on;
+    s.bridge_data.spandrel_column_total = c.spandrel_columns;
+    s.bridge_data.systemdata_extra_row_flag = c.extra_flag;
+    s.block_model.ring_bond_count = c.bonds;
+    s.block_model.glued_joints_present = c.glued;
+    s.analysis_load_cases.load_case_count = c.load_cases;
+    return s;
+}
+
+TEST(SizeLinearProgramme, CountsColumnsAndRowsOfEachKind)
+{
+    struct Row {
+        const char* name;
+        Counts counts;
+        int m, le, eq;
+        double n;
+    };
+    // clang-format off
+    const Row rows[] = {
+        // One ring of 40 blocks: (40 + 1 + 1 - 1) x 4 columns; 3 + 1 equality rows.
+        {"single ring", {}, 164, 0, 4, 4},
+        {"two load cases add a row", {.load_cases = 2}, 164, 0, 4, 5},
+        // Two rings of 40 with friction between them: the reader's 160 contacts, two rows each.
+        {"ring friction", {.total_blocks = 80, .total_rings = 2, .le_row_count = 160, .sliding = 1},
+         4 * 82, 320, 7, 327},
+        {"three bonded blocks",
+         {.total_blocks = 80, .total_rings = 2, .le_row_count = 160, .sliding = 1, .bonds = 3},
+         4 * 82, 314, 13, 327},
+        {"bonds without friction", {.total_blocks = 80, .total_rings = 2, .le_row_count = 160, .bonds = 3},
+         4 * 82, 157, 13, 170},
+        {"glued joints and the file's flag add one row", {.glued = 1.0, .extra_flag = 1.0}, 164, 0, 4, 5},
+        {"the file's flag alone", {.extra_flag = 1.0}, 164, 0, 4, 5},
+        // Spandrel courses: 4 columns each; 2 x (sliding + 1) rows per spandrel and top-ring block.
+        {"spandrel walls",
+         {.spandrel_on = 1.0, .spandrel_columns = 6, .spandrel_blocks = 3, .top_ring_blocks = 40,
+          .spandrel_sliding = 1},
+         164 + 24, 172, 4, 176},
+        {"spandrel counts without the model", {.spandrel_columns = 6, .spandrel_blocks = 3,
+          .top_ring_blocks = 40, .spandrel_sliding = 1}, 164, 0, 4, 4},
+        {"fill elements: one column and one row each", {.fill_elements = 5}, 169, 5, 4, 9},
+        {"boundary rows", {.boundary_rows = 3}, 164, 0, 4, 7},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        AnalysisSession s = session_with(row.counts);
+        testing::FakeNeighbours fakes;
+        size_linear_programme(s, fakes.main_window);
+        EXPECT_EQ(s.lp_dimensions.column_count, row.m);
+        EXPECT_EQ(s.lp_dimensions.le_row_count, row.le);
+        EXPECT_EQ(s.lp_dimensions.equality_row_count, row.eq);
+        EXPECT_EQ(s.lp_dimensions.row_count, row.n);
+        expect_row_buffers(s.lp_row_buffers, row.m, static_cast<long>(row.n),
+                           row.counts.load_cases);
+    }
+}
+
+TEST(SizeLinearProgramme, TwoLoadCasesWidenTheLoadRows)
+{
+    AnalysisSession s = session_with({.load_cases = 2});
+    testing::FakeNeighbours fakes;
+    size_linear_programme(s, fakes.main_window);
+    expect_bounds(s.lp_row_buffers.lp_load_rows, {2, 166}, "lp_load_rows");
+}
+
+TEST(SizeLinearProgramme, OnlyTheInternalSimplexGetsATableau)
+{
+    for (std::int16_t code :
+         {kSolverXpressBatch, kSolverXpressWindows, kSolverPcx, kSolverEngine}) {
+        SCOPED_TRACE(code);
+        AnalysisSession s = session_with({}, code);
+        s.simplex_tableau.simplex_tableau.redim({{0, 2}, {0, 3}});
+        s.simplex_tableau.simplex_tableau(1, 1) = 7.0;
+        testing::FakeNeighbours fakes;
+        size_linear_programme(s, fakes.main_window);
+        expect_bounds(s.simplex_tableau.simplex_tableau, {2, 3}, "simplex_tableau");
+        EXPECT_EQ(s.simplex_tableau.simplex_tableau(1, 1), 7.0);
+        EXPECT_EQ(s.lp_dimensions.column_count, 164);
+    }
+}
+
+TEST(SizeLinearProgramme, OnlyTheExactStemModel5AddsABondedBlockAndBeeps)
+{
+    struct Row {
+        const char* stem;
+        bool fires;
+    };
+    for (const Row& row :
+         {Row{"MODEL5", true}, Row{"model5", false}, Row{"MODEL5x", false}, Row{"temp", false}}) {
+        SCOPED_TRACE(row.stem);
+        AnalysisSession s =
+            session_with({.total_blocks = 80, .total_rings = 2, .le_row_count = 160});
+        s.model_file_location.model_file_stem = row.stem;
+        testing::FakeNeighbours fakes;
+        size_linear_programme(s, fakes.main_window);
+        EXPECT_EQ(s.block_model.ring_bond_count, row.fires ? 1 : 0);
+        EXPECT_EQ(fakes.log.named("beep").size(), row.fires ? 1U : 0U);
+        // The extra bond removes a contact row and adds two equality rows.
+        EXPECT_EQ(s.lp_dimensions.le_row_count, row.fires ? 159 : 160);
+        EXPECT_EQ(s.lp_dimensions.equality_row_count, row.fires ? 9 : 7);
+    }
+}
+
+TEST(SizeLinearProgramme, AcceptsTheLastColumnTheResultTablesHold)
+{
+    // (1971 + 1 + 1 - 1) x 4 = 7888 columns, + 1 fill element = 7889.
+    AnalysisSession s = session_with({.total_blocks = 1971, .fill_elements = 1});
+    testing::FakeNeighbours fakes;
+    size_linear_programme(s, fakes.main_window);
+    EXPECT_EQ(s.lp_dimensions.column_count, 7889);
+}
+
+// Guards against formulating a programme with the sizes of the previous one: a refused model
+// changes no count and no table.
+TEST(SizeLinearProgramme, RefusesAModelBeyondTheLimitsAndKeepsTheTables)
+{
+    struct Row {
+        const char* name;
+        Counts counts;
+        const char* message_part;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"one column too many", {.total_blocks = 1971, .fill_elements = 2}, "needs 7890 columns, and at most 7889"},
+        {"rows beyond 16 bits", {.boundary_rows = 40000}, "needs 40004 rows, and at most 32767"},
+        {"contact rows overflow 16 bits while doubled",
+         {.total_rings = 2, .le_row_count = 20000, .sliding = 1}, "inter-ring contact rows"},
+        // 16400 contacts less 16390 bonds leave 10 rows; 3 + 1 + 2 x 16390 equality rows.
+        {"equality rows beyond 16 bits", {.le_row_count = 16400, .bonds = 16390},
+         "needs 32784 equality rows"},
+        {"more bonded blocks than contact rows", {.sliding = 1, .bonds = 5},
+         "negative number of inequality rows (-10)"},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        AnalysisSession s = session_with(row.counts);
+        // The sizes of an earlier programme.
+        s.lp_dimensions.column_count = 12;
+        s.lp_dimensions.equality_row_count = 3;
+        s.lp_dimensions.row_count = 9.0;
+        s.lp_row_buffers.lp_row_x.redim({{0, 13}});
+        s.simplex_tableau.simplex_tableau.redim({{0, 11}, {0, 22}});
+        const std::int16_t le_before = s.lp_dimensions.le_row_count;
+        const std::int16_t bonds_before = s.block_model.ring_bond_count;
+
+        testing::FakeNeighbours fakes;
+        try {
+            size_linear_programme(s, fakes.main_window);
+            ADD_FAILURE() << "not refused";
+        } catch (const ProgrammeSizeRefused& refusal) {
+            EXPECT_NE(std::string(refusal.what()).find(row.message_part), std::string::npos)
+                << refusal.what();
+        }
+        EXPECT_EQ(s.lp_dimensions.column_count, 12);
+        EXPECT_EQ(s.lp_dimensions.le_row_count, le_before);
+        EXPECT_EQ(s.lp_dimensions.equality_row_count, 3);
+        EXPECT_EQ(s.lp_dimensions.row_count, 9.0);
+        EXPECT_EQ(s.block_model.ring_bond_count, bonds_before);
+        EXPECT_EQ(s.lp_row_buffers.lp_row_x.ubound(), 13);
+        expect_bounds(s.simplex_tableau.simplex_tableau, {11, 22}, "simplex_tableau");
+    }
+}
+
+}  // namespace
+}  // namespace tavo
