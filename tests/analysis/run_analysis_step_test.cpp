@@ -1,9 +1,13 @@
 #include "analysis/run_analysis_step.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,6 +19,7 @@
 namespace tavo {
 namespace {
 
+namespace fs = std::filesystem;
 using Calls = std::vector<std::string>;
 
 const std::string kFixtures = std::string(TAVO_FIXTURES_DIR) + "/";
@@ -410,6 +415,61 @@ TEST_F(RunAnalysisStep, TheRealBlockBuilderLoadsAndSizesTheFixtures)
         EXPECT_EQ(s.lp_dimensions.row_count, row.rows);
         EXPECT_EQ(s.crushing_iteration_settings.analysis_count, 1);
     }
+}
+
+// A folder of its own for the project files one test writes, removed afterwards.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        path_ = fs::temp_directory_path() /
+                ("tavo_run_step_" + std::to_string(::getpid()) + "_" + info->name());
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~ScratchFolder() { fs::remove_all(path_); }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    std::string folder() const { return path_.string() + "/"; }
+
+private:
+    fs::path path_;
+};
+
+std::string file_text(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(RunAnalysisStep, AFileMissingBesideTheProjectIsReportedByWhoNeedsIt)
+{
+    DefaultModelSteps model_steps;
+    neighbours.model = &model_steps;
+    ScratchFolder scratch;
+    s.model_file_location.model_file_folder = scratch.folder();
+    s.model_file_location.model_file_stem = "project";
+    s.solver_code = kSolverEngine;
+    const fs::path project = scratch.folder() + "project.tvx";
+
+    // A user-defined span without its ".tv1" geometry file: met while reading.
+    fs::copy_file(kFixtures + "user_span.tvx", project);
+    run(kModeLoadModel);
+    EXPECT_EQ(message_texts(), std::vector<std::string>{kInvalidFormat});
+    EXPECT_EQ(calls(), Calls{"VisProps2"});
+
+    // A left abutment outlined by a ".adl" profile that is not there: met while building, and
+    // the call goes on.
+    forget();
+    std::string text = file_text(kFixtures + "two_span.tvx");
+    text.replace(text.find("PIERDATA_0"), 10, "P999DATA_0");
+    std::ofstream(project, std::ios::binary | std::ios::trunc) << text;
+    run(kModeLoadModel);
+    EXPECT_EQ(message_texts(), std::vector<std::string>{kFileNotFound});
+    EXPECT_EQ(calls(), (Calls{"clear_picture", "send_model_to_engine", "plot_bridge -1 0"}));
+    EXPECT_TRUE(s.model_invalid);
 }
 
 TEST(TabFileSpaceStatus, TruncatesTheTableSizeToOneDecimal)
