@@ -37,6 +37,14 @@ struct LpRowBuffers {
     Table1<double> lp_boundary_row;
     Table2<double> lp_load_rows;      // (case 0..load_case_count, column 0..m + load_case_count)
     Table1<double> lp_row_stored;     // (row 0..n + 1)
+    // (row 0..Int(n + 1), column 0..m + load_case_count) the programme kept for the external
+    // solvers: columns 1..m structural, m + c the right-hand side of load case c, row n + 1
+    // the objective. Dimensioned by formulate_lp, filled by store_lp_row, read by the MPS writer.
+    Table2<double> external_tableau;
+    // (span 0..9, ring 0..7, joint 0..161) first programme column of every joint the closure
+    // rows reached (support joints under every ring of their span); 0 for a joint no chain
+    // reached. Cleared and filled by every formulation.
+    Table3<double> joint_column_map;
 };
 
 // Per programme column (0..7889) the solution value and whether it is active (a hinge or a
