@@ -1,0 +1,101 @@
+// User-defined arch shapes: a chain of tangent-continuous circular arcs fitted through the
+// user's intrados points, offset outwards ring by ring, each ring cut into blocks of equal arc
+// length, and the joints written to the span's per-span geometry file (".tv" & span).
+// Lengths mm, angles rad.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <string_view>
+#include <vector>
+
+#include "platform/checked_table.h"
+#include "platform/host.h"
+
+namespace tavo {
+
+inline constexpr std::string_view kUserShapeFitErrorText =
+    "An unidentified error has occurred (user-defined shape)!";
+inline constexpr std::string_view kUserShapeFitErrorTitle = "TAVO";
+
+// One joint line of a per-span geometry file: the joint's end on the ring's inner surface, its
+// end on the outer surface (mm) and its direction (rad): the polar angle about the arc's centre
+// less pi/2, 0 for a vertical joint, positive left of the crown, within (-pi, pi].
+struct SpanJointLine {
+    double x_in = 0.0;
+    double y_in = 0.0;
+    double x_out = 0.0;
+    double y_out = 0.0;
+    double angle = 0.0;
+};
+
+// True when the block between two joints is twisted: the outer-to-inner diagonals together are
+// shorter than its inner and outer faces together, so `joint` crosses `previous`.
+bool joints_cross(const SpanJointLine& previous, const SpanJointLine& joint);
+
+// The fit of one span: its working tables and the joint lines of every ring.
+struct UserSpanFit {
+    // False when the fit failed (a circle that cannot be fitted, an arithmetic failure): the
+    // tables then hold what was computed up to the failure and there are no joint lines.
+    bool fitted = false;
+    std::int16_t crown_point = 0;  // c: the first point of greatest y
+    // v of the right-hand crown circle minus v of the left-hand one (mm). Circle c holds the
+    // left-hand one; the right-hand one has the centre (-u_c, -v_c - crown_circle_offset).
+    double crown_circle_offset = 0.0;
+    // (surface 0..10, point 0..500) mm: surface 1 the user's points, surface r the inner
+    // surface of ring r.
+    Table2<double> ring_surface_x{{0, 10}, {0, 500}};
+    Table2<double> ring_surface_y{{0, 10}, {0, 500}};
+    // (point 0..500) circle x^2 + y^2 + 2u x + 2v y + w = 0 of each point: centre (-u, -v).
+    // Point p <= c owns the arc from p - 1 to p, point p > c the arc from p to p + 1.
+    Table1<double> circle_u{{0, 500}};
+    Table1<double> circle_v{{0, 500}};
+    Table1<double> circle_w{{0, 500}};
+    // (ring 0..6, segment 0..90): radius (mm), arc length (mm) and polar angle of the left end
+    // about its centre (rad) of ring r's inner surface along segment s (point s to s + 1).
+    Table2<double> segment_radius{{0, 6}, {0, 90}};
+    Table2<double> segment_length{{0, 6}, {0, 90}};
+    Table2<double> segment_start_angle{{0, 6}, {0, 90}};
+    // ring_joints[r - 1]: ring r's b_r + 1 joint lines from the left springing to the right.
+    std::vector<std::vector<SpanJointLine>> ring_joints;
+};
+
+// Fits the shape of `span` from points(span, 1..point_count, 1 = x / 2 = y) (mm, x strictly
+// increasing from the left springing) with ring_count rings of ring_thicknesses(r) (mm) and
+// ring_block_counts(r) blocks, ring 1 the innermost.
+// status (in/out) is never reset; it becomes `span` (when still 0) when:
+// - a joint crosses the one before it or turns by more than pi/2 from it: the fit still holds
+//   every joint line;
+// - a circle cannot be fitted (a zero pivot, as for two neighbouring highest points) or any
+//   arithmetic fails (a degenerate circle, an overflow): `fitted` is false. A zero pivot also
+//   shows kUserShapeFitErrorText (exclamation, OK) on `messages` when that is not null.
+// Raises ErrorKind::invalid_argument when the arguments break the editor's rules: 3..20
+// points with x strictly increasing, 1..6 rings, every thickness and block count above 0.
+UserSpanFit fit_user_span_shape(MessageHost* messages, std::int16_t& status, std::int16_t span,
+                                std::int16_t point_count, const Table3<double>& points,
+                                std::int16_t ring_count, const Table1<double>& ring_thicknesses,
+                                const Table1<std::int16_t>& ring_block_counts);
+
+// The per-span geometry file of a fitted span: the line "0 0" (the springing angles), then every
+// ring's joint lines, ring 1 first, each number in its file form starting at the first
+// 14-column print zone after the column that follows the number before; lines end CR LF.
+// Raises ErrorKind::invalid_argument for a fit that failed.
+void write_user_span_file(std::ostream& out, const UserSpanFit& fit);
+
+// base & ".tv" & span: base is the folder and stem of the working copy ("/tmp/w/temp").
+std::filesystem::path user_span_file_path(const std::filesystem::path& base, std::int16_t span);
+
+// Fits the span and writes its per-span geometry file, replacing the file only once its new
+// text is complete on disk. After a failed fit (status set, see fit_user_span_shape) the
+// file is left as it was, so no meaningless geometry stands beside a project that keeps its
+// old shape; a shape whose joints only fail the block checks is written in full.
+// Raises ErrorKind::file when the file cannot be written, ErrorKind::invalid_argument as
+// fit_user_span_shape does.
+void write_user_span_geometry(const std::filesystem::path& base, MessageHost* messages,
+                              std::int16_t& status, std::int16_t span, std::int16_t point_count,
+                              const Table3<double>& points, std::int16_t ring_count,
+                              const Table1<double>& ring_thicknesses,
+                              const Table1<std::int16_t>& ring_block_counts);
+
+}  // namespace tavo
