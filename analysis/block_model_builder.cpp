@@ -9,6 +9,7 @@
 
 #include "analysis/block_model_stages.h"
 #include "analysis/model_springing.h"
+#include "analysis/spandrel_courses.h"
 #include "platform/vb_math.h"
 
 namespace tavo {
@@ -470,6 +471,7 @@ void build_block_model(AnalysisSession& session, const HostServices& hosts, Join
         advance_span_frame(session, loop);
     }
     complete_block_model(session, hosts);
+    build_spandrel_courses(session);
 }
 
 }  // namespace tavo

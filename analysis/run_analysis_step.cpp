@@ -8,10 +8,12 @@
 #include <string>
 
 #include "analysis/block_model_builder.h"
+#include "analysis/match_ring_interfaces.h"
 #include "analysis/project_reader.h"
 #include "analysis/reset.h"
 #include "analysis/shared_routines.h"
 #include "analysis/size_linear_programme.h"
+#include "analysis/spandrel_contacts.h"
 #include "analysis/table_bounds.h"
 #include "platform/number_text.h"
 #include "platform/vb_math.h"
@@ -25,10 +27,14 @@ void DefaultModelSteps::build_block_model(AnalysisSession& session, const HostSe
 {
     ::tavo::build_block_model(session, hosts);
 }
-void DefaultModelSteps::match_ring_interfaces(AnalysisSession&) {}
-void DefaultModelSteps::prepare_spandrel_geometry(AnalysisSession&, double&, double&, double&,
-                                                  double&)
+void DefaultModelSteps::match_ring_interfaces(AnalysisSession& session)
 {
+    ::tavo::match_ring_interfaces(session);
+}
+void DefaultModelSteps::prepare_spandrel_geometry(AnalysisSession& session, double& left_a,
+                                                  double& left_b, double& right_c, double& right_d)
+{
+    ::tavo::prepare_spandrel_geometry(session, left_a, left_b, right_c, right_d);
 }
 void DefaultModelSteps::apply_adv_char_changes(AnalysisSession&, Table2<double>&) {}
 

@@ -169,6 +169,9 @@ struct SpandrelLineHits {
     Table2<double> joint_line_hit_angle;      // rad
     Table2<double> springing_block_numbers;   // (span 0..8, end 0..1) ring blocks at the springing
     Table2<std::int16_t> pressure_block_range;  // (span 0..8, end 0..1) first and last block
+    // Not 0: the vertical fill loads of the ring blocks outside the part between the two
+    // spandrel walls are cleared; nothing sets it.
+    double restrict_pressures_to_range = 0.0;
 };
 
 }  // namespace tavo

@@ -1,0 +1,170 @@
+// The two sweeps along each pair of neighbouring rings. The matching compares joint directions
+// (joint_angle falls along a ring), not positions; the reference points are walked once along
+// each ring with the chain of JointGeometry, as the formulation walks them.
+#include "analysis/match_ring_interfaces.h"
+
+#include <cmath>
+
+#include "analysis/block_geometry.h"
+#include "analysis/model_springing.h"
+#include "platform/vb_math.h"
+
+namespace tavo {
+namespace {
+
+constexpr double kHalfPi = kPi / 2.0;
+
+// A joint counts as having reached another joint's direction when it falls short of it by at
+// most this much (rad): far below any voussoir's angular step, far above the rounding of two
+// rings' radial joints computed on the same angles.
+constexpr double kDirectionTolerance = 0.00001;
+
+ModelPoint unit(double angle)
+{
+    return {std::cos(angle), std::sin(angle)};
+}
+
+// The reference point of one ring's blocks, walked block by block from the ring's first joint.
+class RingWalk {
+public:
+    RingWalk(const AnalysisSession& s, long span, long ring, long first_joint)
+        : g_(s.joint_geometry), k_(span), r_(ring), block_(first_joint)
+    {
+        const ModelPoint c = springing_corner(s.springing_corners, SpringingCorner::inner_left,
+                                              span, ring);
+        const long f = first_joint;
+        reference_ = c + radius(f) * unit(angle(f) - position_angle(f) + kHalfPi);
+    }
+
+    long block() const { return block_; }
+    ModelPoint reference() const { return reference_; }
+
+    // Across block b to the reference point of block b + 1.
+    void advance()
+    {
+        const long b = block_;
+        reference_ = reference_ +
+                     g_.joint_second_radius(k_, r_, b) * unit(g_.joint_second_angle(k_, r_, b)) +
+                     (2.0 * radius(b + 1) * std::sin(position_angle(b + 1))) * unit(angle(b + 1));
+        ++block_;
+    }
+
+    // The intrados and extrados ends of the joint the walk stands on.
+    ModelPoint intrados_end() const
+    {
+        const long b = block_;
+        return reference_ + radius(b) * unit(angle(b) - kHalfPi - position_angle(b));
+    }
+    ModelPoint extrados_end() const
+    {
+        const long b = block_;
+        return reference_ + radius(b) * unit(kHalfPi + position_angle(b) + angle(b));
+    }
+
+private:
+    double radius(long j) const { return g_.joint_radius(k_, r_, j); }
+    double angle(long j) const { return g_.joint_angle(k_, r_, j); }
+    double position_angle(long j) const { return g_.joint_position_angle(k_, r_, j); }
+
+    const JointGeometry& g_;
+    long k_;
+    long r_;
+    long block_;
+    ModelPoint reference_;
+};
+
+struct PolarOffset {
+    double radius = 0.0;  // mm
+    double angle = 0.0;   // rad, -pi/2 .. 3pi/2; pi/2 straight up or down
+};
+
+PolarOffset polar_offset(ModelPoint from, ModelPoint to)
+{
+    const double dx = to.x - from.x;
+    const double dy = to.y - from.y;
+    return {std::sqrt(dy * dy + dx * dx), direction_angle(dx, dy, DirectionRule::upward)};
+}
+
+// The joints of ring r onto the blocks of ring r - 1 (first set).
+void match_outer_joints(AnalysisSession& s, long k, long r)
+{
+    const BlockModel& model = s.block_model;
+    const Table3<double>& theta = s.joint_geometry.joint_angle;
+    RingInterfaceMatch& m = s.ring_interface_match;
+    const long off = model.span_joint_offset(k);
+    const long f = off + 1;
+    const long last_outer_joint = off + model.ring_block_count(k, r) + 1;
+    const long last_inner_block = off + model.ring_block_count(k, r - 1);
+
+    RingWalk outer(s, k, r, f);
+    RingWalk inner(s, k, r - 1, f);
+    for (long j = f; j <= last_outer_joint; ++j) {
+        const ModelPoint p = outer.intrados_end();
+        if (j != f) {
+            for (;;) {
+                const long i = inner.block();
+                const bool reached =
+                    theta(k, r - 1, i + 1) - kDirectionTolerance <= theta(k, r, j) &&
+                    j != last_outer_joint;
+                if (reached || i >= last_inner_block) break;
+                inner.advance();
+            }
+        }
+        const PolarOffset o = polar_offset(inner.reference(), p);
+        m.ring_match_first_index(k, r, j) = static_cast<double>(inner.block());
+        m.ring_match_first_radius(k, r, j) = o.radius;
+        m.ring_match_first_angle(k, r, j) = o.angle;
+        if (j != last_outer_joint) outer.advance();
+    }
+}
+
+// The joints of ring r - 1 onto the blocks of ring r (second set, filed under ring r).
+void match_inner_joints(AnalysisSession& s, long k, long r)
+{
+    const BlockModel& model = s.block_model;
+    const Table3<double>& theta = s.joint_geometry.joint_angle;
+    RingInterfaceMatch& m = s.ring_interface_match;
+    const long off = model.span_joint_offset(k);
+    const long f = off + 1;
+    const long last_inner_joint = off + model.ring_block_count(k, r - 1) + 1;
+    const long last_outer_block = off + model.ring_block_count(k, r);
+
+    RingWalk outer(s, k, r, f);
+    RingWalk inner(s, k, r - 1, f);
+    for (long i = f; i <= last_inner_joint; ++i) {
+        const ModelPoint q = inner.extrados_end();
+        if (i != f) {
+            for (;;) {
+                const long j = outer.block();
+                const bool reached =
+                    theta(k, r - 1, i) + kDirectionTolerance >= theta(k, r, j + 1) &&
+                    i != last_inner_joint;
+                if (reached || j >= last_outer_block) break;
+                outer.advance();
+            }
+        }
+        const PolarOffset o = polar_offset(outer.reference(), q);
+        m.ring_match_second_index(k, r, i) = static_cast<double>(outer.block());
+        m.ring_match_second_radius(k, r, i) = o.radius;
+        m.ring_match_second_angle(k, r, i) = o.angle;
+        if (i != last_inner_joint) inner.advance();
+    }
+}
+
+}  // namespace
+
+void match_ring_interfaces(AnalysisSession& session)
+{
+    const double gross = session.gross_displacement_state.gross_displacement_option;
+    if (gross != 1.0 && session.crushing_iteration_settings.analysis_count != 0) return;
+
+    const BlockModel& model = session.block_model;
+    for (long k = 1; k <= session.bridge_data.span_count; ++k) {
+        for (long r = 2; r <= model.span_ring_count(k); ++r) {
+            match_outer_joints(session, k, r);
+            match_inner_joints(session, k, r);
+        }
+    }
+}
+
+}  // namespace tavo

@@ -1,0 +1,20 @@
+// Where the joints of stacked arch rings meet the neighbouring ring: every joint end on the
+// interface between rings r - 1 and r is placed on the block of the other ring it touches, with
+// its polar offset from that block's reference point (RingInterfaceMatch). Lengths mm, angles rad.
+#pragma once
+
+#include "analysis/session.h"
+
+namespace tavo {
+
+// Fills RingInterfaceMatch for every span of more than one ring from the joint geometry of the
+// build just made (run after build_block_model). For ring r >= 2 of span k, entry (k, r, j):
+// the first set places the intrados end of joint j of ring r on a block of ring r - 1, the
+// second set the extrados end of joint j of ring r - 1 on a block of ring r. Block numbers are
+// whole numbers in doubles and never fall along a ring. Entries of ring 1 and of one-ring spans
+// are left as they are. Does nothing on a rebuild (analysis_count not 0) unless the
+// gross-displacement option is on (exactly 1.0), so an iterative analysis keeps the first
+// build's record. No failure of its own: the only division is guarded.
+void match_ring_interfaces(AnalysisSession& session);
+
+}  // namespace tavo
