@@ -30,8 +30,8 @@ public:
     RingWalk(const AnalysisSession& s, long span, long ring, long first_joint)
         : g_(s.joint_geometry), k_(span), r_(ring), block_(first_joint)
     {
-        const ModelPoint c = springing_corner(s.springing_corners, SpringingCorner::inner_left,
-                                              span, ring);
+        const ModelPoint c =
+            springing_corner(s.springing_corners, SpringingCorner::inner_left, span, ring);
         const long f = first_joint;
         reference_ = c + radius(f) * unit(angle(f) - position_angle(f) + kHalfPi);
     }

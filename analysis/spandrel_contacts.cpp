@@ -72,7 +72,8 @@ RingChain walk_ring(const AnalysisSession& s, long span)
                             unit(theta(off + 1) - alpha(off + 1) + kHalfPi);
     for (long b = off + 1; b <= last; ++b) {
         if (b > off + 1) {
-            p = p + g.joint_second_radius(span, t, b - 1) * unit(g.joint_second_angle(span, t, b - 1)) +
+            p = p +
+                g.joint_second_radius(span, t, b - 1) * unit(g.joint_second_angle(span, t, b - 1)) +
                 (2.0 * rho(b) * std::sin(alpha(b))) * unit(theta(b));
         }
         ring.reference.push_back(p);
@@ -85,7 +86,7 @@ RingChain walk_ring(const AnalysisSession& s, long span)
 // The courses of one end of span s: midpoint Q(j) and ring-side end T(j) of bed joints
 // off_k + 1 .. off_k + c_k + 1, indexed from off_k + 1.
 struct CourseChain {
-    long first = 0;  // off_k + 1
+    long first = 0;        // off_k + 1
     long last_course = 0;  // off_k + c_k
     std::vector<ModelPoint> middle;
     std::vector<ModelPoint> ring_side;
@@ -130,8 +131,7 @@ CourseChain walk_courses(const AnalysisSession& s, long span, int side, double l
                 (2.0 * rho(j) * std::sin(alpha(j))) * unit(theta(j));
         }
         chain.middle.push_back(q);
-        chain.ring_side.push_back(
-            q + rho(j) * unit(theta(j) - sigma * kHalfPi - sigma * alpha(j)));
+        chain.ring_side.push_back(q + rho(j) * unit(theta(j) - sigma * kHalfPi - sigma * alpha(j)));
     }
     return chain;
 }
@@ -180,7 +180,8 @@ void find_ring_corners(AnalysisSession& s, long span, int side, const RingChain&
         for (long j = courses.first; j <= courses.last_course; ++j) {
             const double lower = courses.t(j).x;
             const double upper = courses.t(j + 1).x;
-            const bool beside = side == 0 ? within(lower, end.x, upper) : within(upper, end.x, lower);
+            const bool beside =
+                side == 0 ? within(lower, end.x, upper) : within(upper, end.x, lower);
             if (found || !beside) continue;
             if (within(0.0, upper - half, 0.0)) found = true;
             const PolarOffset o = polar_offset(courses.q(j), end);

@@ -106,8 +106,7 @@ private:
     double crown_from_right(long span) const
     {
         return centred(SpringingCorner::inner_right, span, 1).x -
-               (1.0 - bridge_.span_split_fractions(span)) * length(span) -
-               bridge_.span_gap(span);
+               (1.0 - bridge_.span_split_fractions(span)) * length(span) - bridge_.span_gap(span);
     }
 
     // Pier: the shift that carries a point of span k - 1 into span k's frame, its pier top being
@@ -205,10 +204,7 @@ private:
     }
 
     // -atan(x / y) of a ring-side end: its angle from the upward vertical through the centre.
-    static double angle_from_vertical(ModelPoint p)
-    {
-        return -atn(checked_divide(p.x, p.y));
-    }
+    static double angle_from_vertical(ModelPoint p) { return -atn(checked_divide(p.x, p.y)); }
 
     void store_ring_side_angles(long j, ModelPoint i1, ModelPoint e1)
     {
@@ -274,12 +270,12 @@ private:
                             : carried(centred(SpringingCorner::inner_right, k_ - 1, 1));
         }
         const ModelPoint s =
-            midpoint(t1, t2) + ModelPoint{0.0, g_.spandrel_joint_radius(k_, off_) *
-                                                   std::sin(g_.spandrel_joint_position_angle(k_, off_))};
+            midpoint(t1, t2) +
+            ModelPoint{0.0, g_.spandrel_joint_radius(k_, off_) *
+                                std::sin(g_.spandrel_joint_position_angle(k_, off_))};
         const ModelPoint m =
-            i1 + g_.spandrel_joint_radius(k_, j) *
-                     unit(kHalfPi + g_.spandrel_joint_angle(k_, j) +
-                          g_.spandrel_joint_position_angle(k_, j));
+            i1 + g_.spandrel_joint_radius(k_, j) * unit(kHalfPi + g_.spandrel_joint_angle(k_, j) +
+                                                        g_.spandrel_joint_position_angle(k_, j));
         const double dx = m.x - s.x;
         const double dy = m.y - s.y;
         g_.spandrel_second_radius(k_, off_) = std::sqrt(dx * dx + dy * dy);

@@ -52,10 +52,9 @@ void build_and_match(AnalysisSession& s, const std::string& folder, const std::s
 
 void build_text(AnalysisSession& s, const std::string& text)
 {
-    const fs::path folder =
-        fs::temp_directory_path() /
-        ("tavo_rings_" + std::to_string(::getpid()) + "_" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    const fs::path folder = fs::temp_directory_path() /
+                            ("tavo_rings_" + std::to_string(::getpid()) + "_" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(folder);
     std::ofstream(folder / "project.tvx", std::ios::binary) << text;
     build_and_match(s, folder.string() + "/", "project");
@@ -96,7 +95,7 @@ double beyond_joint(const AnalysisSession& s, long k, long r, long j, ModelPoint
 
 // Joint ends on an interface lie on the matched block's joints within the matching's direction
 // tolerance, 1E-5 rad, times radii of a few metres.
-constexpr double kOnJointLine = 0.05;  // mm
+constexpr double kOnJointLine = 0.05;     // mm
 constexpr double kReconstruction = 1e-6;  // mm, chains of a few dozen polar steps
 
 // Both sets of ring pair (r - 1, r) of span k against the corner table; also the block numbers
@@ -107,9 +106,9 @@ void expect_matches_on_their_blocks(const AnalysisSession& s, long k, long r)
     const long f = first_joint(s, k);
     struct Set {
         const char* name;
-        long joint_ring;   // ring whose joint ends are placed
-        long block_ring;   // ring whose blocks take them
-        bool extrados;     // which end of the joint lies on the interface
+        long joint_ring;  // ring whose joint ends are placed
+        long block_ring;  // ring whose blocks take them
+        bool extrados;    // which end of the joint lies on the interface
         const Table3<double>& index;
         const Table3<double>& radius;
         const Table3<double>& angle;
@@ -159,10 +158,9 @@ void expect_no_entries(const AnalysisSession& s, long k, long r)
 {
     const RingInterfaceMatch& m = s.ring_interface_match;
     for (long j = 0; j <= last_joint(s, k, 1) + 4; ++j) {
-        for (const Table3<double>* t :
-             {&m.ring_match_first_index, &m.ring_match_first_radius, &m.ring_match_first_angle,
-              &m.ring_match_second_index, &m.ring_match_second_radius,
-              &m.ring_match_second_angle}) {
+        for (const Table3<double>* t : {&m.ring_match_first_index, &m.ring_match_first_radius,
+                                        &m.ring_match_first_angle, &m.ring_match_second_index,
+                                        &m.ring_match_second_radius, &m.ring_match_second_angle}) {
             EXPECT_EQ((*t)(k, r, j), 0.0) << "span " << k << " ring " << r << " joint " << j;
         }
     }
@@ -213,8 +211,7 @@ TEST(RingInterfaces, BlockCountsAndRingStacks)
                  EXPECT_EQ(m.ring_match_second_index(1, 2, b), expected) << "joint " << b;
              }
          }},
-        {"an inner ring of one block",
-         replaced(two_equal, "12,200,999", "1,200,999"), 2,
+        {"an inner ring of one block", replaced(two_equal, "12,200,999", "1,200,999"), 2,
          [](const AnalysisSession& s) {
              const RingInterfaceMatch& m = s.ring_interface_match;
              for (long j = 4; j <= 16; ++j) EXPECT_EQ(m.ring_match_first_index(1, 2, j), 4.0);

@@ -71,10 +71,9 @@ void build_and_search(AnalysisSession& s, const std::string& folder, const std::
 
 void build_text(AnalysisSession& s, const std::string& text)
 {
-    const fs::path folder =
-        fs::temp_directory_path() /
-        ("tavo_spandrel_" + std::to_string(::getpid()) + "_" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    const fs::path folder = fs::temp_directory_path() /
+                            ("tavo_spandrel_" + std::to_string(::getpid()) + "_" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(folder);
     std::ofstream(folder / "project.tvx", std::ios::binary) << text;
     build_and_search(s, folder.string() + "/", "project");
@@ -110,10 +109,10 @@ double on_extrados(const Circle& c, double y, double side)
 // The spandrel block's values.
 struct Walls {
     double height = 1500;
-    long counts[4] = {0, 3, 4, 3};            // per support 1 .. 3
+    long counts[4] = {0, 3, 4, 3};  // per support 1 .. 3
     bool left_abutment = true;
     bool right_abutment = true;
-    double left[4] = {0, 0, 0, 0};            // a, b, c, d
+    double left[4] = {0, 0, 0, 0};  // a, b, c, d
     double right[4] = {0, 0, 0, 0};
 };
 
@@ -134,8 +133,8 @@ Stack expected_stack(const Walls& w, long k)
     ModelPoint outer;
     if (k == 1) {
         st.offset = w.left_abutment ? 10 : 0;
-        inner = w.left_abutment ? ModelPoint{-240, 180}
-                                : ModelPoint{-240 - w.left[0], 180 - w.left[1]};
+        inner =
+            w.left_abutment ? ModelPoint{-240, 180} : ModelPoint{-240 - w.left[0], 180 - w.left[1]};
         outer = w.left_abutment ? ModelPoint{-1500, 180}
                                 : ModelPoint{-240 - w.left[2], 180 - w.left[3]};
     } else if (k == 2) {
@@ -288,13 +287,12 @@ void expect_course_corners(const AnalysisSession& s, long span, int side, const 
 
 // Ring joint ends beside a course's ring-side face: reached from the middle of the course's
 // lower bed joint by the stored offset. Every joint end within a wall's reach finds a course.
-void expect_ring_corners(const AnalysisSession& s, long span, const Stack& left,
-                         const Stack& right)
+void expect_ring_corners(const AnalysisSession& s, long span, const Stack& left, const Stack& right)
 {
     const SpandrelLineHits& h = s.spandrel_line_hits;
     const Ring r = top_ring(s, span);
-    auto matches = [&](const Stack& st, const std::vector<ModelPoint>& ends, long j,
-                       ModelPoint e, long b) {
+    auto matches = [&](const Stack& st, const std::vector<ModelPoint>& ends, long j, ModelPoint e,
+                       long b) {
         const long m = j - st.offset - 1;
         if (m < 0 || m + 1 >= static_cast<long>(ends.size())) return false;
         const double a = std::min(ends[m].x, ends[m + 1].x);
@@ -381,8 +379,7 @@ TEST(SpandrelCourses, PolarFormSupportCopiesLinksAndRingSideAngles)
         // The angle of the ring-side end from the vertical through span 1's intrados centre.
         if (m < 3) {
             EXPECT_NEAR(g.spandrel_joint_offsets(1, 0, j),
-                        -std::atan((left.inner[m].x - 4000.0) / (left.inner[m].y + 3000.0)),
-                        1e-12);
+                        -std::atan((left.inner[m].x - 4000.0) / (left.inner[m].y + 3000.0)), 1e-12);
         }
     }
     const double rise = g.spandrel_second_radius(1, 12) * std::sin(g.spandrel_second_angle(1, 12));
