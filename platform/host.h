@@ -84,6 +84,19 @@ public:
     virtual void set_poll_interval(std::int32_t milliseconds) = 0;
 };
 
+// The "Abort analysis" wait window (ProgressFrm) that the engine transfer shows while it waits
+// for a running solve to stop. Its progress bar runs 0..100. Every call does nothing by default,
+// for hosts without such a window.
+class ProgressWindowHost {
+public:
+    virtual ~ProgressWindowHost() = default;
+    // Shows the window without waiting for it to close.
+    virtual void show_progress_window() {}
+    // The progress bar's value, 0..100.
+    virtual void set_progress_value(std::int16_t /*value*/) {}
+    virtual void hide_progress_window() {}
+};
+
 // The main window's orderly exit when the engine library cannot be called.
 class EngineExitHost {
 public:

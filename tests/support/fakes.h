@@ -85,6 +85,30 @@ public:
     void set_poll_interval(std::int32_t milliseconds) override { intervals.push_back(milliseconds); }
 };
 
+// Records the wait window's steps in order: "show", "value <n>", "hide".
+class FakeProgressWindowHost final : public ProgressWindowHost {
+public:
+    std::vector<std::string> steps;
+    std::vector<std::int16_t> values;
+    bool visible = false;
+
+    void show_progress_window() override
+    {
+        steps.push_back("show");
+        visible = true;
+    }
+    void set_progress_value(std::int16_t value) override
+    {
+        steps.push_back("value " + std::to_string(value));
+        values.push_back(value);
+    }
+    void hide_progress_window() override
+    {
+        steps.push_back("hide");
+        visible = false;
+    }
+};
+
 // Records the exit path's steps in order ("prompt_to_save", "change_directory <folder>",
 // "note_down_temp_dir", "end_program"); the save prompt answers save_answer.
 class FakeEngineExitHost final : public EngineExitHost {
