@@ -40,10 +40,18 @@ bool displaced_build(const AnalysisSession& s)
     return s.gross_displacement_state.displaced_geometry_written == 1.0;
 }
 
-bool profiles_on(const AnalysisSession& s)
+// The profile that outlines the supports of this pass: the right one in the right abutment
+// pass, the left one in every other. A side without its profile is computed.
+bool support_profile_on(const AnalysisSession& s, const BlockLoop& loop)
 {
-    return s.bridge_data.lhs_abutment_profile_on == 1.0 ||
-           s.bridge_data.rhs_abutment_profile_on == 1.0;
+    return loop.right_abutment_pass == 1.0 ? s.bridge_data.rhs_abutment_profile_on == 1.0
+                                           : s.bridge_data.lhs_abutment_profile_on == 1.0;
+}
+
+// The right profile outlines the support at the right end of every span: its span end block.
+bool span_end_profile_on(const AnalysisSession& s)
+{
+    return s.bridge_data.rhs_abutment_profile_on == 1.0;
 }
 
 bool user_defined(const AnalysisSession& s, long span)
@@ -141,7 +149,7 @@ void set_up_ring(AnalysisSession& s, BlockLoop& loop)
 // faces straight from the base thickness to the top thickness, symmetric about its centre line.
 void build_support_block(AnalysisSession& s, JointFileSource& files, BlockLoop& loop)
 {
-    if (profiles_on(s) || displaced_build(s)) {
+    if (support_profile_on(s, loop) || displaced_build(s)) {
         files.read_support_joint(s, loop);
         return;
     }
@@ -161,7 +169,7 @@ void build_support_block(AnalysisSession& s, JointFileSource& files, BlockLoop& 
 // (for the right abutment: the last span's).
 void build_top_support_block(AnalysisSession& s, JointFileSource& files, BlockLoop& loop)
 {
-    if (profiles_on(s) || displaced_build(s)) {
+    if (support_profile_on(s, loop) || displaced_build(s)) {
         files.read_support_joint(s, loop);
         return;
     }
@@ -220,7 +228,7 @@ void build_voussoir(AnalysisSession& s, JointFileSource& files, BlockLoop& loop)
 // still 0, so the block is a triangle.
 void build_span_end_block(AnalysisSession& s, JointFileSource& files, BlockLoop& loop)
 {
-    if (profiles_on(s) || displaced_build(s)) {
+    if (span_end_profile_on(s) || displaced_build(s)) {
         files.read_span_end_block(s, loop);
         return;
     }

@@ -649,8 +649,8 @@ TEST(BlockModelEdges, FailuresRaiseTheirKind)
          project_text("1,2000,1000,0,1000,0\r\nSPANDATA_1\r\n"
                       "5000,0,1,.6,.6,1,1,40,215,999\r\n999\r\n"),
          false, ErrorKind::division_by_zero},
-        // Its per-span geometry file is not read by this build.
-        {"user-defined span", file_text(kFixtures + "user_span.tvx"), true, ErrorKind::file},
+        // The per-span geometry file of a user-defined span is missing.
+        {"user-defined span", file_text(kFixtures + "user_span.tvx"), false, ErrorKind::file},
         {"abutment profile",
          replaced(file_text(kFixtures + "two_span.tvx"), "PIERDATA_0", "P999DATA_0"), false,
          ErrorKind::file},
@@ -676,13 +676,14 @@ TEST(BlockModelEdges, UserDefinedSpanLeavesTheSegmentalTablesEmpty)
     folder.write("project.tvx", file_text(kFixtures + "user_span.tvx"));
     folder.write("project.tv1", file_text(kFixtures + "user_span.tv1"));
     AnalysisSession s;
-    EXPECT_THROW(read_and_build(s, folder.folder(), "project"), TavoError);
+    read_and_build(s, folder.folder(), "project");
     ASSERT_EQ(s.springing_angles.span_has_user_shape(1), 1.0);
     EXPECT_EQ(s.model_builder_tables.span_intrados_radius(1), 0.0);
     EXPECT_EQ(s.model_builder_tables.span_half_angle(1), 0.0);
     EXPECT_EQ(s.model_builder_tables.ring_surface_radius(1, 1), 0.0);
-    EXPECT_EQ(s.springing_corners.springing_outer_left_x(1, 1), 0.0);
-    EXPECT_EQ(s.springing_corners.springing_inner_right_x(1, 1), 0.0);
+    // Its springing corners come from its file.
+    EXPECT_EQ(s.springing_corners.springing_outer_left_x(1, 1), -240.0);
+    EXPECT_EQ(s.springing_corners.springing_inner_right_x(1, 1), 5000.0);
 }
 
 // ---------------------------------------------------------------------------------------------
