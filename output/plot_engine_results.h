@@ -1,0 +1,40 @@
+// The engine solution drawn from the engine library's answers: the blocks in their displaced
+// positions, the contact faces, constraint marks, line of thrust and hinges, the live-load
+// boxes and the fill-pressure arrows of the load case. Library coordinates are metres; they are
+// drawn at x = 1000 x, y = 1000 y + springing datum (mm), in single precision.
+#pragma once
+
+#include <cstdint>
+
+#include "analysis/session.h"
+#include "output/plot_bridge.h"
+#include "solvers/engine_library.h"
+
+namespace tavo {
+
+// The library's largest block displacement of the case's mechanism, unchanged.
+double get_engine_max_displacement(EngineLibrary& engine, std::int32_t load_case);
+
+// Every ordinary block (engine_block_free_flags -1) outlined in the foreground colour at its
+// displaced position; end blocks and blocks the library gives no valid answer for are skipped.
+void draw_engine_displaced_blocks(AnalysisSession& session, EngineLibrary& engine,
+                                  PlotCanvas& canvas, std::int32_t load_case, double scale);
+
+// Contact faces (light green) and constraint marks (magenta filled boxes) of every contact the
+// library answers for; with mode > 0, for the contacts of the block sweep, also the stored
+// normal force (kN) and resultant position (mm from the face's middle), the line of thrust
+// (light blue) and hinge discs where the resultant lies within 0.0001 of a face end. A contact
+// whose answer is invalid or not finite is skipped; the thrust line never runs to a point that
+// was not stored in this call.
+void draw_engine_contacts(AnalysisSession& session, EngineLibrary& engine, PlotCanvas& canvas,
+                          std::int32_t load_case, double scale, std::int16_t mode);
+
+// Live-load boxes (foreground, filled, height in proportion to the load's intensity), the bar
+// elements the library marks (mode > 0) and the red dead-load pressure arrows with the dark grey
+// backing-zone fill elements. The fill-load points and marked blocks are made anew on every
+// call; a block without a fill-load point in this call gets no arrow.
+void draw_engine_loads_and_bars(AnalysisSession& session, EngineLibrary& engine,
+                                PlotCanvas& canvas, std::int32_t load_case, double scale,
+                                std::int16_t mode);
+
+}  // namespace tavo
