@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "analysis/block_model_builder.h"
+#include "analysis/analysis_neighbours.h"
 #include "analysis/project_reader.h"
 #include "analysis/reset.h"
 #include "platform/vb_math.h"
@@ -717,6 +717,7 @@ TEST(EngineTransfer, QuadrilateralCentroid)
 
 // ---- The fixtures, built by the real reader and builder ------------------------------------
 
+// Reset, read and complete the model as the central procedure's mode -1 does.
 void build_fixture(AnalysisSession& s, const std::string& stem)
 {
     s.model_file_location.model_file_folder = std::string(TAVO_FIXTURES_DIR) + "/";
@@ -724,7 +725,13 @@ void build_fixture(AnalysisSession& s, const std::string& stem)
     reset_analysis_state(s);
     read_project_for_analysis(s);
     HostServices hosts;
-    build_block_model(s, hosts);
+    DefaultModelSteps steps;
+    steps.build_block_model(s, hosts);
+    steps.match_ring_interfaces(s);
+    AnalysisWorkingContext& ctx = s.working_context;
+    steps.prepare_spandrel_geometry(s, ctx.spandrel_left_a, ctx.spandrel_left_b,
+                                    ctx.spandrel_right_c, ctx.spandrel_right_d);
+    steps.apply_adv_char_changes(s, s.block_load_tables.adv_char_changes);
 }
 
 struct BlockCorners {
@@ -777,6 +784,7 @@ TEST(EngineTransferFixtures, Template)
     EXPECT_EQ(f.engine.contacts.back().a, 42);
     EXPECT_EQ(f.engine.contacts.back().b, 41);
     EXPECT_EQ(f.engine.count("TAVO_add_constraint_by_block_no"), 0u);
+    EXPECT_EQ(st.engine_bar_element_count, s.lp_dimensions.fill_element_count);
 
     // Every voussoir's self weight, at its centroid.
     for (int j = 1; j <= 40; ++j) {
@@ -862,6 +870,25 @@ TEST(EngineTransferFixtures, TwoSpans)
             << glue;
     }
 
+    // Between span 2's rings one contact up from every ring-1 block (65 .. 104) and one down
+    // from every ring-2 block (105 .. 140); up to the two bonded blocks without friction.
+    ASSERT_EQ(st.engine_contact_count, 149 + 40 + 36);
+    for (int c = 150; c <= st.engine_contact_count; ++c) {
+        const RecordingEngine::Contact& contact = f.engine.contacts[c - 1];
+        const bool up = c <= 149 + 40;
+        const int lower = up ? contact.a : contact.b;
+        const int upper = up ? contact.b : contact.a;
+        EXPECT_TRUE(lower >= 65 && lower <= 104 && upper >= 105 && upper <= 140) << c;
+        EXPECT_EQ(contact.friction, up && (upper == 107 || upper == 108) ? 0.0 : 0.5) << c;
+    }
+    // The bonded blocks (ring 2's blocks 15 and 16) held to the ring-1 blocks under them.
+    for (const char* bond : {"TAVO_add_constraint_by_block_no(107, 67, 10)",
+                             "TAVO_add_constraint_by_block_no(108, 68, 10)"}) {
+        EXPECT_NE(std::find(constraints.begin(), constraints.end(), bond), constraints.end())
+            << bond;
+    }
+    EXPECT_EQ(constraints.size(), 6u);
+
     // Fill elements: span 1's pushing back to the abutment's top block (11), span 2's pushing
     // on to the right abutment's top block (149).
     EXPECT_EQ(st.engine_bar_element_count, s.lp_dimensions.fill_element_count);
@@ -887,6 +914,25 @@ bool wait_finished(EngineLibrary& e)
     }
 }
 
+// Hands the fixture over, solves it and gives each case's load factor.
+std::vector<double> solve_fixture(AnalysisSession& session, EngineLibrary& engine)
+{
+    FakeEngineExitHost exit_host;
+    HostServices hosts;
+    std::vector<double> factors;
+    if (!send_model_to_engine(session, hosts, engine, exit_host)) return factors;
+    if (engine.TAVO_solve() != 0 || !wait_finished(engine)) return factors;
+    for (int c = 1; c <= session.analysis_load_cases.load_case_count; ++c)
+        factors.push_back(engine.TAVO_get_load_factor(c));
+    engine.TAVO_close_bridge();
+    return factors;
+}
+
+bool finite_positive(double factor)
+{
+    return factor != TAVO_NO_SOLUTION && std::isfinite(factor) && factor > 0.0;
+}
+
 TEST(EngineTransferRealLibrary, TemplateSolvesToAFinitePositiveFactor)
 {
     auto session = std::make_unique<AnalysisSession>();
@@ -903,16 +949,9 @@ TEST(EngineTransferRealLibrary, TemplateSolvesToAFinitePositiveFactor)
         add_point_load(*session, 1, 1, 10, 100.0, 0.0, 0.0, 300.0);
     }
     DynamicEngineLibrary engine(TAVO_BINARY_DIR "/bin");
-    FakeEngineExitHost exit_host;
-    HostServices hosts;
-    ASSERT_TRUE(send_model_to_engine(*session, hosts, engine, exit_host));
-    ASSERT_EQ(engine.TAVO_solve(), 0);
-    ASSERT_TRUE(wait_finished(engine));
-    const double factor = engine.TAVO_get_load_factor(1);
-    EXPECT_NE(factor, TAVO_NO_SOLUTION);
-    EXPECT_TRUE(std::isfinite(factor));
-    EXPECT_GT(factor, 0.0);
-    engine.TAVO_close_bridge();
+    const std::vector<double> factors = solve_fixture(*session, engine);
+    ASSERT_EQ(factors.size(), 1u);
+    EXPECT_TRUE(finite_positive(factors[0])) << factors[0];
 }
 
 }  // namespace
