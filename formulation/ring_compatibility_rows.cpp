@@ -1,0 +1,255 @@
+// Inter-ring compatibility rows. Each contact point's movement is expressed twice, along the
+// lower ring's chain (sign +1) and along the upper ring's chain (sign -1), and resolved in the
+// contact's frame: normal part N along (cos(phi - theta), sin(phi - theta)) of the reference
+// joint, tangential part T. Lengths mm, angles rad.
+#include "formulation/ring_compatibility_rows.h"
+
+#include <cmath>
+
+#include "platform/vb_math.h"
+
+namespace tavo {
+namespace {
+
+constexpr double kHalfPi = kPi / 2.0;
+
+// A vector in the contact's frame: normal and tangential parts.
+struct Resolved {
+    double normal = 0.0;
+    double tangential = 0.0;
+
+    Resolved operator+(const Resolved& o) const { return {normal + o.normal, tangential + o.tangential}; }
+    Resolved operator*(double k) const { return {normal * k, tangential * k}; }
+};
+
+class CompatibilityStage {
+public:
+    explicit CompatibilityStage(ProgrammeFrame& frame)
+        : f_(frame),
+          s_(frame.session),
+          model_(s_.block_model),
+          g_(s_.joint_geometry),
+          match_(s_.ring_interface_match),
+          x_(s_.lp_row_buffers.lp_row_x),
+          y_(s_.lp_row_buffers.lp_row_y),
+          radial_mu_(s_.material_properties.radial_friction),
+          sliding_rows_(s_.lp_dimensions.ring_interface_sliding_rows)
+    {
+    }
+
+    void run()
+    {
+        f_.show_status(kCompatibilityRowsStatus);
+        for (long k = 1; k <= s_.bridge_data.span_count; ++k) {
+            const long rings = model_.span_ring_count(k);
+            const long off = model_.span_joint_offset(k);
+            for (long r = 2; r <= rings; ++r) {
+                for (int c = 1; c <= 4; ++c) {
+                    const long walked = c <= 2 ? r : r - 1;
+                    for (long j = off + 1; j <= off + model_.ring_block_count(k, walked); ++j) {
+                        contact(k, r, c, j);
+                    }
+                }
+            }
+        }
+    }
+
+private:
+    static long whole(double value) { return static_cast<long>(round_half_even(value)); }
+
+    struct Contact {
+        long span = 0;
+        long upper = 0;         // ring r; the lower ring is r - 1
+        int kind = 0;           // 1..4
+        long j = 0;             // block of the walked ring
+        long lower_block = 0;   // A
+        long upper_block = 0;   // M
+        double theta = 0.0;     // reference direction, rad
+        double mu = 0.0;        // interface friction, 0 at a bonded block
+        bool bonded = false;
+    };
+
+    void contact(long k, long r, int kind, long j)
+    {
+        Contact ct;
+        ct.span = k;
+        ct.upper = r;
+        ct.kind = kind;
+        ct.j = j;
+        ct.mu = s_.material_properties.tangential_friction;
+        double bond = 0.0;
+        switch (kind) {
+            case 1:
+                ct.lower_block = whole(match_.ring_match_first_index(k, r, j));
+                ct.upper_block = j;
+                ct.theta = g_.joint_angle(k, r, j);
+                bond = model_.ring_bond_flags(k, r, j);
+                break;
+            case 2:
+                ct.lower_block = whole(match_.ring_match_first_index(k, r, j + 1));
+                ct.upper_block = j;
+                ct.theta = g_.joint_angle(k, r, j + 1);
+                bond = model_.ring_bond_flags(k, r, j);
+                break;
+            case 3:
+                ct.lower_block = j;
+                ct.upper_block = whole(match_.ring_match_second_index(k, r, j));
+                ct.theta = g_.joint_angle(k, r - 1, j);
+                bond = model_.ring_bond_flags(k, r, ct.upper_block);
+                break;
+            default:
+                ct.lower_block = j;
+                ct.upper_block = whole(match_.ring_match_second_index(k, r, j + 1));
+                ct.theta = g_.joint_angle(k, r - 1, j + 1);
+                bond = model_.ring_bond_flags(k, r, ct.upper_block);
+                break;
+        }
+        if (bond == 1.0) ct.mu = 0.0;
+
+        long first_row = 0;
+        RowBlock block = RowBlock::ring_contacts;
+        if (kind == 2 && model_.ring_bond_flags(k, r, j) == 1.0) {
+            ct.bonded = true;
+            bonded_rows_ += 2;
+            block = RowBlock::bonds;
+            first_row = f_.rows(RowBlock::bonds).first - 1 + bonded_rows_ - 1;
+        } else {
+            first_row = ++row_counter_;
+            row_counter_ += sliding_rows_;
+        }
+
+        walk(ct, r - 1, ct.lower_block, 1.0);
+        walk(ct, r, ct.upper_block, -1.0);
+
+        f_.store(x_, first_row, block);
+        x_.clear();
+        if (ct.bonded || sliding_rows_ == 1) {
+            f_.store(y_, first_row + 1, block);
+            y_.clear();
+        }
+    }
+
+    // The vector (cos(a - theta), sin(a - theta)) scaled by `length`.
+    static Resolved polar(double length, double a, double theta)
+    {
+        return {length * std::cos(a - theta), length * std::sin(a - theta)};
+    }
+
+    // The contact point's offset from the reference point of the joint the chain ends at, on
+    // the side of `ring` (the lower ring r - 1 or the upper ring r).
+    Resolved point_vector(const Contact& ct, long ring) const
+    {
+        const long k = ct.span;
+        const long r = ct.upper;
+        const long j = ct.j;
+        const double th = ct.theta;
+        const bool lower = ring == r - 1;
+        switch (ct.kind) {
+            case 1:
+                if (lower) {
+                    return polar(match_.ring_match_first_radius(k, r, j),
+                                 match_.ring_match_first_angle(k, r, j), th);
+                }
+                return polar(g_.joint_radius(k, r, j),
+                             g_.joint_angle(k, r, j) - kHalfPi - g_.joint_position_angle(k, r, j), th);
+            case 2:
+                if (lower) {
+                    return polar(match_.ring_match_first_radius(k, r, j + 1),
+                                 match_.ring_match_first_angle(k, r, j + 1), th);
+                }
+                return polar(g_.joint_second_radius(k, r, j), g_.joint_second_angle(k, r, j), th) +
+                       polar(g_.joint_radius(k, r, j + 1),
+                             g_.joint_angle(k, r, j + 1) - kHalfPi + g_.joint_position_angle(k, r, j + 1),
+                             th);
+            case 3:
+                if (lower) {
+                    return polar(g_.joint_radius(k, r - 1, j),
+                                 g_.joint_angle(k, r - 1, j) + kHalfPi +
+                                     g_.joint_position_angle(k, r - 1, j),
+                                 th);
+                }
+                return polar(match_.ring_match_second_radius(k, r, j),
+                             match_.ring_match_second_angle(k, r, j), th);
+            default:
+                if (lower) {
+                    return polar(g_.joint_second_radius(k, r - 1, j),
+                                 g_.joint_second_angle(k, r - 1, j), th) +
+                           polar(g_.joint_radius(k, r - 1, j + 1),
+                                 g_.joint_angle(k, r - 1, j + 1) + kHalfPi -
+                                     g_.joint_position_angle(k, r - 1, j + 1),
+                                 th);
+                }
+                return polar(match_.ring_match_second_radius(k, r, j + 1),
+                             match_.ring_match_second_angle(k, r, j + 1), th);
+        }
+    }
+
+    // Adds (N, T) with side sign sigma into the contact's rows at `column`.
+    void place(const Contact& ct, long column, const Resolved& v, double sigma)
+    {
+        if (ct.bonded) {
+            x_(column) += sigma * v.normal;
+            y_(column) += -sigma * v.tangential;
+        } else if (sliding_rows_ == 1) {
+            x_(column) += sigma * (v.normal + ct.mu * v.tangential);
+            y_(column) += sigma * (v.normal - ct.mu * v.tangential);
+        } else {
+            x_(column) += sigma * v.normal;
+        }
+    }
+
+    // The chain of `ring` from joint 1 to joint `block`.
+    void walk(const Contact& ct, long ring, long block, double sigma)
+    {
+        const long k = ct.span;
+        const double th = ct.theta;
+        const Resolved point = point_vector(ct, ring);
+        for (long ux = 1; ux <= 4L * block; ux += 2) {
+            f_.let_events_run();
+            const long joint = chain_joint(ux);
+            const double s = pair_sign(ux);
+            const long c = f_.column_pair(f_.layout.chain_column(k, ring, ux));
+            const double rho = g_.joint_radius(k, ring, joint);
+            const double alpha = g_.joint_position_angle(k, ring, joint);
+            const double d = g_.joint_angle(k, ring, joint) - th;
+            const Resolved e{std::cos(d), std::sin(d)};
+            const Resolved e_perp{std::sin(d), -std::cos(d)};
+
+            place(ct, c, e * (s * std::sin(alpha)) * (2.0 * rho) + e_perp * (2.0 * rho * std::cos(alpha)),
+                  sigma);
+            place(ct, c + 1, (e * s + e_perp * radial_mu_) * kProgrammeScale, sigma);
+            place(ct, c, point * (2.0 * s), sigma);
+
+            if (s == -1.0 && joint > 1) {
+                const Resolved correction =
+                    e * (4.0 * rho * std::sin(alpha)) +
+                    polar(2.0 * g_.joint_second_radius(k, ring, joint - 1),
+                          g_.joint_second_angle(k, ring, joint - 1), th);
+                for (long up = 1; up <= ux - 4; up += 2) {
+                    place(ct, f_.layout.chain_column(k, ring, up), correction * pair_sign(up), sigma);
+                }
+            }
+        }
+    }
+
+    ProgrammeFrame& f_;
+    AnalysisSession& s_;
+    const BlockModel& model_;
+    const JointGeometry& g_;
+    const RingInterfaceMatch& match_;
+    Table1<double>& x_;
+    Table1<double>& y_;
+    const double radial_mu_;
+    const long sliding_rows_;
+    long row_counter_ = 0;
+    long bonded_rows_ = 0;
+};
+
+}  // namespace
+
+void build_ring_compatibility_rows(ProgrammeFrame& frame)
+{
+    CompatibilityStage(frame).run();
+}
+
+}  // namespace tavo
