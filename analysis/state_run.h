@@ -123,6 +123,8 @@ struct AnalysisWorkingContext {
     double extra_equality_row_count = 0.0; // 1.0 with glued joints or the SYSTEMDATA flag
     double top_face_inclination = 0.0;     // rad, of the block in hand
     double top_face_width = 0.0;           // mm, of the block in hand
+    // Enlargements of the growing point-load columns in this build (the live-load pass's g).
+    std::int16_t point_load_growth = 0;
     // The span reader of the joint geometry pass. In a displaced-geometry rebuild the project
     // reader opens the ".tv0" file on it and leaves it standing after its two leading numbers,
     // at the first joint line; empty otherwise.

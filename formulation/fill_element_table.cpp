@@ -30,8 +30,6 @@ Corners block_corners(const BlockModel& m, long k, long r, long b)
     return c;
 }
 
-// Where the strut at height h meets the upper side (corner 2 to 3) of a partner block, and that
-// point's polar offset from the block's reference point (the middle of corners 1 and 2).
 struct PartnerPoint {
     double x = 0.0;       // X*, mm
     double length = 0.0;  // mm
@@ -39,17 +37,27 @@ struct PartnerPoint {
     double dx = 0.0;      // X* - xr, mm
 };
 
-PartnerPoint partner_point(const Corners& c, double h)
+// Where the strut at height h meets the upper side (corner 2 to 3) of a partner block, and that
+// point's polar offset from the block's reference point (the middle of corners 1 and 2). A
+// level side has no such point: the strut then ends at the side's end `level_end` (2 or 3),
+// the end facing the pushing block.
+PartnerPoint partner_point(const Corners& c, double h, int level_end)
 {
     const double run = c.x[3] - c.x[2] == 0.0 ? kVerticalSideDx : c.x[3] - c.x[2];
     const double a = (c.y[3] - c.y[2]) / run;
     PartnerPoint p;
-    p.x = checked_divide(h - (c.y[2] - a * c.x[2]), a);
+    p.x = a == 0.0 ? c.x[level_end] : (h - (c.y[2] - a * c.x[2])) / a;
     const double xr = (c.x[1] + c.x[2]) / 2.0;
     const double yr = (c.y[1] + c.y[2]) / 2.0;
     p.dx = p.x - xr;
     p.length = std::sqrt(p.dx * p.dx + (h - yr) * (h - yr));
-    p.angle = h != yr ? atn(checked_divide(h - yr, p.dx)) : 0.0;
+    if (h == yr) {
+        p.angle = 0.0;
+    } else if (p.dx == 0.0) {
+        p.angle = sgn(h - yr) * kHalfPi;  // straight above or below the reference point
+    } else {
+        p.angle = atn((h - yr) / p.dx);
+    }
     return p;
 }
 
@@ -101,7 +109,7 @@ void push_right(AnalysisSession& s, long k, long w, long o, long n, long b, doub
                     g.joint_fourth_angle(next, wn, j - 1));
         return;
     }
-    const PartnerPoint p = partner_point(c, h);
+    const PartnerPoint p = partner_point(c, h, 2);
     set_partner(t, k, w, b, 1.0, next, wn, j, p.length, p.dx < 0.0 ? p.angle + kPi : p.angle);
     t(k, w, b, field::length) = p.x - xm;
 }
@@ -141,7 +149,7 @@ void push_left(AnalysisSession& s, long k, long w, long b, double xm, double h)
                     g.joint_fourth_angle(previous, wp, i));
         return;
     }
-    const PartnerPoint p = partner_point(c, h);
+    const PartnerPoint p = partner_point(c, h, 3);
     set_partner(t, k, w, b, -1.0, previous, wp, i, p.length, p.angle);
     t(k, w, b, field::length) = xm - p.x;
 }

@@ -23,8 +23,8 @@ inline constexpr int length = 8;          // mm, horizontal length of the elemen
 // use_fill_elements is not 0, fills the entry of every block of each span's top ring whose upper
 // side is not level and counts the blocks whose horizontal_fill_forces entry is not 0 (the
 // entry of a block without force gets type 0). Reads the block corner table and the load
-// points of the partner rings; raises a division error where a partner search meets a level
-// upper side.
+// points of the partner rings. A partner block with a level upper side takes the strut at the
+// end of that side facing the pushing block.
 void build_fill_element_table(AnalysisSession& session);
 
 }  // namespace tavo

@@ -21,6 +21,16 @@ double corner_y(const BlockModel& m, long k, long r, long b, int c)
     return m.block_corner_y(k, r, b, c);
 }
 
+// Absolute slope angle of the block's upper side, corner 2 to corner 3, rad. A vertical side
+// (as an abutment outline from a profile file has) is pi/2, a side of no length level.
+double upper_side_slope(const BlockModel& m, long k, long r, long b)
+{
+    const double dx = corner_x(m, k, r, b, 3) - corner_x(m, k, r, b, 2);
+    const double dy = corner_y(m, k, r, b, 3) - corner_y(m, k, r, b, 2);
+    if (dx == 0.0) return dy == 0.0 ? 0.0 : kPi / 2.0;
+    return std::fabs(atn(dy / dx));
+}
+
 // The horizontal fill force of top-ring block b of span k before the support rule, kN.
 double top_ring_force(const AnalysisSession& s, long k, long r, long b)
 {
@@ -39,17 +49,18 @@ double top_ring_force(const AnalysisSession& s, long k, long r, long b)
                                                      vertical_pressure);
     }
 
-    // Wedge cap: the fill sliding up the block's upper side (corner 2 to 3) at the fill-arch
-    // friction angle cannot push harder than the vertical load lets it.
-    const double slope = atn(checked_divide(corner_y(model, k, r, b, 3) - corner_y(model, k, r, b, 2),
-                                            corner_x(model, k, r, b, 3) - corner_x(model, k, r, b, 2)));
-    const double lambda = std::fabs(slope);
+    // Wedge cap: the fill sliding up the block's upper side (corner 2 to 3, at lambda to the
+    // horizontal) at the fill-arch friction angle delta pushes at most V = vertical load x
+    // tan(lambda + delta); past lambda + delta = pi/2 the wedge holds any force and there is no
+    // cap.
+    const double lambda = upper_side_slope(model, k, r, b);
     const double tan_delta = std::tan(mat.fill_arch_friction_angle);
-    const double cap = std::fabs(
-        checked_divide((std::cos(lambda) * tan_delta + std::sin(lambda)) *
-                           loads.vertical_fill_loads(k, r, b),
-                       std::cos(lambda) - std::sin(lambda) * tan_delta));
-    if (std::fabs(e) > cap && std::cos(lambda) > tan_delta * std::sin(lambda)) e = cap * sgn(e);
+    if (std::cos(lambda) > tan_delta * std::sin(lambda)) {
+        const double cap = std::fabs((std::cos(lambda) * tan_delta + std::sin(lambda)) *
+                                     loads.vertical_fill_loads(k, r, b) /
+                                     (std::cos(lambda) - std::sin(lambda) * tan_delta));
+        if (std::fabs(e) > cap) e = cap * sgn(e);
+    }
 
     // A side rising to the right faces the left part of the span.
     const int side = corner_y(model, k, r, b, 2) <= corner_y(model, k, r, b, 3) ? 0 : 1;

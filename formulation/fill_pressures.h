@@ -13,7 +13,7 @@ namespace tavo {
 // times that area, capped by the fill-arch friction wedge and scaled by the span side's passive
 // zone flag; support blocks and lower rings get 0 (support blocks keep theirs when the left
 // abutment profile is on). Changes nothing when skip_fill_pressures is 1.0. Reads the block
-// corner table; raises a division error for a top-ring block whose upper side is vertical.
+// corner table; a vertical upper side is never capped.
 void compute_fill_pressures(AnalysisSession& session);
 
 // Blocks of each span's top ring that lie within backing_depth (mm) of the ring's end corners

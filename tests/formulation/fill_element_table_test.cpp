@@ -1,0 +1,211 @@
+// The fill-element table on hand-made rings whose partner points are worked out by hand, and
+// on the two-span fixture built by the real reader and builder.
+#include "formulation/fill_element_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "analysis/block_model_builder.h"
+#include "analysis/project_reader.h"
+#include "analysis/reset.h"
+#include "hand_model.h"
+#include "platform/vb_math.h"
+
+namespace tavo {
+namespace {
+
+using testing::HandModel;
+namespace field = fill_element_field;
+
+double entry(const AnalysisSession& s, long k, long b, int f)
+{
+    return s.block_load_tables.fill_element_table(k, 1, b, f);
+}
+
+// One span without supports or right abutment: rising, rising, level, falling, falling; block 2
+// carries no horizontal force.
+HandModel open_span()
+{
+    HandModel h(5);
+    h.set_upper_side(1, 1, 1, {0, 0}, {100, 100});
+    h.set_upper_side(1, 1, 2, {100, 100}, {200, 150});
+    h.set_upper_side(1, 1, 3, {200, 150}, {300, 150});
+    h.set_upper_side(1, 1, 4, {300, 150}, {400, 100});
+    h.set_upper_side(1, 1, 5, {400, 100}, {500, 0});
+    for (long b = 1; b <= 5; ++b) h.s.block_load_tables.horizontal_fill_forces(1, 1, b) = b == 2 ? 0.0 : 1.0;
+    h.s.material_properties.use_fill_elements = 1;
+    return h;
+}
+
+TEST(FillElementTable, SwitchedOffLeavesAnEmptyTable)
+{
+    HandModel h = open_span();
+    h.s.material_properties.use_fill_elements = 0;
+    h.s.lp_dimensions.fill_element_count = 9;
+    build_fill_element_table(h.s);
+    EXPECT_EQ(h.s.lp_dimensions.fill_element_count, 0);
+    const Table4<double>& t = h.s.block_load_tables.fill_element_table;
+    EXPECT_EQ(t.ubound(0), 8);
+    EXPECT_EQ(t.ubound(2), 160);
+    for (long b = 1; b <= 5; ++b) EXPECT_EQ(entry(h.s, 1, b, field::type), 0.0);
+}
+
+TEST(FillElementTable, OpenEndsHaveNoPartner)
+{
+    HandModel h = open_span();
+    build_fill_element_table(h.s);
+    const AnalysisSession& s = h.s;
+    // Blocks 1, 3, 4, 5 carry a force; the level block 3 counts though its entry is empty.
+    EXPECT_EQ(s.lp_dimensions.fill_element_count, 4);
+    EXPECT_EQ(entry(s, 1, 1, field::type), -2.0);
+    EXPECT_EQ(entry(s, 1, 1, field::length), 50.0);  // from x 50 back to the ring's start
+    EXPECT_EQ(entry(s, 1, 2, field::type), 0.0);
+    EXPECT_EQ(entry(s, 1, 3, field::type), 0.0);
+    EXPECT_EQ(entry(s, 1, 4, field::type), 2.0);
+    EXPECT_EQ(entry(s, 1, 4, field::length), 150.0);  // from x 350 on to the ring's end at 500
+    EXPECT_EQ(entry(s, 1, 5, field::type), 2.0);
+    EXPECT_EQ(entry(s, 1, 5, field::length), 50.0);
+}
+
+// One support block at the left whose outer corner 2 is at x -800, and a right abutment of
+// 3 blocks with a 1000 mm top: the struts end at the middle of each support's top.
+TEST(FillElementTable, SupportsAtBothEndsArePartners)
+{
+    HandModel h(3, 1);
+    AnalysisSession& s = h.s;
+    s.bridge_data.rhs_abutment_present = 1.0;
+    s.bridge_data.pier_top_thickness(2) = 1000.0;
+    s.block_model.span_joint_offset(2) = 3;
+    s.material_properties.use_fill_elements = 1;
+    h.set_upper_side(1, 1, 1, {-800, 0}, {0, 0});
+    h.set_upper_side(1, 1, 2, {0, 0}, {100, 100});
+    h.set_upper_side(1, 1, 3, {100, 100}, {200, 100});
+    h.set_upper_side(1, 1, 4, {200, 100}, {300, 0});
+    for (long b = 1; b <= 4; ++b) s.block_load_tables.horizontal_fill_forces(1, 1, b) = -1.0;
+    build_fill_element_table(s);
+
+    EXPECT_EQ(s.lp_dimensions.fill_element_count, 3);
+    EXPECT_EQ(entry(s, 1, 1, field::type), 0.0);  // support blocks have no element
+    EXPECT_EQ(entry(s, 1, 2, field::type), -1.0);
+    EXPECT_EQ(entry(s, 1, 2, field::partner_span), 1.0);
+    EXPECT_EQ(entry(s, 1, 2, field::partner_ring), 1.0);
+    EXPECT_EQ(entry(s, 1, 2, field::partner_joint), 1.0);
+    EXPECT_EQ(entry(s, 1, 2, field::partner_angle), kPi / 2.0);
+    EXPECT_EQ(entry(s, 1, 2, field::length), 450.0);  // 50 - (-800) / 2
+    EXPECT_EQ(entry(s, 1, 4, field::type), 1.0);
+    EXPECT_EQ(entry(s, 1, 4, field::partner_span), 2.0);
+    EXPECT_EQ(entry(s, 1, 4, field::partner_joint), 3.0);
+    EXPECT_EQ(entry(s, 1, 4, field::length), 550.0);  // 1000 / 2 + 300 - 250
+}
+
+// Two spans of two blocks. Span 1 rises from (0, 0) to (100, peak) and falls to (200, 0);
+// span 2 rises from (300, 0) to (400, 50) and falls to (500, 0). Corners 1 and 4 lie 300 mm
+// below 2 and 3, so a block's reference point is 150 mm below its corner 2.
+HandModel two_spans(double peak)
+{
+    HandModel h(2, 0, 1, 2);
+    h.set_upper_side(1, 1, 1, {0, 0}, {100, peak});
+    h.set_upper_side(1, 1, 2, {100, peak}, {200, 0});
+    h.set_upper_side(2, 1, 1, {300, 0}, {400, 50});
+    h.set_upper_side(2, 1, 2, {400, 50}, {500, 0});
+    for (long k = 1; k <= 2; ++k) {
+        for (long b = 1; b <= 2; ++b) h.s.block_load_tables.horizontal_fill_forces(k, 1, b) = 1.0;
+    }
+    h.s.joint_geometry.joint_fourth_radius(2, 1, 1) = 77.0;
+    h.s.joint_geometry.joint_fourth_angle(2, 1, 1) = 0.3;
+    h.s.material_properties.use_fill_elements = 1;
+    return h;
+}
+
+TEST(FillElementTable, StrutsMeetTheNeighbouringSpansRing)
+{
+    HandModel h = two_spans(100.0);
+    build_fill_element_table(h.s);
+    const AnalysisSession& s = h.s;
+    EXPECT_EQ(s.lp_dimensions.fill_element_count, 4);
+    // Span 1 block 2 (mid-height 50 at x 150) pushes right onto span 2 block 1, whose upper
+    // side rises 1 in 2 from (300, 0): it meets height 50 at x 400; from the reference point
+    // (300, -150) that is (100, 200) away.
+    EXPECT_EQ(entry(s, 1, 2, field::type), 1.0);
+    EXPECT_EQ(entry(s, 1, 2, field::partner_span), 2.0);
+    EXPECT_EQ(entry(s, 1, 2, field::partner_joint), 1.0);
+    EXPECT_NEAR(entry(s, 1, 2, field::length), 250.0, 1e-9);
+    EXPECT_NEAR(entry(s, 1, 2, field::partner_length), std::hypot(100.0, 200.0), 1e-9);
+    EXPECT_NEAR(entry(s, 1, 2, field::partner_angle), std::atan(2.0), 1e-12);
+    // Span 2 block 1 (mid-height 25 at x 350) pushes left onto span 1 block 2, falling 1 in 1
+    // from (100, 100): height 25 at x 175; from the reference point (100, -50), (75, 75) away.
+    EXPECT_EQ(entry(s, 2, 1, field::type), -1.0);
+    EXPECT_EQ(entry(s, 2, 1, field::partner_span), 1.0);
+    EXPECT_EQ(entry(s, 2, 1, field::partner_joint), 2.0);
+    EXPECT_NEAR(entry(s, 2, 1, field::length), 175.0, 1e-9);
+    EXPECT_NEAR(entry(s, 2, 1, field::partner_length), std::hypot(75.0, 75.0), 1e-9);
+    EXPECT_NEAR(entry(s, 2, 1, field::partner_angle), kPi / 4.0, 1e-12);
+}
+
+// Span 1's falling block (mid-height 150) stands above all of span 2's rising half: the search
+// ends at its bound, block 2, and the strut ends at joint 1's load point.
+TEST(FillElementTable, StrutAboveTheNextSpanEndsAtAJoint)
+{
+    HandModel h = two_spans(300.0);
+    build_fill_element_table(h.s);
+    const AnalysisSession& s = h.s;
+    EXPECT_EQ(entry(s, 1, 2, field::type), 1.0);
+    EXPECT_EQ(entry(s, 1, 2, field::partner_joint), 1.0);
+    EXPECT_EQ(entry(s, 1, 2, field::partner_length), 77.0);
+    EXPECT_EQ(entry(s, 1, 2, field::partner_angle), 0.3);
+    EXPECT_EQ(entry(s, 1, 2, field::length), 0.0);
+}
+
+// Every strut of the two-span fixture built by the real builder that ends on a partner block's
+// upper side ends on that side's line, at the strut's height, with the partner length measured
+// from the block's reference point.
+TEST(FillElementTable, FixturePartnerPointsLieOnThePartnerSide)
+{
+    AnalysisSession s;
+    s.model_file_location.model_file_folder = std::string(TAVO_FIXTURES_DIR) + "/loads/";
+    s.model_file_location.model_file_stem = "two_span_boussinesq";
+    reset_analysis_state(s);
+    read_project_for_analysis(s);
+    build_block_model(s, HostServices{});
+
+    const BlockModel& m = s.block_model;
+    const Table4<double>& t = s.block_load_tables.fill_element_table;
+    int forces = 0;
+    int points = 0;
+    for (long k = 1; k <= 2; ++k) {
+        const long w = m.span_ring_count(k);
+        const long o = m.span_joint_offset(k);
+        for (long b = o + 1; b <= o + m.ring_block_count(k, w); ++b) {
+            if (s.block_load_tables.horizontal_fill_forces(k, w, b) != 0.0) ++forces;
+            const double type = t(k, w, b, field::type);
+            const double length = t(k, w, b, field::length);
+            const long pk = cint(t(k, w, b, field::partner_span));
+            // Struts onto a support, or onto a joint's load point, are not points on a side.
+            if (std::fabs(type) != 1.0 || pk == k || pk > s.bridge_data.span_count || length == 0.0) {
+                continue;
+            }
+            SCOPED_TRACE("span " + std::to_string(k) + " block " + std::to_string(b));
+            ++points;
+            const long pr = cint(t(k, w, b, field::partner_ring));
+            const long pj = cint(t(k, w, b, field::partner_joint));
+            const double xm = (m.block_corner_x(k, w, b, 2) + m.block_corner_x(k, w, b, 3)) / 2.0;
+            const double h = (m.block_corner_y(k, w, b, 2) + m.block_corner_y(k, w, b, 3)) / 2.0;
+            const double x = type > 0 ? xm + length : xm - length;
+            const double x2 = m.block_corner_x(pk, pr, pj, 2);
+            const double y2 = m.block_corner_y(pk, pr, pj, 2);
+            const double x3 = m.block_corner_x(pk, pr, pj, 3);
+            const double y3 = m.block_corner_y(pk, pr, pj, 3);
+            EXPECT_NEAR((y3 - y2) * (x - x2) - (h - y2) * (x3 - x2), 0.0, 1e-6 * std::hypot(x3 - x2, y3 - y2));
+            const double xr = (m.block_corner_x(pk, pr, pj, 1) + x2) / 2.0;
+            const double yr = (m.block_corner_y(pk, pr, pj, 1) + y2) / 2.0;
+            EXPECT_NEAR(t(k, w, b, field::partner_length), std::hypot(x - xr, h - yr), 1e-6);
+        }
+    }
+    EXPECT_GT(points, 0);
+    EXPECT_EQ(s.lp_dimensions.fill_element_count, forces);
+}
+
+}  // namespace
+}  // namespace tavo
