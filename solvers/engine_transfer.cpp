@@ -116,8 +116,7 @@ public:
               std::int32_t option_8, double radial, double tangential, double width)
     {
         push(Op::open, {double(cases), strength, double(type), tolerance, double(iterations),
-                        relaxation, double(option_7), double(option_8), radial, tangential,
-                        width});
+                        relaxation, double(option_7), double(option_8), radial, tangential, width});
     }
     // Vertices with the ring interface each lies on.
     void block(Point v1, double f1, Point v2, double f2, Point v3, double f3, Point v4, double f4,
@@ -369,9 +368,9 @@ private:
                                     : kRigidCrushingStrength,
                     finite_strength ? kIterativeCrushingAnalysis : kRigidAnalysis,
                     crushing.convergence_tolerance_percent / 100.0,
-                    to_int32(crushing.max_crushing_iterations), kCrushingRelaxation,
-                    kOpenOption7, kOpenOption8, materials.radial_friction,
-                    materials.tangential_friction, bridge_.bridge_width / kMmPerMetre);
+                    to_int32(crushing.max_crushing_iterations), kCrushingRelaxation, kOpenOption7,
+                    kOpenOption8, materials.radial_friction, materials.tangential_friction,
+                    bridge_.bridge_width / kMmPerMetre);
     }
 
     // ---- The block sweep ----
@@ -564,7 +563,8 @@ private:
         // ring ends.
         if (k > 1 && j == off) {
             for (long r = 1; r <= model_.span_ring_count(k - 1); ++r) {
-                const long end = model_.span_joint_offset(k - 1) + model_.ring_block_count(k - 1, r);
+                const long end =
+                    model_.span_joint_offset(k - 1) + model_.ring_block_count(k - 1, r);
                 st_.engine_contact_numbers(k - 1, r, end + 1) =
                     add_contact(a, number(k - 1, r, end), corner(k - 1, r, end, 3),
                                 corner(k - 1, r, end, 4), radial, to_int16(-r));
@@ -581,8 +581,7 @@ private:
 
     // A ring-interface contact; none where a block has no number in this model (a matched
     // index beyond the blocks that were sent).
-    void add_interface_contact(std::int16_t a, std::int16_t b, Point pa, Point pb,
-                               double friction)
+    void add_interface_contact(std::int16_t a, std::int16_t b, Point pa, Point pb, double friction)
     {
         if (a == 0 || b == 0) return;
         add_contact(a, b, pa, pb, friction, 0);
@@ -654,8 +653,9 @@ private:
             if (s >= kMinFaceLengthSquared || bonded) {
                 if (s >= kMinFaceLengthSquared) {
                     // A bonded block above is held by its constraint, not by friction.
-                    add_interface_contact(number(k, i, j), b, q, p2,
-                                          bonded ? 0.0 : s_.material_properties.tangential_friction);
+                    add_interface_contact(
+                        number(k, i, j), b, q, p2,
+                        bonded ? 0.0 : s_.material_properties.tangential_friction);
                 }
                 return;
             }
@@ -683,13 +683,15 @@ private:
                         const std::int16_t b =
                             j == off + 1 ? number(k, 1, j - 1) : number(k, i, j - 1);
                         // The joint after a ring's last block holds it to the next support.
-                        const std::int16_t a = j == last + 1 && k < entries
-                                                   ? number(k + 1, 1, model_.span_joint_offset(k + 1))
-                                                   : number(k, i, j);
+                        const std::int16_t a =
+                            j == last + 1 && k < entries
+                                ? number(k + 1, 1, model_.span_joint_offset(k + 1))
+                                : number(k, i, j);
                         add_constraint(a, b, to_int32(glue));
                     }
                     if (bond_flag(k, i, j) == 1.0) {
-                        const double below = s_.ring_interface_match.ring_match_first_index(k, i, j);
+                        const double below =
+                            s_.ring_interface_match.ring_match_first_index(k, i, j);
                         add_constraint(number(k, i, j), number(k, i - 1, to_int32(below)),
                                        kBondConstraintCode);
                     }

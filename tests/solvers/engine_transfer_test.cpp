@@ -143,8 +143,8 @@ private:
 };
 
 // Adds a live point load to case c on block `joint` of span entry `span`.
-void add_point_load(AnalysisSession& s, int c, int span, int joint, double magnitude,
-                    double length, double angle, double width)
+void add_point_load(AnalysisSession& s, int c, int span, int joint, double magnitude, double length,
+                    double angle, double width)
 {
     PointLoadList& p = s.point_load_list;
     const int m = static_cast<int>(p.point_load_count(c)) + 1;
@@ -232,8 +232,7 @@ std::vector<std::string> calls_named(const RecordingEngine& e, const std::string
 // free flags, each case's loads with their kinds (dead loads 0 to 2, live 3; horizontal fill
 // at 0 degrees), the contact and bar-element counts, the contacts between rings after the
 // last block, and the constraints last.
-void expect_log_matches_state(const RecordingEngine& e, const EngineTransferState& st,
-                              int cases)
+void expect_log_matches_state(const RecordingEngine& e, const EngineTransferState& st, int cases)
 {
     int blocks = 0, contacts = 0, contacts_after_blocks = 0, bars = 0;
     std::vector<int> loads(cases + 1, 0);
@@ -358,22 +357,23 @@ TEST(EngineTransfer, SupportsPiersAndRightAbutment)
     EXPECT_EQ(blocks[6], "TAVO_add_block(3.5, 0, 1, 3.5, 1.6, 1, 3, 1.3, 2, 3, 0, 2, 1, 1, 7)");
     EXPECT_EQ(blocks[11], "TAVO_add_block(6, 0, 1, 6, 1.6, 1, 5.5, 1.6, 2, 5.5, 0, 2, 1, 1, 12)");
     // Ring 2 of span 2: interfaces 2 and 3.
-    EXPECT_EQ(blocks[9], "TAVO_add_block(3.5, 1.3, 2, 5.5, 1.3, 2, 5.5, 1.6, 3, 3.5, 1.6, 3, 2, 1, 10)");
+    EXPECT_EQ(blocks[9],
+              "TAVO_add_block(3.5, 1.3, 2, 5.5, 1.3, 2, 5.5, 1.6, 3, 3.5, 1.6, 3, 2, 1, 10)");
 
     const std::vector<std::string> expected_contacts = {
-        "TAVO_add_contact_by_block_no(2, 1, 0, 0, 1, 0, 0.6)",          // abutment base
+        "TAVO_add_contact_by_block_no(2, 1, 0, 0, 1, 0, 0.6)",  // abutment base
         "TAVO_add_contact_by_block_no(3, 2, 0, 0.5, 1, 0.5, 0.6)",
-        "TAVO_add_contact_by_block_no(4, 3, 1, 1.3, 1, 1, 0.6)",        // left springing
+        "TAVO_add_contact_by_block_no(4, 3, 1, 1.3, 1, 1, 0.6)",  // left springing
         "TAVO_add_contact_by_block_no(5, 4, 2, 1.3, 2, 1, 0.6)",
-        "TAVO_add_contact_by_block_no(7, 6, 3, 0, 3.5, 0, 0.6)",        // pier base
-        "TAVO_add_contact_by_block_no(7, 5, 3, 1.3, 3, 1, 0.6)",        // pier to span 1
+        "TAVO_add_contact_by_block_no(7, 6, 3, 0, 3.5, 0, 0.6)",  // pier base
+        "TAVO_add_contact_by_block_no(7, 5, 3, 1.3, 3, 1, 0.6)",  // pier to span 1
         "TAVO_add_contact_by_block_no(8, 7, 3.5, 1.3, 3.5, 1, 0.6)",
         "TAVO_add_contact_by_block_no(9, 8, 4.5, 1.3, 4.5, 1, 0.6)",
         "TAVO_add_contact_by_block_no(10, 7, 3.5, 1.6, 3.5, 1.3, 0.6)",
-        "TAVO_add_contact_by_block_no(12, 11, 5.5, 0, 6, 0, 0.6)",      // right abutment base
-        "TAVO_add_contact_by_block_no(12, 9, 5.5, 1.3, 5.5, 1, 0.6)",   // to span 2 ring 1
+        "TAVO_add_contact_by_block_no(12, 11, 5.5, 0, 6, 0, 0.6)",        // right abutment base
+        "TAVO_add_contact_by_block_no(12, 9, 5.5, 1.3, 5.5, 1, 0.6)",     // to span 2 ring 1
         "TAVO_add_contact_by_block_no(12, 10, 5.5, 1.6, 5.5, 1.3, 0.6)",  // and ring 2
-        "TAVO_add_contact_by_block_no(8, 10, 4.5, 1.3, 3.5, 1.3, 0.5)",  // between the rings
+        "TAVO_add_contact_by_block_no(8, 10, 4.5, 1.3, 3.5, 1.3, 0.5)",   // between the rings
         "TAVO_add_contact_by_block_no(9, 10, 5.5, 1.3, 4.5, 1.3, 0.5)",
         "TAVO_add_contact_by_block_no(10, 8, 3.5, 1.3, 4.5, 1.3, 0.5)",
     };
@@ -381,8 +381,8 @@ TEST(EngineTransfer, SupportsPiersAndRightAbutment)
     EXPECT_EQ(st.engine_ring_contact_count, 12);
     // Springing contacts, the last start faces of rings that a support follows (ring 2's only
     // block is its springing block), and the support tops against ring r of the previous span.
-    const std::int16_t markers[] = {-999, 0, -999, 1, -999, -1, -999, 1, -999, -999, -1, -2,
-                                    0,    0, 0};
+    const std::int16_t markers[] = {-999, 0,    -999, 1,  -999, -1, -999, 1,
+                                    -999, -999, -1,   -2, 0,    0,  0};
     for (int c = 1; c <= 15; ++c) EXPECT_EQ(st.engine_contact_markers(c), markers[c - 1]) << c;
     // The contacts on the ring ends, stored one index past each ring's last block.
     EXPECT_EQ(st.engine_contact_numbers(1, 1, 5), 6);
@@ -440,10 +440,11 @@ TEST(EngineTransfer, FillLoadsAndBarElements)
     struct Row {
         const char* name;
         int k, i, j, number;
-        double v, h;                 // kN
-        double type, length;         // fill element type and length (mm)
+        double v, h;          // kN
+        double type, length;  // fill element type and length (mm)
         std::vector<std::string> calls;
     };
+    // clang-format off
     const std::vector<Row> rows = {
         {"vertical fill on the top face", 1, 1, 3, 4, 4, 0, 0, 0,
          {"TAVO_add_load(1, 0, 0, 90, 0, 1)", "TAVO_add_load(1, 0, 0.15, 90, 4, 1)"}},
@@ -474,6 +475,7 @@ TEST(EngineTransfer, FillLoadsAndBarElements)
          {"TAVO_add_load(1, 0, 0, 90, 0, 1)", "TAVO_add_load(1, 0, 0.4, 90, 3, 1)",
           "TAVO_add_load(1, 0, 0.4, 0, -7, 1)"}},
     };
+    // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Fixture f;
@@ -612,16 +614,14 @@ TEST(EngineTransfer, ModelBeyondTheTablesRefused)
         {"170 blocks in a ring",
          [](AnalysisSession& s) { s.block_model.ring_block_count(2, 1) = 169; },
          "ring 1 of span 2 has 170 blocks with its support's (at most 169)."},
-        {"21 load cases",
-         [](AnalysisSession& s) { s.analysis_load_cases.load_case_count = 21; },
+        {"21 load cases", [](AnalysisSession& s) { s.analysis_load_cases.load_case_count = 21; },
          "it has 21 load cases (at most 20)."},
         {"10,001 loads in a case",
          [](AnalysisSession& s) {
              PointLoadList& p = s.point_load_list;
              for (Table2<double>* t :
                   {&p.point_load_span, &p.point_load_joint, &p.point_load_magnitude,
-                   &p.point_load_offset_length, &p.point_load_offset_angle,
-                   &p.point_load_width}) {
+                   &p.point_load_offset_length, &p.point_load_offset_angle, &p.point_load_width}) {
                  t->redim({{0, 1}, {0, 10000}});
              }
              // With the nine self weights, one more than the table holds.
@@ -862,10 +862,10 @@ TEST(EngineTransferFixtures, TwoSpans)
     // Glue records: an abutment joint, a ring-1 joint, a ring-2 joint, a right-abutment joint.
     const std::vector<std::string> constraints =
         calls_named(f.engine, "TAVO_add_constraint_by_block_no");
-    for (const char* glue : {"TAVO_add_constraint_by_block_no(6, 5, 1)",
-                             "TAVO_add_constraint_by_block_no(72, 71, 15)",
-                             "TAVO_add_constraint_by_block_no(106, 105, 14)",
-                             "TAVO_add_constraint_by_block_no(143, 142, 10)"}) {
+    for (const char* glue :
+         {"TAVO_add_constraint_by_block_no(6, 5, 1)", "TAVO_add_constraint_by_block_no(72, 71, 15)",
+          "TAVO_add_constraint_by_block_no(106, 105, 14)",
+          "TAVO_add_constraint_by_block_no(143, 142, 10)"}) {
         EXPECT_NE(std::find(constraints.begin(), constraints.end(), glue), constraints.end())
             << glue;
     }
