@@ -41,12 +41,12 @@ struct Face {
 // What every axle sees of the block in hand.
 struct BlockFace {
     std::int16_t span = 0;
-    long block = 0;              // j
-    long last_voussoir = 0;      // off + n
-    Face face;                   // the top face along the bridge
-    double inclination = 0.0;    // theta of the top face, rad
-    double length = 0.0;         // l, the top face's length, mm
-    double offset_y = 0.0;       // Y0, the span frame's height in the bridge, mm
+    long block = 0;            // j
+    long last_voussoir = 0;    // off + n
+    Face face;                 // the top face along the bridge
+    double inclination = 0.0;  // theta of the top face, rad
+    double length = 0.0;       // l, the top face's length, mm
+    double offset_y = 0.0;     // Y0, the span frame's height in the bridge, mm
 };
 
 // The axle's centre along the bridge: its position in its span plus the spans and supports
@@ -164,19 +164,19 @@ void spread_item(AnalysisSession& s, const BlockFace& f, long c, long u)
             double x1 = xl;
             double x2 = xr;
             if (atn(checked_divide(left_edge - xl, S - yl)) > alpha) {
-                const double xi =
-                    delta == 0.0
-                        ? left_edge
-                        : checked_divide(left_edge / std::tan(delta) - (S - yr - f.offset_y) - m * xr,
-                                         checked_divide(1.0, std::tan(alpha)) - m);
+                const double xi = delta == 0.0
+                                      ? left_edge
+                                      : checked_divide(left_edge / std::tan(delta) -
+                                                           (S - yr - f.offset_y) - m * xr,
+                                                       checked_divide(1.0, std::tan(alpha)) - m);
                 if (xi > xl) x1 = xi;
             }
             if (-atn(checked_divide(right_edge - xr, S - yr)) > alpha) {
-                const double xi =
-                    delta == 0.0
-                        ? right_edge
-                        : checked_divide(right_edge / std::tan(delta) + (S - yr - f.offset_y) + m * xr,
-                                         checked_divide(1.0, std::tan(delta)) + m);
+                const double xi = delta == 0.0
+                                      ? right_edge
+                                      : checked_divide(right_edge / std::tan(delta) +
+                                                           (S - yr - f.offset_y) + m * xr,
+                                                       checked_divide(1.0, std::tan(delta)) + m);
                 if (xi < xr) x2 = xi;
             }
 
@@ -310,7 +310,8 @@ void finish_point_loads(AnalysisSession& session)
                 if (X - H > x - b / 2.0) {
                     const double overlap = x + b / 2.0 - (X - H);
                     ctx.point_load_x(c, n) = x + b / 2.0 - overlap / 2.0;
-                    p.point_load_offset_length(c, n) += checked_divide(b - overlap, 2.0 * cos_theta);
+                    p.point_load_offset_length(c, n) +=
+                        checked_divide(b - overlap, 2.0 * cos_theta);
                     p.point_load_width(c, n) = std::max(overlap, kMinimumClippedWidth);
                     x = ctx.point_load_x(c, n);
                     b = p.point_load_width(c, n);
@@ -318,7 +319,8 @@ void finish_point_loads(AnalysisSession& session)
                 if (X + H < x + b / 2.0) {
                     const double overlap = X + H - (x - b / 2.0);
                     ctx.point_load_x(c, n) = x - b / 2.0 + overlap / 2.0;
-                    p.point_load_offset_length(c, n) += checked_divide(overlap - b, 2.0 * cos_theta);
+                    p.point_load_offset_length(c, n) +=
+                        checked_divide(overlap - b, 2.0 * cos_theta);
                     p.point_load_width(c, n) = std::max(overlap, kMinimumClippedWidth);
                 }
                 p.point_load_magnitude(c, n) = p.point_load_width(c, n);
@@ -331,11 +333,11 @@ void finish_point_loads(AnalysisSession& session)
         const long count = cint(p.point_load_count(c));
         // Sized to the case's axles (a case holds up to 120).
         Table1<double> totals{{0, cint(items.case_load_item_counts(c))}};
-        for (long n = 1; n <= count; ++n) totals(p.point_load_item(c, n)) += p.point_load_magnitude(c, n);
+        for (long n = 1; n <= count; ++n)
+            totals(p.point_load_item(c, n)) += p.point_load_magnitude(c, n);
         const long item_count = cint(items.case_load_item_counts(c));
         for (long u = 1; u <= item_count; ++u) {
-            const double f =
-                totals(u) == 0.0 ? 0.0 : items.load_item_intensities(c, u) / totals(u);
+            const double f = totals(u) == 0.0 ? 0.0 : items.load_item_intensities(c, u) / totals(u);
             for (long n = 1; n <= count; ++n) {
                 if (p.point_load_item(c, n) != u) continue;
                 double& magnitude = p.point_load_magnitude(c, n);

@@ -160,8 +160,7 @@ void build_fill_element_table(AnalysisSession& session)
 {
     using namespace bounds;
     BlockLoadTables& loads = session.block_load_tables;
-    loads.fill_element_table.redim(
-        {{0, kSpan}, {0, kRing}, {0, kBlock}, {0, field::length}});
+    loads.fill_element_table.redim({{0, kSpan}, {0, kRing}, {0, kBlock}, {0, field::length}});
     std::int16_t& count = session.lp_dimensions.fill_element_count;
     count = 0;
     if (session.material_properties.use_fill_elements == 0) return;

@@ -9,8 +9,8 @@ namespace tavo {
 
 // Field numbers of fill_element_table(span, ring, block, field).
 namespace fill_element_field {
-inline constexpr int type = 1;            // 1 next span / right support, -1 previous / left
-                                          // support, 2 / -2 bridge end without partner, 0 none
+inline constexpr int type = 1;  // 1 next span / right support, -1 previous / left
+                                // support, 2 / -2 bridge end without partner, 0 none
 inline constexpr int partner_span = 2;
 inline constexpr int partner_ring = 3;
 inline constexpr int partner_joint = 4;

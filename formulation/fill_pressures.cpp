@@ -45,8 +45,8 @@ double top_ring_force(const AnalysisSession& s, long k, long r, long b)
     } else if (mat.classical_pressure_on == 1.0 && vertical_area != 0.0) {
         // Passive pressure: Kp times the vertical fill pressure, pushing against the face.
         const double vertical_pressure = loads.vertical_fill_loads(k, r, b) / vertical_area;
-        e = loads.horizontal_pressure_areas(k, b) * (-mat.passive_pressure_coefficient *
-                                                     vertical_pressure);
+        e = loads.horizontal_pressure_areas(k, b) *
+            (-mat.passive_pressure_coefficient * vertical_pressure);
     }
 
     // Wedge cap: the fill sliding up the block's upper side (corner 2 to 3, at lambda to the

@@ -46,13 +46,13 @@ struct FillRow {
     const char* name;
     ModelPoint e1, e2;
     long block = 2;
-    ModelPoint s1, s2;                 // the top support block's own upper joint
+    ModelPoint s1, s2;  // the top support block's own upper joint
     std::int16_t analysis_count = 0;
     double gross_displacement_run = 0.0;
-    std::int16_t ring_count = 1;       // the block is in ring 1
-    double load;                       // kN
-    double vertical_area;              // m2
-    double horizontal_area;            // m2
+    std::int16_t ring_count = 1;  // the block is in ring 1
+    double load;                  // kN
+    double vertical_area;         // m2
+    double horizontal_area;       // m2
     double warning;
 };
 
@@ -61,6 +61,7 @@ TEST(FillLoadStep, LoadsAndAreasOfOneFace)
     // Untouched entries keep these values.
     constexpr double kOldLoad = 7.0;
     constexpr double kOldArea = 9.0;
+    // clang-format off
     const FillRow rows[] = {
         // (600 - 100) x 200 x 18 x 1000 x 1E-9 = 1.8 kN on 0.2 m2.
         {"level face", {0, 100}, {200, 100}, 2, {}, {}, 0, 0.0, 1, 1.8, 0.2, 0.0, 0.0},
@@ -73,15 +74,16 @@ TEST(FillLoadStep, LoadsAndAreasOfOneFace)
         // Runs backwards and rises 50 mm: overhangs, no fill on it.
         {"backwards face", {200, 100}, {0, 150}, 2, {}, {}, 0, 0.0, 1, 0.0, 0.2, 0.05, 0.0},
         // The support's own upper joint, 1000 mm level at 100: 500 x 1000 x 18E-6 = 9 kN.
-        {"top support block", {-500, 0}, {0, 100}, 1, {-500, 100}, {500, 100}, 0, 0.0, 1, 9.0,
-         1.0, 0.1, 0.0},
-        {"second build", {0, 100}, {200, 100}, 2, {}, {}, 1, 0.0, 1, kOldLoad, kOldArea, kOldArea,
-         0.0},
-        {"gross-displacement run", {0, 100}, {200, 300}, 2, {}, {}, 0, 1.0, 1, kOldLoad, 0.2, 0.2,
-         0.0},
-        {"lower ring", {0, 100}, {200, 100}, 2, {}, {}, 0, 0.0, 2, kOldLoad, kOldArea, kOldArea,
-         0.0},
+        {"top support block", {-500, 0}, {0, 100}, 1, {-500, 100}, {500, 100}, 0, 0.0, 1,
+         9.0, 1.0, 0.1, 0.0},
+        {"second build", {0, 100}, {200, 100}, 2, {}, {}, 1, 0.0, 1,
+         kOldLoad, kOldArea, kOldArea, 0.0},
+        {"gross-displacement run", {0, 100}, {200, 300}, 2, {}, {}, 0, 1.0, 1,
+         kOldLoad, 0.2, 0.2, 0.0},
+        {"lower ring", {0, 100}, {200, 100}, 2, {}, {}, 0, 0.0, 2,
+         kOldLoad, kOldArea, kOldArea, 0.0},
     };
+    // clang-format on
     for (const FillRow& row : rows) {
         SCOPED_TRACE(row.name);
         AnalysisSession s;
@@ -144,7 +146,8 @@ TEST(ModelFillLoads, TemplateCarriesTheFillAboveItsExtrados)
     const auto primitive = [&](double u) {
         return (u * std::sqrt(re * re - u * u) + re * re * std::asin(u / re)) / 2.0;
     };
-    const double fill_area = surface * 2.0 * half_chord - (primitive(half_chord) - primitive(-half_chord));
+    const double fill_area =
+        surface * 2.0 * half_chord - (primitive(half_chord) - primitive(-half_chord));
     const double expected = fill_area * 18.0 * 1000.0 * 1E-9;  // mm2 x kN/m3 x mm -> kN
 
     double total = 0.0;
@@ -330,8 +333,10 @@ TEST(ModelLiveLoads, RebuildKeepsTheFirstBuildsLoads)
     for (long k = 1; k <= 3; ++k) {
         for (long j = 0; j <= loads.vertical_fill_loads.ubound(2); ++j) {
             EXPECT_EQ(loads.vertical_fill_loads(k, 1, j), first_loads.vertical_fill_loads(k, 1, j));
-            EXPECT_EQ(loads.vertical_pressure_areas(k, j), first_loads.vertical_pressure_areas(k, j));
-            EXPECT_EQ(loads.horizontal_fill_forces(k, 1, j), first_loads.horizontal_fill_forces(k, 1, j));
+            EXPECT_EQ(loads.vertical_pressure_areas(k, j),
+                      first_loads.vertical_pressure_areas(k, j));
+            EXPECT_EQ(loads.horizontal_fill_forces(k, 1, j),
+                      first_loads.horizontal_fill_forces(k, 1, j));
         }
     }
     const PointLoadList& p = s.point_load_list;
@@ -340,6 +345,107 @@ TEST(ModelLiveLoads, RebuildKeepsTheFirstBuildsLoads)
         for (long n = 1; n <= cint(p.point_load_count(c)); ++n) {
             EXPECT_EQ(p.point_load_magnitude(c, n), first_points.point_load_magnitude(c, n));
             EXPECT_EQ(p.point_load_joint(c, n), first_points.point_load_joint(c, n));
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The live-load step on one hand-made face of block 2 (of 3 voussoirs, no supports) in span 1,
+// 1000 mm long, under a flat fill surface 1000 mm above it: one axle of 10 kN at x 500.
+
+struct LiveRow {
+    const char* name;
+    ModelPoint e1, e2;
+    double position, width, dispersal;  // the axle: mm, mm, rad
+    std::vector<double> load_x;         // mm, where the five loads stand; empty: none
+    double load_width;                  // mm
+};
+
+TEST(LiveLoadStep, FiveLoadsOverTheLoadedStretch)
+{
+    const LiveRow rows[] = {
+        // No dispersal: the stretch is cut at the vertical lines through the axle's edges.
+        {"strip without dispersal",
+         {300, 0},
+         {700, 0},
+         500,
+         200,
+         0.0,
+         {420, 460, 500, 540, 580},
+         40},
+        // 30 degrees reach the whole face: its fifths' middles.
+        {"line load", {300, 0}, {700, 0}, 500, 0, 0.5236, {340, 420, 500, 580, 660}, 80},
+        {"axle beyond reach", {300, 0}, {700, 0}, 5000, 200, 0.5236, {}, 0},
+        // Decision: a face without horizontal extent gets no live load.
+        {"vertical face", {500, 0}, {500, 200}, 500, 200, 0.5236, {}, 0},
+    };
+    for (const LiveRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        AnalysisSession s;
+        s.bridge_data.span_count = 1;
+        s.bridge_data.span_lengths.redim({{0, 8}});
+        s.bridge_data.span_lengths(1) = 1000.0;
+        s.bridge_data.fill_depth = 1000.0;
+        s.springing_corners.springing_inner_left_y.redim({{0, 2}, {0, 2}});
+        s.block_model.span_ring_count.redim({{0, 8}});
+        s.block_model.span_ring_count(1) = 1;
+        s.material_properties.dispersal_type = 1.0;
+        s.analysis_load_cases.load_case_count = 1;
+        LoadItemTable& items = s.load_item_table;
+        for (Table2<double>* t :
+             {&items.load_item_positions, &items.load_item_spans, &items.load_item_widths,
+              &items.load_item_intensities, &items.load_item_dispersal_angles,
+              &items.load_item_spread_widths}) {
+            t->redim({{0, 1}, {0, 120}});
+        }
+        items.case_load_item_counts(1) = 1.0;
+        items.max_load_items = 1;
+        items.load_item_spans(1, 1) = 1.0;
+        items.load_item_positions(1, 1) = row.position;
+        items.load_item_widths(1, 1) = row.width;
+        items.load_item_intensities(1, 1) = 10.0;
+        items.load_item_dispersal_angles(1, 1) = row.dispersal;
+        PointLoadList& p = s.point_load_list;
+        p.point_load_count.redim({{0, 1}});
+        for (Table2<double>* t : {&p.point_load_span, &p.point_load_joint, &p.point_load_width}) {
+            t->redim({{0, 1}, {0, 51}});
+        }
+        for (Table2<double>* t :
+             {&p.point_load_magnitude, &p.point_load_offset_length, &p.point_load_offset_angle,
+              &p.point_load_item, &s.working_context.point_load_x}) {
+            t->redim({{0, 1}, {0, 6001}});
+        }
+        BlockLoop loop;
+        loop.span = 1;
+        loop.ring = 1;
+        loop.block = 2;
+        loop.ring_blocks = 3;
+        loop.e1 = row.e1;
+        loop.e2 = row.e2;
+        s.working_context.top_face_width = std::fabs(row.e2.x - row.e1.x);
+
+        place_block_point_loads(s, loop);
+        ASSERT_EQ(p.point_load_count(1), static_cast<double>(row.load_x.size()));
+        for (long n = 1; n <= static_cast<long>(row.load_x.size()); ++n) {
+            const double x = row.load_x[n - 1];
+            EXPECT_NEAR(s.working_context.point_load_x(1, n), x, 1e-9) << n;
+            EXPECT_NEAR(p.point_load_width(1, n), row.load_width, 1e-9) << n;
+            EXPECT_EQ(p.point_load_joint(1, n), 2.0);
+            // From the face's middle at 500, along the level face.
+            EXPECT_NEAR(p.point_load_offset_length(1, n), x - 500.0, 1e-9) << n;
+        }
+        if (row.width == 0.0 && !row.load_x.empty()) {
+            // Line load 2 P z^3 / (z^2 + d^2)^2 at depth 1000: relative to the middle load,
+            // 160 mm off (1E6 / (1E6 + 160^2))^2 and 80 mm off (1E6 / (1E6 + 80^2))^2.
+            const double middle = p.point_load_magnitude(1, 3);
+            EXPECT_NEAR(p.point_load_magnitude(1, 1) / middle, std::pow(1E6 / (1E6 + 25600.0), 2),
+                        1e-12);
+            EXPECT_NEAR(p.point_load_magnitude(1, 4) / middle, std::pow(1E6 / (1E6 + 6400.0), 2),
+                        1e-12);
+            finish_point_loads(s);
+            double total = 0.0;
+            for (long n = 1; n <= 5; ++n) total += p.point_load_magnitude(1, n);
+            EXPECT_NEAR(total, 10.0, 1e-12);
         }
     }
 }
@@ -433,7 +539,8 @@ TEST(FinishPointLoads, ScalesEveryAxleOfAFullCase)
         s.point_load_list.point_load_magnitude(1, u) = 0.001 * static_cast<double>(u);
     }
     finish_point_loads(s);
-    for (long u = 1; u <= 120; ++u) EXPECT_NEAR(s.point_load_list.point_load_magnitude(1, u), 10.0, 1e-9);
+    for (long u = 1; u <= 120; ++u)
+        EXPECT_NEAR(s.point_load_list.point_load_magnitude(1, u), 10.0, 1e-9);
     EXPECT_NEAR(s.point_load_list.largest_live_load_pressure, 0.5, 1e-12);
 }
 

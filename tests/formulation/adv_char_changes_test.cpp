@@ -57,9 +57,8 @@ TEST_F(AdvCharChanges, EachTypeSetsItsTable)
         {1, 2, 3, 3.0, 10.0},  // horizontal pressure 10 x 2 m2, pushing back: -20
         {1, 1, 1, 2.0, 30.0},  // the top support block's fill acts on the top ring: 30 x 0.5
         {1, 1, 1, 1.0, 7.0},   // a weight stays in the named ring
-        {1, 2, 4, 3.0, 10.0},
-        {1, 2, 4, 3.0, 4.0},   // a later record for the same block wins
-        {0, 2, 2, 1.0, 99.0},  // span 0 ends the list
+        {1, 2, 4, 3.0, 10.0}, {1, 2, 4, 3.0, 4.0},  // a later record for the same block wins
+        {0, 2, 2, 1.0, 99.0},                       // span 0 ends the list
         {1, 2, 2, 1.0, 99.0},
     };
     for (int pass = 1; pass <= 2; ++pass) {

@@ -34,7 +34,8 @@ HandModel open_span()
     h.set_upper_side(1, 1, 3, {200, 150}, {300, 150});
     h.set_upper_side(1, 1, 4, {300, 150}, {400, 100});
     h.set_upper_side(1, 1, 5, {400, 100}, {500, 0});
-    for (long b = 1; b <= 5; ++b) h.s.block_load_tables.horizontal_fill_forces(1, 1, b) = b == 2 ? 0.0 : 1.0;
+    for (long b = 1; b <= 5; ++b)
+        h.s.block_load_tables.horizontal_fill_forces(1, 1, b) = b == 2 ? 0.0 : 1.0;
     h.s.material_properties.use_fill_elements = 1;
     return h;
 }
@@ -183,7 +184,8 @@ TEST(FillElementTable, FixturePartnerPointsLieOnThePartnerSide)
             const double length = t(k, w, b, field::length);
             const long pk = cint(t(k, w, b, field::partner_span));
             // Struts onto a support, or onto a joint's load point, are not points on a side.
-            if (std::fabs(type) != 1.0 || pk == k || pk > s.bridge_data.span_count || length == 0.0) {
+            if (std::fabs(type) != 1.0 || pk == k || pk > s.bridge_data.span_count ||
+                length == 0.0) {
                 continue;
             }
             SCOPED_TRACE("span " + std::to_string(k) + " block " + std::to_string(b));
@@ -197,7 +199,8 @@ TEST(FillElementTable, FixturePartnerPointsLieOnThePartnerSide)
             const double y2 = m.block_corner_y(pk, pr, pj, 2);
             const double x3 = m.block_corner_x(pk, pr, pj, 3);
             const double y3 = m.block_corner_y(pk, pr, pj, 3);
-            EXPECT_NEAR((y3 - y2) * (x - x2) - (h - y2) * (x3 - x2), 0.0, 1e-6 * std::hypot(x3 - x2, y3 - y2));
+            EXPECT_NEAR((y3 - y2) * (x - x2) - (h - y2) * (x3 - x2), 0.0,
+                        1e-6 * std::hypot(x3 - x2, y3 - y2));
             const double xr = (m.block_corner_x(pk, pr, pj, 1) + x2) / 2.0;
             const double yr = (m.block_corner_y(pk, pr, pj, 1) + y2) / 2.0;
             EXPECT_NEAR(t(k, w, b, field::partner_length), std::hypot(x - xr, h - yr), 1e-6);

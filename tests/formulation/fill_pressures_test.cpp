@@ -15,16 +15,16 @@ using testing::HandModel;
 
 struct PressureRow {
     const char* name;
-    ModelPoint c2, c3;          // the block's upper side
-    double classical = 1.0;     // classical_pressure_on
-    float kp = 0.0F;            // passive_pressure_coefficient
-    std::int16_t uniform = 0;   // uniform_pressure_value, kN/m2
-    double left_flag = 1.0;     // passive_zone_flags of the span's sides
+    ModelPoint c2, c3;         // the block's upper side
+    double classical = 1.0;    // classical_pressure_on
+    float kp = 0.0F;           // passive_pressure_coefficient
+    std::int16_t uniform = 0;  // uniform_pressure_value, kN/m2
+    double left_flag = 1.0;    // passive_zone_flags of the span's sides
     double right_flag = 1.0;
-    float vertical_area = 0.5F; // m2
-    bool support_block = false; // the block is the span's only support block
+    float vertical_area = 0.5F;  // m2
+    bool support_block = false;  // the block is the span's only support block
     double lhs_profile = 0.0;
-    double expected;            // kN
+    double expected;  // kN
 };
 
 // Vertical fill load 10 kN over 0.5 m2 (20 kN/m2), horizontal area 0.3 m2, fill-arch friction
@@ -33,28 +33,25 @@ struct PressureRow {
 TEST(ComputeFillPressures, OptionsCapAndSides)
 {
     const double gentle_cap = 10.0 * std::tan(std::atan(0.1) + 0.5);
+    // clang-format off
     const PressureRow rows[] = {
         // 0.3 x (-0.5 x 20) = -3, below the cap of 6.84.
         {"classical below the cap", {0, 0}, {100, 10}, 1.0, 0.5F, 0, 1, 1, 0.5F, false, 0, -3.0},
-        {"classical capped by the wedge", {0, 0}, {100, 10}, 1.0, 2.0F, 0, 1, 1, 0.5F, false, 0,
-         -gentle_cap},
+        {"classical capped", {0, 0}, {100, 10}, 1.0, 2.0F, 0, 1, 1, 0.5F, false, 0, -gentle_cap},
         // atan(5) + 0.5 is past pi/2: the wedge never caps.
-        {"steep side never capped", {0, 0}, {10, 50}, 1.0, 2.0F, 0, 1, 1, 0.5F, false, 0, -12.0},
-        {"vertical side never capped", {0, 0}, {0, 100}, 1.0, 2.0F, 0, 1, 1, 0.5F, false, 0, -12.0},
+        {"steep side uncapped", {0, 0}, {10, 50}, 1.0, 2.0F, 0, 1, 1, 0.5F, false, 0, -12.0},
+        {"vertical side uncapped", {0, 0}, {0, 100}, 1.0, 2.0F, 0, 1, 1, 0.5F, false, 0, -12.0},
         {"no vertical area", {0, 0}, {100, 10}, 1.0, 2.0F, 0, 1, 1, 0.0F, false, 0, 0.0},
         // The uniform pressure keeps the sign the project file gives it: -20 x 0.3.
         {"uniform pressure", {0, 0}, {100, 10}, 0.0, 0.0F, -20, 1, 1, 0.5F, false, 0, -6.0},
-        {"uniform pressure, positive", {0, 0}, {100, 10}, 0.0, 0.0F, 10, 1, 1, 0.5F, false, 0, 3.0},
-        {"falling side takes the right flag", {0, 10}, {100, 0}, 1.0, 0.5F, 0, 1, 0, 0.5F, false,
-         0, 0.0},
-        {"rising side takes the left flag", {0, 0}, {100, 10}, 1.0, 0.5F, 0, 0.5, 0, 0.5F, false,
-         0, -1.5},
-        {"level side takes the left flag", {0, 10}, {100, 10}, 1.0, 0.5F, 0, 0.5, 0, 0.5F, false,
-         0, -1.5},
+        {"uniform, positive", {0, 0}, {100, 10}, 0.0, 0.0F, 10, 1, 1, 0.5F, false, 0, 3.0},
+        {"falling: right flag", {0, 10}, {100, 0}, 1.0, 0.5F, 0, 1, 0, 0.5F, false, 0, 0.0},
+        {"rising: left flag", {0, 0}, {100, 10}, 1.0, 0.5F, 0, 0.5, 0, 0.5F, false, 0, -1.5},
+        {"level: left flag", {0, 10}, {100, 10}, 1.0, 0.5F, 0, 0.5, 0, 0.5F, false, 0, -1.5},
         {"support block", {0, 0}, {100, 10}, 1.0, 0.5F, 0, 1, 1, 0.5F, true, 0, 0.0},
-        {"support block, left profile", {0, 0}, {100, 10}, 1.0, 0.5F, 0, 1, 1, 0.5F, true, 1.0,
-         -3.0},
+        {"support, left profile", {0, 0}, {100, 10}, 1.0, 0.5F, 0, 1, 1, 0.5F, true, 1.0, -3.0},
     };
+    // clang-format on
     for (const PressureRow& row : rows) {
         SCOPED_TRACE(row.name);
         // Two rings: ring 1 (below) gets no force; the block sits in ring 2.
@@ -106,7 +103,10 @@ TEST(OverrideFillPressures, BlocksWithinTheBackingTakeItsPressure)
         bool overridden[5];  // blocks 1..4
     } rows[] = {
         {"no backing", 0.0F, false, {false, false, false, false, false}},
-        {"no backing, a block below the ring's end", 0.0F, true, {false, false, true, false, false}},
+        {"no backing, a block below the ring's end",
+         0.0F,
+         true,
+         {false, false, true, false, false}},
         {"backing 120", 120.0F, false, {false, true, false, false, true}},
         {"backing 150 is not above 150", 150.0F, false, {false, true, false, false, true}},
         {"backing 200", 200.0F, false, {false, true, true, true, true}},

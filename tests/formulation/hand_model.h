@@ -23,7 +23,8 @@ public:
         for (long k = 1; k <= spans; ++k) {
             model.span_ring_count(k) = static_cast<std::int16_t>(rings);
             model.span_joint_offset(k) = static_cast<std::int16_t>(offset);
-            for (long r = 1; r <= rings; ++r) model.ring_block_count(k, r) = static_cast<std::int16_t>(blocks);
+            for (long r = 1; r <= rings; ++r)
+                model.ring_block_count(k, r) = static_cast<std::int16_t>(blocks);
         }
         model.block_corner_x.redim({{0, 8}, {0, 7}, {0, 161}, {0, 4}});
         model.block_corner_y.redim({{0, 8}, {0, 7}, {0, 161}, {0, 4}});

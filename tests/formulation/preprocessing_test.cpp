@@ -31,7 +31,8 @@ TEST(Preprocessing, TemplateGivesEveryTopRingBlockAFillElement)
     const BlockLoadTables& loads = s.block_load_tables;
     for (long j = 1; j <= 40; ++j) {
         // A passive pressure pushes back against the face: against the area's sign.
-        EXPECT_LT(loads.horizontal_fill_forces(1, 1, j) * loads.horizontal_pressure_areas(1, j), 0.0)
+        EXPECT_LT(loads.horizontal_fill_forces(1, 1, j) * loads.horizontal_pressure_areas(1, j),
+                  0.0)
             << j;
     }
     EXPECT_EQ(s.lp_dimensions.fill_element_count, 40);
