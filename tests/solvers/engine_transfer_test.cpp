@@ -802,6 +802,15 @@ TEST(EngineTransferFixtures, Template)
         EXPECT_EQ(weight->args[1], 0.0);
         EXPECT_EQ(weight->args[2], 0.0);
     }
+    // The fill: each voussoir's vertical load, and a fill element wherever the fill pushes.
+    double vertical_sent = 0.0, vertical_listed = 0.0;
+    for (int j = 1; j <= 40; ++j)
+        vertical_listed += s.block_load_tables.vertical_fill_loads(1, 1, j);
+    for (int m = 1; m <= st.engine_load_counts(1); ++m) {
+        if (st.engine_load_kinds(1, m) == 2) vertical_sent += f.engine.loads[1][m - 1].magnitude;
+    }
+    EXPECT_GT(vertical_listed, 0.0);
+    EXPECT_NEAR(vertical_sent, vertical_listed, 1E-9 * vertical_listed);
     // Every live point load of a positive magnitude goes over, with its width.
     double sent = 0.0, listed = 0.0;
     for (int m = 1; m <= s.point_load_list.point_load_count(1); ++m) {
@@ -937,21 +946,22 @@ TEST(EngineTransferRealLibrary, TemplateSolvesToAFinitePositiveFactor)
 {
     auto session = std::make_unique<AnalysisSession>();
     build_fixture(*session, "template");
-    if (session->point_load_list.point_load_count(1) == 0) {
-        // A build without the live-load pass: 100 kN on the quarter-span voussoir instead of
-        // the template's axle.
-        PointLoadList& p = session->point_load_list;
-        for (Table2<double>* t :
-             {&p.point_load_span, &p.point_load_joint, &p.point_load_magnitude,
-              &p.point_load_offset_length, &p.point_load_offset_angle, &p.point_load_width}) {
-            t->redim({{0, 1}, {0, 1}});
-        }
-        add_point_load(*session, 1, 1, 10, 100.0, 0.0, 0.0, 300.0);
-    }
+    ASSERT_GT(session->point_load_list.point_load_count(1), 0) << "the template's axle";
     DynamicEngineLibrary engine(TAVO_BINARY_DIR "/bin");
     const std::vector<double> factors = solve_fixture(*session, engine);
     ASSERT_EQ(factors.size(), 1u);
     EXPECT_TRUE(finite_positive(factors[0])) << factors[0];
+}
+
+// Supports, two rings with bonded blocks, fill elements, finite strength and two vehicles.
+TEST(EngineTransferRealLibrary, TwoSpansSolveInBothCases)
+{
+    auto session = std::make_unique<AnalysisSession>();
+    build_fixture(*session, "two_span");
+    DynamicEngineLibrary engine(TAVO_BINARY_DIR "/bin");
+    const std::vector<double> factors = solve_fixture(*session, engine);
+    ASSERT_EQ(factors.size(), 2u);
+    for (double f : factors) EXPECT_TRUE(finite_positive(f)) << f;
 }
 
 }  // namespace
