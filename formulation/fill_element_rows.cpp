@@ -91,7 +91,8 @@ private:
             if (s == -1.0 && j > 1) {
                 const double rho2 = geometry_.joint_second_radius(span, ring, j - 1);
                 const double a2 = geometry_.joint_second_angle(span, ring, j - 1);
-                const double a = 4.0 * rho1 * std::sin(a1) * std::sin(phi) + 2.0 * rho2 * std::sin(a2);
+                const double a =
+                    4.0 * rho1 * std::sin(a1) * std::sin(phi) + 2.0 * rho2 * std::sin(a2);
                 for (long pp = 1; pp <= p - 4; pp += 2) {
                     const long cp = pair_column(span, ring, pp);
                     if (cp == 0) continue;

@@ -113,8 +113,7 @@ ProgrammeFrame::ProgrammeFrame(AnalysisSession& s, const HostServices& h)
                      : 0;
     const double spandrel_rows = 2.0 * (dims.top_ring_block_count + dims.spandrel_block_count) *
                                  (dims.spandrel_sliding_rows + 1.0);
-    spandrel_start =
-        static_cast<long>(round_half_even(le_rows - fill_elements - spandrel_rows));
+    spandrel_start = static_cast<long>(round_half_even(le_rows - fill_elements - spandrel_rows));
 
     if (n != le_rows + boundary_rows + 3L * rings + load_cases + 2L * bonds + extra_rows) {
         raise_error(ErrorKind::invalid_argument,
@@ -133,16 +132,24 @@ RowRange ProgrammeFrame::rows(RowBlock block) const
     const long cases_first = closure_first + 3L * rings;
     const long bonds_first = cases_first + load_cases;
     switch (block) {
-        case RowBlock::ring_contacts: return {1, spandrels ? spandrel_start : fill_first - 1};
+        case RowBlock::ring_contacts:
+            return {1, spandrels ? spandrel_start : fill_first - 1};
         case RowBlock::spandrel_contacts:
             return spandrels ? RowRange{spandrel_start + 1, fill_first - 1} : RowRange{};
-        case RowBlock::fill_elements: return {fill_first, le_rows};
-        case RowBlock::boundary: return {le_rows + 1, le_rows + boundary_rows};
-        case RowBlock::closure: return {closure_first, cases_first - 1};
-        case RowBlock::load_cases: return {cases_first, bonds_first - 1};
-        case RowBlock::bonds: return {bonds_first, bonds_first + 2L * bonds - 1};
-        case RowBlock::extra: return extra_rows == 1 ? RowRange{n, n} : RowRange{};
-        case RowBlock::objective: return {n + 1, n + 1};
+        case RowBlock::fill_elements:
+            return {fill_first, le_rows};
+        case RowBlock::boundary:
+            return {le_rows + 1, le_rows + boundary_rows};
+        case RowBlock::closure:
+            return {closure_first, cases_first - 1};
+        case RowBlock::load_cases:
+            return {cases_first, bonds_first - 1};
+        case RowBlock::bonds:
+            return {bonds_first, bonds_first + 2L * bonds - 1};
+        case RowBlock::extra:
+            return extra_rows == 1 ? RowRange{n, n} : RowRange{};
+        case RowBlock::objective:
+            return {n + 1, n + 1};
     }
     return {};
 }
@@ -204,8 +211,8 @@ void write_size_header(AnalysisSession& s)
     LpDimensions& dims = s.lp_dimensions;
     const ModelFileLocation& where = s.model_file_location;
     const std::string path = where.scratch_folder + where.model_file_stem + kSizeHeaderExtension;
-    write_programme_size_header(path, {dims.row_count, dims.column_count,
-                                       dims.inequality_row_total});
+    write_programme_size_header(path,
+                                {dims.row_count, dims.column_count, dims.inequality_row_total});
     const ProgrammeSizeHeader back = read_programme_size_header(path);
     dims.row_count = back.row_count;
     dims.column_count = back.column_count;
@@ -216,7 +223,8 @@ void write_size_header(AnalysisSession& s)
 // keeps its content.
 void touch_result_marker(const ModelFileLocation& where)
 {
-    const std::string path = where.model_file_folder + where.model_file_stem + kResultMarkerExtension;
+    const std::string path =
+        where.model_file_folder + where.model_file_stem + kResultMarkerExtension;
     std::ofstream marker(path, std::ios::app);
     marker.close();
     if (!marker) raise_error(ErrorKind::file, "cannot create " + path);

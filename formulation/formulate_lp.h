@@ -44,9 +44,15 @@ inline constexpr const char* kResultMarkerExtension = ".out";
 
 // Sign of the column pair at an odd chain position: +1 for a joint's first pair (rotation about
 // its first contact point), -1 for its second.
-inline double pair_sign(long position) { return ((position + 1) / 2) % 2 == 1 ? 1.0 : -1.0; }
+inline double pair_sign(long position)
+{
+    return ((position + 1) / 2) % 2 == 1 ? 1.0 : -1.0;
+}
 // Joint of an odd chain position (positions 4J - 3 and 4J - 1 belong to joint J).
-inline long chain_joint(long position) { return (position + 3) / 4; }
+inline long chain_joint(long position)
+{
+    return (position + 3) / 4;
+}
 
 // Column numbering. Every joint owns four consecutive columns c..c + 3 (rotation about the first
 // contact point, sliding, rotation about the second contact point, opposite sliding). Span by

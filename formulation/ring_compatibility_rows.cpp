@@ -18,7 +18,10 @@ struct Resolved {
     double normal = 0.0;
     double tangential = 0.0;
 
-    Resolved operator+(const Resolved& o) const { return {normal + o.normal, tangential + o.tangential}; }
+    Resolved operator+(const Resolved& o) const
+    {
+        return {normal + o.normal, tangential + o.tangential};
+    }
     Resolved operator*(double k) const { return {normal * k, tangential * k}; }
 };
 
@@ -59,13 +62,13 @@ private:
 
     struct Contact {
         long span = 0;
-        long upper = 0;         // ring r; the lower ring is r - 1
-        int kind = 0;           // 1..4
-        long j = 0;             // block of the walked ring
-        long lower_block = 0;   // A
-        long upper_block = 0;   // M
-        double theta = 0.0;     // reference direction, rad
-        double mu = 0.0;        // interface friction, 0 at a bonded block
+        long upper = 0;        // ring r; the lower ring is r - 1
+        int kind = 0;          // 1..4
+        long j = 0;            // block of the walked ring
+        long lower_block = 0;  // A
+        long upper_block = 0;  // M
+        double theta = 0.0;    // reference direction, rad
+        double mu = 0.0;       // interface friction, 0 at a bonded block
         bool bonded = false;
     };
 
@@ -151,7 +154,8 @@ private:
                                  match_.ring_match_first_angle(k, r, j), th);
                 }
                 return polar(g_.joint_radius(k, r, j),
-                             g_.joint_angle(k, r, j) - kHalfPi - g_.joint_position_angle(k, r, j), th);
+                             g_.joint_angle(k, r, j) - kHalfPi - g_.joint_position_angle(k, r, j),
+                             th);
             case 2:
                 if (lower) {
                     return polar(match_.ring_match_first_radius(k, r, j + 1),
@@ -159,7 +163,8 @@ private:
                 }
                 return polar(g_.joint_second_radius(k, r, j), g_.joint_second_angle(k, r, j), th) +
                        polar(g_.joint_radius(k, r, j + 1),
-                             g_.joint_angle(k, r, j + 1) - kHalfPi + g_.joint_position_angle(k, r, j + 1),
+                             g_.joint_angle(k, r, j + 1) - kHalfPi +
+                                 g_.joint_position_angle(k, r, j + 1),
                              th);
             case 3:
                 if (lower) {
@@ -215,18 +220,19 @@ private:
             const Resolved e{std::cos(d), std::sin(d)};
             const Resolved e_perp{std::sin(d), -std::cos(d)};
 
-            place(ct, c, e * (s * std::sin(alpha)) * (2.0 * rho) + e_perp * (2.0 * rho * std::cos(alpha)),
+            place(ct, c,
+                  e * (s * std::sin(alpha)) * (2.0 * rho) + e_perp * (2.0 * rho * std::cos(alpha)),
                   sigma);
             place(ct, c + 1, (e * s + e_perp * radial_mu_) * kProgrammeScale, sigma);
             place(ct, c, point * (2.0 * s), sigma);
 
             if (s == -1.0 && joint > 1) {
-                const Resolved correction =
-                    e * (4.0 * rho * std::sin(alpha)) +
-                    polar(2.0 * g_.joint_second_radius(k, ring, joint - 1),
-                          g_.joint_second_angle(k, ring, joint - 1), th);
+                const Resolved correction = e * (4.0 * rho * std::sin(alpha)) +
+                                            polar(2.0 * g_.joint_second_radius(k, ring, joint - 1),
+                                                  g_.joint_second_angle(k, ring, joint - 1), th);
                 for (long up = 1; up <= ux - 4; up += 2) {
-                    place(ct, f_.layout.chain_column(k, ring, up), correction * pair_sign(up), sigma);
+                    place(ct, f_.layout.chain_column(k, ring, up), correction * pair_sign(up),
+                          sigma);
                 }
             }
         }

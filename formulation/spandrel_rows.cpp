@@ -127,13 +127,15 @@ private:
                 const double psi = kHalfPi + g_.joint_angle(s, t, j + 1) -
                                    g_.joint_position_angle(s, t, j + 1) - theta0;
                 apply(col,
-                      {sigma * (2.0 * rho2p * std::cos(alpha2p - theta0) + 2.0 * rhop * std::cos(psi)),
-                       sigma * (2.0 * rho2p * std::sin(alpha2p - theta0) + 2.0 * rhop * std::sin(psi))},
+                      {sigma *
+                           (2.0 * rho2p * std::cos(alpha2p - theta0) + 2.0 * rhop * std::cos(psi)),
+                       sigma *
+                           (2.0 * rho2p * std::sin(alpha2p - theta0) + 2.0 * rhop * std::sin(psi))},
                       1.0);
             } else {
                 const double rhop = g_.joint_radius(s, t, j);
-                const double psi = kHalfPi + g_.joint_angle(s, t, j) +
-                                   g_.joint_position_angle(s, t, j) - theta0;
+                const double psi =
+                    kHalfPi + g_.joint_angle(s, t, j) + g_.joint_position_angle(s, t, j) - theta0;
                 apply(col, {2.0 * sigma * rhop * std::cos(psi), 2.0 * sigma * rhop * std::sin(psi)},
                       1.0);
             }
@@ -202,11 +204,12 @@ private:
                 kProgrammeScale * (sigma * std::sin(delta) - radial_mu_ * std::cos(delta))};
     }
 
-    static Pair chain_correction(double rho, double alpha, double delta, double rho2,
-                                 double alpha2, double theta0)
+    static Pair chain_correction(double rho, double alpha, double delta, double rho2, double alpha2,
+                                 double theta0)
     {
-        return {4.0 * rho * std::sin(alpha) * std::cos(delta) + 2.0 * rho2 * std::cos(alpha2 - theta0),
-                4.0 * rho * std::sin(alpha) * std::sin(delta) + 2.0 * rho2 * std::sin(alpha2 - theta0)};
+        return {
+            4.0 * rho * std::sin(alpha) * std::cos(delta) + 2.0 * rho2 * std::cos(alpha2 - theta0),
+            4.0 * rho * std::sin(alpha) * std::sin(delta) + 2.0 * rho2 * std::sin(alpha2 - theta0)};
     }
 
     ProgrammeFrame& f_;

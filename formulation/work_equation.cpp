@@ -98,7 +98,8 @@ private:
         const double w = loads_.block_weights(s, r, j);
         const double v = loads_.vertical_fill_loads(s, r, j);
         // With fill elements a ring block's horizontal fill force acts through its element only.
-        const double h = (j > off && f_.fill_elements != 0) ? 0.0 : loads_.horizontal_fill_forces(s, r, j);
+        const double h =
+            (j > off && f_.fill_elements != 0) ? 0.0 : loads_.horizontal_fill_forces(s, r, j);
         const double r3 = g_.joint_third_radius(s, r, j);
         const double a3 = g_.joint_third_angle(s, r, j);
         const double r4 = g_.joint_fourth_radius(s, r, j);
@@ -125,15 +126,18 @@ private:
                 x_(c) += 2.0 * radius * (v + w) * sin_ta + 2.0 * radius * h * cos_ta +
                          2.0 * sigma * v * r4 * std::cos(a4) - 2.0 * sigma * h * r4 * std::sin(a4) +
                          2.0 * sigma * w * r3 * std::cos(a3);
-                x_(c + 1) += kProgrammeScale *
-                             ((sigma * std::cos(t) + mu_ * std::sin(t)) * (w + v) +
-                              (mu_ * std::cos(t) - sigma * std::sin(t)) * h);
+                x_(c + 1) +=
+                    kProgrammeScale * ((sigma * std::cos(t) + mu_ * std::sin(t)) * (w + v) +
+                                       (mu_ * std::cos(t) - sigma * std::sin(t)) * h);
 
                 if (sigma == -1.0 && q > 1) {
                     const double r2 = g_.joint_second_radius(s, r, q - 1);
                     const double b = g_.joint_second_angle(s, r, q - 1);
-                    const double p = (4.0 * radius * std::sin(a) * std::cos(t) + 2.0 * r2 * std::cos(b)) * (v + w);
-                    const double qh = (4.0 * radius * std::sin(a) * std::sin(t) + 2.0 * r2 * std::sin(b)) * h;
+                    const double p =
+                        (4.0 * radius * std::sin(a) * std::cos(t) + 2.0 * r2 * std::cos(b)) *
+                        (v + w);
+                    const double qh =
+                        (4.0 * radius * std::sin(a) * std::sin(t) + 2.0 * r2 * std::sin(b)) * h;
                     for (long qp = 1; qp < q; ++qp) {
                         const long earlier = f_.layout.joint_column(s, r, qp);
                         x_(earlier) += p - qh;
@@ -192,7 +196,9 @@ private:
             const long off = model_.span_joint_offset(s);
             const long nodes = off + s_.bridge_data.span_spandrel_count(s);
             for (long j = 1; j <= nodes; ++j) {
-                const double fill = sg.spandrel_fill_height(s, j);
+                // The fill over a node; a table no build has sized counts as cleared.
+                const double fill =
+                    sg.spandrel_fill_height.contains(s, j) ? sg.spandrel_fill_height(s, j) : 0.0;
                 if (j > off + 1 && f_.extra_rows == 1) {
                     const long first = node_column(s, j);
                     for (long i = 0; i < 4; ++i) y_(f_.structural(first + i)) = kProgrammeScale;
@@ -206,14 +212,18 @@ private:
                         const double radius = sg.spandrel_joint_radius(s, q);
                         const double a = sg.spandrel_joint_position_angle(s, q);
                         const double t = sg.spandrel_joint_angle(s, q);
-                        const double sin_ta = sigma * std::sin(a) * std::cos(t) + std::cos(a) * std::sin(t);
-                        x_(c) += 2.0 * radius * fill * sin_ta + 2.0 * sigma * fill * r3 * std::cos(a3);
-                        x_(c + 1) += kProgrammeScale * (sigma * std::cos(t) + mu_ * std::sin(t)) * fill;
+                        const double sin_ta =
+                            sigma * std::sin(a) * std::cos(t) + std::cos(a) * std::sin(t);
+                        x_(c) +=
+                            2.0 * radius * fill * sin_ta + 2.0 * sigma * fill * r3 * std::cos(a3);
+                        x_(c + 1) +=
+                            kProgrammeScale * (sigma * std::cos(t) + mu_ * std::sin(t)) * fill;
                         if (sigma == -1.0 && q > 1) {
                             const double r2 = sg.spandrel_second_radius(s, q - 1);
                             const double b = sg.spandrel_second_angle(s, q - 1);
-                            const double p =
-                                (4.0 * radius * std::sin(a) * std::cos(t) + 2.0 * r2 * std::cos(b)) * fill;
+                            const double p = (4.0 * radius * std::sin(a) * std::cos(t) +
+                                              2.0 * r2 * std::cos(b)) *
+                                             fill;
                             for (long qp = 1; qp < q; ++qp) {
                                 const long earlier = node_column(s, qp);
                                 x_(earlier) += p;

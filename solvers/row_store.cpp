@@ -13,7 +13,10 @@ namespace tavo {
 namespace {
 
 // A row number as the store uses it: rounded half to even.
-long row_index(double row) { return static_cast<long>(round_half_even(row)); }
+long row_index(double row)
+{
+    return static_cast<long>(round_half_even(row));
+}
 
 // The tableau row a row number lands in for the internal simplex: the objective (n + 1) is kept
 // in row n + 2, below the simplex's working objective row.
@@ -154,7 +157,8 @@ ProgrammeSizeHeader read_programme_size_header(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     std::array<Record, 3> records{};
     for (Record& record : records) {
-        in.read(reinterpret_cast<char*>(record.data()), static_cast<std::streamsize>(record.size()));
+        in.read(reinterpret_cast<char*>(record.data()),
+                static_cast<std::streamsize>(record.size()));
         if (!in) raise_error(ErrorKind::file, "cannot read the programme size header " + path);
     }
     ProgrammeSizeHeader header;

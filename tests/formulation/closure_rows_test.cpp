@@ -15,6 +15,7 @@
 namespace tavo {
 namespace {
 
+using testing::expect_row_near;
 using testing::four_block_arch;
 using testing::ScratchFolder;
 using testing::size_and_formulate;
@@ -29,36 +30,48 @@ constexpr long kYRow = 3;
 constexpr long kMomentRow = 4;
 constexpr long kCaseRow = 5;
 
-const std::vector<double> kX = {1978.157438, 600, -1378.157438, 600, 1455.803152, 1131.37085,
-                                -1088.37969, -282.8427125, 733.0127019, 1000, -733.0127019, -1000,
-                                87.86796564, 282.8427125, -512.1320344, -1131.37085, -300, -600,
-                                -300, -600};
-const std::vector<double> kY = {-212.1320344, -1000, 212.1320344, 1000, 597.2609558, -282.8427125,
-                                -229.8374944, 1131.37085, 1069.615242, 600, -469.6152423, 600,
-                                731.7472766, 1131.37085, -307.4832079, -282.8427125, 0, 1000, 0,
-                                -1000};
-const std::vector<double> kMoment = {1000, 0, -1000, 0, 1000, 0, -1000, 0, 1000, 0,
-                                     -1000, 0, 1000, 0, -1000, 0, 1000, 0, -1000, 0};
+// Expected rows, one joint per line: hinge +, sliding +, hinge -, sliding -.
+// clang-format off
+const std::vector<double> kX = {
+    1978.157438, 600, -1378.157438, 600,
+    1455.803152, 1131.37085, -1088.37969, -282.8427125,
+    733.0127019, 1000, -733.0127019, -1000,
+    87.86796564, 282.8427125, -512.1320344, -1131.37085,
+    -300, -600, -300, -600,
+};
+const std::vector<double> kY = {
+    -212.1320344, -1000, 212.1320344, 1000,
+    597.2609558, -282.8427125, -229.8374944, 1131.37085,
+    1069.615242, 600, -469.6152423, 600,
+    731.7472766, 1131.37085, -307.4832079, -282.8427125,
+    0, 1000, 0, -1000,
+};
+const std::vector<double> kMoment = {
+    1000, 0, -1000, 0,
+    1000, 0, -1000, 0,
+    1000, 0, -1000, 0,
+    1000, 0, -1000, 0,
+    1000, 0, -1000, 0,
+};
 // P = 10 kN on block 2: -P times X as it stands after joint 2, minus 2 s P (rho4 cos a4 +
 // l cos beta) on the hinge columns of joints 1 and 2.
-const std::vector<double> kCase = {-8021.986677, -6000, 2021.986677, -6000, -2798.443812,
-                                   -11313.7085, -875.7908019, 2828.427125, 0, 0, 0, 0, 0, 0, 0,
-                                   0, 0, 0, 0, 0};
+const std::vector<double> kCase = {
+    -8021.986677, -6000, 2021.986677, -6000,
+    -2798.443812, -11313.7085, -875.7908019, 2828.427125,
+    0, 0, 0, 0,
+    0, 0, 0, 0,
+    0, 0, 0, 0,
+};
 // Joint 4 flagged, right of the middle (sigma +1): Y as it stands after joint 4, minus
 // 2 s rho4 sin a4 on the hinge columns of joints 1..4.
-const std::vector<double> kBoundary = {-1129.748943, -1000, 1129.748943, 1000, -320.3559526,
-                                       -282.8427125, 687.779414, 1131.37085, 151.9983339, 600,
-                                       448.0016661, 600, -185.8696318, 1131.37085, 610.1337005,
-                                       -282.8427125, 0, 0, 0, 0};
-
-void expect_row_near(const std::vector<double>& actual, const std::vector<double>& expected)
-{
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        // The expected figures carry ten significant digits.
-        EXPECT_NEAR(actual[i], expected[i], 1e-6 * (1.0 + std::abs(expected[i]))) << "column " << i + 1;
-    }
-}
+const std::vector<double> kBoundary = {
+    -1129.748943, -1000, 1129.748943, 1000,
+    -320.3559526, -282.8427125, 687.779414, 1131.37085,
+    151.9983339, 600, 448.0016661, 600,
+    -185.8696318, 1131.37085, 610.1337005, -282.8427125,
+    0, 0, 0, 0,
+};
+// clang-format on
 
 TEST(ClosureRows, FourBlockArchRowsMatchTheChainFormulas)
 {
@@ -69,8 +82,10 @@ TEST(ClosureRows, FourBlockArchRowsMatchTheChainFormulas)
         double rhs;
     };
     const Case rows[] = {
-        {"closure X", kXRow, &kX, 0.0},       {"closure Y", kYRow, &kY, 0.0},
-        {"rotation M", kMomentRow, &kMoment, 0.0}, {"load case", kCaseRow, &kCase, 1000.0},
+        {"closure X", kXRow, &kX, 0.0},
+        {"closure Y", kYRow, &kY, 0.0},
+        {"rotation M", kMomentRow, &kMoment, 0.0},
+        {"load case", kCaseRow, &kCase, 1000.0},
         {"boundary", kBoundaryRow, &kBoundary, 0.0},
     };
     for (std::int16_t code : {kSolverPcx, kSolverInternalSimplex}) {
@@ -140,7 +155,8 @@ TEST(ClosureRows, LoadCaseRightHandSidesNormaliseEachCaseAlone)
     size_and_formulate(*s);
 
     const Table2<double>& t = s->lp_row_buffers.external_tableau;
-    EXPECT_EQ(table_row(t, kCaseRow, kM + 1, kM + 3), (std::vector<double>{1000, -100000, -100000}));
+    EXPECT_EQ(table_row(t, kCaseRow, kM + 1, kM + 3),
+              (std::vector<double>{1000, -100000, -100000}));
     EXPECT_EQ(table_row(t, kCaseRow + 1, kM + 1, kM + 3),
               (std::vector<double>{-100000, 1000, -100000}));
     EXPECT_EQ(table_row(t, kCaseRow + 2, 1, kM + 3), std::vector<double>(kM + 3, 0.0));
@@ -200,12 +216,14 @@ TEST(ClosureRows, SelfWeightPointStemIgnoresTheLoadOffset)
 {
     // kCase's hinge entries less the load-point and offset terms, plus -2 s P rho3 cos a3 of
     // block 2 (rho3 100 mm at pi/3: -2 s 10 x 50 = -1000 s).
-    const double load_point = 2.0 * 10.0 * (200.0 * std::cos(kPi / 2 + 0.1) + 30.0 * std::cos(kPi / 3));
+    const double load_point =
+        2.0 * 10.0 * (200.0 * std::cos(kPi / 2 + 0.1) + 30.0 * std::cos(kPi / 3));
     struct Case {
         const char* stem;
         bool self_weight_point;
     };
-    for (const Case& c : {Case{"dezevez_test", true}, Case{"DEZEVEZ", true}, Case{"dezeve", false}}) {
+    for (const Case& c :
+         {Case{"dezevez_test", true}, Case{"DEZEVEZ", true}, Case{"dezeve", false}}) {
         SCOPED_TRACE(c.stem);
         ScratchFolder scratch;
         auto s = four_block_arch(kSolverPcx, scratch.folder());

@@ -14,6 +14,7 @@
 namespace tavo {
 namespace {
 
+using testing::expect_row_near;
 using testing::four_block_arch;
 using testing::ScratchFolder;
 using testing::size_and_formulate;
@@ -23,30 +24,45 @@ using testing::table_row;
 constexpr long kM = 23;
 constexpr long kObjectiveRow = 9;
 
-const std::vector<double> kFill1 = {392.0266311, 1000, -392.0266311, -1000, 0, 0, 0, 0, 0, 0, 0, 0,
-                                    0, 0, 0, 0, 0, 0, 0, 0, -1, 0, 0};
-const std::vector<double> kFill2 = {-327.290988, 0, 327.290988, 0, -327.290988, 0, 327.290988,
-                                    0, -479.2893219, -600, -120.7106781, -600, -141.4213562,
-                                    -1131.37085, -282.8427125, 282.8427125, 0, 0, 0, 0, 0, -1, 0};
+// Expected rows, one joint per line: hinge +, sliding +, hinge -, sliding -; the last line the
+// fill elements' columns.
+// clang-format off
+const std::vector<double> kFill1 = {
+    392.0266311, 1000, -392.0266311, -1000,
+    0, 0, 0, 0,
+    0, 0, 0, 0,
+    0, 0, 0, 0,
+    0, 0, 0, 0,
+    -1, 0, 0,
+};
+const std::vector<double> kFill2 = {
+    -327.290988, 0, 327.290988, 0,
+    -327.290988, 0, 327.290988, 0,
+    -479.2893219, -600, -120.7106781, -600,
+    -141.4213562, -1131.37085, -282.8427125, 282.8427125,
+    0, 0, 0, 0,
+    0, -1, 0,
+};
 // The partner's joint 7 and the joint 6 before it were never reached: only joints 1..5 count.
-const std::vector<double> kFill3 = {893.9752918, 0, -893.9752918, 0, 893.9752918, 0, -893.9752918,
-                                    0, 893.9752918, 0, -893.9752918, 0, 893.9752918, 0,
-                                    -893.9752918, 0, -23.64161653, 1000, 23.64161653, -1000, 0, 0,
-                                    -1};
+const std::vector<double> kFill3 = {
+    893.9752918, 0, -893.9752918, 0,
+    893.9752918, 0, -893.9752918, 0,
+    893.9752918, 0, -893.9752918, 0,
+    893.9752918, 0, -893.9752918, 0,
+    -23.64161653, 1000, 23.64161653, -1000,
+    0, 0, -1,
+};
 // With fill elements the ring blocks' horizontal forces leave the joint terms and go to the
 // elements' columns: full |H| / 1000 each in a one-span bridge.
 const std::vector<double> kWorkWithFill = {
-    77.5065025, 42, -35.5065025, 42, 43.79670969, 61.09402589, -23.95584278, -15.27350647,
-    11.12690817, 37, -11.12690817, -37, -2.430841819, 5.374011537, -5.630175486, -21.49604615,
-    0, 0, 0, 0, 0.0015, 0.001, 0.003};
-
-void expect_row_near(const std::vector<double>& actual, const std::vector<double>& expected)
-{
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_NEAR(actual[i], expected[i], 1e-6 * (1.0 + std::abs(expected[i]))) << "column " << i + 1;
-    }
-}
+    77.5065025, 42, -35.5065025, 42,
+    43.79670969, 61.09402589, -23.95584278, -15.27350647,
+    11.12690817, 37, -11.12690817, -37,
+    -2.430841819, 5.374011537, -5.630175486, -21.49604615,
+    0, 0, 0, 0,
+    0.0015, 0.001, 0.003,
+};
+// clang-format on
 
 void set_element(AnalysisSession& s, long block, double type, long partner_joint, double length,
                  double angle)

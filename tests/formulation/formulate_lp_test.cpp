@@ -196,7 +196,8 @@ double centroid_x(const AnalysisSession& s, long block)
     for (int k = 1; k <= 4; ++k) {
         const int next = k % 4 + 1;
         const double x1 = b.block_corner_x(1, 1, block, k), y1 = b.block_corner_y(1, 1, block, k);
-        const double x2 = b.block_corner_x(1, 1, block, next), y2 = b.block_corner_y(1, 1, block, next);
+        const double x2 = b.block_corner_x(1, 1, block, next),
+                     y2 = b.block_corner_y(1, 1, block, next);
         const double cross = x1 * y2 - x2 * y1;
         area += cross;
         cx += (x1 + x2) * cross;
@@ -312,6 +313,82 @@ TEST(FormulateLp, RowCountThatDoesNotMatchItsBlocksIsRefused)
     } catch (const TavoError& e) {
         EXPECT_EQ(e.kind(), ErrorKind::invalid_argument);
     }
+}
+
+}  // namespace
+}  // namespace tavo
+
+namespace tavo {
+namespace {
+
+// The two-span walls fixture with every kind of row: fill elements, a boundary flag on span 1's
+// joint 20 (left of the crown), a bonded block in span 2's second ring and a glued joint (the extra
+// row).
+const std::vector<std::pair<std::string, std::string>> kEveryRowKind = {
+    {"OPTIONAL PARAMETERS\r\n",
+     "OPTIONAL PARAMETERS\r\nBACKFILL_OPTIONS\r\n1, 1, 0.524, 1\r\nEND_BACKFILL_OPTIONS\r\n"
+     "GLUE_BLOCK_DETAILS\r\n1,1,15,1,0,0\r\nEND_OF_GLUE_BLOCK_DETAILS\r\n"},
+    {"40,300,999\r\n999", "40,300,999\r\n10,999"},
+    {"24,150,999", "24,150,3,999"},
+};
+
+bool all_zero(const std::vector<double>& v)
+{
+    for (double x : v) {
+        if (x != 0.0) return false;
+    }
+    return true;
+}
+
+TEST(FormulateLp, EveryRowBlockInItsPlace)
+{
+    ScratchFolder scratch;
+    auto s = formulate_fixture(scratch, "spandrel/two_span_walls.tvx", kSolverPcx, kEveryRowKind);
+    const LpDimensions& d = s->lp_dimensions;
+    const long m = d.column_count, n = static_cast<long>(d.row_count);
+    const long f = d.fill_element_count, le = d.le_row_count;
+    const long bd = static_cast<long>(d.boundary_row_count), rings = 3;
+    ASSERT_GT(f, 0);
+    ASSERT_EQ(bd, 1);
+    ASSERT_EQ(s->block_model.ring_bond_count, 1);
+    ASSERT_EQ(n, le + bd + 3 * rings + 1 + 2 + 1);
+    const Table2<double>& t = s->lp_row_buffers.external_tableau;
+    const auto row = [&](long i) { return table_row(t, i, 1, m); };
+
+    // Ring contacts of span 2 (two rows each, less the bonded block's two), then the spandrel
+    // contacts, which end where the fill elements begin.
+    const long ring_rows = 2 * 2 * (30 + 24) - 2;
+    for (long i = 1; i <= ring_rows; ++i) EXPECT_FALSE(all_zero(row(i))) << "ring contact " << i;
+    const long spandrel_rows =
+        2 * 2 * static_cast<long>(d.top_ring_block_count + d.spandrel_block_count);
+    EXPECT_EQ(ring_rows + spandrel_rows, le - f);
+    for (long e = 1; e <= f; ++e) EXPECT_EQ(t(le - f + e, m - f + e), -1.0) << "fill element " << e;
+    EXPECT_FALSE(all_zero(row(le + 1)));  // the boundary row
+    for (long q = 1; q <= rings; ++q) {
+        const std::vector<double> moment = row(le + bd + 3 * q);
+        long hinges = 0;
+        for (double x : moment) {
+            EXPECT_TRUE(x == 0.0 || x == 1000.0 || x == -1000.0) << x;
+            hinges += x != 0.0;
+        }
+        EXPECT_GT(hinges, 0) << "rotation row of ring " << q;
+    }
+    const long load_row = le + bd + 3 * rings + 1;
+    EXPECT_EQ(t(load_row, m + 1), 1000.0);
+    EXPECT_FALSE(all_zero(row(load_row + 1)));  // bond equalities
+    EXPECT_FALSE(all_zero(row(load_row + 2)));
+    // The extra row holds 1000 in the glued joint's first column (flag 1) and nothing else but
+    // zeros and the spandrel nodes' 1000s.
+    const long glued = ColumnLayout(*s).joint_column(1, 1, 15);
+    EXPECT_EQ(t(n, glued), 1000.0);
+    EXPECT_EQ(t(n, glued + 1), 0.0);
+    EXPECT_FALSE(all_zero(row(n + 1)));
+    for (long i = 1; i <= n; ++i) {
+        if (i != load_row) EXPECT_EQ(t(i, m + 1), 0.0) << i;
+    }
+
+    const testing::ClpOutcome outcome = testing::solve_external_with_clp(*s, 1);
+    EXPECT_EQ(outcome.status, 0);
 }
 
 }  // namespace

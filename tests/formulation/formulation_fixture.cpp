@@ -2,10 +2,11 @@
 #include "formulation_fixture.h"
 
 #include <ClpSimplex.hpp>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
-#include "analysis/block_model_builder.h"
+#include "analysis/analysis_neighbours.h"
 #include "analysis/project_reader.h"
 #include "analysis/reset.h"
 #include "analysis/size_linear_programme.h"
@@ -29,7 +30,10 @@ ScratchFolder::ScratchFolder()
     fs::create_directories(path_);
 }
 
-ScratchFolder::~ScratchFolder() { fs::remove_all(path_); }
+ScratchFolder::~ScratchFolder()
+{
+    fs::remove_all(path_);
+}
 
 namespace {
 
@@ -44,7 +48,8 @@ struct JointRow {
 
 }  // namespace
 
-std::unique_ptr<AnalysisSession> four_block_arch(std::int16_t solver_code, const std::string& folder)
+std::unique_ptr<AnalysisSession> four_block_arch(std::int16_t solver_code,
+                                                 const std::string& folder)
 {
     auto s = std::make_unique<AnalysisSession>();
     s->solver_code = solver_code;
@@ -78,9 +83,10 @@ std::unique_ptr<AnalysisSession> four_block_arch(std::int16_t solver_code, const
         {150, 0, -kPi / 2, 0, 0},
     };
     JointGeometry& g = s->joint_geometry;
-    for (Table3<double>* t : {&g.joint_radius, &g.joint_position_angle, &g.joint_angle,
-                              &g.joint_second_radius, &g.joint_second_angle, &g.joint_third_radius,
-                              &g.joint_third_angle, &g.joint_fourth_radius, &g.joint_fourth_angle}) {
+    for (Table3<double>* t :
+         {&g.joint_radius, &g.joint_position_angle, &g.joint_angle, &g.joint_second_radius,
+          &g.joint_second_angle, &g.joint_third_radius, &g.joint_third_angle,
+          &g.joint_fourth_radius, &g.joint_fourth_angle}) {
         t->redim({kSpans, kRings, kJoints});
     }
     for (long j = 1; j <= 5; ++j) {
@@ -159,8 +165,15 @@ std::unique_ptr<AnalysisSession> formulate_fixture(
     s->model_file_location.model_file_stem = "project";
     reset_analysis_state(*s);
     read_project_for_analysis(*s);
+    // The model completion of the central procedure, in its order.
     HostServices hosts;
-    build_block_model(*s, hosts);
+    DefaultModelSteps steps;
+    steps.build_block_model(*s, hosts);
+    steps.match_ring_interfaces(*s);
+    AnalysisWorkingContext& ctx = s->working_context;
+    steps.prepare_spandrel_geometry(*s, ctx.spandrel_left_a, ctx.spandrel_left_b,
+                                    ctx.spandrel_right_c, ctx.spandrel_right_d);
+    steps.apply_adv_char_changes(*s, s->block_load_tables.adv_char_changes);
     size_and_formulate(*s);
     return s;
 }
@@ -170,6 +183,15 @@ std::vector<double> table_row(const Table2<double>& t, long row, long first, lon
     std::vector<double> out;
     for (long i = first; i <= last; ++i) out.push_back(t(row, i));
     return out;
+}
+
+void expect_row_near(const std::vector<double>& actual, const std::vector<double>& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(actual[i], expected[i], 1e-6 * (1.0 + std::abs(expected[i])))
+            << "column " << i + 1;
+    }
 }
 
 ClpOutcome solve_external_with_clp(const AnalysisSession& s, long load_case)

@@ -42,19 +42,25 @@ inline constexpr long kArchBlocks = 4;
 // block j, one boundary flag on joint 4. Sized by size_linear_programme for `solver_code`;
 // external codes write their files into `folder`. Tests change the model before calling
 // size_and_formulate.
-std::unique_ptr<AnalysisSession> four_block_arch(std::int16_t solver_code, const std::string& folder);
+std::unique_ptr<AnalysisSession> four_block_arch(std::int16_t solver_code,
+                                                 const std::string& folder);
 
 // Sizes the session's programme and formulates it; statuses go to `status` when given.
 void size_and_formulate(AnalysisSession& s, FakeStatusHost* status = nullptr);
 
 // Copies tests/fixtures/<fixture> into `scratch` as project.tvx (with `replace` applied to its
-// text, each pair once), reads and builds it, then sizes and formulates its programme.
+// text, each pair once), reads it, builds and completes the model as the central procedure does
+// (block model, ring interfaces, spandrel geometry), then sizes and formulates its programme.
 std::unique_ptr<AnalysisSession> formulate_fixture(
     const ScratchFolder& scratch, const std::string& fixture, std::int16_t solver_code,
     const std::vector<std::pair<std::string, std::string>>& replace = {});
 
 // Row `row`, columns first..last of a table.
 std::vector<double> table_row(const Table2<double>& t, long row, long first, long last);
+
+// Each entry of `actual` within 1e-6 relative of `expected`: the expected rows are worked out
+// to ten significant digits.
+void expect_row_near(const std::vector<double>& actual, const std::vector<double>& expected);
 
 struct ClpOutcome {
     int status = -1;  // ClpSimplex::status(): 0 optimal

@@ -11,6 +11,7 @@
 namespace tavo {
 namespace {
 
+using testing::expect_row_near;
 using testing::four_block_arch;
 using testing::ScratchFolder;
 using testing::size_and_formulate;
@@ -21,18 +22,16 @@ constexpr long kObjectiveRow = 6;  // n + 1 of the base arch
 
 // W = 10 + j, V = 5, H = 2 - j / 2 kN on block j; divided by 1000 at the end, so the sliding
 // columns read at face value: joint 1's first sliding column is 0.6 x 70 - 3 = 39 kN.
-const std::vector<double> kWork = {75.09783997, 39, -33.09783997, 45, 43.1901766, 60.66976183,
-                                   -22.79817449, -13.5764502, 11.07690817, 37.3, -10.77690817,
-                                   -36.7, -2.430841819, 5.374011537, -5.630175486, -21.49604615,
-                                   0, 0, 0, 0};
-
-void expect_row_near(const std::vector<double>& actual, const std::vector<double>& expected)
-{
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_NEAR(actual[i], expected[i], 1e-7 * (1.0 + std::abs(expected[i]))) << "column " << i + 1;
-    }
-}
+// Expected rows, one joint per line: hinge +, sliding +, hinge -, sliding -.
+// clang-format off
+const std::vector<double> kWork = {
+    75.09783997, 39, -33.09783997, 45,
+    43.1901766, 60.66976183, -22.79817449, -13.5764502,
+    11.07690817, 37.3, -10.77690817, -36.7,
+    -2.430841819, 5.374011537, -5.630175486, -21.49604615,
+    0, 0, 0, 0,
+};
+// clang-format on
 
 TEST(WorkEquation, DeadLoadWorkOfTheFourBlockArch)
 {
@@ -79,7 +78,8 @@ TEST(WorkEquation, CrushingTermsOnlyWithCrisfieldsMethod)
         size_and_formulate(*s);
         std::vector<double> expected = kWork;
         for (const auto& [column, increase] : c.added) expected[column - 1] += increase;
-        expect_row_near(table_row(s->lp_row_buffers.external_tableau, kObjectiveRow, 1, kM), expected);
+        expect_row_near(table_row(s->lp_row_buffers.external_tableau, kObjectiveRow, 1, kM),
+                        expected);
     }
 }
 
@@ -95,7 +95,7 @@ TEST(WorkEquation, GluedJointsFillTheExtraRow)
     ASSERT_EQ(s->lp_dimensions.row_count, n);
     const Table2<double>& t = s->lp_row_buffers.external_tableau;
     std::vector<double> extra(kM + 1, 0.0);
-    extra[4] = extra[6] = 1000.0;   // joint 2: columns 5 and 7
+    extra[4] = extra[6] = 1000.0;    // joint 2: columns 5 and 7
     extra[17] = extra[19] = 1000.0;  // joint 5: columns 18 and 20
     EXPECT_EQ(table_row(t, n, 1, kM + 1), extra);
     expect_row_near(table_row(t, n + 1, 1, kM), kWork);
