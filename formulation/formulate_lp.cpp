@@ -246,6 +246,7 @@ void formulate_lp(AnalysisSession& session, const HostServices& hosts)
     // its own tableau, and a second dense copy would only cost memory.
     if (external) {
         buffers.external_tableau.redim({{0, frame.n + 1}, {0, frame.m + frame.load_cases}});
+        buffers.lp_row_stored.clear();
         write_size_header(session);
     } else {
         buffers.external_tableau.redim({{0, -1}, {0, -1}});
