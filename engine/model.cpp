@@ -284,7 +284,10 @@ bool add_bar_between(Model& m, Point end1, int block1, Point end2, int block2, d
     Bar bar;
     bar.end1 = end1;
     bar.end2 = end2;
-    if (m.valid_block(block1) && m.valid_block(block2) && block1 != block2) {
+    // Either end may name a block that is added later (the program hands a fill element to the
+    // right abutment over before that abutment's top block); numbers are resolved at the solve.
+    const auto in_range = [](int n) { return n >= 1 && n <= kMaxItems; };
+    if (in_range(block1) && in_range(block2) && block1 != block2) {
         bar.active = true;
         bar.block1 = block1;
         bar.block2 = block2;
@@ -320,7 +323,7 @@ void finish_mechanism(const Model& m, CaseResult& r)
     };
     for (std::size_t j = 0; j < m.bars.size(); ++j) {
         const Bar& bar = m.bars[j];
-        if (!bar.active) continue;
+        if (!m.bar_usable(bar)) continue;
         // Relative motion of end 1 along the axis: towards -x is resisted by capacity1.
         const double along =
             dot(minus(velocity(bar.block1, bar.end1), velocity(bar.block2, bar.end2)), bar.axis);

@@ -92,6 +92,13 @@ struct Model {
         return number >= 1 && number <= static_cast<int>(blocks.size());
     }
     const Block& block(int number) const { return blocks[static_cast<std::size_t>(number - 1)]; }
+    // A bar takes part once both its ends name existing blocks (or the ground, 0). Checked when
+    // the programme is built, since a bar may name a block that is added after it.
+    bool bar_usable(const Bar& bar) const
+    {
+        return bar.active && (bar.block1 == 0 || valid_block(bar.block1)) &&
+               (bar.block2 == 0 || valid_block(bar.block2));
+    }
     ConstraintCode constraint_between(int a, int b) const;
     // Largest extent of the blocks (m); 1 for an empty or degenerate model.
     double size() const;

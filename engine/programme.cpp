@@ -198,7 +198,7 @@ Programme::Programme(const Model& model, const std::atomic<bool>* stop)
     for (std::size_t j = 0; j < m.bars.size(); ++j) {
         const Bar& bar = m.bars[j];
         const int c = L.bar(static_cast<int>(j) + 1);
-        if (!bar.active) continue;
+        if (!m.bar_usable(bar)) continue;
         put_force(c, bar.block1, bar.end1, bar.axis);
         put_force(c, bar.block2, bar.end2, {-bar.axis.x, -bar.axis.y});
         L.col_lower[static_cast<std::size_t>(c)] = -bar.capacity2 / F0;

@@ -297,7 +297,8 @@ bool Session::bar_status(int32_t load_case, int32_t element, int32_t& status, in
     const std::size_t j = static_cast<std::size_t>(element - 1);
     const CaseResult* r = result(load_case);
     status = r != nullptr && j < r->bar_mobilised.size() && r->bar_mobilised[j] ? 1 : 0;
-    block = model_->bars[j].block1;
+    // A bar whose far block never arrived takes no part and names no block.
+    block = model_->bar_usable(model_->bars[j]) ? model_->bars[j].block1 : 0;
     return true;
 }
 

@@ -61,8 +61,11 @@ TEST(EngineInput, BadBlockNumbersAreIgnoredAndNumberingIsKept)
         SCOPED_TRACE(::testing::Message() << pair[0] << " " << pair[1]);
         EXPECT_EQ(e.TAVO_add_contact_by_block_no(pair[0], pair[1], 0, 2, 1, 2, 0.6), 1);
         EXPECT_EQ(e.TAVO_add_constraint_by_block_no(pair[0], pair[1], 15), 1);
+        // A bar may name a block not yet added; it is checked when the programme is built.
+        const bool later_block = pair[0] >= 1 && pair[1] > 2 && pair[0] != pair[1];
         EXPECT_EQ(
-            e.TAVO_add_bar_element_by_block_nos(0.5, 1, pair[0], 0.5, 1, pair[1], 100.0, 100.0), 1);
+            e.TAVO_add_bar_element_by_block_nos(0.5, 1, pair[0], 0.5, 1, pair[1], 100.0, 100.0),
+            later_block ? 0 : 1);
     }
     EXPECT_EQ(e.TAVO_add_constraint_by_block_no(2, 1, 3), 1);  // not a sum of 1, 4 and 10
     EXPECT_EQ(e.TAVO_add_constraint_by_block_no(2, 1, 20), 1);

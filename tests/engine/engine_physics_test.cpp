@@ -295,6 +295,30 @@ TEST(EnginePhysics, BarElementAddsItsCapacityToTheSlidingResistance)
     }
 }
 
+// Regression: a bar may name a block that is added after it (the program hands the fill
+// element to the right abutment over before that abutment's top block). The 2 m x 1 m block of
+// 10 kN with friction 0.3 and a 5 kN bar resisting the slide slides at (0.3 x 10 + 5) / 1 = 8,
+// below its tipping factor 10 x 2 / (2 x 1 x 1) = 10.
+TEST(EnginePhysics, BarNamingABlockAddedLaterTakesPart)
+{
+    const auto& e = engine();
+    e.close_and_wait();
+    e.open_rigid(1);
+    e.add_rect(0.0, 0.0, 2.0, 1.0, 1, 1);  // block 1: the free block
+    e.TAVO_add_load(1, 0.0, 0.0, 90.0, 10.0, 1);
+    e.TAVO_add_load(1, 0.0, 0.5, 180.0, 1.0, 2);
+    EXPECT_EQ(e.TAVO_add_bar_element_by_block_nos(1.0, 0.0, 1, -0.5, 0.0, 2, 0.0, 5.0), 0);
+    e.add_rect(-1.0, -1.0, 3.0, 0.0, 2, 2);  // block 2: the fixed base, added after the bar
+    e.TAVO_add_contact_by_block_no(1, 2, 0.0, 0.0, 2.0, 0.0, 0.3);
+    e.TAVO_solve();
+    ASSERT_EQ(e.wait_finished(), 1);
+    EXPECT_NEAR(e.TAVO_get_load_factor(1), 8.0, 1e-7);
+    int32_t status = -1, block = -1;
+    ASSERT_EQ(e.TAVO_get_bar_element_status(1, 1, &status, &block), 0);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(block, 1);
+}
+
 // Factors must respond monotonically to friction and inversely to the live load, for the
 // blocks and for an arch whose mechanism is found by the programme.
 TEST(EnginePhysics, HalvingFrictionNeverRaisesAndDoublingLiveLoadsHalves)
