@@ -40,9 +40,8 @@ public:
                                         Table2<double>& adv_char_changes) = 0;
 };
 
-// The steps of the model as this build has them: the real build_block_model
-// (analysis/block_model_builder.h); match_ring_interfaces, prepare_spandrel_geometry and
-// apply_adv_char_changes do nothing until the model-completion work provides them.
+// The real steps of the model: build_block_model, match_ring_interfaces,
+// prepare_spandrel_geometry and apply_adv_char_changes.
 class DefaultModelSteps final : public ModelSteps {
 public:
     void build_block_model(AnalysisSession& session, const HostServices& hosts) override;

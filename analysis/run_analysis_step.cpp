@@ -15,6 +15,7 @@
 #include "analysis/size_linear_programme.h"
 #include "analysis/spandrel_contacts.h"
 #include "analysis/table_bounds.h"
+#include "formulation/adv_char_changes.h"
 #include "platform/number_text.h"
 #include "platform/vb_math.h"
 #include "project/project_format.h"
@@ -36,7 +37,10 @@ void DefaultModelSteps::prepare_spandrel_geometry(AnalysisSession& session, doub
 {
     ::tavo::prepare_spandrel_geometry(session, left_a, left_b, right_c, right_d);
 }
-void DefaultModelSteps::apply_adv_char_changes(AnalysisSession&, Table2<double>&) {}
+void DefaultModelSteps::apply_adv_char_changes(AnalysisSession& session, Table2<double>& changes)
+{
+    tavo::apply_adv_char_changes(session, changes);
+}
 
 // ---- The central procedure -------------------------------------------------------------------
 

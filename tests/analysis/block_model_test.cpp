@@ -303,13 +303,14 @@ TEST(BlockModelTwoSpans, SupportBlocksOfEqualHeightAndStraightFaces)
         }
     }
     // Ring 2 of span 2 builds the pier again with the same corners (up to the top block's
-    // upper joint, which is each ring's own springing joint); it weighs nothing there.
+    // upper joint, which is each ring's own springing joint); it weighs nothing there, except
+    // block 7, which the fixture's change record "2,2,7,1.5" gives a weight of 1.5 kN.
     for (long j = 1; j <= 12; ++j) {
         for (long c = 1; c <= (j < 12 ? 4 : 2); ++c) {
             EXPECT_EQ(table_corner(s, 2, 2, j, c), table_corner(s, 2, 1, j, c));
         }
         EXPECT_GT(s.block_load_tables.block_weights(2, 1, j), 0.0);
-        EXPECT_EQ(s.block_load_tables.block_weights(2, 2, j), 0.0);
+        EXPECT_EQ(s.block_load_tables.block_weights(2, 2, j), j == 7 ? 1.5 : 0.0);
     }
 }
 

@@ -41,8 +41,8 @@ void expect_row_buffers(const LpRowBuffers& buffers, long m, long n, long cases)
     EXPECT_EQ(buffers.lp_row_stored.ubound(), n + 1);
 }
 
-// A session read from a fixture by the real reader and built by the real block builder. The
-// counts of the model-completion steps, fill elements and spandrel courses, stay 0.
+// A session read from a fixture by the real reader and built by the real block builder,
+// including its fill elements (both fixtures ask for them; neither has spandrel walls).
 AnalysisSession read_fixture(const std::string& stem, std::int16_t solver_code)
 {
     AnalysisSession s;
@@ -59,20 +59,23 @@ TEST(SizeLinearProgramme, SizesTheTemplateAsCountedByHand)
 {
     // One span, one ring of 40 blocks, no supports: total_blocks 40, total_rings 1.
     // m = (40 + 1 + 1 - 1) x 4 = 164. One ring: no inter-ring rows, le = 0.
-    // Equality rows 3 x 1 + 1 = 4. n = 0 + 4 + 0 boundary + 0 extra + 1 case - 1 = 4.
+    // Equality rows 3 x 1 + 1 = 4. Classical pressure (Kp 1) with fill elements on: every one
+    // of the 40 ring blocks carries a horizontal force, so 40 fill elements add a column and an
+    // inequality row each: m = 204, le = 40, n = 40 + 4 + 0 boundary + 0 extra + 1 case - 1 = 44.
     AnalysisSession s = read_fixture("template", kSolverInternalSimplex);
     testing::FakeNeighbours fakes;
     size_linear_programme(s, fakes.main_window);
 
     const LpDimensions& d = s.lp_dimensions;
-    EXPECT_EQ(d.column_count, 164);
-    EXPECT_EQ(d.le_row_count, 0);
+    EXPECT_EQ(d.fill_element_count, 40);
+    EXPECT_EQ(d.column_count, 204);
+    EXPECT_EQ(d.le_row_count, 40);
     EXPECT_EQ(d.equality_row_count, 4);
-    EXPECT_EQ(d.row_count, 4.0);
+    EXPECT_EQ(d.row_count, 44.0);
     EXPECT_EQ(s.working_context.extra_equality_row_count, 0.0);
-    expect_row_buffers(s.lp_row_buffers, 164, 4, 1);
+    expect_row_buffers(s.lp_row_buffers, 204, 44, 1);
     // Tableau rows 0..n + 2, columns 0..n + m + 1.
-    expect_bounds(s.simplex_tableau.simplex_tableau, {6, 169}, "simplex_tableau");
+    expect_bounds(s.simplex_tableau.simplex_tableau, {46, 249}, "simplex_tableau");
     EXPECT_TRUE(fakes.log.calls.empty());
 }
 
@@ -85,20 +88,23 @@ TEST(SizeLinearProgramme, SizesTheTwoSpanFixtureAsCountedByHand)
     // Inter-ring contacts of span 2 (option 0): 2 x (40 + 36) = 152; friction between rings
     // (0.5) doubles them and each of the 2 bonded blocks removes 2: 304 - 4 = 300.
     // Equality rows 3 x 3 + 1 + 2 x 2 = 14; glued joints add one extra row.
-    // n = 300 + 14 + 0 + 1 + 2 cases - 1 = 316.
+    // Without fill elements n = 300 + 14 + 0 + 1 + 2 cases - 1 = 316. The top rings (40 and
+    // 36 blocks) all carry horizontal fill forces: 76 fill elements add a column and an
+    // inequality row each: m = 672, le = 376, n = 392.
     AnalysisSession s = read_fixture("two_span", kSolverInternalSimplex);
     testing::FakeNeighbours fakes;
     size_linear_programme(s, fakes.main_window);
 
     const LpDimensions& d = s.lp_dimensions;
-    EXPECT_EQ(d.column_count, 596);
-    EXPECT_EQ(d.le_row_count, 300);
+    EXPECT_EQ(d.fill_element_count, 76);
+    EXPECT_EQ(d.column_count, 672);
+    EXPECT_EQ(d.le_row_count, 376);
     EXPECT_EQ(d.equality_row_count, 14);
-    EXPECT_EQ(d.row_count, 316.0);
+    EXPECT_EQ(d.row_count, 392.0);
     EXPECT_EQ(s.block_model.ring_bond_count, 2);
     EXPECT_EQ(s.working_context.extra_equality_row_count, 1.0);
-    expect_row_buffers(s.lp_row_buffers, 596, 316, 2);
-    expect_bounds(s.simplex_tableau.simplex_tableau, {318, 913}, "simplex_tableau");
+    expect_row_buffers(s.lp_row_buffers, 672, 392, 2);
+    expect_bounds(s.simplex_tableau.simplex_tableau, {394, 1065}, "simplex_tableau");
 }
 
 // A session holding only the counts the sizing reads.
