@@ -15,6 +15,7 @@
 #include "output/plot_engine_results.h"
 #include "output/plot_road_line.h"
 #include "output/plot_span_ends.h"
+#include "output/script_writer.h"
 #include "platform/errors.h"
 #include "platform/vb_math.h"
 
@@ -63,6 +64,7 @@ namespace {
 constexpr double kZoomKeep = 2.0;
 // Displacement magnification of an engine result's first drawing.
 constexpr double kEngineResultMagnification = 30.0;
+constexpr double kMmPerMetre = 1000.0;
 // A support rotation column counts alone when the other three columns of its joint are below
 // this (rad or mm after magnification): the solution's numerical zero.
 constexpr double kAloneTolerance = 0.00001;
@@ -337,8 +339,9 @@ void draw_engine_solution(PlotContext& c, EngineLibrary& engine)
     if (c.mode < 0) scale = 0.0;
     double factor = 1.0;
     if (c.mode > 0) {
-        // Largest block movement drawn at 1/50 of the first span's ring depth.
-        const double largest = get_engine_max_displacement(engine, load_case);
+        // The library gives the largest movement in mm but moves its points in metres; the
+        // factor relates the ring depth to that movement in metres.
+        const double largest = get_engine_max_displacement(engine, load_case) / kMmPerMetre;
         factor = 0.0;
         if (largest != 0 && std::isfinite(largest)) {
             double depth = 0.0;

@@ -8,12 +8,15 @@
 
 #include "analysis/analysis_neighbours.h"
 #include "analysis/session.h"
-#include "output/script_writer.h"
 #include "platform/drawing_surface.h"
 #include "platform/host.h"
 #include "solvers/engine_library.h"
 
 namespace tavo {
+
+// Declared only, so that a file using Qt can include this header: the writer's header has a
+// member named like Qt's "emit" macro.
+class ScriptWriter;
 
 inline constexpr const char* kPlotErrorText = "An error was encountered whilst plotting the bridge!";
 inline constexpr const char* kPlotErrorTitle = "TAVO";

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "analysis/shared_routines.h"
+#include "output/script_writer.h"
 #include "platform/vb_math.h"
 
 namespace tavo {

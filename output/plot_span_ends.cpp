@@ -5,6 +5,7 @@
 #include <span>
 
 #include "analysis/shared_routines.h"
+#include "output/script_writer.h"
 
 namespace tavo {
 namespace {

@@ -306,13 +306,13 @@ TEST(EngineDrawing, TemplateInputDrawing)
     EXPECT_LE(plain, 160u + 6 + 101);
 }
 
-// A result: magnification 30; the largest displacement 4 drawn at 1/50 of the ring's 215 mm:
-// scale = sqrt(30) / 100 x 215 / (4 x 50). Hinges where the resultant reaches a face end, a
+// A result: magnification 30; the largest displacement 4000 mm (4 m, the unit the library moves
+// its points in) scaled by the ring's 215 mm: scale = sqrt(30) / 100 x 215 / (4 x 50). Hinges where the resultant reaches a face end, a
 // thrust line segment across every contact but the springing one, every force stored.
 TEST(EngineDrawing, ResultDrawing)
 {
     EnginePlot p;
-    p.engine.base.max_displacements[1] = 4.0;
+    p.engine.base.max_displacements[1] = 4000.0;
     ScriptedEngine::Contact hinge_first;
     hinge_first.lambda = 1.0;
     hinge_first.force = 12.5;
