@@ -566,6 +566,35 @@ TEST(PlotRoad, RoadWithBothEndsAtOneXEnds)
     for (const SurfaceCall& c : p.uncoloured_lines()) EXPECT_NE(c.values[1], 3875);
 }
 
+// Support rotations of a gross-displacement run (degrees): a rotation column that is the only
+// one moving at its joint, near either end of a ring, turns that end's support. Span 1 of the
+// two-span fixture starts on 10 abutment joints: joint 11 (columns 41 .. 44) is at its left
+// end, joint 51 (201 .. 204) is its last.
+TEST(PlotSpans, GrossDisplacementAccumulatesSupportRotations)
+{
+    for (const double option : {1.0, 0.0}) {
+        SCOPED_TRACE(option);
+        AnalysisSession s;
+        build_fixture(s, "two_span");
+        s.solver_code = kSolverInternalSimplex;
+        s.gross_displacement_state.gross_displacement_option = option;
+        LpSolution& sol = s.lp_solution;
+        sol.active_columns(41) = 1;
+        sol.solution_values(41) = 0.01;
+        sol.active_columns(203) = 1;
+        sol.solution_values(203) = 0.02;
+        // Joint 12 turns about both points: neither counts.
+        sol.active_columns(45) = sol.active_columns(47) = 1;
+        sol.solution_values(45) = sol.solution_values(47) = 0.5;
+        Plot p(s);
+        p.run(1, 0.0);
+        const Table1<double>& flags = s.gross_displacement_state.passive_support_flags;
+        EXPECT_NEAR(flags(1), option * 0.01 * 180 / kPi, 1e-12);
+        EXPECT_NEAR(flags(2), option * -0.02 * 180 / kPi, 1e-12);
+        EXPECT_EQ(flags(3), 0.0);
+    }
+}
+
 // ---- Load boxes ----
 
 TEST(PlotLoads, BoxesStandOnTheFillOfTheirSpan)
