@@ -1,0 +1,296 @@
+// analyse_project [--solver CODE] PROJECT.tvx
+// Runs one analysis of a project without a window: the project (with its geometry and
+// abutment-profile files) is copied into a scratch working folder, the model is built and
+// handed to the solver road, the solve is awaited, and one line per load case is printed:
+//   case <n> <load factor>      (6 significant digits; -99999 for no solution)
+//   critical <n>
+//   total_ms <milliseconds>
+// Exit status: 0 analysed, 1 the project could not be read, built or solved, 2 bad usage or a
+// solver road that is not available yet. Messages go to stderr as "TITLE: TEXT".
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <iomanip>
+#include <iostream>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "analysis/analysis_neighbours.h"
+#include "analysis/run_analysis_step.h"
+#include "analysis/session.h"
+#include "platform/errors.h"
+#include "platform/host.h"
+#include "solvers/engine_driver.h"
+#include "solvers/engine_library.h"
+#include "solvers/engine_road.h"
+
+namespace fs = std::filesystem;
+using namespace tavo;
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+// How often the library is asked whether the solve has ended, and for how long at most.
+constexpr auto kPollInterval = std::chrono::milliseconds(10);
+constexpr auto kSolveCap = std::chrono::minutes(10);
+
+// Files beside a project that belong to it: the geometry files and the abutment profiles.
+const std::vector<std::string> kCompanionExtensions = {".tv1", ".tv2", ".tv3", ".tv4", ".tv5",
+                                                       ".tv6", ".tv7", ".tv8", ".adl", ".adr"};
+
+// Message boxes on stderr; every question is answered with its cautious choice.
+class StderrMessages final : public MessageHost {
+public:
+    MessageAnswer show_message(const std::string& text, MessageIcon, MessageButtons buttons,
+                               const std::string& title) override
+    {
+        std::cerr << title << ": " << text << '\n';
+        switch (buttons) {
+        case MessageButtons::ok:
+        case MessageButtons::ok_cancel:
+            return MessageAnswer::ok;
+        case MessageButtons::yes_no:
+        case MessageButtons::yes_no_cancel:
+            return MessageAnswer::no;
+        case MessageButtons::abort_retry_ignore:
+            return MessageAnswer::abort;
+        case MessageButtons::retry_cancel:
+            return MessageAnswer::cancel;
+        }
+        return MessageAnswer::ok;
+    }
+};
+
+// The main window without a window: the status text is kept, nothing is drawn.
+class HeadlessWindow final : public MainWindowServices {
+public:
+    std::string status;
+    bool end_requested = false;
+
+    void VisProps2() override {}
+    void set_status_text(const std::string& text) override { status = text; }
+    void clear_picture() override {}
+    bool save_picture(const std::string&) override { return false; }
+    void beep() override {}
+    void end_program() override { end_requested = true; }
+};
+
+class NoPlotter final : public PlotterServices {
+public:
+    void plot_bridge(AnalysisSession&, const HostServices&, std::int16_t&, double&) override {}
+};
+
+// The engine road formulates nothing; a call here is a fault of the road's wiring.
+class NoFormulation final : public FormulationServices {
+public:
+    void formulate_lp(AnalysisSession&, const HostServices&) override
+    {
+        raise_error(ErrorKind::invalid_argument, "formulate_lp is not available on this road");
+    }
+};
+
+class HeadlessEngineHosts final : public EngineExitHost, public EngineTimerHost {
+public:
+    bool end_requested = false;
+
+    bool project_dirty() const override { return false; }
+    std::int16_t prompt_to_save() override { return kSavePromptNo; }
+    void change_directory(const std::string&) override {}
+    void note_down_temp_dir() override {}
+    void end_program() override { end_requested = true; }
+    void set_mouse_pointers(std::int16_t) override {}
+    void set_poll_interval(std::int32_t) override {}
+};
+
+// A fresh folder under the temp folder, removed with everything in it at scope end.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        std::error_code ec;
+        fs::path base = fs::temp_directory_path(ec);
+        if (ec) base = "/tmp";
+        std::string pattern = (base / "analyse_project.XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            raise_error(ErrorKind::file, "cannot create a scratch folder under " + base.string());
+        }
+        path_ = pattern;
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    // With a trailing "/".
+    std::string folder() const { return path_.string() + "/"; }
+
+private:
+    fs::path path_;
+};
+
+// The folder of this executable, where the engine library is built and installed.
+std::string program_folder()
+{
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    return exe.parent_path().string() + "/";
+}
+
+void copy_project(const fs::path& project, const std::string& folder)
+{
+    fs::copy_file(project, folder + "temp.tvx", fs::copy_options::overwrite_existing);
+    for (const std::string& ext : kCompanionExtensions) {
+        fs::path companion = project;
+        companion.replace_extension(ext);
+        std::error_code ec;
+        if (fs::is_regular_file(companion, ec)) {
+            fs::copy_file(companion, folder + "temp" + ext, fs::copy_options::overwrite_existing);
+        }
+    }
+}
+
+int usage()
+{
+    std::cerr << "usage: analyse_project [--solver CODE] PROJECT.tvx\n";
+    return kExitUsage;
+}
+
+int run(const fs::path& project)
+{
+    const auto started = std::chrono::steady_clock::now();
+    std::error_code exists_ec;
+    if (!fs::is_regular_file(project, exists_ec)) {
+        std::cerr << "analyse_project: no such project file: " << project.string() << '\n';
+        return kExitFailed;
+    }
+
+    ScratchFolder scratch;
+    copy_project(project, scratch.folder());
+
+    AnalysisSession session;
+    session.run_folders.working_folder = scratch.folder();
+    session.run_folders.working_stem = "temp";
+    session.model_file_location.model_file_folder = scratch.folder();
+    session.model_file_location.model_file_stem = "temp";
+    session.solver_code = kSolverEngine;
+
+    StderrMessages messages;
+    HeadlessWindow window;
+    NullEventPump events;
+    HostServices hosts;
+    hosts.messages = &messages;
+    hosts.status = &window;
+    hosts.events = &events;
+    hosts.main_window = &window;
+
+    DynamicEngineLibrary engine(program_folder());
+    HeadlessEngineHosts engine_hosts;
+    EngineRoadSolvers solvers(engine, engine_hosts, engine_hosts);
+    DefaultModelSteps model;
+    NoFormulation formulation;
+    NoPlotter plotter;
+    AnalysisNeighbours neighbours{&model, &formulation, &solvers, &plotter, &window};
+
+    std::int16_t mode = kModeLoadModel;
+    run_analysis_step(session, hosts, neighbours, mode);
+    if (session.engine_transfer_state.engine_unavailable) return kExitFailed;
+    if (session.model_invalid) {
+        std::cerr << "analyse_project: the model could not be built\n";
+        return kExitFailed;
+    }
+
+    mode = kModeAssemble;
+    run_analysis_step(session, hosts, neighbours, mode);
+    if (session.engine_transfer_state.engine_unavailable || session.model_invalid) {
+        std::cerr << "analyse_project: the analysis could not be started\n";
+        return kExitFailed;
+    }
+
+    // The window's timer polls every 100 ms; a runner that is also timed polls finer.
+    std::int32_t finished_case = 0;
+    const auto solve_started = std::chrono::steady_clock::now();
+    for (;;) {
+        std::int32_t current_case = 0;
+        std::int32_t iterations = 0;
+        engine.TAVO_get_status(&finished_case, &current_case, &iterations);
+        if (finished_case != 0) break;
+        if (std::chrono::steady_clock::now() - solve_started > kSolveCap) {
+            engine.TAVO_kill_analysis();
+            std::cerr << "analyse_project: the solve did not end within 10 minutes\n";
+            return kExitFailed;
+        }
+        std::this_thread::sleep_for(kPollInterval);
+    }
+
+    const std::int16_t case_count = session.analysis_load_cases.load_case_count;
+    std::cout << std::setprecision(6);
+    for (std::int16_t c = 1; c <= case_count; ++c) {
+        session.current_load_case = c;
+        if (c == finished_case) {
+            // The critical case is read as the window reads it after a solve.
+            mode = kModeReadSolution;
+            run_analysis_step(session, hosts, neighbours, mode);
+        } else {
+            solvers.show_engine_load_factor(session, hosts, session.current_load_case);
+        }
+        std::cout << "case " << c << ' ' << session.analysis_result.load_factor << '\n';
+    }
+    std::cout << "critical " << finished_case << '\n';
+
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    std::cout << "total_ms "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << '\n';
+    engine.TAVO_close_bridge();
+    return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::int16_t solver_code = kSolverEngine;
+    std::string project;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--solver") {
+            if (i + 1 >= argc) return usage();
+            const std::string code = argv[++i];
+            try {
+                std::size_t used = 0;
+                const int value = std::stoi(code, &used);
+                if (used != code.size() || value < -32768 || value > 32767) return usage();
+                solver_code = static_cast<std::int16_t>(value);
+            } catch (const std::exception&) {
+                return usage();
+            }
+        } else if (!project.empty() || arg.empty() || arg[0] == '-') {
+            return usage();
+        } else {
+            project = arg;
+        }
+    }
+    if (project.empty()) return usage();
+    if (solver_code != kSolverEngine) {
+        std::cerr << "solver road " << solver_code << " is not available yet\n";
+        return kExitUsage;
+    }
+    try {
+        return run(fs::absolute(project));
+    } catch (const std::exception& e) {
+        std::cerr << "analyse_project: " << e.what() << '\n';
+        return kExitFailed;
+    }
+}
