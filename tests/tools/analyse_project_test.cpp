@@ -1,0 +1,332 @@
+// Runs the built analyse_project on the example projects and on edited copies of them, with the
+// real engine library.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kRunner = std::string(TAVO_BINARY_DIR) + "/bin/analyse_project";
+const std::string kExamples = std::string(TAVO_FIXTURES_DIR) + "/../../examples/";
+
+// The single-span example's legacy axle: span 1 at 1250 mm, 300 mm wide, 0.524 rad, 1 kN.
+const std::string kSingleSpanAxle = "1,1,1250,300,0.524,1";
+
+struct RunResult {
+    int exit_code = -1;
+    std::vector<double> factors;  // by case, from 1
+    int critical = 0;
+    bool has_total_ms = false;
+    std::string err;
+};
+
+std::string read_text(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void write_text(const fs::path& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+// The project files keep their CR LF line ends; edits work on whole lines without them.
+std::vector<std::string> split_lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string join_lines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+std::string replace_line(const std::string& text, const std::string& from, const std::string& to)
+{
+    std::vector<std::string> lines = split_lines(text);
+    bool found = false;
+    for (std::string& line : lines) {
+        if (line == from) {
+            line = to;
+            found = true;
+        }
+    }
+    EXPECT_TRUE(found) << "no line " << from;
+    return join_lines(lines);
+}
+
+// Drops the lines from `first` to `last`, both included.
+std::string remove_section(const std::string& text, const std::string& first,
+                           const std::string& last)
+{
+    std::vector<std::string> kept;
+    bool inside = false;
+    bool found = false;
+    for (const std::string& line : split_lines(text)) {
+        if (line == first) inside = found = true;
+        if (!inside) kept.push_back(line);
+        if (line == last) inside = false;
+    }
+    EXPECT_TRUE(found) << "no section " << first;
+    return join_lines(kept);
+}
+
+// The lines from `first` to `last` of text, both included.
+std::string section(const std::string& text, const std::string& first, const std::string& last)
+{
+    std::vector<std::string> out;
+    bool inside = false;
+    for (const std::string& line : split_lines(text)) {
+        if (line == first) inside = true;
+        if (inside) out.push_back(line);
+        if (line == last) inside = false;
+    }
+    return join_lines(out);
+}
+
+// Every axle line of the VEHICLES section (position, width, intensity) with its intensity
+// multiplied by `factor`.
+std::string scale_vehicle_axles(const std::string& text, double factor)
+{
+    std::vector<std::string> lines = split_lines(text);
+    bool inside = false;
+    int scaled = 0;
+    for (std::string& line : lines) {
+        if (line == "VEHICLES") inside = true;
+        if (line == "END_VEHICLES") inside = false;
+        if (!inside) continue;
+        const std::size_t first = line.find(',');
+        const std::size_t second = line.rfind(',');
+        if (first == std::string::npos || first == second) continue;
+        std::ostringstream out;
+        out << line.substr(0, second + 1) << std::stod(line.substr(second + 1)) * factor;
+        line = out.str();
+        ++scaled;
+    }
+    EXPECT_GT(scaled, 0);
+    return join_lines(lines);
+}
+
+class AnalyseProjectTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fs::exists(kRunner)) << kRunner;
+        char pattern[] = "/tmp/analyse_project_test.XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    fs::path write_project(const std::string& name, const std::string& text)
+    {
+        const fs::path path = dir_ / name;
+        write_text(path, text);
+        return path;
+    }
+
+    RunResult run(const std::string& arguments)
+    {
+        const fs::path out = dir_ / "out.txt";
+        const fs::path err = dir_ / "err.txt";
+        const std::string command = "'" + kRunner + "' " + arguments + " >'" + out.string() +
+                                    "' 2>'" + err.string() + "'";
+        const int status = std::system(command.c_str());
+        RunResult result;
+        result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.err = read_text(err);
+        for (const std::string& line : split_lines(read_text(out))) {
+            std::istringstream in(line);
+            std::string word;
+            in >> word;
+            if (word == "case") {
+                int n = 0;
+                double factor = 0.0;
+                in >> n >> factor;
+                EXPECT_EQ(n, static_cast<int>(result.factors.size()) + 1) << line;
+                result.factors.push_back(factor);
+            } else if (word == "critical") {
+                in >> result.critical;
+            } else if (word == "total_ms") {
+                long ms = -1;
+                in >> ms;
+                result.has_total_ms = ms >= 0;
+            }
+        }
+        return result;
+    }
+
+    RunResult run_project(const fs::path& project) { return run("'" + project.string() + "'"); }
+
+    fs::path dir_;
+};
+
+void expect_solved(const RunResult& r, std::size_t case_count)
+{
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(r.factors.size(), case_count) << r.err;
+    for (double f : r.factors) {
+        EXPECT_TRUE(std::isfinite(f));
+        EXPECT_GT(f, 0.0);
+    }
+    EXPECT_GE(r.critical, 1);
+    EXPECT_LE(r.critical, static_cast<int>(case_count));
+    EXPECT_TRUE(r.has_total_ms);
+}
+
+TEST_F(AnalyseProjectTest, ExamplesGiveAFinitePositiveFactorForEveryCaseAndTheLowestIsCritical)
+{
+    struct Example {
+        const char* file;
+        std::size_t cases;
+    };
+    for (const Example& e : {Example{"single_span.tvx", 1}, Example{"two_span.tvx", 2}}) {
+        SCOPED_TRACE(e.file);
+        const RunResult r = run_project(kExamples + e.file);
+        expect_solved(r, e.cases);
+        if (r.factors.size() != e.cases || r.critical < 1) continue;
+        for (double f : r.factors) EXPECT_LE(r.factors[r.critical - 1], f);
+    }
+}
+
+TEST_F(AnalyseProjectTest, DoublingEveryAxleLoadHalvesEveryFactor)
+{
+    struct Case {
+        const char* file;
+        std::function<std::string(const std::string&)> doubled;
+    };
+    const std::vector<Case> cases = {
+        {"single_span.tvx",
+         [](const std::string& t) {
+             return replace_line(t, kSingleSpanAxle, "1,1,1250,300,0.524,2");
+         }},
+        {"two_span.tvx", [](const std::string& t) { return scale_vehicle_axles(t, 2.0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string text = read_text(kExamples + c.file);
+        const RunResult base = run_project(kExamples + c.file);
+        const RunResult doubled = run_project(write_project("doubled.tvx", c.doubled(text)));
+        ASSERT_EQ(base.exit_code, 0) << base.err;
+        ASSERT_EQ(doubled.exit_code, 0) << doubled.err;
+        ASSERT_EQ(doubled.factors.size(), base.factors.size());
+        ASSERT_FALSE(base.factors.empty());
+        for (std::size_t i = 0; i < base.factors.size(); ++i) {
+            // The printed factors carry 6 significant digits.
+            EXPECT_NEAR(doubled.factors[i], base.factors[i] / 2.0, 1e-4 * base.factors[i])
+                << "case " << i + 1;
+        }
+    }
+}
+
+TEST_F(AnalyseProjectTest, MirroredAxleOnTheSymmetricSingleSpanGivesTheSameFactor)
+{
+    const std::string text = read_text(kExamples + std::string("single_span.tvx"));
+    const RunResult left = run_project(kExamples + std::string("single_span.tvx"));
+    const RunResult right = run_project(
+        write_project("mirrored.tvx", replace_line(text, kSingleSpanAxle, "1,1,3750,300,0.524,1")));
+    ASSERT_EQ(left.factors.size(), 1u) << left.err;
+    ASSERT_EQ(right.factors.size(), 1u) << right.err;
+    EXPECT_NEAR(right.factors[0], left.factors[0], 1e-4 * left.factors[0]);
+}
+
+TEST_F(AnalyseProjectTest, WithoutLoadCasesTheLegacyAxleIsAnalysed)
+{
+    // The single-span bridge with two_span's vehicles and load cases added, then the load cases
+    // removed again: the legacy 1 kN axle stays the only load.
+    const std::string single = read_text(kExamples + std::string("single_span.tvx"));
+    const std::string two = read_text(kExamples + std::string("two_span.tvx"));
+    std::string inserted = section(two, "VEHICLES", "END_VEHICLES") +
+                           section(two, "LOADCASE_DATA", "END_LOADCASE_DATA");
+    inserted.resize(inserted.size() - 2);  // replace_line ends the line itself
+    const std::string with_cases =
+        replace_line(single, "OPTIONAL PARAMETERS", "OPTIONAL PARAMETERS\r\n" + inserted);
+    const std::string without_cases =
+        remove_section(with_cases, "LOADCASE_DATA", "END_LOADCASE_DATA");
+
+    const RunResult base = run_project(kExamples + std::string("single_span.tvx"));
+    const RunResult cased = run_project(write_project("with_cases.tvx", with_cases));
+    const RunResult legacy = run_project(write_project("without_cases.tvx", without_cases));
+    expect_solved(cased, 2);
+    expect_solved(legacy, 1);
+    ASSERT_EQ(base.factors.size(), 1u) << base.err;
+    if (legacy.factors.size() == 1) {
+        EXPECT_NEAR(legacy.factors[0], base.factors[0], 1e-6 * base.factors[0]);
+    }
+}
+
+TEST_F(AnalyseProjectTest, AProjectWithoutLiveLoadReportsNoSolution)
+{
+    const std::string single = read_text(kExamples + std::string("single_span.tvx"));
+    const std::string two = read_text(kExamples + std::string("two_span.tvx"));
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"zero_axle.tvx", replace_line(single, kSingleSpanAxle, "1,1,1250,300,0.524,0")},
+        // two_span's legacy axle carries nothing; without its load cases nothing is left.
+        {"no_cases.tvx", remove_section(two, "LOADCASE_DATA", "END_LOADCASE_DATA")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = run_project(write_project(c.name, c.text));
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        ASSERT_EQ(r.factors.size(), 1u) << r.err;
+        EXPECT_EQ(r.factors[0], -99999.0);
+        EXPECT_EQ(r.critical, 1);
+    }
+}
+
+TEST_F(AnalyseProjectTest, RefusesWhatItCannotAnalyse)
+{
+    const fs::path garbage = write_project("garbage.tvx", "not a project\r\n");
+    const fs::path example = kExamples + std::string("single_span.tvx");
+    struct Case {
+        std::string arguments;
+        int exit_code;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"'" + garbage.string() + "'", 1, "Input file has invalid format"},
+        {"'" + (dir_ / "missing.tvx").string() + "'", 1, "no such project file"},
+        {"--solver 3 '" + example.string() + "'", 2, "solver road 3 is not available yet"},
+        {"", 2, "usage"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const RunResult r = run(c.arguments);
+        EXPECT_EQ(r.exit_code, c.exit_code);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_TRUE(r.factors.empty());
+    }
+}
+
+}  // namespace
