@@ -1,6 +1,7 @@
 // The block model built through the real reader from the fixtures and small generated
 // projects. Expected figures come from the geometry of circles, radial lines and trapezoids,
 // worked out by hand in the comments, not from the builder's own formulas.
+#include "tests/support/test_files.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -24,36 +25,9 @@ namespace fs = std::filesystem;
 
 const std::string kFixtures = std::string(TAVO_FIXTURES_DIR) + "/";
 
-std::string file_text(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using tavo::testing::file_text;
 
-// A folder of its own for the project files one test writes, removed afterwards.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = fs::temp_directory_path() /
-                ("tavo_blocks_" + std::to_string(::getpid()) + "_" + info->name());
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~ScratchFolder() { fs::remove_all(path_); }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    std::string folder() const { return path_.string() + "/"; }
-    void write(const std::string& name, const std::string& text) const
-    {
-        std::ofstream(path_ / name, std::ios::binary) << text;
-    }
-
-private:
-    fs::path path_;
-};
+using tavo::testing::ScratchFolder;
 
 // reset, read and build, as the central procedure runs them.
 void read_and_build(AnalysisSession& s, const std::string& folder, const std::string& stem)

@@ -1,3 +1,4 @@
+#include "tests/support/test_files.h"
 #include "analysis/project_reader.h"
 
 #include <gtest/gtest.h>
@@ -29,36 +30,9 @@ namespace fs = std::filesystem;
 
 const std::string kFixtures = std::string(TAVO_FIXTURES_DIR) + "/";
 
-std::string file_text(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using tavo::testing::file_text;
 
-// A folder of its own for the files one test writes, removed afterwards.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = fs::temp_directory_path() /
-                ("tavo_reader_" + std::to_string(::getpid()) + "_" + info->name());
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~ScratchFolder() { fs::remove_all(path_); }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    std::string folder() const { return path_.string() + "/"; }
-    void write(const std::string& name, const std::string& text) const
-    {
-        std::ofstream(path_ / name, std::ios::binary) << text;
-    }
-
-private:
-    fs::path path_;
-};
+using tavo::testing::ScratchFolder;
 
 // A session after the reset, pointed at folder + stem + ".tvx".
 void point_at(AnalysisSession& s, const std::string& folder, const std::string& stem)

@@ -1,3 +1,4 @@
+#include "tests/support/test_files.h"
 #include "analysis/run_analysis_step.h"
 
 #include <gtest/gtest.h>
@@ -417,32 +418,9 @@ TEST_F(RunAnalysisStep, TheRealBlockBuilderLoadsAndSizesTheFixtures)
     }
 }
 
-// A folder of its own for the project files one test writes, removed afterwards.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = fs::temp_directory_path() /
-                ("tavo_run_step_" + std::to_string(::getpid()) + "_" + info->name());
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~ScratchFolder() { fs::remove_all(path_); }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
+using tavo::testing::ScratchFolder;
 
-    std::string folder() const { return path_.string() + "/"; }
-
-private:
-    fs::path path_;
-};
-
-std::string file_text(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using tavo::testing::file_text;
 
 TEST_F(RunAnalysisStep, AFileMissingBesideTheProjectIsReportedByWhoNeedsIt)
 {

@@ -1,6 +1,7 @@
 // The plotter's frame on the recording surface: the view fit, zoom and scroll bars, the drawing
 // script's forms, the span passes of a two-span bridge with its pier, the load boxes, the road
 // line and the error path. Expected figures are worked out by hand from the fixtures' geometry.
+#include "tests/support/test_files.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -638,31 +639,9 @@ TEST(PlotLoads, BoxesStandOnTheFillOfTheirSpan)
 
 // ---- Error path and files ----
 
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = fs::temp_directory_path() /
-                ("tavo_plot_" + std::to_string(::getpid()) + "_" + info->name());
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~ScratchFolder() { fs::remove_all(path_); }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    std::string folder() const { return path_.string() + "/"; }
-    fs::path path() const { return path_; }
+using tavo::testing::ScratchFolder;
 
-private:
-    fs::path path_;
-};
-
-std::string file_text(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using tavo::testing::file_text;
 
 TEST(PlotErrors, AnyFailureShowsTheMessageOnceAndClearsTheRedrawGuard)
 {

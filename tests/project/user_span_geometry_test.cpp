@@ -1,5 +1,6 @@
 // The arch-shape fit of a user-defined span and its per-span geometry file. Expected figures
 // come from the circle the points are taken from, not from the fit's own formulas.
+#include "tests/support/test_files.h"
 #include "project/user_span_geometry.h"
 
 #include <gtest/gtest.h>
@@ -76,31 +77,9 @@ void write(const Shape& shape, const fs::path& base, std::int16_t& status,
                              shape.block_table());
 }
 
-// A folder of its own for the files one test writes, removed afterwards.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = fs::temp_directory_path() /
-                ("tavo_user_span_" + std::to_string(::getpid()) + "_" + info->name());
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~ScratchFolder() { fs::remove_all(path_); }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    fs::path base() const { return path_ / "temp"; }
+using tavo::testing::ScratchFolder;
 
-private:
-    fs::path path_;
-};
-
-std::string file_text(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using tavo::testing::file_text;
 
 std::vector<std::string> crlf_lines(const std::string& text)
 {

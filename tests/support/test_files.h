@@ -1,0 +1,52 @@
+// Files for tests: whole-file reads and a scratch folder of the test's own.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace tavo::testing {
+
+// The whole file as bytes; empty when it cannot be read.
+inline std::string file_text(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A folder of its own for the files one test writes, named after the test and removed
+// afterwards.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        path_ = std::filesystem::temp_directory_path() /
+                ("tavo_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" +
+                 info->name());
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~ScratchFolder() { std::filesystem::remove_all(path_); }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    // The folder as the analysis holds folders: ending in "/".
+    std::string folder() const { return path_.string() + "/"; }
+    const std::filesystem::path& path() const { return path_; }
+    // Folder and stem of a project in it.
+    std::filesystem::path base(const std::string& stem = "temp") const { return path_ / stem; }
+    void write(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(path_ / name, std::ios::binary | std::ios::trunc) << text;
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace tavo::testing
