@@ -1,4 +1,4 @@
-// analyse_project [--solver CODE] PROJECT.tvx
+// analyse_project [--solver CODE] PROJECT.tvx   (CODE 10, the engine, or 0, the internal simplex)
 // Runs one analysis of a project without a window: the project (with its geometry and
 // abutment-profile files) is copied into a scratch working folder, the model is built and
 // handed to the solver road, the solve is awaited, and one line per load case is printed:
@@ -24,11 +24,14 @@
 #include "analysis/analysis_neighbours.h"
 #include "analysis/run_analysis_step.h"
 #include "analysis/session.h"
+#include "formulation/formulate_lp.h"
 #include "platform/errors.h"
 #include "platform/host.h"
 #include "solvers/engine_driver.h"
 #include "solvers/engine_library.h"
 #include "solvers/engine_road.h"
+#include "solvers/run_control.h"
+#include "solvers/table_road.h"
 
 namespace fs = std::filesystem;
 using namespace tavo;
@@ -111,6 +114,21 @@ public:
     void set_poll_interval(std::int32_t) override {}
 };
 
+// The run control's window without a window: never busy, no menus to check.
+class HeadlessRunWindow final : public RunControlWindow {
+public:
+    bool hourglass_shown() const override { return false; }
+    void show_hourglass() override {}
+    void show_idle_pointers() override {}
+    bool xpress_dos_checked() const override { return false; }
+    bool xpress_windows_checked() const override { return false; }
+    bool pcx_checked() const override { return false; }
+    void initialise_parameters() override {}
+    void set_summary_enabled(bool) override {}
+    void set_analyse_enabled(bool) override {}
+    void set_solver_menu_enabled(bool) override {}
+};
+
 // A fresh folder under the temp folder, removed with everything in it at scope end.
 class ScratchFolder {
 public:
@@ -162,13 +180,62 @@ void copy_project(const fs::path& project, const std::string& folder)
     }
 }
 
+void print_elapsed(std::chrono::steady_clock::time_point started)
+{
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    std::cout << "total_ms "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << '\n';
+}
+
+// Solver code 0: the run control's three steps on the internal simplex, every load case solved.
+int run_internal_simplex(AnalysisSession& session, HostServices& hosts, HeadlessWindow& window,
+                         std::chrono::steady_clock::time_point started)
+{
+    TableRoadSolvers solvers;
+    DefaultModelSteps model;
+    LpFormulation formulation;
+    NoPlotter plotter;
+    AnalysisNeighbours neighbours{&model, &formulation, &solvers, &plotter, &window};
+
+    std::int16_t mode = kModeLoadModel;
+    run_analysis_step(session, hosts, neighbours, mode);
+    if (session.model_invalid) {
+        std::cerr << "analyse_project: the model could not be built\n";
+        return kExitFailed;
+    }
+    HeadlessRunWindow run_window;
+    RunControl control(session, hosts, neighbours, run_window, solvers.case_store());
+    control.start_analysis();
+    if (session.model_invalid) {
+        std::cerr << "analyse_project: the programme could not be assembled\n";
+        return kExitFailed;
+    }
+    control.run_lp_solver();
+    control.post_process_solution();
+
+    const std::int16_t case_count = session.analysis_load_cases.load_case_count;
+    const SimplexCaseStore& store = solvers.case_store();
+    std::cout << std::setprecision(6);
+    for (std::int16_t c = 1; c <= case_count; ++c) {
+        const SimplexCaseSolution* kept = store.find(c);
+        const double factor = kept != nullptr ? kept->load_factor : kNoSolutionLoadFactor;
+        if (kept != nullptr && kept->status != SimplexTableau::kSimplexSolved) {
+            std::cerr << "case " << c << ": " << kept->message << '\n';
+        }
+        std::cout << "case " << c << ' ' << factor << '\n';
+    }
+    std::cout << "critical " << session.current_load_case << '\n';
+    print_elapsed(started);
+    return kExitOk;
+}
+
 int usage()
 {
     std::cerr << "usage: analyse_project [--solver CODE] PROJECT.tvx\n";
     return kExitUsage;
 }
 
-int run(const fs::path& project)
+int run(const fs::path& project, std::int16_t solver_code)
 {
     const auto started = std::chrono::steady_clock::now();
     std::error_code exists_ec;
@@ -185,7 +252,7 @@ int run(const fs::path& project)
     session.run_folders.working_stem = "temp";
     session.model_file_location.model_file_folder = scratch.folder();
     session.model_file_location.model_file_stem = "temp";
-    session.solver_code = kSolverEngine;
+    session.solver_code = solver_code;
 
     StderrMessages messages;
     HeadlessWindow window;
@@ -195,6 +262,10 @@ int run(const fs::path& project)
     hosts.status = &window;
     hosts.events = &events;
     hosts.main_window = &window;
+
+    if (solver_code == kSolverInternalSimplex) {
+        return run_internal_simplex(session, hosts, window, started);
+    }
 
     DynamicEngineLibrary engine(program_folder());
     HeadlessEngineHosts engine_hosts;
@@ -250,9 +321,7 @@ int run(const fs::path& project)
     }
     std::cout << "critical " << finished_case << '\n';
 
-    const auto elapsed = std::chrono::steady_clock::now() - started;
-    std::cout << "total_ms "
-              << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << '\n';
+    print_elapsed(started);
     engine.TAVO_close_bridge();
     return kExitOk;
 }
@@ -283,12 +352,12 @@ int main(int argc, char** argv)
         }
     }
     if (project.empty()) return usage();
-    if (solver_code != kSolverEngine) {
+    if (solver_code != kSolverEngine && solver_code != kSolverInternalSimplex) {
         std::cerr << "solver road " << solver_code << " is not available yet\n";
         return kExitUsage;
     }
     try {
-        return run(fs::absolute(project));
+        return run(fs::absolute(project), solver_code);
     } catch (const std::exception& e) {
         std::cerr << "analyse_project: " << e.what() << '\n';
         return kExitFailed;

@@ -1,0 +1,223 @@
+#include "solvers/run_control.h"
+
+#include <fstream>
+
+#include "analysis/run_analysis_step.h"
+#include "platform/errors.h"
+#include "platform/number_text.h"
+#include "platform/vb_math.h"
+
+namespace tavo {
+
+namespace {
+
+// Right-hand side of the load-case row of the case being solved: the live-load work is
+// normalised to 1000, the scale of every other row.
+constexpr double kOwnLoadCaseRhs = 1000.0;
+
+// Forwards the simplex's status texts and keeps the last one for the case's record.
+class RecordingStatus final : public StatusHost {
+public:
+    explicit RecordingStatus(StatusHost* forward) : forward_(forward) {}
+    void set_status_text(const std::string& text) override
+    {
+        last = text;
+        if (forward_ != nullptr) forward_->set_status_text(text);
+    }
+    std::string last;
+
+private:
+    StatusHost* forward_;
+};
+
+}  // namespace
+
+std::string gross_displacement_message(double vertical, double radial, double closure_error)
+{
+    return std::string("Repeat analysis to increase deformation,") + " currently " +
+           signed_number_text(vertical) + " (vert), " + signed_number_text(radial) +
+           " (radial)" + "Error in span " + signed_number_text(closure_error) + "mm";
+}
+
+void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices& hosts,
+                                   SimplexCaseStore& store, const SimplexLimits& limits)
+{
+    const LpDimensions& dims = session.lp_dimensions;
+    SimplexTableau& st = session.simplex_tableau;
+    const long m = dims.column_count;
+    const long n = to_int32(dims.row_count);
+    const long cases = session.analysis_load_cases.load_case_count;
+    // Rows: the <= rows, the boundary rows, three closure rows per ring, then one row per case.
+    const long first_case_row = static_cast<long>(dims.le_row_count) +
+                                to_int32(dims.boundary_row_count) +
+                                3L * to_int32(dims.total_rings) + 1;
+    if (cases < 1 || first_case_row + cases - 1 > n) {
+        raise_error(ErrorKind::invalid_argument, "simplex run: the load-case rows lie outside the programme");
+    }
+    const long last_column = m + n + 1;
+    const Table2<double> formulated = st.simplex_tableau;  // every case starts from this
+
+    store.cases.assign(static_cast<std::size_t>(cases), SimplexCaseSolution{});
+    LoadCaseResults& results = session.load_case_results;
+    results.load_factors_by_case.redim({{0, cases}});
+    results.solver_messages_by_case.redim({{0, cases}});
+    for (long c = 1; c <= cases; ++c) results.load_factors_by_case(c) = kNoSolutionLoadFactor;
+
+    RecordingStatus status(hosts.status);
+    HostServices case_hosts = hosts;
+    case_hosts.status = &status;
+
+    long critical = 0;
+    long last_solved = 0;
+    for (long c = 1; c <= cases; ++c) {
+        st.simplex_tableau = formulated;
+        Table2<double>& t = st.simplex_tableau;
+        for (long other = 1; other <= cases; ++other) {
+            const long row = first_case_row + other - 1;
+            if (other == c) {
+                t(row, m + 1) = kOwnLoadCaseRhs;
+            } else {
+                for (long j = 0; j <= last_column; ++j) t(row, j) = 0.0;
+            }
+        }
+        st.simplex_status = SimplexTableau::kSimplexSolved;
+        status.last.clear();
+        run_simplex_phase(session, case_hosts, 1.0, limits);
+        st.artificial_column_count = dims.row_count - (dims.le_row_count + dims.boundary_row_count);
+        run_simplex_phase(session, case_hosts, 2.0, limits);
+
+        SimplexCaseSolution solution = capture_simplex_solution(session);
+        solution.message = status.last;
+        if (solution.status != SimplexTableau::kSimplexSolved) {
+            solution.load_factor = kNoSolutionLoadFactor;
+        } else if (critical == 0 ||
+                   solution.load_factor <
+                       store.cases[static_cast<std::size_t>(critical - 1)].load_factor) {
+            critical = c;
+        }
+        results.load_factors_by_case(c) = solution.load_factor;
+        results.solver_messages_by_case(c) = solution.message;
+        store.cases[static_cast<std::size_t>(c - 1)] = std::move(solution);
+        last_solved = c;
+        if (session.abort_requested != 0) break;
+    }
+    const long shown = critical != 0 ? critical : last_solved;
+    session.current_load_case = static_cast<double>(shown);
+    st.simplex_status = store.cases[static_cast<std::size_t>(shown - 1)].status;
+    if (session.abort_requested != 0) st.simplex_status = SimplexTableau::kSimplexAborted;
+}
+
+RunControl::RunControl(AnalysisSession& session, HostServices& hosts,
+                       AnalysisNeighbours& neighbours, RunControlWindow& window,
+                       SimplexCaseStore& store, ExternalSolverBatches* batches)
+    : s_(session),
+      hosts_(hosts),
+      neighbours_(neighbours),
+      window_(window),
+      store_(store),
+      batches_(batches)
+{
+}
+
+void RunControl::status(const std::string& text)
+{
+    if (hosts_.status != nullptr) hosts_.status->set_status_text(text);
+}
+
+void RunControl::start_analysis()
+{
+    s_.view_state.zoom_level = 1.0;
+    if (window_.hourglass_shown()) return;
+    window_.show_hourglass();
+    if (window_.xpress_dos_checked()) s_.solver_code = kSolverXpressBatch;
+    if (window_.xpress_windows_checked()) s_.solver_code = kSolverXpressWindows;
+    if (window_.pcx_checked()) s_.solver_code = kSolverPcx;
+
+    std::int16_t mode = kModeAssemble;
+    run_analysis_step(s_, hosts_, neighbours_, mode);
+    if (s_.reading_project_file != 1.0 && s_.solver_code != kSolverEngine) status("");
+    s_.reading_project_file = 0.0;
+    window_.show_idle_pointers();
+}
+
+void RunControl::run_lp_solver()
+{
+    solver_results_ready_ = 0.0;
+    if (window_.hourglass_shown()) return;
+    window_.show_hourglass();
+    switch (s_.solver_code) {
+        case kSolverInternalSimplex:
+            store_.cases.clear();
+            if (s_.model_invalid) {
+                // No programme was formulated: nothing to solve, and no factor may stand.
+                s_.simplex_tableau.simplex_status = SimplexTableau::kSimplexPhaseOneError;
+                s_.analysis_result.load_factor = kNoSolutionLoadFactor;
+                break;
+            }
+            try {
+                solve_load_cases_with_simplex(s_, hosts_, store_, limits);
+            } catch (const std::exception& e) {
+                // A tableau that does not fit its programme is a failed solve, never an optimum.
+                store_.cases.clear();
+                s_.simplex_tableau.simplex_status = SimplexTableau::kSimplexPhaseOneError;
+                s_.analysis_result.load_factor = kNoSolutionLoadFactor;
+                status(e.what());
+                break;
+            }
+            if (s_.simplex_tableau.simplex_status == SimplexTableau::kSimplexSolved) status("");
+            break;
+        case kSolverXpressBatch:
+            if (batches_ != nullptr) batches_->start_xpress_batch(s_, hosts_);
+            break;
+        case kSolverPcx:
+            if (s_.abort_requested == 0 && batches_ != nullptr) batches_->start_pcx_batch(s_, hosts_);
+            break;
+        default:
+            break;
+    }
+    if (s_.solver_code != kSolverEngine) window_.show_idle_pointers();
+}
+
+void RunControl::post_process_solution()
+{
+    GrossDisplacementState& gross = s_.gross_displacement_state;
+    const bool gross_on = gross.gross_displacement_option == 1.0;
+    if (gross_on && gross.gross_displacement_run == 0.0) gross.gross_displacement_run = 1.0;
+    if (window_.hourglass_shown() && s_.solver_code != kSolverEngine) return;
+    window_.show_hourglass();
+    if (gross_on && gross.gross_displacement_run == 2.0) gross.displaced_geometry_written = 0.0;
+
+    std::int16_t mode = kModeReadSolution;
+    run_analysis_step(s_, hosts_, neighbours_, mode);
+
+    if (s_.abort_requested == 1) {
+        window_.initialise_parameters();
+        window_.set_summary_enabled(false);
+        status(kAnalysisAbortedStatus);
+        window_.set_analyse_enabled(true);
+        return;
+    }
+    if (gross_on && gross.gross_displacement_run == 2.0) gross.displaced_geometry_written = 1.0;
+    window_.set_solver_menu_enabled(true);
+    window_.show_idle_pointers();
+    if (!gross_on) return;
+
+    if (hosts_.messages != nullptr) {
+        hosts_.messages->show_message(
+            gross_displacement_message(gross.gross_vertical_displacement,
+                                       gross.gross_radial_displacement, gross.gross_closure_error),
+            MessageIcon::none, MessageButtons::ok, kGrossDisplacementTitle);
+    }
+    const std::string history = s_.model_file_location.model_file_folder +
+                                s_.model_file_location.model_file_stem + kGrossHistoryExtension;
+    std::ofstream out(history, std::ios::binary | std::ios::app);
+    if (!out) raise_error(ErrorKind::file, "cannot append to " + history);
+    PrintLine line;
+    line.print(s_.analysis_result.load_factor).next_zone();
+    line.print(gross.gross_vertical_displacement).next_zone();
+    line.print(gross.gross_radial_displacement);
+    out << line.str() << "\r\n";
+    gross.gross_displacement_run = 2.0;
+}
+
+}  // namespace tavo

@@ -1,0 +1,95 @@
+// The analysis run control: start_analysis assembles, run_lp_solver solves the programme with
+// the chosen back-end and post_process_solution reads, draws and keeps the gross-displacement
+// record. The internal simplex (solver code 0) is served in full; the external solvers' batch
+// files are reached through a seam.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "analysis/analysis_neighbours.h"
+#include "analysis/session.h"
+#include "platform/host.h"
+#include "solvers/internal_simplex.h"
+#include "solvers/table_road.h"
+
+namespace tavo {
+
+inline constexpr const char* kAnalysisAbortedStatus = "Analysis aborted";
+inline constexpr const char* kGrossDisplacementTitle = "Gross displacement analysis";
+inline constexpr const char* kGrossHistoryExtension = ".grd";
+
+// What the run control does to the main window.
+class RunControlWindow {
+public:
+    virtual ~RunControlWindow() = default;
+    // True while the hourglass is shown: an analysis step is under way.
+    virtual bool hourglass_shown() const = 0;
+    // The hourglass on the main window and the drawing area.
+    virtual void show_hourglass() = 0;
+    // The default pointer on the main window, the cross on the drawing area.
+    virtual void show_idle_pointers() = 0;
+    // Check marks of the hidden Solver menu's items.
+    virtual bool xpress_dos_checked() const = 0;
+    virtual bool xpress_windows_checked() const = 0;
+    virtual bool pcx_checked() const = 0;
+    // MainFrm.initialise_parameters(0): the analysis state reset and the input redrawn.
+    virtual void initialise_parameters() = 0;
+    virtual void set_summary_enabled(bool enabled) = 0;
+    // The Analyse menu item and its toolbar button.
+    virtual void set_analyse_enabled(bool enabled) = 0;
+    virtual void set_solver_menu_enabled(bool enabled) = 0;
+};
+
+// The external solvers' batch files (written and started elsewhere).
+class ExternalSolverBatches {
+public:
+    virtual ~ExternalSolverBatches() = default;
+    virtual void start_xpress_batch(AnalysisSession& session, const HostServices& hosts) = 0;
+    virtual void start_pcx_batch(AnalysisSession& session, const HostServices& hosts) = 0;
+};
+
+// The gross-displacement message: "Repeat analysis to increase deformation, currently V (vert),
+// R (radial)Error in span Emm" with the three values as signed number text.
+std::string gross_displacement_message(double vertical, double radial, double closure_error);
+
+// One internal-simplex solve of every load case in turn on the formulated tableau. Load case c
+// is solved with its own load-case row's right-hand side 1000 and the other cases' rows zeroed
+// (a tableau holds one right-hand side; the other cases' rows would otherwise bind as
+// equalities). Each case's factor (-99999 without an optimum) and the simplex's text go to
+// load_case_results, its optimum to `store`; current_load_case ends at the critical (lowest)
+// solved case and simplex_status at that case's status (the last case's when none solved).
+// The tableau is left as the last case's solve left it. An abort ends the loop at once.
+void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices& hosts,
+                                   SimplexCaseStore& store, const SimplexLimits& limits = {});
+
+class RunControl {
+public:
+    // Nothing is owned. `batches` may be null: the external solvers are then not started.
+    RunControl(AnalysisSession& session, HostServices& hosts, AnalysisNeighbours& neighbours,
+               RunControlWindow& window, SimplexCaseStore& store,
+               ExternalSolverBatches* batches = nullptr);
+
+    void start_analysis();
+    void run_lp_solver();
+    void post_process_solution();
+
+    // 0.0 from the start of a solve until an external reader has waited for its files.
+    double solver_results_ready() const { return solver_results_ready_; }
+    void set_solver_results_ready(double ready) { solver_results_ready_ = ready; }
+
+    SimplexLimits limits;
+
+private:
+    void status(const std::string& text);
+
+    AnalysisSession& s_;
+    HostServices& hosts_;
+    AnalysisNeighbours& neighbours_;
+    RunControlWindow& window_;
+    SimplexCaseStore& store_;
+    ExternalSolverBatches* batches_;
+    double solver_results_ready_ = 0.0;
+};
+
+}  // namespace tavo
