@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/host.h"
+#include "solvers/engine_library.h"
 
 namespace tavo {
 
@@ -21,6 +22,16 @@ public:
     // (1 while a solve still runs), ignored by the exit path. When the library cannot be called
     // at all the driver leads the program out through exit_host itself.
     virtual std::int32_t close_engine_bridge(EngineExitHost& exit_host) = 0;
+
+    // The engine library the window polls while a solve runs; null when the driver has none.
+    virtual EngineLibrary* engine() { return nullptr; }
+
+    // True when the engine road can be taken: a library that binds.
+    bool engine_available()
+    {
+        EngineLibrary* library = engine();
+        return library != nullptr && library->available();
+    }
 };
 
 // Stands in until a real driver is wired: builds nothing, draws nothing, has no engine.

@@ -10,6 +10,7 @@
 #include "app/main_frm.h"
 #include "app/project_commands.h"
 #include "app/qt_hosts.h"
+#include "app/real_analysis_driver.h"
 #include "app/splash_frm.h"
 #include "app/startup_routines.h"
 
@@ -36,6 +37,9 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Tavo"));
 
     tavo::MainFrm window;
+    // The engine library is looked for beside the executable first.
+    tavo::RealAnalysisDriver driver(window.driver_targets(), tavo::executable_folder());
+    window.set_analysis_driver(&driver);
     tavo::StartupHandOver& startup = window.startup();
     tavo::SplashFrm splash(startup, [] {
         // The welcome dialog arrives with the recent-file list; until then the main window

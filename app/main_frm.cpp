@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -19,8 +20,10 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 
+#include "analysis/run_analysis_step.h"
 #include "app/splash_frm.h"
 #include "app/startup_routines.h"
 
@@ -32,6 +35,34 @@ namespace {
 constexpr std::int16_t kEscapeKey = 27;
 
 }  // namespace
+
+// The polling tick's view of the window.
+class MainFrm::PollingWindow final : public EnginePollingWindow {
+public:
+    explicit PollingWindow(MainFrm& window) : w_(window) {}
+    void stop_poll_timer() override { w_.set_poll_interval(0); }
+    void set_default_pointers() override { w_.set_default_pointers(); }
+    void initialise_parameters() override
+    {
+        const std::int16_t copy_flag = 0;
+        w_.initialise_parameters(copy_flag);
+    }
+    void apply_menu_state(MenuState state) override { w_.apply_menu_state(state); }
+    void set_control_enabled(MainFrmControl control, bool enabled) override
+    {
+        w_.set_control_enabled(control, enabled);
+    }
+    void clear_picture() override { w_.clear_picture(); }
+    void show_load_case(std::int16_t load_case, std::int16_t maximum) override
+    {
+        w_.set_load_case_maximum(maximum);
+        w_.UpDown1_->setValue(load_case);
+    }
+    void run_analysis_step(std::int16_t& mode) override { w_.driver_->run_analysis_step(mode); }
+
+private:
+    MainFrm& w_;
+};
 
 MainFrm::MainFrm(MainFrmSeams seams, QWidget* parent)
     : QMainWindow(parent),
@@ -60,12 +91,32 @@ MainFrm::MainFrm(MainFrmSeams seams, QWidget* parent)
     build_central_area();
     resize(900, 600);
 
+    // Interval 0 in the design: the timer runs only while an engine solve is polled.
+    Timer1_ = new QTimer(this);
+    Timer1_->setObjectName(QStringLiteral("Timer1"));
+    connect(Timer1_, &QTimer::timeout, this, &MainFrm::Timer1_Timer);
+    polling_window_ = std::make_unique<PollingWindow>(*this);
+
     // The form as designed: every member the no-model state disables starts disabled and the
     // drawing shows the workspace colour.
     VisProps2();
 }
 
 MainFrm::~MainFrm() = default;
+
+RealDriverTargets MainFrm::driver_targets()
+{
+    RealDriverTargets t;
+    t.session = &session_;
+    t.hosts = &hosts_;
+    t.window = this;
+    t.exit_host = this;
+    t.timer = this;
+    t.surface = &Picture1_->surface();
+    t.hscroll = hscroll1_;
+    t.vscroll = vscroll1_;
+    return t;
+}
 
 void MainFrm::set_analysis_driver(AnalysisDriver* driver)
 {
@@ -483,7 +534,74 @@ void MainFrm::Save_Click()
 
 void MainFrm::AnalysisGo_Click()
 {
-    // The Analyse command arrives with the engine polling.
+    // Only the engine road is served; the table roads arrive with the internal solver's
+    // iterative loop.
+    if (session_.solver_code != kSolverEngine) return;
+    // A solve still polled is not started again (the command is disabled meanwhile, but the
+    // shortcut and a queued click can still arrive).
+    if (Timer1_->isActive()) return;
+    if (session_.model_invalid || session_.engine_transfer_state.engine_unavailable ||
+        !driver_->engine_available()) {
+        beep();
+        return;
+    }
+
+    std::int16_t mode = kModeLoadModel;
+    if (session_.abort_requested == 1) {
+        // The last analysis was aborted (or Esc pressed since): rebuild the model first.
+        session_.abort_requested = 0;
+        driver_->run_analysis_step(mode);
+        if (session_.model_invalid) return;
+    }
+    session_.abort_requested = 0;
+
+    VisProps3();
+    mode = kModeAssemble;
+    // Hands the model to the engine and starts its background solve, which starts Timer1.
+    driver_->run_analysis_step(mode);
+    if (!Timer1_->isActive()) {
+        // The model could not be handed on or the solve not started: back to the loaded model.
+        set_default_pointers();
+        VisProps();
+        set_control_enabled(MainFrmControl::AnalysisGo, !session_.model_invalid);
+        set_control_enabled(MainFrmControl::toolbar_Analyse, !session_.model_invalid);
+        return;
+    }
+    set_mouse_pointers(kPointerHourglass);
+}
+
+void MainFrm::Timer1_Timer()
+{
+    EngineLibrary* engine = driver_->engine();
+    if (engine == nullptr) {
+        set_poll_interval(0);
+        return;
+    }
+    engine_poll_tick(session_, hosts_, *engine, *polling_window_);
+}
+
+void MainFrm::set_poll_interval(std::int32_t milliseconds)
+{
+    if (milliseconds > 0) {
+        Timer1_->start(milliseconds);
+    } else {
+        Timer1_->stop();
+    }
+}
+
+void MainFrm::set_status_text(const std::string& text)
+{
+    status_host_.set_status_text(text);
+}
+
+bool MainFrm::save_picture(const std::string& path)
+{
+    return Picture1_->surface().save_picture(path);
+}
+
+void MainFrm::beep()
+{
+    QApplication::beep();
 }
 
 void MainFrm::aboutoption_Click()
@@ -604,6 +722,8 @@ void MainFrm::exit_path()
 {
     if (exit_started_) return;
     exit_started_ = true;
+    // No tick may reach the engine once its model is being discarded.
+    Timer1_->stop();
     change_directory(session_.run_folders.start_up_directory);
     driver_->close_engine_bridge(*this);
     note_down_temp_dir();

@@ -13,11 +13,14 @@
 #include <optional>
 #include <string>
 
+#include "analysis/analysis_neighbours.h"
 #include "analysis/session.h"
 #include "app/analysis_driver.h"
+#include "app/engine_polling.h"
 #include "app/menu_states.h"
 #include "app/picture_box.h"
 #include "app/project_commands.h"
+#include "app/real_analysis_driver.h"
 #include "app/qt_hosts.h"
 #include "app/splash_frm.h"
 #include "platform/host.h"
@@ -28,6 +31,7 @@ class QLineEdit;
 class QMenu;
 class QScrollBar;
 class QSpinBox;
+class QTimer;
 class QToolBar;
 
 namespace tavo {
@@ -53,8 +57,9 @@ inline constexpr std::string_view kSaveQuestionText = "Do you want to save the c
 
 class MainFrm : public QMainWindow,
                 public ProjectShell,
-                public MainWindowHost,
-                public EngineExitHost {
+                public MainWindowServices,
+                public EngineExitHost,
+                public EngineTimerHost {
     Q_OBJECT
 
 public:
@@ -69,6 +74,8 @@ public:
     // The driver the window runs the analysis through (not owned); null restores the
     // stand-in that does nothing.
     void set_analysis_driver(AnalysisDriver* driver);
+    // What a RealAnalysisDriver borrows from this window.
+    RealDriverTargets driver_targets();
     // The splash window of the start-up and the About box (not owned).
     void set_splash(SplashFrm* splash) { splash_ = splash; }
 
@@ -110,7 +117,20 @@ public:
 
     // Mouse pointer of the window and of Picture1 (kPointer... values).
     std::int16_t mouse_pointer() const { return mouse_pointer_; }
-    void set_mouse_pointers(std::int16_t pointer);
+    void set_mouse_pointers(std::int16_t pointer) override;
+
+    // Analysis: the Analyse command, the engine's polling timer Timer1 (stopped at interval
+    // 0) and its tick.
+    void AnalysisGo_Click();
+    QTimer& Timer1() { return *Timer1_; }
+    void Timer1_Timer();
+    // EngineTimerHost: a positive interval starts the polling, 0 stops it.
+    void set_poll_interval(std::int32_t milliseconds) override;
+
+    // MainWindowServices (clear_picture and end_program serve two bases each).
+    void set_status_text(const std::string& text) override;
+    bool save_picture(const std::string& path) override;
+    void beep() override;
 
     // ProjectShell
     bool shows_hourglass() const override { return mouse_pointer_ == kPointerHourglass; }
@@ -151,7 +171,6 @@ private:
     void exit_path();
     void Form_Activate();
     void key_press(std::int16_t key_ascii);
-    void AnalysisGo_Click();
     void aboutoption_Click();
 
     MainFrmSeams seams_;
@@ -166,6 +185,9 @@ private:
     NullAnalysisDriver null_driver_;
     AnalysisDriver* driver_ = &null_driver_;
     ProjectCommands commands_;
+    QTimer* Timer1_ = nullptr;
+    class PollingWindow;
+    std::unique_ptr<PollingWindow> polling_window_;
 
     std::map<std::string, QAction*, std::less<>> items_;
     std::array<QAction*, 5> recentfile_{};

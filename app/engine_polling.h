@@ -1,0 +1,60 @@
+// The engine road's polling tick: one look at the engine library's background solve, run by
+// the main window's timer every 100 ms until the solve finishes or the user aborts it. Kept
+// free of Qt so that it runs headless over a scripted engine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "analysis/session.h"
+#include "app/menu_states.h"
+#include "platform/host.h"
+#include "project/project_format.h"
+#include "solvers/engine_library.h"
+
+namespace tavo {
+
+inline constexpr std::string_view kAnalysisAbortedStatus = "Analysis aborted";
+inline constexpr std::string_view kEngineNoSolutionStatus =
+    "Solution could not be found (structure either 'geometrically locked' or unstable under "
+    "self weight alone)";
+// The library's answer for a case without a solution, compared exactly.
+inline constexpr double kEngineNoSolutionFactor = TAVO_NO_SOLUTION;
+
+// "Solving (load case " n ")...".
+std::string solving_status(std::int32_t load_case);
+
+// What a tick does to the main window beyond its hosts.
+class EnginePollingWindow {
+public:
+    virtual ~EnginePollingWindow() = default;
+    // Stops the polling timer (interval 0).
+    virtual void stop_poll_timer() = 0;
+    // Default pointer on the window and its drawing.
+    virtual void set_default_pointers() = 0;
+    // Counters and results reset from the working copy (copy flag 0).
+    virtual void initialise_parameters() = 0;
+    virtual void apply_menu_state(MenuState state) = 0;
+    virtual void set_control_enabled(MainFrmControl control, bool enabled) = 0;
+    virtual void clear_picture() = 0;
+    // The load-case spinner: maximum and value.
+    virtual void show_load_case(std::int16_t load_case, std::int16_t maximum) = 0;
+    // The central procedure on the window's session.
+    virtual void run_analysis_step(std::int16_t& mode) = 0;
+};
+
+enum class EnginePollResult {
+    running,   // the solve goes on; only the status bar changed
+    aborted,   // the user asked to stop: the engine was told, the input redrawn
+    finished,  // a case finished: its result read and drawn, result menus enabled
+    failed,    // the library could not be asked: polling stopped, Analyse enabled again
+};
+
+// One tick. hosts.status receives the status texts; a library failure is shown through
+// hosts.messages (when set). After any result but `running` the timer has been stopped, so
+// ticks never overlap a finished analysis.
+EnginePollResult engine_poll_tick(AnalysisSession& session, const HostServices& hosts,
+                                  EngineLibrary& engine, EnginePollingWindow& window);
+
+}  // namespace tavo

@@ -1,0 +1,96 @@
+#include "app/real_analysis_driver.h"
+
+#include <QScrollBar>
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "analysis/run_analysis_step.h"
+#include "platform/errors.h"
+#include "solvers/engine_driver.h"
+
+namespace tavo {
+
+namespace {
+
+const RealDriverTargets& checked(const RealDriverTargets& t)
+{
+    if (t.session == nullptr || t.hosts == nullptr || t.window == nullptr ||
+        t.exit_host == nullptr || t.timer == nullptr || t.surface == nullptr ||
+        t.hscroll == nullptr || t.vscroll == nullptr) {
+        throw std::invalid_argument("RealAnalysisDriver: every target must be set");
+    }
+    return t;
+}
+
+std::int16_t clamp16(int value)
+{
+    if (value > INT16_MAX) return INT16_MAX;
+    if (value < INT16_MIN) return INT16_MIN;
+    return static_cast<std::int16_t>(value);
+}
+
+}  // namespace
+
+std::int16_t QtScrollBars::scroll_min(ScrollBarId bar) const
+{
+    return clamp16(get(bar).minimum());
+}
+
+std::int16_t QtScrollBars::scroll_max(ScrollBarId bar) const
+{
+    return clamp16(get(bar).maximum());
+}
+
+void QtScrollBars::set_scroll_min(ScrollBarId bar, std::int16_t value)
+{
+    get(bar).setMinimum(value);
+}
+
+void QtScrollBars::set_scroll_max(ScrollBarId bar, std::int16_t value)
+{
+    get(bar).setMaximum(value);
+}
+
+void QtScrollBars::set_scroll_value(ScrollBarId bar, std::int16_t value)
+{
+    get(bar).setValue(value);
+}
+
+void RealAnalysisDriver::NoFormulation::formulate_lp(AnalysisSession&, const HostServices&)
+{
+    raise_error(ErrorKind::invalid_argument, "formulate_lp is not available on this road");
+}
+
+RealAnalysisDriver::RealAnalysisDriver(const RealDriverTargets& targets, std::string program_folder)
+    : targets_(checked(targets)),
+      engine_(std::move(program_folder)),
+      solvers_(engine_, *targets_.exit_host, *targets_.timer),
+      scroll_bars_(*targets_.hscroll, *targets_.vscroll),
+      plotter_(PlotTargets{targets_.surface, &scroll_bars_, &engine_, nullptr, nullptr}),
+      neighbours_{&model_, &formulation_, &solvers_, &plotter_, targets_.window}
+{
+}
+
+RealAnalysisDriver::~RealAnalysisDriver() = default;
+
+void RealAnalysisDriver::run_analysis_step(std::int16_t& mode)
+{
+    tavo::run_analysis_step(*targets_.session, *targets_.hosts, neighbours_, mode);
+}
+
+std::int32_t RealAnalysisDriver::close_engine_bridge(EngineExitHost& exit_host)
+{
+    return tavo::close_engine_bridge(*targets_.session, *targets_.hosts, engine_, exit_host);
+}
+
+std::string executable_folder()
+{
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    return exe.parent_path().string() + "/";
+}
+
+}  // namespace tavo

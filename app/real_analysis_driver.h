@@ -1,0 +1,89 @@
+// The program's analysis driver: the central procedure on the window's session with the real
+// model steps, the engine road over the engine library found beside the executable, and the
+// plotter drawing into the window's picture and scroll bars.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "analysis/analysis_neighbours.h"
+#include "analysis/session.h"
+#include "app/analysis_driver.h"
+#include "output/plot_bridge.h"
+#include "platform/drawing_surface.h"
+#include "platform/host.h"
+#include "solvers/engine_library.h"
+#include "solvers/engine_road.h"
+
+class QScrollBar;
+
+namespace tavo {
+
+// The plotter's scroll-bar ranges on the window's two QScrollBars (16-bit values).
+class QtScrollBars final : public ScrollBarsHost {
+public:
+    QtScrollBars(QScrollBar& horizontal, QScrollBar& vertical)
+        : horizontal_(horizontal), vertical_(vertical)
+    {
+    }
+    std::int16_t scroll_min(ScrollBarId bar) const override;
+    std::int16_t scroll_max(ScrollBarId bar) const override;
+    void set_scroll_min(ScrollBarId bar, std::int16_t value) override;
+    void set_scroll_max(ScrollBarId bar, std::int16_t value) override;
+    void set_scroll_value(ScrollBarId bar, std::int16_t value) override;
+
+private:
+    QScrollBar& get(ScrollBarId bar) const
+    {
+        return bar == ScrollBarId::horizontal ? horizontal_ : vertical_;
+    }
+    QScrollBar& horizontal_;
+    QScrollBar& vertical_;
+};
+
+// Everything the driver borrows from the window; none of it is owned.
+struct RealDriverTargets {
+    AnalysisSession* session = nullptr;
+    HostServices* hosts = nullptr;
+    MainWindowServices* window = nullptr;
+    EngineExitHost* exit_host = nullptr;
+    EngineTimerHost* timer = nullptr;
+    DrawingSurface* surface = nullptr;
+    QScrollBar* hscroll = nullptr;
+    QScrollBar* vscroll = nullptr;
+};
+
+class RealAnalysisDriver final : public AnalysisDriver {
+public:
+    // program_folder: where the engine library is looked for first (the executable's folder).
+    // Every target must be set (std::invalid_argument otherwise).
+    RealAnalysisDriver(const RealDriverTargets& targets, std::string program_folder);
+    ~RealAnalysisDriver() override;
+    RealAnalysisDriver(const RealAnalysisDriver&) = delete;
+    RealAnalysisDriver& operator=(const RealAnalysisDriver&) = delete;
+
+    void run_analysis_step(std::int16_t& mode) override;
+    std::int32_t close_engine_bridge(EngineExitHost& exit_host) override;
+    EngineLibrary* engine() override { return &engine_; }
+
+private:
+    // The engine road formulates no programme; a call is a fault of the wiring.
+    class NoFormulation final : public FormulationServices {
+    public:
+        void formulate_lp(AnalysisSession& session, const HostServices& hosts) override;
+    };
+
+    RealDriverTargets targets_;
+    DynamicEngineLibrary engine_;
+    DefaultModelSteps model_;
+    NoFormulation formulation_;
+    EngineRoadSolvers solvers_;
+    QtScrollBars scroll_bars_;
+    Plotter plotter_;
+    AnalysisNeighbours neighbours_;
+};
+
+// The folder of the running executable with a trailing "/"; empty when it cannot be found.
+std::string executable_folder();
+
+}  // namespace tavo

@@ -1,0 +1,175 @@
+// Analyse on the engine road in the real window with the real engine library of the build:
+// open an example, analyse, let Timer1 poll the solve to its end.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "app/main_frm.h"
+#include "app/real_analysis_driver.h"
+#include "support/fakes.h"
+
+namespace tavo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Generous: a sanitised build solves the examples in well under a second, but a loaded
+// machine must not fail the test.
+constexpr int kSolveWaitMs = 120000;
+
+class Scratch {
+public:
+    Scratch()
+    {
+        std::string pattern = (fs::temp_directory_path() / "tavo_analyse_XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        root_ = pattern;
+    }
+    ~Scratch()
+    {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    std::string folder(const std::string& name) const
+    {
+        fs::create_directories(root_ / name);
+        return (root_ / name).string() + "/";
+    }
+
+private:
+    fs::path root_;
+};
+
+// Runs the event loop until `done` holds or the wait ends; the result of `done` then.
+bool wait_until(const std::function<bool()>& done, int timeout_ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeout_ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
+struct AnalyseWindow {
+    Scratch scratch;
+    testing::FakeMessageHost messages;
+    testing::FakeFolderHost folders;
+    NullEventPump events;
+    std::unique_ptr<MainFrm> frm;
+    std::unique_ptr<RealAnalysisDriver> driver;
+
+    AnalyseWindow()
+    {
+        MainFrmSeams seams;
+        seams.messages = &messages;
+        seams.folders = &folders;
+        seams.events = &events;
+        seams.end_program = [] {};
+        seams.choose_project_file = [](const std::string&) { return std::nullopt; };
+        frm = std::make_unique<MainFrm>(seams);
+        RunFolders& run = frm->session().run_folders;
+        run.settings_folder = scratch.folder("settings");
+        run.working_folder = scratch.folder("temp/tvx42");
+        run.working_stem = "temp";
+        run.start_up_directory = fs::current_path().string();
+        driver = std::make_unique<RealAnalysisDriver>(frm->driver_targets(),
+                                                      std::string(TAVO_BINARY_DIR) + "/bin/");
+        frm->set_analysis_driver(driver.get());
+        frm->Form_Load();
+        frm->show();
+    }
+    ~AnalyseWindow()
+    {
+        // The driver goes first: its library joins a solve still running.
+        frm->Timer1().stop();
+        frm->set_analysis_driver(nullptr);
+        driver.reset();
+    }
+
+    void open_example(const std::string& name)
+    {
+        std::int16_t have_path = 1;
+        std::string path =
+            (fs::path(TAVO_FIXTURES_DIR) / ".." / ".." / "examples" / name).lexically_normal();
+        frm->open_project_file(have_path, path);
+    }
+    bool enabled(MainFrmControl control) const
+    {
+        const QAction* item = frm->menu_item(control);
+        return item != nullptr && item->isEnabled();
+    }
+};
+
+TEST(AnalyseWindow, EngineRoadAnalysesEachExampleToItsFailureLoadFactor)
+{
+    for (const char* example : {"single_span.tvx", "two_span.tvx"}) {
+        SCOPED_TRACE(example);
+        AnalyseWindow w;
+        w.open_example(example);
+        ASSERT_FALSE(w.frm->session().model_invalid);
+        ASSERT_EQ(w.frm->session().solver_code, kSolverEngine);
+
+        w.frm->AnalysisGo_Click();
+        ASSERT_TRUE(w.frm->Timer1().isActive()) << w.frm->status_text();
+        EXPECT_EQ(w.frm->Timer1().interval(), 100);
+        EXPECT_FALSE(w.enabled(MainFrmControl::AnalysisGo));
+
+        ASSERT_TRUE(wait_until([&] { return !w.frm->Timer1().isActive(); }, kSolveWaitMs));
+        EXPECT_EQ(w.frm->status_text().rfind("Failure load factor = ", 0), 0u)
+            << w.frm->status_text();
+        EXPECT_GT(w.frm->session().analysis_result.load_factor, 0.0);
+        EXPECT_TRUE(w.enabled(MainFrmControl::viewcontrol));
+        EXPECT_TRUE(w.enabled(MainFrmControl::shthrust));
+        EXPECT_FALSE(w.enabled(MainFrmControl::AnalysisGo));
+        EXPECT_EQ(w.frm->mouse_pointer(), kPointerDefault);
+        EXPECT_TRUE(w.messages.shown.empty()) << w.messages.shown.front().text;
+    }
+}
+
+TEST(AnalyseWindow, EscDuringTheSolveEndsInAnAbortOrTheResultAndAnalyseRecovers)
+{
+    AnalyseWindow w;
+    w.open_example("single_span.tvx");
+    w.frm->AnalysisGo_Click();
+    ASSERT_TRUE(w.frm->Timer1().isActive());
+    // Esc before the first tick: the tick either sees the solve running and aborts it, or
+    // sees it finished already (a fast machine); both stop the timer.
+    w.frm->session().abort_requested = 1;
+    ASSERT_TRUE(wait_until([&] { return !w.frm->Timer1().isActive(); }, kSolveWaitMs));
+    if (w.frm->status_text() == "Analysis aborted") {
+        EXPECT_TRUE(w.enabled(MainFrmControl::AnalysisGo));
+        // The next Analyse rebuilds the model and solves to the end.
+        w.frm->AnalysisGo_Click();
+        ASSERT_TRUE(w.frm->Timer1().isActive());
+        EXPECT_EQ(w.frm->session().abort_requested, 0);
+        ASSERT_TRUE(wait_until([&] { return !w.frm->Timer1().isActive(); }, kSolveWaitMs));
+    }
+    EXPECT_EQ(w.frm->status_text().rfind("Failure load factor = ", 0), 0u) << w.frm->status_text();
+}
+
+TEST(AnalyseWindow, RefusedAtOnceWithoutAnEngineOrAModel)
+{
+    AnalyseWindow w;
+    w.open_example("single_span.tvx");
+    w.frm->set_analysis_driver(nullptr);  // the stand-in has no engine
+    w.frm->AnalysisGo_Click();
+    EXPECT_FALSE(w.frm->Timer1().isActive());
+
+    w.frm->set_analysis_driver(w.driver.get());
+    w.frm->session().model_invalid = true;
+    w.frm->AnalysisGo_Click();
+    EXPECT_FALSE(w.frm->Timer1().isActive());
+    EXPECT_TRUE(w.messages.shown.empty());
+}
+
+}  // namespace
+}  // namespace tavo
