@@ -1,8 +1,10 @@
 #include "app/engine_polling.h"
 
+#include <cstdint>
 #include <limits>
 
 #include "analysis/run_analysis_step.h"
+#include "app/startup_routines.h"
 #include "platform/errors.h"
 
 namespace tavo {
@@ -14,13 +16,19 @@ void show_status(const HostServices& hosts, std::string_view text)
     if (hosts.status != nullptr) hosts.status->set_status_text(std::string(text));
 }
 
+bool finite_strength(const AnalysisSession& session)
+{
+    return session.crushing_iteration_settings.finite_strength_on == 1.0;
+}
+
 void enable_analyse(EnginePollingWindow& window, bool enabled)
 {
     window.set_control_enabled(MainFrmControl::AnalysisGo, enabled);
     window.set_control_enabled(MainFrmControl::toolbar_Analyse, enabled);
 }
 
-void abort_analysis(const HostServices& hosts, EngineLibrary& engine, EnginePollingWindow& window)
+void abort_analysis(AnalysisSession& session, const HostServices& hosts, EngineLibrary& engine,
+                    EnginePollingWindow& window, EngineHistoryListing& listing)
 {
     // The engine is told to stop and not waited for: the next model transfer waits while the
     // library still reports itself busy.
@@ -35,12 +43,44 @@ void abort_analysis(const HostServices& hosts, EngineLibrary& engine, EnginePoll
     enable_analyse(window, true);
     // Shown after the rebuild, whose own progress texts would otherwise replace it.
     show_status(hosts, kAnalysisAbortedStatus);
+    listing.listed_load_case = 0;
+    listing.listed_case_iteration = 0;
+    if (finite_strength(session)) {
+        window.add_history_line(std::string(kHistoryAbortedLine));
+        window.complete_history();
+        window.set_control_enabled(MainFrmControl::IterativeReport, true);
+        window.set_control_enabled(MainFrmControl::summary, false);
+    }
     window.set_default_pointers();
     // abort_requested stays 1: the next Analyse rebuilds the model first.
 }
 
+void complete_engine_history(AnalysisSession& session, EngineLibrary& engine,
+                             EnginePollingWindow& window, EngineHistoryListing& listing,
+                             std::int32_t iterations)
+{
+    EngineTransferState& transfer = session.engine_transfer_state;
+    const std::int32_t target = iterations < INT32_MAX ? iterations + 1 : iterations;
+    if (append_engine_iterations(session, engine, window, listing, target)) {
+        window.add_history_line(std::string(kIterationLimitLine));
+        transfer.engine_iteration_limit_hit = -1;
+    }
+    listing.listed_load_case = 0;
+    listing.listed_case_iteration = 0;
+    window.add_history_line(" ");
+    const std::string status = window.status_text();
+    const bool solved = status.rfind("Solution could not be found ", 0) != 0;
+    window.add_history_line(solved ? status : std::string(kHistoryNoSolutionLine));
+    if (solved && transfer.engine_iteration_limit_hit == -1) {
+        window.add_history_line(std::string(kHistoryNotAllConvergedLine));
+    }
+    window.set_control_enabled(MainFrmControl::IterativeReport, true);
+    window.complete_history();
+}
+
 void finish_analysis(AnalysisSession& session, const HostServices& hosts, EngineLibrary& engine,
-                     EnginePollingWindow& window, std::int32_t finished_case)
+                     EnginePollingWindow& window, EngineHistoryListing& listing,
+                     std::int32_t finished_case, std::int32_t iterations)
 {
     window.stop_poll_timer();
     window.clear_picture();
@@ -65,10 +105,72 @@ void finish_analysis(AnalysisSession& session, const HostServices& hosts, Engine
     window.apply_menu_state(MenuState::model_loaded);
     window.apply_menu_state(MenuState::results_present);
     enable_analyse(window, false);
+    if (finite_strength(session)) {
+        complete_engine_history(session, engine, window, listing, iterations);
+    }
+    listing.listed_load_case = 0;
+    listing.listed_case_iteration = 0;
     window.set_default_pointers();
 }
 
 }  // namespace
+
+bool append_engine_iterations(AnalysisSession& session, EngineLibrary& engine,
+                              EnginePollingWindow& window, EngineHistoryListing& listing,
+                              std::int32_t target)
+{
+    EngineTransferState& transfer = session.engine_transfer_state;
+    // engine_progress is 16-bit: a longer history is listed up to its limit.
+    if (target > INT16_MAX) target = INT16_MAX;
+    bool obtained = false;
+    std::int32_t previous_case = 0;
+    for (std::int32_t i = transfer.engine_progress; i < target; ++i) {
+        std::int32_t iteration = i;
+        std::int32_t load_case = previous_case;
+        double load_factor = 0.0;
+        std::int32_t status = 0;
+        engine.TAVO_get_analysis_details(&iteration, &load_case, &load_factor, &status);
+        // The engine's number replaces the index, but never moves it back: an engine that
+        // answered with an earlier number would otherwise keep the listing going for ever.
+        if (iteration > i) i = iteration;
+        previous_case = load_case;
+
+        bool first_of_case = false;
+        if (load_case > listing.listed_load_case) {
+            // The first iteration listed is never preceded by the limit line.
+            if (i > 1 && listing.last_iteration_status != 1) {
+                window.add_history_line(std::string(kIterationLimitLine));
+                transfer.engine_iteration_limit_hit = -1;
+            }
+            for (const std::string& line : engine_history_case_header()) {
+                window.add_history_line(line);
+            }
+            first_of_case = true;
+            listing.listed_load_case = load_case;
+            listing.listed_case_iteration = 0;
+        }
+        ++listing.listed_case_iteration;
+        listing.last_iteration_status = status;
+        obtained = true;
+
+        if (load_factor == kEngineNoSolutionFactor && i > 1) {
+            // Two successive iterations without a solution count as not converged.
+            std::int32_t before = i - 1;
+            std::int32_t before_case = load_case;
+            double before_factor = 0.0;
+            std::int32_t before_status = 0;
+            engine.TAVO_get_analysis_details(&before, &before_case, &before_factor, &before_status);
+            if (before_factor == kEngineNoSolutionFactor) transfer.engine_iteration_limit_hit = -1;
+        }
+        window.add_history_line(engine_history_line(first_of_case, load_case,
+                                                    listing.listed_case_iteration, load_factor));
+    }
+    if (target > transfer.engine_progress) {
+        transfer.engine_progress = static_cast<std::int16_t>(target);
+    }
+    window.show_history();
+    return !obtained || listing.last_iteration_status != 1;
+}
 
 std::string solving_status(std::int32_t load_case)
 {
@@ -76,7 +178,8 @@ std::string solving_status(std::int32_t load_case)
 }
 
 EnginePollResult engine_poll_tick(AnalysisSession& session, const HostServices& hosts,
-                                  EngineLibrary& engine, EnginePollingWindow& window)
+                                  EngineLibrary& engine, EnginePollingWindow& window,
+                                  EngineHistoryListing& listing)
 {
     std::int32_t finished_case = 0;
     std::int32_t current_case = 0;
@@ -99,11 +202,16 @@ EnginePollResult engine_poll_tick(AnalysisSession& session, const HostServices& 
 
     if (finished_case == 0) {
         show_status(hosts, solving_status(current_case));
+        if (finite_strength(session) &&
+            iterations > session.engine_transfer_state.engine_progress) {
+            // Every iteration but the newest, which may still change.
+            append_engine_iterations(session, engine, window, listing, iterations);
+        }
         if (session.abort_requested != 1) return EnginePollResult::running;
-        abort_analysis(hosts, engine, window);
+        abort_analysis(session, hosts, engine, window, listing);
         return EnginePollResult::aborted;
     }
-    finish_analysis(session, hosts, engine, window, finished_case);
+    finish_analysis(session, hosts, engine, window, listing, finished_case, iterations);
     return EnginePollResult::finished;
 }
 

@@ -25,6 +25,19 @@ inline constexpr double kEngineNoSolutionFactor = TAVO_NO_SOLUTION;
 // "Solving (load case " n ")...".
 std::string solving_status(std::int32_t load_case);
 
+inline constexpr std::string_view kIterationLimitLine = "Iteration limit reached!";
+inline constexpr std::string_view kHistoryAbortedLine = "Analysis aborted!";
+inline constexpr std::string_view kHistoryNoSolutionLine = "Solution could not be found.";
+inline constexpr std::string_view kHistoryNotAllConvergedLine =
+    "N.B. converged solution not found for all load cases!";
+
+// The history listing's state from tick to tick.
+struct EngineHistoryListing {
+    std::int32_t listed_load_case = 0;       // case whose header was written last
+    std::int32_t listed_case_iteration = 0;  // iteration number within that case
+    std::int32_t last_iteration_status = 0;  // status of the last iteration listed (1 converged)
+};
+
 // What a tick does to the main window beyond its hosts.
 class EnginePollingWindow {
 public:
@@ -42,7 +55,22 @@ public:
     virtual void show_load_case(std::int16_t load_case, std::int16_t maximum) = 0;
     // The central procedure on the window's session.
     virtual void run_analysis_step(std::int16_t& mode) = 0;
+    // The status bar's text as it stands.
+    virtual std::string status_text() const = 0;
+
+    // The iteration history list: one more line; the last line selected and the list shown
+    // without waiting; the list completed (button "OK", report caption) and shown modally.
+    virtual void add_history_line(const std::string& line) = 0;
+    virtual void show_history() = 0;
+    virtual void complete_history() = 0;
 };
+
+// Lists the engine's iterations engine_progress .. target - 1 into the history, keeping
+// `listing` up to date, then sets engine_progress to target (at most the 16-bit limit). Returns
+// the limit flag: true when the last iteration obtained did not converge, or none was obtained.
+bool append_engine_iterations(AnalysisSession& session, EngineLibrary& engine,
+                              EnginePollingWindow& window, EngineHistoryListing& listing,
+                              std::int32_t target);
 
 enum class EnginePollResult {
     running,   // the solve goes on; only the status bar changed
@@ -54,7 +82,9 @@ enum class EnginePollResult {
 // One tick. hosts.status receives the status texts; a library failure is shown through
 // hosts.messages (when set). After any result but `running` the timer has been stopped, so
 // ticks never overlap a finished analysis.
+// `listing` is the window's listing state, kept between ticks.
 EnginePollResult engine_poll_tick(AnalysisSession& session, const HostServices& hosts,
-                                  EngineLibrary& engine, EnginePollingWindow& window);
+                                  EngineLibrary& engine, EnginePollingWindow& window,
+                                  EngineHistoryListing& listing);
 
 }  // namespace tavo

@@ -59,6 +59,14 @@ public:
         w_.UpDown1_->setValue(load_case);
     }
     void run_analysis_step(std::int16_t& mode) override { w_.driver_->run_analysis_step(mode); }
+    std::string status_text() const override { return w_.status_text(); }
+    void add_history_line(const std::string& line) override
+    {
+        w_.iteration_history_.push_back(line);
+    }
+    // The history window that shows the list arrives separately; the list is kept meanwhile.
+    void show_history() override {}
+    void complete_history() override {}
 
 private:
     MainFrm& w_;
@@ -555,6 +563,10 @@ void MainFrm::AnalysisGo_Click()
     }
     session_.abort_requested = 0;
 
+    // A new history: the engine lists its own iterations below one header line.
+    iteration_history_ = iteration_history_header(
+        session_.solver_code, session_.crushing_iteration_settings.iteration_method);
+    history_listing_ = EngineHistoryListing{};
     VisProps3();
     mode = kModeAssemble;
     // Hands the model to the engine and starts its background solve, which starts Timer1.
@@ -577,7 +589,7 @@ void MainFrm::Timer1_Timer()
         set_poll_interval(0);
         return;
     }
-    engine_poll_tick(session_, hosts_, *engine, *polling_window_);
+    engine_poll_tick(session_, hosts_, *engine, *polling_window_, history_listing_);
 }
 
 void MainFrm::set_poll_interval(std::int32_t milliseconds)

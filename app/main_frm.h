@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/analysis_neighbours.h"
 #include "analysis/session.h"
@@ -124,6 +125,8 @@ public:
     void AnalysisGo_Click();
     QTimer& Timer1() { return *Timer1_; }
     void Timer1_Timer();
+    // The iteration history's lines (finite-strength projects list the engine's iterations).
+    const std::vector<std::string>& iteration_history() const { return iteration_history_; }
     // EngineTimerHost: a positive interval starts the polling, 0 stops it.
     void set_poll_interval(std::int32_t milliseconds) override;
 
@@ -188,6 +191,8 @@ private:
     QTimer* Timer1_ = nullptr;
     class PollingWindow;
     std::unique_ptr<PollingWindow> polling_window_;
+    std::vector<std::string> iteration_history_;
+    EngineHistoryListing history_listing_;
 
     std::map<std::string, QAction*, std::less<>> items_;
     std::array<QAction*, 5> recentfile_{};
