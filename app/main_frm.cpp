@@ -25,6 +25,7 @@
 
 #include "analysis/run_analysis_step.h"
 #include "app/splash_frm.h"
+#include "solvers/engine_driver.h"
 #include "app/startup_routines.h"
 
 namespace tavo {
@@ -548,9 +549,15 @@ void MainFrm::AnalysisGo_Click()
     // A solve still polled is not started again (the command is disabled meanwhile, but the
     // shortcut and a queued click can still arrive).
     if (Timer1_->isActive()) return;
-    if (session_.model_invalid || session_.engine_transfer_state.engine_unavailable ||
-        !driver_->engine_available()) {
+    if (session_.model_invalid) {
         beep();
+        return;
+    }
+    if (session_.engine_transfer_state.engine_unavailable || !driver_->engine_available()) {
+        // Refused before anything is handed on, but never silently.
+        hosts_.messages->show_message(std::string(kMissingEngineLibraryText),
+                                      MessageIcon::exclamation, MessageButtons::ok,
+                                      std::string(kEngineMessageTitle));
         return;
     }
 

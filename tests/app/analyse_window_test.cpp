@@ -13,6 +13,7 @@
 
 #include "app/main_frm.h"
 #include "app/real_analysis_driver.h"
+#include "solvers/engine_driver.h"
 #include "support/fakes.h"
 
 namespace tavo {
@@ -163,12 +164,15 @@ TEST(AnalyseWindow, RefusedAtOnceWithoutAnEngineOrAModel)
     w.frm->set_analysis_driver(nullptr);  // the stand-in has no engine
     w.frm->AnalysisGo_Click();
     EXPECT_FALSE(w.frm->Timer1().isActive());
+    ASSERT_EQ(w.messages.shown.size(), 1u);
+    EXPECT_EQ(w.messages.shown[0].text, kMissingEngineLibraryText);
+    EXPECT_TRUE(w.enabled(MainFrmControl::AnalysisGo));
 
     w.frm->set_analysis_driver(w.driver.get());
     w.frm->session().model_invalid = true;
     w.frm->AnalysisGo_Click();
     EXPECT_FALSE(w.frm->Timer1().isActive());
-    EXPECT_TRUE(w.messages.shown.empty());
+    EXPECT_EQ(w.messages.shown.size(), 1u);
 }
 
 }  // namespace
