@@ -1,0 +1,259 @@
+// The run control on the internal simplex road: every load case of built fixtures solved in
+// turn and checked case by case against CLP's optimum of the same assembled programme, the
+// mechanism of a one-span arch, the runner's --solver 0 road, and the window-side paths.
+#include "solvers/run_control.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <ClpSimplex.hpp>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/run_analysis_step.h"
+#include "formulation/formulate_lp.h"
+#include "platform/vb_math.h"
+#include "support/fakes.h"
+
+namespace tavo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Scratch {
+public:
+    Scratch()
+    {
+        std::string pattern = (fs::temp_directory_path() / "run_control.XXXXXX").string();
+        EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
+        path_ = pattern;
+    }
+    ~Scratch()
+    {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    std::string folder() const { return path_.string() + "/"; }
+
+private:
+    fs::path path_;
+};
+
+class FakeRunWindow final : public RunControlWindow {
+public:
+    bool hourglass = false;
+    bool dos = false, windows = false, pcx = false;
+    int initialised = 0;
+    bool summary_enabled = true, analyse_enabled = false, solver_menu_enabled = false;
+
+    bool hourglass_shown() const override { return hourglass; }
+    void show_hourglass() override { hourglass = true; }
+    void show_idle_pointers() override { hourglass = false; }
+    bool xpress_dos_checked() const override { return dos; }
+    bool xpress_windows_checked() const override { return windows; }
+    bool pcx_checked() const override { return pcx; }
+    void initialise_parameters() override { ++initialised; }
+    void set_summary_enabled(bool enabled) override { summary_enabled = enabled; }
+    void set_analyse_enabled(bool enabled) override { analyse_enabled = enabled; }
+    void set_solver_menu_enabled(bool enabled) override { solver_menu_enabled = enabled; }
+};
+
+class SilentWindow final : public MainWindowServices {
+public:
+    void VisProps2() override {}
+    void set_status_text(const std::string&) override {}
+    void clear_picture() override {}
+    bool save_picture(const std::string&) override { return false; }
+    void beep() override {}
+    void end_program() override {}
+};
+
+class NoPlotter final : public PlotterServices {
+public:
+    void plot_bridge(AnalysisSession&, const HostServices&, std::int16_t&, double&) override {}
+};
+
+// The external road's services, doing nothing: the CLP side only needs the assembled matrix.
+class NoExternalFiles final : public SolverServices {
+public:
+    void send_model_to_engine(AnalysisSession&, const HostServices&) override {}
+    void start_engine_solve(AnalysisSession&, const HostServices&) override {}
+    void show_engine_load_factor(AnalysisSession&, const HostServices&, double&) override {}
+    void read_simplex_solution(AnalysisSession&, const HostServices&, double&,
+                               SolutionRead) override {}
+    void write_mps_file(AnalysisSession&, const HostServices&) override {}
+    void read_external_solution_xpress(AnalysisSession&, const HostServices&,
+                                       SolutionRead) override {}
+    void read_external_solution_pcx(AnalysisSession&, const HostServices&, SolutionRead) override {}
+};
+
+// A fixture copied into a scratch folder and its model loaded (mode -1) for `solver_code`.
+struct Project {
+    Project(const std::string& fixture, std::int16_t solver_code,
+            SolverServices* external = nullptr)
+        : solvers(nullptr)
+    {
+        fs::copy_file(fs::path(TAVO_FIXTURES_DIR) / fixture, scratch.folder() + "project.tvx");
+        s = std::make_unique<AnalysisSession>();
+        s->solver_code = solver_code;
+        s->run_folders.working_folder = scratch.folder();
+        s->run_folders.working_stem = "project";
+        s->model_file_location.model_file_folder = scratch.folder();
+        s->model_file_location.model_file_stem = "project";
+        hosts.messages = &messages;
+        hosts.status = &status;
+        neighbours = AnalysisNeighbours{&model, &formulation,
+                                        external != nullptr ? external : &solvers, &plotter,
+                                        &main_window};
+        std::int16_t mode = kModeLoadModel;
+        run_analysis_step(*s, hosts, neighbours, mode);
+        EXPECT_FALSE(s->model_invalid) << fixture;
+    }
+
+    // start_analysis, run_lp_solver, post_process_solution.
+    void analyse()
+    {
+        RunControl control(*s, hosts, neighbours, window, solvers.case_store());
+        control.start_analysis();
+        control.run_lp_solver();
+        control.post_process_solution();
+    }
+
+    Scratch scratch;
+    std::unique_ptr<AnalysisSession> s;
+    testing::FakeMessageHost messages;
+    testing::FakeStatusHost status;
+    HostServices hosts;
+    DefaultModelSteps model;
+    LpFormulation formulation;
+    TableRoadSolvers solvers;
+    NoPlotter plotter;
+    SilentWindow main_window;
+    FakeRunWindow window;
+    AnalysisNeighbours neighbours;
+};
+
+long first_load_case_row(const AnalysisSession& s)
+{
+    const LpDimensions& d = s.lp_dimensions;
+    return d.le_row_count + to_int32(d.boundary_row_count) + 3L * to_int32(d.total_rings) + 1;
+}
+
+// CLP's optimum of the external matrix for load case `c` as the internal road solves it: rows
+// 1..L + Bd <=, case c's row >= its right-hand side in column m + c, the other cases' rows
+// free, every other row =; x >= 0. NaN without an optimum.
+double clp_factor(const AnalysisSession& s, long c)
+{
+    const Table2<double>& t = s.lp_row_buffers.external_tableau;
+    const long m = s.lp_dimensions.column_count;
+    const long n = to_int32(s.lp_dimensions.row_count);
+    const long le = s.lp_dimensions.le_row_count + to_int32(s.lp_dimensions.boundary_row_count);
+    const long cases_first = first_load_case_row(s);
+    const long cases_last = cases_first + s.analysis_load_cases.load_case_count - 1;
+    std::vector<CoinBigIndex> starts{0};
+    std::vector<int> index;
+    std::vector<double> value, cost;
+    for (long j = 1; j <= m; ++j) {
+        for (long i = 1; i <= n; ++i) {
+            if (t(i, j) == 0.0) continue;
+            index.push_back(static_cast<int>(i - 1));
+            value.push_back(t(i, j));
+        }
+        starts.push_back(static_cast<CoinBigIndex>(index.size()));
+        cost.push_back(t(n + 1, j));
+    }
+    std::vector<double> lower, upper;
+    for (long i = 1; i <= n; ++i) {
+        const double rhs = t(i, m + c);
+        const bool le_row = i <= le;
+        const bool case_row = i >= cases_first && i <= cases_last;
+        const bool other_case = case_row && i != cases_first + c - 1;
+        lower.push_back(le_row || other_case ? -COIN_DBL_MAX : rhs);
+        upper.push_back(case_row ? COIN_DBL_MAX : rhs);
+    }
+    // Unscaled dual from the slack basis with tight tolerances: with its default scaling CLP
+    // stops early on the two-span programme (rows at 1000 beside unit work terms).
+    ClpSimplex clp;
+    clp.setLogLevel(0);
+    clp.loadProblem(static_cast<int>(m), static_cast<int>(n), starts.data(), index.data(),
+                    value.data(), nullptr, nullptr, cost.data(), lower.data(), upper.data());
+    clp.scaling(0);
+    clp.setPrimalTolerance(1e-10);
+    clp.setDualTolerance(1e-10);
+    clp.dual();
+    return clp.isProvenOptimal() ? clp.objectiveValue() : std::numeric_limits<double>::quiet_NaN();
+}
+
+TEST(RunControlSimplex, EveryLoadCaseMatchesClpOnTheSameProgramme)
+{
+    for (const char* fixture : {"formulation/template_axle_100.tvx", "two_span.tvx"}) {
+        SCOPED_TRACE(fixture);
+        NoExternalFiles external;
+        Project clp_side(fixture, kSolverXpressBatch, &external);
+        std::int16_t mode = kModeAssemble;
+        run_analysis_step(*clp_side.s, clp_side.hosts, clp_side.neighbours, mode);
+        ASSERT_FALSE(clp_side.s->model_invalid);
+
+        Project simplex(fixture, kSolverInternalSimplex);
+        simplex.analyse();
+        const AnalysisSession& s = *simplex.s;
+        const long cases = s.analysis_load_cases.load_case_count;
+        ASSERT_EQ(static_cast<long>(simplex.solvers.case_store().cases.size()), cases);
+        double lowest = 0.0;
+        long critical = 0;
+        for (long c = 1; c <= cases; ++c) {
+            SCOPED_TRACE(c);
+            const double expected = clp_factor(*clp_side.s, c);
+            const double factor = s.load_case_results.load_factors_by_case(c);
+            ASSERT_TRUE(std::isfinite(expected));
+            EXPECT_NEAR(factor, expected, 1e-6 * std::fabs(expected));
+            EXPECT_EQ(simplex.solvers.case_store().cases[static_cast<size_t>(c - 1)].status,
+                      SimplexTableau::kSimplexSolved);
+            if (critical == 0 || factor < lowest) {
+                lowest = factor;
+                critical = c;
+            }
+        }
+        EXPECT_EQ(s.current_load_case, static_cast<double>(critical));
+        EXPECT_DOUBLE_EQ(s.analysis_result.load_factor, lowest);
+        EXPECT_EQ(simplex.status.texts.back(), capacity_status_text(lowest));
+    }
+}
+
+// Joints (first columns 1, 5, 9, ...) of the joint columns whose rotation column (c or c + 2)
+// is active.
+long hinge_count(const AnalysisSession& s, long joint_columns)
+{
+    long hinges = 0;
+    for (long c = 1; c + 3 <= joint_columns; c += 4) {
+        if (s.lp_solution.active_columns(c) == 1 || s.lp_solution.active_columns(c + 2) == 1) {
+            ++hinges;
+        }
+    }
+    return hinges;
+}
+
+TEST(RunControlSimplex, OneSpanMechanismHasFourHinges)
+{
+    Project p("formulation/template_axle_100.tvx", kSolverInternalSimplex);
+    p.analyse();
+    const AnalysisSession& s = *p.s;
+    ASSERT_EQ(s.simplex_tableau.simplex_status, SimplexTableau::kSimplexSolved);
+    const long joint_columns = s.lp_dimensions.column_count - s.lp_dimensions.fill_element_count;
+    EXPECT_EQ(hinge_count(s, joint_columns), 4);
+    EXPECT_GT(s.lp_solution.largest_solution_value, 0.0);
+    EXPECT_TRUE(p.window.solver_menu_enabled);
+    EXPECT_FALSE(p.window.hourglass);
+}
+
+}  // namespace
+}  // namespace tavo
