@@ -255,5 +255,109 @@ TEST(RunControlSimplex, OneSpanMechanismHasFourHinges)
     EXPECT_FALSE(p.window.hourglass);
 }
 
+TEST(RunControlWindowPaths, BusyGuardMenuChoiceAndAbort)
+{
+    NoExternalFiles external;
+    Project menu("formulation/template_axle_100.tvx", kSolverInternalSimplex, &external);
+    RunControl menu_control(*menu.s, menu.hosts, menu.neighbours, menu.window,
+                            menu.solvers.case_store());
+    menu.window.dos = menu.window.windows = menu.window.pcx = true;
+    menu_control.start_analysis();
+    EXPECT_EQ(menu.s->solver_code, kSolverPcx);
+    menu.window.pcx = false;
+    menu_control.start_analysis();
+    EXPECT_EQ(menu.s->solver_code, kSolverXpressWindows);
+
+    Project p("formulation/template_axle_100.tvx", kSolverInternalSimplex);
+    RunControl control(*p.s, p.hosts, p.neighbours, p.window, p.solvers.case_store());
+    control.start_analysis();
+    EXPECT_EQ(p.status.last(), "");
+    p.window.hourglass = true;  // another step is under way
+    control.run_lp_solver();
+    control.post_process_solution();
+    EXPECT_TRUE(p.solvers.case_store().cases.empty());
+    EXPECT_EQ(p.s->analysis_result.load_factor, 0.0);
+
+    p.window.hourglass = false;
+    control.run_lp_solver();
+    ASSERT_EQ(p.solvers.case_store().cases.size(), 1U);
+    p.s->abort_requested = 1;
+    control.post_process_solution();
+    EXPECT_EQ(p.window.initialised, 1);
+    EXPECT_FALSE(p.window.summary_enabled);
+    EXPECT_TRUE(p.window.analyse_enabled);
+    EXPECT_FALSE(p.window.solver_menu_enabled);
+    EXPECT_EQ(p.status.last(), "Analysis aborted");
+}
+
+TEST(RunControlWindowPaths, FailedSolveIsNoSolutionNeverAFactor)
+{
+    Project p("formulation/template_axle_100.tvx", kSolverInternalSimplex);
+    p.s->analysis_result.load_factor = 5.0;  // an earlier analysis' factor
+    RunControl control(*p.s, p.hosts, p.neighbours, p.window, p.solvers.case_store());
+    control.limits.iteration_limit = 1;
+    control.start_analysis();
+    control.run_lp_solver();
+    EXPECT_EQ(p.s->simplex_tableau.simplex_status, SimplexTableau::kSimplexIterationLimit);
+    EXPECT_EQ(p.s->load_case_results.load_factors_by_case(1), kNoSolutionLoadFactor);
+    EXPECT_EQ(p.s->load_case_results.solver_messages_by_case(1).rfind("NO SOLUTION", 0), 0U);
+    control.post_process_solution();
+    EXPECT_EQ(p.s->analysis_result.load_factor, kNoSolutionLoadFactor);
+}
+
+std::vector<std::string> lines_of(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(RunControlWindowPaths, GrossDisplacementRunsKeepTheirRecord)
+{
+    Project p("formulation/template_axle_100.tvx", kSolverInternalSimplex);
+    p.s->gross_displacement_state.gross_displacement_option = 1.0;
+    p.s->gross_displacement_state.gross_vertical_displacement = -2.5;
+    p.s->gross_displacement_state.gross_radial_displacement = 1.25;
+    p.analyse();
+    const GrossDisplacementState& gross = p.s->gross_displacement_state;
+    EXPECT_EQ(gross.gross_displacement_run, 2.0);
+    ASSERT_EQ(p.messages.shown.size(), 1U);
+    EXPECT_EQ(p.messages.shown[0].title, "Gross displacement analysis");
+    EXPECT_EQ(p.messages.shown[0].text,
+              "Repeat analysis to increase deformation, currently -2.5 (vert),  1.25 "
+              "(radial)Error in span  0mm");
+    const std::string history = p.scratch.folder() + "project.grd";
+    const std::vector<std::string> first = lines_of(history);
+    ASSERT_EQ(first.size(), 1U);
+    std::istringstream fields(first[0]);
+    double factor = 0.0, vertical = 0.0, radial = 0.0;
+    fields >> factor >> vertical >> radial;
+    EXPECT_NEAR(factor, p.s->analysis_result.load_factor, 1e-12);
+    EXPECT_EQ(vertical, -2.5);
+    EXPECT_EQ(radial, 1.25);
+    // The totals of the first run, one line per column: the flag, then the total.
+    std::vector<double> first_totals;
+    for (const std::string& line : lines_of(p.scratch.folder() + "project.grr")) {
+        std::istringstream totals(line);
+        double flag = 0.0, total = 0.0;
+        totals >> flag >> total;
+        first_totals.push_back(total);
+    }
+    ASSERT_GE(first_totals.size(), static_cast<size_t>(p.s->lp_dimensions.column_count));
+    EXPECT_DOUBLE_EQ(first_totals[0], p.s->lp_solution.solution_values(1));
+
+    // The repeat run (a model of its own) starts from the first run's totals, read back once.
+    p.analyse();
+    EXPECT_EQ(lines_of(history).size(), 2U);
+    const long count = p.s->lp_dimensions.column_count;
+    ASSERT_LE(static_cast<size_t>(count), first_totals.size());
+    for (long j = 1; j <= count; ++j) {
+        EXPECT_NEAR(p.s->lp_solution.previous_solution_values(j),
+                    first_totals[static_cast<size_t>(j - 1)], 1e-12) << j;
+    }
+    EXPECT_EQ(gross.displaced_geometry_written, 1.0);
+}
+
 }  // namespace
 }  // namespace tavo
