@@ -35,8 +35,8 @@ private:
 std::string gross_displacement_message(double vertical, double radial, double closure_error)
 {
     return std::string("Repeat analysis to increase deformation,") + " currently " +
-           signed_number_text(vertical) + " (vert), " + signed_number_text(radial) +
-           " (radial)" + "Error in span " + signed_number_text(closure_error) + "mm";
+           signed_number_text(vertical) + " (vert), " + signed_number_text(radial) + " (radial)" +
+           "Error in span " + signed_number_text(closure_error) + "mm";
 }
 
 void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices& hosts,
@@ -52,7 +52,8 @@ void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices&
                                 to_int32(dims.boundary_row_count) +
                                 3L * to_int32(dims.total_rings) + 1;
     if (cases < 1 || first_case_row + cases - 1 > n) {
-        raise_error(ErrorKind::invalid_argument, "simplex run: the load-case rows lie outside the programme");
+        raise_error(ErrorKind::invalid_argument,
+                    "simplex run: the load-case rows lie outside the programme");
     }
     const long last_column = m + n + 1;
     const Table2<double> formulated = st.simplex_tableau;  // every case starts from this
@@ -170,7 +171,8 @@ void RunControl::run_lp_solver()
             if (batches_ != nullptr) batches_->start_xpress_batch(s_, hosts_);
             break;
         case kSolverPcx:
-            if (s_.abort_requested == 0 && batches_ != nullptr) batches_->start_pcx_batch(s_, hosts_);
+            if (s_.abort_requested == 0 && batches_ != nullptr)
+                batches_->start_pcx_batch(s_, hosts_);
             break;
         default:
             break;

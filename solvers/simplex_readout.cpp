@@ -67,8 +67,7 @@ SimplexCaseSolution capture_simplex_solution(const AnalysisSession& session)
 std::string capacity_status_text(double load_factor)
 {
     const double rounded = std::floor(load_factor * 100.0 + 0.5) / 100.0;
-    return std::string(kCapacityStatusPrefix) + signed_number_text(rounded) +
-           kCapacityStatusSuffix;
+    return std::string(kCapacityStatusPrefix) + signed_number_text(rounded) + kCapacityStatusSuffix;
 }
 
 GrossTotalsFile::GrossTotalsFile(const AnalysisSession& session)
@@ -94,7 +93,8 @@ void GrossTotalsFile::read(long count, std::vector<std::int16_t>& flags,
         std::string flag;
         std::string total;
         if (!(fields >> flag >> total)) {
-            raise_error(ErrorKind::file, "a gross-displacement totals line lacks a number: " + path_);
+            raise_error(ErrorKind::file,
+                        "a gross-displacement totals line lacks a number: " + path_);
         }
         flags[static_cast<std::size_t>(j)] = to_int16(leading_number(flag));
         values[static_cast<std::size_t>(j)] = leading_number(total);
@@ -136,7 +136,8 @@ void read_simplex_solution(AnalysisSession& session, const HostServices& hosts,
 
     if (analysis) result.previous_load_factor = result.load_factor;
     result.load_factor = solution.load_factor;
-    if (hosts.status != nullptr) hosts.status->set_status_text(capacity_status_text(result.load_factor));
+    if (hosts.status != nullptr)
+        hosts.status->set_status_text(capacity_status_text(result.load_factor));
 
     // The previous run's totals enter once per run; redraws reuse the kept arrays.
     if (gross_on && analysis && gross.gross_displacement_run == 2.0) {

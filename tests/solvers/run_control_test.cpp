@@ -89,10 +89,13 @@ public:
     void start_engine_solve(AnalysisSession&, const HostServices&) override {}
     void show_engine_load_factor(AnalysisSession&, const HostServices&, double&) override {}
     void read_simplex_solution(AnalysisSession&, const HostServices&, double&,
-                               SolutionRead) override {}
+                               SolutionRead) override
+    {
+    }
     void write_mps_file(AnalysisSession&, const HostServices&) override {}
-    void read_external_solution_xpress(AnalysisSession&, const HostServices&,
-                                       SolutionRead) override {}
+    void read_external_solution_xpress(AnalysisSession&, const HostServices&, SolutionRead) override
+    {
+    }
     void read_external_solution_pcx(AnalysisSession&, const HostServices&, SolutionRead) override {}
 };
 
@@ -111,9 +114,9 @@ struct Project {
         s->model_file_location.model_file_stem = "project";
         hosts.messages = &messages;
         hosts.status = &status;
-        neighbours = AnalysisNeighbours{&model, &formulation,
-                                        external != nullptr ? external : &solvers, &plotter,
-                                        &main_window};
+        neighbours =
+            AnalysisNeighbours{&model, &formulation, external != nullptr ? external : &solvers,
+                               &plotter, &main_window};
         std::int16_t mode = kModeLoadModel;
         run_analysis_step(*s, hosts, neighbours, mode);
         EXPECT_FALSE(s->model_invalid) << fixture;
@@ -354,7 +357,8 @@ TEST(RunControlWindowPaths, GrossDisplacementRunsKeepTheirRecord)
     ASSERT_LE(static_cast<size_t>(count), first_totals.size());
     for (long j = 1; j <= count; ++j) {
         EXPECT_NEAR(p.s->lp_solution.previous_solution_values(j),
-                    first_totals[static_cast<size_t>(j - 1)], 1e-12) << j;
+                    first_totals[static_cast<size_t>(j - 1)], 1e-12)
+            << j;
     }
     EXPECT_EQ(gross.displaced_geometry_written, 1.0);
 }
