@@ -59,13 +59,7 @@ std::string project_text(const std::string& bridge)
            bridge + "OPTIONAL PARAMETERS\r\nEND\r\n";
 }
 
-std::string replaced(std::string text, const std::string& from, const std::string& to)
-{
-    const std::size_t p = text.find(from);
-    EXPECT_NE(p, std::string::npos) << from;
-    if (p != std::string::npos) text.replace(p, from.size(), to);
-    return text;
-}
+using tavo::testing::replaced;
 
 ModelPoint table_corner(const AnalysisSession& s, long k, long r, long j, long c)
 {

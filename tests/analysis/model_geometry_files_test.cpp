@@ -2,6 +2,7 @@
 // files of user-defined spans (written by the arch-shape fit), abutment profiles and the
 // displaced geometry. Expected corners are the files' own lines, carried into the corner
 // table's frame (x along the bridge, y above the span's left intrados springing).
+#include "tests/support/test_files.h"
 #include "analysis/model_geometry_files.h"
 
 #include <gtest/gtest.h>
@@ -29,19 +30,9 @@ namespace fs = std::filesystem;
 
 const std::string kGeometry = std::string(TAVO_FIXTURES_DIR) + "/geometry/";
 
-std::string file_text(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using tavo::testing::file_text;
 
-std::string replaced(std::string text, const std::string& from, const std::string& to)
-{
-    const std::size_t p = text.find(from);
-    EXPECT_NE(p, std::string::npos) << from;
-    if (p != std::string::npos) text.replace(p, from.size(), to);
-    return text;
-}
+using tavo::testing::replaced;
 
 // A folder of its own for the project and geometry files one test writes, removed afterwards.
 class ScratchFolder {

@@ -56,13 +56,7 @@ void read_text(AnalysisSession& s, const ScratchFolder& folder, const std::strin
     read_project_for_analysis(s);
 }
 
-std::string replaced(std::string text, const std::string& from, const std::string& to)
-{
-    const std::size_t p = text.find(from);
-    EXPECT_NE(p, std::string::npos) << from;
-    if (p != std::string::npos) text.replace(p, from.size(), to);
-    return text;
-}
+using tavo::testing::replaced;
 
 std::string template_text()
 {

@@ -2,6 +2,7 @@
 // against the block corner table, not the joint chain the code walks: the matched block's
 // reference point (the middle of its first joint) plus the stored offset must give the joint end,
 // and that end must lie between the matched block's two radial joints.
+#include "tests/support/test_files.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -24,19 +25,9 @@ namespace fs = std::filesystem;
 
 const std::string kFixtures = std::string(TAVO_FIXTURES_DIR) + "/";
 
-std::string file_text(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using tavo::testing::file_text;
 
-std::string replaced(std::string text, const std::string& from, const std::string& to)
-{
-    const std::size_t p = text.find(from);
-    EXPECT_NE(p, std::string::npos) << from;
-    if (p != std::string::npos) text.replace(p, from.size(), to);
-    return text;
-}
+using tavo::testing::replaced;
 
 // reset, read, build and match, as the central procedure runs them.
 void build_and_match(AnalysisSession& s, const std::string& folder, const std::string& stem)

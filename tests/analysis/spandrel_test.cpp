@@ -11,6 +11,7 @@
 //   Uniform horizontal fill pressure 5 kN/m2.
 //   Spandrel block: H = 1500; 3 courses on the left abutment, 4 on the pier, 3 on the right
 //   abutment. Walls 500 thick of 22 kN/m3; fill 2500 deep of 18 kN/m3, loaded width 3000.
+#include "tests/support/test_files.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -41,19 +42,9 @@ namespace fs = std::filesystem;
 const std::string kFixtures = std::string(TAVO_FIXTURES_DIR) + "/";
 const std::string kWalls = kFixtures + "spandrel/two_span_walls.tvx";
 
-std::string file_text(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using tavo::testing::file_text;
 
-std::string replaced(std::string text, const std::string& from, const std::string& to)
-{
-    const std::size_t p = text.find(from);
-    EXPECT_NE(p, std::string::npos) << from;
-    if (p != std::string::npos) text.replace(p, from.size(), to);
-    return text;
-}
+using tavo::testing::replaced;
 
 // reset, read, build and search the contacts, as the central procedure runs them.
 void build_and_search(AnalysisSession& s, const std::string& folder, const std::string& stem)

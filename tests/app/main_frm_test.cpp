@@ -1,3 +1,4 @@
+#include "tests/support/test_files.h"
 #include "app/main_frm.h"
 
 #include <gtest/gtest.h>
@@ -45,13 +46,7 @@ private:
     fs::path root_;
 };
 
-std::string read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+const auto& read_file = tavo::testing::file_text;
 
 // Records the modes it is asked to run and the engine closes. A build sets the number of load
 // cases; `missing_library` makes the close take the engine's own exit road.

@@ -1,3 +1,4 @@
+#include "tests/support/test_files.h"
 #include "app/project_commands.h"
 
 #include <gtest/gtest.h>
@@ -51,13 +52,7 @@ void write_file(const fs::path& path, const std::string& text)
     out << text;
 }
 
-std::string read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+const auto& read_file = tavo::testing::file_text;
 
 std::string fixture(const std::string& name)
 {

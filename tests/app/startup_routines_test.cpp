@@ -1,3 +1,4 @@
+#include "tests/support/test_files.h"
 #include "app/startup_routines.h"
 
 #include <gtest/gtest.h>
@@ -53,13 +54,7 @@ void write_file(const fs::path& path, const std::string& text)
     out << text;
 }
 
-std::string read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+const auto& read_file = tavo::testing::file_text;
 
 // Answers a scripted list of numbers, then repeats the last one.
 class ScriptedRandom final : public RandomSource {
