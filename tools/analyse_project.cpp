@@ -1,13 +1,20 @@
-// analyse_project [--solver CODE] PROJECT.tvx   (CODE 10, the engine, or 0, the internal simplex)
+// analyse_project [--solver CODE] [--picture FILE.png] [--input-picture FILE.png] PROJECT.tvx
+//   (CODE 10, the engine, or 0, the internal simplex)
 // Runs one analysis of a project without a window: the project (with its geometry and
 // abutment-profile files) is copied into a scratch working folder, the model is built and
 // handed to the solver road, the solve is awaited, and one line per load case is printed:
 //   case <n> <load factor>      (6 significant digits; -99999 for no solution)
 //   critical <n>
 //   total_ms <milliseconds>
+// --input-picture saves the drawing of the model as read (the input drawing), --picture the drawing
+// after the analysis (the critical case's mechanism on the engine road), each at kPictureWidth x
+// kPictureHeight pixels; the format follows the extension (".png" or ".bmp"). Only these options
+// start the (offscreen when no display is set) graphics; without them no display is needed.
 // Exit status: 0 analysed, 1 the project could not be read, built or solved, 2 bad usage or a
 // solver road that is not available yet. Messages go to stderr as "TITLE: TEXT".
 #include <unistd.h>
+
+#include <QGuiApplication>
 
 #include <chrono>
 #include <cstdint>
@@ -16,6 +23,8 @@
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -24,7 +33,9 @@
 #include "analysis/analysis_neighbours.h"
 #include "analysis/run_analysis_step.h"
 #include "analysis/session.h"
+#include "app/qt_drawing_surface.h"
 #include "formulation/formulate_lp.h"
+#include "output/plot_bridge.h"
 #include "platform/errors.h"
 #include "platform/host.h"
 #include "solvers/engine_driver.h"
@@ -41,6 +52,11 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+
+// Picture size: the drawing area of the main window at its opening size (900 x 600 less the
+// menu, tool, status and scroll bars).
+constexpr int kPictureWidth = 880;
+constexpr int kPictureHeight = 500;
 
 // How often the library is asked whether the solve has ended, and for how long at most.
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
@@ -73,15 +89,20 @@ public:
     }
 };
 
-// The main window without a window: the status text is kept, nothing is drawn.
+// The main window without a window: the status text is kept; the picture, when one is drawn,
+// is cleared as the window clears its drawing area.
 class HeadlessWindow final : public MainWindowServices {
 public:
     std::string status;
     bool end_requested = false;
+    DrawingSurface* picture = nullptr;
 
     void VisProps2() override {}
     void set_status_text(const std::string& text) override { status = text; }
-    void clear_picture() override {}
+    void clear_picture() override
+    {
+        if (picture != nullptr) picture->clear();
+    }
     bool save_picture(const std::string&) override { return false; }
     void beep() override {}
     void end_program() override { end_requested = true; }
@@ -90,6 +111,65 @@ public:
 class NoPlotter final : public PlotterServices {
 public:
     void plot_bridge(AnalysisSession&, const HostServices&, std::int16_t&, double&) override {}
+};
+
+// The View menu as the main window opens: dead- and live-load pressures, constraints and hinges
+// shown; contacts, thrust line, centreline and ring constraints hidden.
+class OpeningViewMenu final : public ViewMenuHost {
+public:
+    bool is_checked(ViewMenuItem item) const override
+    {
+        switch (item) {
+        case ViewMenuItem::shextforce:
+        case ViewMenuItem::shliveloads:
+        case ViewMenuItem::shconstraints:
+        case ViewMenuItem::sh_hinges:
+            return true;
+        case ViewMenuItem::Revealringsep:
+        case ViewMenuItem::Revealcent:
+        case ViewMenuItem::shcontacts:
+        case ViewMenuItem::shthrust:
+            return false;
+        }
+        return false;
+    }
+};
+
+// The picture files asked for; an empty name is not saved.
+struct PictureFiles {
+    std::string input;   // the drawing of the model as read (mode -1)
+    std::string result;  // the drawing after the analysis (mode 1)
+    bool wanted() const { return !input.empty() || !result.empty(); }
+};
+
+// The drawing area of a runner that saves pictures: the plotter draws on it and the headless
+// window clears it, as the main window does with its own.
+class PictureArea {
+public:
+    explicit PictureArea(const PictureFiles& files) : files_(files) {}
+
+    DrawingSurface& surface() { return surface_; }
+
+    // The plotter on this area; the engine is drawn from when given.
+    std::unique_ptr<PlotterServices> plotter(EngineLibrary* engine)
+    {
+        return std::make_unique<Plotter>(PlotTargets{&surface_, nullptr, engine, nullptr, nullptr});
+    }
+
+    // False, with a message, when the file was asked for and could not be written.
+    bool save_input() { return save(files_.input); }
+    bool save_result() { return save(files_.result); }
+
+private:
+    bool save(const std::string& path)
+    {
+        if (path.empty() || surface_.save_picture(path)) return true;
+        std::cerr << "analyse_project: cannot write the picture " << path << '\n';
+        return false;
+    }
+
+    PictureFiles files_;
+    QtDrawingSurface surface_{kPictureWidth, kPictureHeight};
 };
 
 // The engine road formulates nothing; a call here is a fault of the road's wiring.
@@ -189,13 +269,16 @@ void print_elapsed(std::chrono::steady_clock::time_point started)
 
 // Solver code 0: the run control's three steps on the internal simplex, every load case solved.
 int run_internal_simplex(AnalysisSession& session, HostServices& hosts, HeadlessWindow& window,
-                         std::chrono::steady_clock::time_point started)
+                         PictureArea* pictures, std::chrono::steady_clock::time_point started)
 {
     TableRoadSolvers solvers;
     DefaultModelSteps model;
     LpFormulation formulation;
-    NoPlotter plotter;
-    AnalysisNeighbours neighbours{&model, &formulation, &solvers, &plotter, &window};
+    NoPlotter no_plotter;
+    std::unique_ptr<PlotterServices> drawing =
+        pictures != nullptr ? pictures->plotter(nullptr) : nullptr;
+    PlotterServices* plotter = drawing ? drawing.get() : &no_plotter;
+    AnalysisNeighbours neighbours{&model, &formulation, &solvers, plotter, &window};
 
     std::int16_t mode = kModeLoadModel;
     run_analysis_step(session, hosts, neighbours, mode);
@@ -203,6 +286,7 @@ int run_internal_simplex(AnalysisSession& session, HostServices& hosts, Headless
         std::cerr << "analyse_project: the model could not be built\n";
         return kExitFailed;
     }
+    if (pictures != nullptr && !pictures->save_input()) return kExitFailed;
     HeadlessRunWindow run_window;
     RunControl control(session, hosts, neighbours, run_window, solvers.case_store());
     control.start_analysis();
@@ -226,16 +310,18 @@ int run_internal_simplex(AnalysisSession& session, HostServices& hosts, Headless
     }
     std::cout << "critical " << session.current_load_case << '\n';
     print_elapsed(started);
+    if (pictures != nullptr && !pictures->save_result()) return kExitFailed;
     return kExitOk;
 }
 
 int usage()
 {
-    std::cerr << "usage: analyse_project [--solver CODE] PROJECT.tvx\n";
+    std::cerr << "usage: analyse_project [--solver CODE] [--picture FILE.png] "
+                 "[--input-picture FILE.png] PROJECT.tvx\n";
     return kExitUsage;
 }
 
-int run(const fs::path& project, std::int16_t solver_code)
+int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures)
 {
     const auto started = std::chrono::steady_clock::now();
     std::error_code exists_ec;
@@ -262,9 +348,14 @@ int run(const fs::path& project, std::int16_t solver_code)
     hosts.status = &window;
     hosts.events = &events;
     hosts.main_window = &window;
+    OpeningViewMenu view_menu;
+    if (pictures != nullptr) {
+        window.picture = &pictures->surface();
+        hosts.view_menu = &view_menu;
+    }
 
     if (solver_code == kSolverInternalSimplex) {
-        return run_internal_simplex(session, hosts, window, started);
+        return run_internal_simplex(session, hosts, window, pictures, started);
     }
 
     DynamicEngineLibrary engine(program_folder());
@@ -272,8 +363,11 @@ int run(const fs::path& project, std::int16_t solver_code)
     EngineRoadSolvers solvers(engine, engine_hosts, engine_hosts);
     DefaultModelSteps model;
     NoFormulation formulation;
-    NoPlotter plotter;
-    AnalysisNeighbours neighbours{&model, &formulation, &solvers, &plotter, &window};
+    NoPlotter no_plotter;
+    std::unique_ptr<PlotterServices> drawing =
+        pictures != nullptr ? pictures->plotter(&engine) : nullptr;
+    PlotterServices* plotter = drawing ? drawing.get() : &no_plotter;
+    AnalysisNeighbours neighbours{&model, &formulation, &solvers, plotter, &window};
 
     std::int16_t mode = kModeLoadModel;
     run_analysis_step(session, hosts, neighbours, mode);
@@ -282,6 +376,7 @@ int run(const fs::path& project, std::int16_t solver_code)
         std::cerr << "analyse_project: the model could not be built\n";
         return kExitFailed;
     }
+    if (pictures != nullptr && !pictures->save_input()) return kExitFailed;
 
     mode = kModeAssemble;
     run_analysis_step(session, hosts, neighbours, mode);
@@ -292,6 +387,7 @@ int run(const fs::path& project, std::int16_t solver_code)
 
     // The window's timer polls every 100 ms; a runner that is also timed polls finer.
     std::int32_t finished_case = 0;
+    bool result_saved = true;
     const auto solve_started = std::chrono::steady_clock::now();
     for (;;) {
         std::int32_t current_case = 0;
@@ -314,6 +410,8 @@ int run(const fs::path& project, std::int16_t solver_code)
             // The critical case is read as the window reads it after a solve.
             mode = kModeReadSolution;
             run_analysis_step(session, hosts, neighbours, mode);
+            // Saved at once: the drawing is that of the critical case.
+            if (pictures != nullptr) result_saved = pictures->save_result();
         } else {
             solvers.show_engine_load_factor(session, hosts, session.current_load_case);
         }
@@ -323,7 +421,7 @@ int run(const fs::path& project, std::int16_t solver_code)
 
     print_elapsed(started);
     engine.TAVO_close_bridge();
-    return kExitOk;
+    return result_saved ? kExitOk : kExitFailed;
 }
 
 }  // namespace
@@ -332,9 +430,14 @@ int main(int argc, char** argv)
 {
     std::int16_t solver_code = kSolverEngine;
     std::string project;
+    PictureFiles picture_files;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--solver") {
+        if (arg == "--picture" || arg == "--input-picture") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') return usage();
+            const std::string file = fs::absolute(argv[++i]).string();
+            (arg == "--picture" ? picture_files.result : picture_files.input) = file;
+        } else if (arg == "--solver") {
             if (i + 1 >= argc) return usage();
             const std::string code = argv[++i];
             try {
@@ -356,8 +459,17 @@ int main(int argc, char** argv)
         std::cerr << "solver road " << solver_code << " is not available yet\n";
         return kExitUsage;
     }
+    // The graphics start only for pictures, on the offscreen platform unless one is named.
+    std::optional<QGuiApplication> application;
+    std::optional<PictureArea> pictures;
+    int qt_argc = 1;
+    if (picture_files.wanted()) {
+        if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        application.emplace(qt_argc, argv);
+        pictures.emplace(picture_files);
+    }
     try {
-        return run(fs::absolute(project), solver_code);
+        return run(fs::absolute(project), solver_code, pictures ? &*pictures : nullptr);
     } catch (const std::exception& e) {
         std::cerr << "analyse_project: " << e.what() << '\n';
         return kExitFailed;

@@ -1,0 +1,178 @@
+// The runner's pictures: --input-picture and --picture on the examples with the real engine
+// library, read back as images.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kPictureRunner = std::string(TAVO_BINARY_DIR) + "/bin/analyse_project";
+const std::string kPictureExamples = std::string(TAVO_FIXTURES_DIR) + "/../../examples/";
+const std::string kPictureFixtures = std::string(TAVO_FIXTURES_DIR) + "/";
+
+// The main window's drawing area at its opening size, which the runner draws at.
+constexpr int kAreaWidth = 880;
+constexpr int kAreaHeight = 500;
+// A drawing of the bridge covers far more than this many pixels; a blank or nearly blank
+// picture (a few stray marks) fewer.
+constexpr int kLeastDrawnPixels = 2000;
+
+struct PictureRun {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string read_text(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+struct PictureCount {
+    int drawn = 0;    // pixels other than the white background
+    int colours = 0;  // distinct colours
+};
+
+PictureCount count_pixels(const QImage& image)
+{
+    PictureCount count;
+    std::set<QRgb> seen;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y) | 0xff000000u;
+            seen.insert(p);
+            if (p != qRgb(255, 255, 255)) ++count.drawn;
+        }
+    }
+    count.colours = static_cast<int>(seen.size());
+    return count;
+}
+
+class AnalyseProjectPictureTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() /
+               (std::string("tavo_picture_") + info->name() + "_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs the runner with `arguments` (quoted for the shell) under the environment prefix `env`.
+    PictureRun run(const std::string& arguments, const std::string& env = "")
+    {
+        const fs::path out = dir_ / "out.txt";
+        const fs::path err = dir_ / "err.txt";
+        const std::string command = env + " '" + kPictureRunner + "' " + arguments + " >'" +
+                                    out.string() + "' 2>'" + err.string() + "'";
+        const int status = std::system(command.c_str());
+        PictureRun r;
+        r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = read_text(out);
+        r.err = read_text(err);
+        return r;
+    }
+
+    static std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+    // The picture exists, has the drawing area's size and shows a drawing.
+    static void expect_drawing(const fs::path& file)
+    {
+        SCOPED_TRACE(file.string());
+        ASSERT_TRUE(fs::is_regular_file(file));
+        const QImage image(QString::fromStdString(file.string()));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.width(), kAreaWidth);
+        EXPECT_EQ(image.height(), kAreaHeight);
+        const PictureCount count = count_pixels(image);
+        EXPECT_GT(count.colours, 2);
+        EXPECT_GT(count.drawn, kLeastDrawnPixels);
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(AnalyseProjectPictureTest, EveryExampleGivesItsInputAndResultPictures)
+{
+    for (const std::string project :
+         {kPictureExamples + "single_span.tvx", kPictureExamples + "two_span.tvx",
+          kPictureFixtures + "template.tvx"}) {
+        SCOPED_TRACE(project);
+        const fs::path input = dir_ / "input.png";
+        const fs::path result = dir_ / "result.png";
+        fs::remove(input);
+        fs::remove(result);
+        const PictureRun r = run("--input-picture " + quoted(input) + " --picture " +
+                                 quoted(result) + " " + quoted(project));
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_NE(r.out.find("critical "), std::string::npos) << r.out;
+        // The plotter's error message would say that the drawing broke off.
+        EXPECT_EQ(r.err.find("plotting"), std::string::npos) << r.err;
+        expect_drawing(input);
+        expect_drawing(result);
+        // The mechanism moves the blocks: the two drawings differ.
+        EXPECT_NE(QImage(QString::fromStdString(input.string())),
+                  QImage(QString::fromStdString(result.string())));
+    }
+}
+
+// The graphics start only for a picture: without one a platform that cannot start (no display)
+// does not matter; with one and no platform named, the offscreen one is taken.
+TEST_F(AnalyseProjectPictureTest, GraphicsStartOnlyForAPicture)
+{
+    const std::string project = quoted(kPictureExamples + "single_span.tvx");
+    const std::string no_display = "env -u DISPLAY -u WAYLAND_DISPLAY";
+
+    const PictureRun plain = run(project, no_display + " QT_QPA_PLATFORM=xcb");
+    EXPECT_EQ(plain.exit_code, 0) << plain.err;
+    EXPECT_NE(plain.out.find("case 1 "), std::string::npos);
+
+    const fs::path result = dir_ / "result.bmp";
+    const PictureRun drawn = run("--picture " + quoted(result) + " " + project,
+                                 no_display + " -u QT_QPA_PLATFORM");
+    EXPECT_EQ(drawn.exit_code, 0) << drawn.err;
+    expect_drawing(result);
+}
+
+TEST_F(AnalyseProjectPictureTest, APictureThatCannotBeWrittenFailsTheRun)
+{
+    const std::string project = quoted(kPictureExamples + "single_span.tvx");
+    struct Case {
+        std::string arguments;
+        int exit_code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--picture " + quoted(dir_ / "no_folder" / "x.png") + " " + project, 1,
+         "cannot write the picture"},
+        {"--input-picture " + quoted(dir_ / "x.gif") + " " + project, 1,
+         "cannot write the picture"},
+        {"--picture", 2, "usage"},
+        {project + " --input-picture", 2, "usage"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const PictureRun r = run(c.arguments);
+        EXPECT_EQ(r.exit_code, c.exit_code);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
