@@ -41,9 +41,11 @@ int main(int argc, char* argv[])
     tavo::RealAnalysisDriver driver(window.driver_targets(), tavo::executable_folder());
     window.set_analysis_driver(&driver);
     tavo::StartupHandOver& startup = window.startup();
-    tavo::SplashFrm splash(startup, [] {
+    tavo::SplashFrm splash(startup, [&window] {
         // The welcome dialog arrives with the recent-file list; until then the main window
-        // stays without a project.
+        // stays without a project and takes the focus back from the closed splash (a desktop
+        // without a window manager gives it to nobody).
+        window.activateWindow();
     });
     window.set_splash(&splash);
 
@@ -70,7 +72,11 @@ int main(int argc, char* argv[])
     if (!startup.command_line_file.empty()) {
         startup.startup_state = 2;
         window.openfileoption_Click();
-        splash.show();
+        // The splash stays until the main window gets the focus, so the main window asks for
+        // it: a desktop activates the newest window, and a bare X server none at all, which
+        // would leave the splash over the window and the keyboard with neither.
+        splash.show_without_focus();
+        window.activateWindow();
     } else {
         splash.setWindowModality(Qt::ApplicationModal);
         splash.show();

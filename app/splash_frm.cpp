@@ -171,6 +171,15 @@ void SplashFrm::show_about()
     raise();
 }
 
+void SplashFrm::show_without_focus()
+{
+    setWindowModality(Qt::NonModal);
+    // Only this showing: the About box later takes the focus as any window does.
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
+    show();
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+}
+
 void SplashFrm::mousePressEvent(QMouseEvent*)
 {
     Form_Click();

@@ -54,6 +54,9 @@ public:
     void Form_Click();
     // The About box: shown without its timer until it is clicked.
     void show_about();
+    // The splash after a command-line open: shown over the main window without taking the
+    // keyboard focus from it, so that the main window's activation hides it again.
+    void show_without_focus();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -1,0 +1,177 @@
+#!/bin/sh
+# Smoke test of the real program under a virtual X server, driven by the keyboard as a user
+# would: start with a project on the command line, Analyse through the Analysis menu, wait for
+# the result picture, save a screenshot of the main window, leave through File > Exit. A second
+# start then must remove the first run's working folder.
+#
+# Usage: smoke_test.sh PROGRAM PROJECT OUTPUT_DIR
+# Exit status 77 (skipped) when Xvfb or xdotool is missing.
+set -u
+
+program=$1
+project=$2
+out_dir=$3
+
+# Time limits, seconds. The analysis limit is wide enough for the sanitizer build on a busy
+# machine; the others cover window mapping and the exit path.
+analysis_limit=120
+window_limit=60
+exit_limit=30
+
+for tool in Xvfb xdotool; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIP: $tool is not installed (scripts/setup.sh installs it)"
+        exit 77
+    fi
+done
+if ! command -v import >/dev/null 2>&1; then
+    echo "SKIP: import (ImageMagick) is not installed (scripts/setup.sh installs it)"
+    exit 77
+fi
+
+mkdir -p "$out_dir"
+scratch=$(mktemp -d "$out_dir/run.XXXXXX")
+xvfb_pid=""
+app_pid=""
+
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+fail() {
+    echo "FAIL: $*"
+    for log in "$scratch"/app*.log; do
+        [ -s "$log" ] && { echo "--- $log"; tail -n 60 "$log"; }
+    done
+    exit 1
+}
+
+# Everything the program touches lives in the scratch folder: temp folder, settings, home.
+export HOME="$scratch/home"
+export TMPDIR="$scratch/tmp"
+export XDG_DATA_HOME="$HOME/.local/share"
+export XDG_CONFIG_HOME="$HOME/.config"
+export XDG_CACHE_HOME="$HOME/.cache"
+export XDG_RUNTIME_DIR="$scratch/runtime"
+mkdir -p "$HOME" "$TMPDIR" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY SESSION_MANAGER
+
+# A free display: the server picks the number and writes it once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" \
+    >"$scratch/xvfb.log" 2>&1 &
+xvfb_pid=$!
+i=0
+while [ ! -s "$scratch/display" ]; do
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
+    i=$((i + 1))
+    [ "$i" -gt 100 ] && fail "Xvfb gave no display number"
+    sleep 0.1
+done
+export DISPLAY=":$(head -n 1 "$scratch/display")"
+
+cp "$project" "$scratch/"
+project_copy="$scratch/$(basename "$project")"
+project_name=$(basename "$project" .tvx)
+
+# Waits for a window whose title matches the regular expression; prints its id.
+wait_window() {
+    timeout "$window_limit" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
+}
+
+# Sends keys to the focused window (the program's main window once it has the focus).
+keys() {
+    xdotool key --delay 150 "$@"
+}
+
+# Waits until the main window $1 holds the keyboard focus and the splash is gone: the program
+# hands the focus to its main window itself, since no window manager does it here.
+wait_ready() {
+    i=0
+    while :; do
+        focus=$(xdotool getwindowfocus 2>/dev/null)
+        if [ "$focus" = "$1" ] &&
+            ! xdotool search --onlyvisible --name '^TAVO v\.' >/dev/null 2>&1; then
+            return 0
+        fi
+        i=$((i + 1))
+        [ "$i" -gt $((window_limit * 10)) ] && return 1
+        sleep 0.1
+    done
+}
+
+# Waits for the program to end and sets status to its exit status; a program still running
+# after the limit is killed (status 143 then). Runs in this shell: only the shell that started
+# the program can collect its status.
+wait_exit() {
+    # Short sleeps, so that no sleeping child outlives the watchdog and holds ctest's pipe.
+    (
+        i=0
+        while [ "$i" -lt $((exit_limit * 10)) ]; do
+            sleep 0.1
+            i=$((i + 1))
+        done
+        kill "$app_pid"
+    ) >/dev/null 2>&1 &
+    watchdog=$!
+    wait "$app_pid"
+    status=$?
+    kill "$watchdog" 2>/dev/null
+    app_pid=""
+}
+
+# ---- first run: open, analyse, screenshot, exit -------------------------------------------
+"$program" "$project_copy" >"$scratch/app1.log" 2>&1 &
+app_pid=$!
+
+main=$(wait_window "^TAVO [0-9]+\.[0-9]+ - $project_name\$")
+[ -n "$main" ] || fail "main window with the project did not appear"
+working=$(find "$TMPDIR" -mindepth 1 -maxdepth 1 -type d -name 'tvx*' | head -n 1)
+[ -n "$working" ] || fail "no working folder in the temp folder"
+picture="$working/temp.bmp"
+[ -e "$picture" ] && fail "result picture exists before Analyse"
+
+wait_ready "$main" || fail "the splash stayed up or the main window did not get the focus"
+keys alt+a a
+
+i=0
+while [ ! -s "$picture" ]; do
+    kill -0 "$app_pid" 2>/dev/null || fail "program ended during the analysis"
+    i=$((i + 1))
+    [ "$i" -gt $((analysis_limit * 10)) ] && fail "no result picture after ${analysis_limit} s"
+    sleep 0.1
+done
+# The picture is saved as the result is drawn; let the window repaint.
+sleep 1
+
+screenshot="$out_dir/smoke_main_window.png"
+import -display "$DISPLAY" -window "$main" "$screenshot" || fail "screenshot failed"
+echo "Screenshot of the analysed window: $screenshot"
+
+keys alt+f x
+wait_exit
+[ "$status" = 0 ] || fail "first run ended with status $status"
+list=$(find "$HOME" -name tavo.in2 | head -n 1)
+[ -n "$list" ] || fail "exit did not list the working folder for clean-up"
+grep -q "^$working/" "$list" || fail "tavo.in2 does not list $working/"
+
+# ---- second run: its start-up removes the first run's working folder ----------------------
+"$program" >"$scratch/app2.log" 2>&1 &
+app_pid=$!
+main=$(wait_window '^TAVO [0-9]+\.[0-9]+$')
+[ -n "$main" ] || fail "second start: main window did not appear"
+[ -e "$working" ] && fail "second start left the first run's working folder $working"
+# The start-up splash is modal until its timer ends it; the main window then takes the focus.
+wait_ready "$main" || fail "second start: the splash stayed up or the main window had no focus"
+keys alt+f x
+wait_exit
+[ "$status" = 0 ] || fail "second run ended with status $status"
+
+echo "PASS"
+exit 0
