@@ -64,7 +64,6 @@ namespace {
 constexpr double kZoomKeep = 2.0;
 // Displacement magnification of an engine result's first drawing.
 constexpr double kEngineResultMagnification = 30.0;
-constexpr double kMmPerMetre = 1000.0;
 // A support rotation column counts alone when the other three columns of its joint are below
 // this (rad or mm after magnification): the solution's numerical zero.
 constexpr double kAloneTolerance = 0.00001;
@@ -337,24 +336,18 @@ void draw_engine_solution(PlotContext& c, EngineLibrary& engine)
     const std::int32_t load_case = to_int32(s.current_load_case);
     double scale = checked_sqrt(v.displacement_magnification) / 100;
     if (c.mode < 0) scale = 0.0;
-    double factor = 1.0;
     if (c.mode > 0) {
-        // The library gives the largest movement in mm but moves its points in metres; the
-        // factor relates the ring depth to that movement in metres.
-        const double largest = get_engine_max_displacement(engine, load_case) / kMmPerMetre;
-        factor = 0.0;
-        if (largest != 0 && std::isfinite(largest)) {
-            double depth = 0.0;
-            for (std::int16_t r = 1; r <= s.block_model.span_ring_count(1); ++r) {
-                depth += s.block_model.ring_thickness(1, r);
-            }
-            factor = depth / (largest * 50);
+        double depth = 0.0;
+        for (std::int16_t r = 1; r <= s.block_model.span_ring_count(1); ++r) {
+            depth += s.block_model.ring_thickness(1, r);
         }
+        scale = engine_displacement_scale(v.displacement_magnification, depth,
+                                          get_engine_max_displacement(engine, load_case));
     }
-    scale *= factor;
+    // The loads first: the mechanism is drawn over their pressure boxes.
+    draw_engine_loads_and_bars(s, engine, c.canvas, load_case, scale, c.mode);
     draw_engine_displaced_blocks(s, engine, c.canvas, load_case, scale);
     draw_engine_contacts(s, engine, c.canvas, load_case, scale, c.mode);
-    draw_engine_loads_and_bars(s, engine, c.canvas, load_case, scale, c.mode);
 }
 
 bool engine_reachable(const AnalysisSession& s, EngineLibrary* engine)

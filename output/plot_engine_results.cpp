@@ -16,6 +16,8 @@ constexpr int kLightBlue = 9;
 constexpr int kLightGreen = 10;
 constexpr int kRed = 4;
 constexpr int kDarkGrey = 8;
+// Live-load pressure boxes: light, so that the black outlines and hinge discs show on them.
+constexpr int kLightGrey = 7;
 
 constexpr double kMetresToMm = 1000.0;
 // A resultant this close to a face end (fraction of the face) turns the joint about that end.
@@ -96,6 +98,13 @@ std::int16_t largest_ring_count(const AnalysisSession& s)
 double get_engine_max_displacement(EngineLibrary& engine, std::int32_t load_case)
 {
     return engine.TAVO_get_max_block_displacement(load_case);
+}
+
+double engine_displacement_scale(double magnification, double ring_depth, double largest_mm)
+{
+    const double largest = largest_mm / kEngineDisplacementMmPerMetre;
+    if (largest == 0 || !std::isfinite(largest)) return 0.0;
+    return checked_sqrt(magnification) / 100 * ring_depth / (largest * 50);
 }
 
 void draw_engine_displaced_blocks(AnalysisSession& session, EngineLibrary& engine,
@@ -214,8 +223,8 @@ void draw_engine_loads_and_bars(AnalysisSession& session, EngineLibrary& engine,
             if (width == 0 || largest_pressure == 0) continue;
             const double height = l1 * (magnitude / width) / largest_pressure / 30;
             if (show.show_live_load_pressures == 1.0) {
-                canvas.box(d.x(x) - width / 2, d.y(y) + height, d.x(x) + width / 2, d.y(y), {},
-                           true);
+                canvas.box(d.x(x) - width / 2, d.y(y) + height, d.x(x) + width / 2, d.y(y),
+                           kLightGrey, true);
             }
         }
     }

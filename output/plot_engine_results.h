@@ -12,8 +12,20 @@
 
 namespace tavo {
 
-// The library's largest block displacement of the case's mechanism, unchanged.
+// The library's largest block displacement of the case's mechanism, unchanged: in mm (the one
+// library value not in metres).
 double get_engine_max_displacement(EngineLibrary& engine, std::int32_t load_case);
+
+// The library reports its largest displacement in mm but moves the points it returns by `scale`
+// times the mechanism in metres: this many of the first per one of the second.
+inline constexpr double kEngineDisplacementMmPerMetre = 1000.0;
+
+// The scale handed to the library's displaced-geometry calls for a result drawing: the largest
+// vertex movement of the mechanism comes out as ring_depth x sqrt(magnification) / 5 (drawing mm;
+// about 1.1 ring depths at the first drawing's magnification 30). `ring_depth` in mm,
+// `largest_mm` as get_engine_max_displacement gives it; 0 (nothing moves) for a mechanism without
+// movement or a largest displacement that is not finite.
+double engine_displacement_scale(double magnification, double ring_depth, double largest_mm);
 
 // Every ordinary block (engine_block_free_flags -1) outlined in the foreground colour at its
 // displaced position; end blocks and blocks the library gives no valid answer for are skipped.
@@ -29,10 +41,12 @@ void draw_engine_displaced_blocks(AnalysisSession& session, EngineLibrary& engin
 void draw_engine_contacts(AnalysisSession& session, EngineLibrary& engine, PlotCanvas& canvas,
                           std::int32_t load_case, double scale, std::int16_t mode);
 
-// Live-load boxes (foreground, filled, height in proportion to the load's intensity), the bar
+// Live-load boxes (light grey, filled, height in proportion to the load's intensity), the bar
 // elements the library marks (mode > 0) and the red dead-load pressure arrows with the dark grey
 // backing-zone fill elements. The fill-load points and marked blocks are made anew on every
-// call; a block without a fill-load point in this call gets no arrow.
+// call; a block without a fill-load point in this call gets no arrow. Drawn before the blocks and
+// contacts: the live loads of a dispersed axle make a solid band along the extrados, and the ring
+// outline and hinge discs drawn after it stay visible on its light grey.
 void draw_engine_loads_and_bars(AnalysisSession& session, EngineLibrary& engine,
                                 PlotCanvas& canvas, std::int32_t load_case, double scale,
                                 std::int16_t mode);
