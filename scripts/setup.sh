@@ -1,8 +1,10 @@
 #!/bin/sh
 # Installs the Debian 12 packages the build and the tests need; skips apt when all are present.
+# The smoke test drives the program on a virtual X server (xvfb), types into it (xdotool) and
+# saves a PNG screenshot (ImageMagick's import).
 set -eu
 PACKAGES="cmake ninja-build g++ clang pkg-config qt6-base-dev libgl1-mesa-dev coinor-libclp-dev \
-libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick"
+libgtest-dev libgmock-dev xvfb xdotool imagemagick"
 missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -5,7 +5,7 @@
 # start then must remove the first run's working folder.
 #
 # Usage: smoke_test.sh PROGRAM PROJECT OUTPUT_DIR
-# Exit status 77 (skipped) when Xvfb or xdotool is missing.
+# Exit status 77 (skipped) when Xvfb, xdotool or ImageMagick's import is missing.
 set -u
 
 program=$1
@@ -85,9 +85,25 @@ wait_window() {
     timeout "$window_limit" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
 }
 
-# Sends keys to the focused window (the program's main window once it has the focus).
-keys() {
-    xdotool key --delay 150 "$@"
+# Runs a menu command from the keyboard in the focused main window: Alt and the menu's access
+# key, then the item's access key once the menu is up (a key sent earlier would reach the
+# window instead of the menu).
+menu_command() {
+    before=$(visible_windows)
+    xdotool key "alt+$1"
+    # The open menu is one more mapped window of the program (it carries no title to look for).
+    i=0
+    while [ "$(visible_windows)" -le "$before" ]; do
+        i=$((i + 1))
+        [ "$i" -gt $((window_limit * 10)) ] && fail "menu alt+$1 did not open"
+        sleep 0.1
+    done
+    xdotool key "$2"
+}
+
+# Number of the program's mapped windows.
+visible_windows() {
+    xdotool search --all --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l
 }
 
 # Waits until the main window $1 holds the keyboard focus and the splash is gone: the program
@@ -138,7 +154,7 @@ picture="$working/temp.bmp"
 [ -e "$picture" ] && fail "result picture exists before Analyse"
 
 wait_ready "$main" || fail "the splash stayed up or the main window did not get the focus"
-keys alt+a a
+menu_command a a
 
 i=0
 while [ ! -s "$picture" ]; do
@@ -154,12 +170,12 @@ screenshot="$out_dir/smoke_main_window.png"
 import -display "$DISPLAY" -window "$main" "$screenshot" || fail "screenshot failed"
 echo "Screenshot of the analysed window: $screenshot"
 
-keys alt+f x
+menu_command f x
 wait_exit
 [ "$status" = 0 ] || fail "first run ended with status $status"
 list=$(find "$HOME" -name tavo.in2 | head -n 1)
 [ -n "$list" ] || fail "exit did not list the working folder for clean-up"
-grep -q "^$working/" "$list" || fail "tavo.in2 does not list $working/"
+grep -qF "$working/" "$list" || fail "tavo.in2 does not list $working/"
 
 # ---- second run: its start-up removes the first run's working folder ----------------------
 "$program" >"$scratch/app2.log" 2>&1 &
@@ -169,7 +185,7 @@ main=$(wait_window '^TAVO [0-9]+\.[0-9]+$')
 [ -e "$working" ] && fail "second start left the first run's working folder $working"
 # The start-up splash is modal until its timer ends it; the main window then takes the focus.
 wait_ready "$main" || fail "second start: the splash stayed up or the main window had no focus"
-keys alt+f x
+menu_command f x
 wait_exit
 [ "$status" = 0 ] || fail "second run ended with status $status"
 
