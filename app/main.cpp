@@ -72,9 +72,9 @@ int main(int argc, char* argv[])
     if (!startup.command_line_file.empty()) {
         startup.startup_state = 2;
         window.openfileoption_Click();
-        // The splash stays until the main window gets the focus, so the main window asks for
-        // it: a desktop activates the newest window, and a bare X server none at all, which
-        // would leave the splash over the window and the keyboard with neither.
+        // The splash stays until the main window gets the focus. A window manager would hand
+        // the focus to the newly shown splash and a bare X server to no window, so the splash
+        // is shown without it and the main window asks for it, which hides the splash.
         splash.show_without_focus();
         window.activateWindow();
     } else {
