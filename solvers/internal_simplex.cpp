@@ -1,9 +1,11 @@
 // Dense two-phase primal simplex of solver code 0, run in place on the session's tableau.
 #include "solvers/internal_simplex.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/number_text.h"
@@ -62,7 +64,8 @@ public:
         iteration_limit_ = limits.iteration_limit > 0
                                ? limits.iteration_limit
                                : kSimplexIterationsPerDimension * (s_.n + s_.m + s_.n);
-        degenerate_run_limit_ = limits.degenerate_run;
+        lexicographic_ = limits.lexicographic_ratio_test;
+        ties_.reserve(static_cast<std::size_t>(s_.n));
     }
 
     void phase_one()
@@ -200,17 +203,11 @@ private:
         return eliminate(l, e);
     }
 
-    // Entering column among 1..last: Dantzig's rule (most negative reduced cost, lowest
-    // column on ties), or under Bland's rule the lowest column with a negative one. 0 when
-    // none is below the tolerance.
-    long entering_column(long last, bool bland)
+    // Entering column among 1..last by Dantzig's rule: the most negative reduced cost, the
+    // lowest column on ties. 0 when none is below the tolerance.
+    long entering_column(long last)
     {
         const double* o = row(s_.obj);
-        if (bland) {
-            for (long j = 1; j <= last; ++j)
-                if (o[j] < -kSimplexTolerance) return j;
-            return 0;
-        }
         long e = 0;
         double best = 0.0;
         for (long j = 1; j <= last; ++j) {
@@ -222,37 +219,107 @@ private:
         return best < -kSimplexTolerance ? e : 0;
     }
 
-    // Minimum-ratio row over the entries of column e of at least the tolerance; ties go to the
-    // lowest row, or under Bland's rule to the row whose basic column is lowest. 0 when none.
-    long leaving_row(long e, bool bland, double& step)
+    // Leaving row for entering column e, over the entries of at least the pivot tolerance; 0
+    // when none. A negative right-hand side (round-off, or a skipped entry under the pivot
+    // tolerance) counts as zero, so no step is ever negative. `step` is the minimum ratio;
+    // ties_ lists the rows that reach zero with it (the minimum up to round-off).
+    //  - A positive step strictly lowers the objective, so no basis can come back across it:
+    //    the largest pivot entry among the ties wins, for accuracy.
+    //  - A zero step is where cycling lives: the lexicographic rule picks the tie whose row
+    //    of the basis inverse (the slack and artificial columns, an identity at the start),
+    //    divided by its entry in e, is smallest. Rows of (right-hand side, basis inverse)
+    //    then stay lexicographically positive and no basis repeats. Entries under
+    //    kSimplexStablePivotShare of the largest tie are passed over while the degenerate
+    //    run is short (a tiny pivot inflates the tableau); a long run drops that filter.
+    long leaving_row(long e, double& step)
     {
+        ties_.clear();
         long l = 0;
         step = kSimplexNoRatio;
         for (long r = 1; r <= s_.n; ++r) {
             const double* x = row(r);
             if (x[e] < kSimplexTolerance) continue;
-            const double q = x[s_.rhs] / x[e];
-            if (q < step ||
-                (bland && l != 0 && q == step && st_.basic_columns(r) < st_.basic_columns(l))) {
+            const double q = std::max(0.0, x[s_.rhs]) / x[e];
+            if (q < step) {
                 step = q;
                 l = r;
+            }
+        }
+        if (l == 0 || !lexicographic_) return l;
+
+        const double window = step * (1.0 + kSimplexRatioTie);
+        double biggest = 0.0;
+        for (long r = 1; r <= s_.n; ++r) {
+            const double* x = row(r);
+            if (x[e] < kSimplexTolerance) continue;
+            const double value = std::max(0.0, x[s_.rhs]);
+            if (r != l && (value / x[e] > window || value - x[e] * step > kSimplexZeroRhs))
+                continue;
+            ties_.push_back(r);
+            biggest = std::max(biggest, x[e]);
+        }
+        const bool filter = degenerate_run_ < kSimplexDegenerateRun;
+        l = 0;
+        for (const long r : ties_) {
+            const double entry = row(r)[e];
+            if (step > 0.0) {
+                if (l == 0 || entry > row(l)[e]) l = r;
+            } else if (!filter || entry >= kSimplexStablePivotShare * biggest) {
+                if (l == 0 || lexicographically_smaller(r, l, e)) l = r;
             }
         }
         return l;
     }
 
+    // Row a before row b in the lexicographic order: their basis-inverse rows divided by their
+    // entries in column e, compared column by column.
+    bool lexicographically_smaller(long a, long b, long e)
+    {
+        const double* x = row(a);
+        const double* y = row(b);
+        for (long j = s_.m + 1; j <= s_.m + s_.n; ++j) {
+            const double u = x[j] / x[e];
+            const double v = y[j] / y[e];
+            if (std::fabs(u - v) > kSimplexLexicographicTie) return u < v;
+        }
+        return false;
+    }
+
+    // One pivot of the main loop with its right-hand-side care: the leaving row starts from
+    // zero if round-off left it below, the other tied rows end at exactly zero (they reach
+    // zero together with it) and values within kSimplexZeroRhs of zero become zero, so
+    // degenerate rows tie exactly in the next ratio test.
+    bool pivot_and_clean(long l, long e, double step)
+    {
+        double& leaving = t_(l, s_.rhs);
+        if (leaving < 0.0) leaving = 0.0;
+        if (!pivot(l, e)) return false;
+        for (const long r : ties_)
+            if (r != l) t_(r, s_.rhs) = 0.0;
+        for (long r = 1; r <= s_.n; ++r) {
+            double& v = t_(r, s_.rhs);
+            if (std::fabs(v) <= kSimplexZeroRhs) v = 0.0;
+        }
+        if (step == 0.0)
+            ++degenerate_run_;
+        else
+            degenerate_run_ = 0;
+        return true;
+    }
+
+    // Dantzig's entering rule and the ratio test above until the phase ends, fails or reaches
+    // the iteration limit.
     void iterate(long last_eligible)
     {
-        bool bland = false;
-        long degenerate_run = 0;
+        degenerate_run_ = 0;
         for (;;) {
-            const long e = entering_column(last_eligible, bland);
+            const long e = entering_column(last_eligible);
             if (e == 0) {
                 end_of_phase();
                 return;
             }
             double step = 0.0;
-            const long l = leaving_row(e, bland, step);
+            const long l = leaving_row(e, step);
             if (l == 0) {
                 // Phase 1 is bounded below by zero, so this only happens when every candidate
                 // entry is under the pivot tolerance: a numerical failure, not infeasibility.
@@ -269,13 +336,7 @@ private:
                 return;
             }
             show(prefix_ + signed_number_text(st_.iteration_count) + kIterationsSuffix);
-            if (!pivot(l, e)) return;
-            if (step <= kSimplexDegenerateStep) {
-                if (++degenerate_run >= degenerate_run_limit_) bland = true;
-            } else {
-                degenerate_run = 0;
-                bland = false;
-            }
+            if (!pivot_and_clean(l, e, step)) return;
         }
     }
 
@@ -329,7 +390,9 @@ private:
     Table2<double>& t_;
     Shape s_;
     long iteration_limit_ = 0;
-    long degenerate_run_limit_ = kSimplexDegenerateRun;
+    bool lexicographic_ = true;
+    long degenerate_run_ = 0;   // zero steps in a row
+    std::vector<long> ties_;    // rows tied in the last ratio test; reserved for n rows
     bool phase_one_ = true;
     std::string prefix_;
 };

@@ -16,20 +16,32 @@ inline constexpr double kSimplexRowScale = 1000.0;
 inline constexpr double kSimplexTolerance = 0.00001;
 // Starting value of the ratio test; no quotient of a sane programme comes near it.
 inline constexpr double kSimplexNoRatio = 1E+25;
-// A pivot whose step (the entering column's new value) is at most this is degenerate: it
-// leaves every value and the objective unchanged up to rounding.
-inline constexpr double kSimplexDegenerateStep = 1E-9;
-// Degenerate pivots in a row before the entering and leaving choice switches from Dantzig's
-// rule to Bland's rule (which cannot cycle); the first non-degenerate pivot switches back.
+// Right-hand sides (unit scale) at most this far from zero are set to zero after each pivot:
+// well above the round-off of a pivot on these programmes (about 1E-15 x values near 1E+3),
+// well below any value a mechanism carries.
+inline constexpr double kSimplexZeroRhs = 1E-9;
+// Quotients within this relative distance of the minimum ratio tie: round-off separates truly
+// equal quotients by about 1E-15 relative.
+inline constexpr double kSimplexRatioTie = 1E-9;
+// Basis-inverse entries (unit scale) closer than this count as equal in the lexicographic
+// comparison; the rows of an inverse differ by far more.
+inline constexpr double kSimplexLexicographicTie = 1E-9;
+// In a short degenerate run a tied row is a pivot candidate only when its entry is at least
+// this share of the largest tied entry: a tiny pivot would inflate the tableau a hundredfold
+// and more, and the two-span programmes then lose the 1E-6 agreement with an exact solver.
+inline constexpr double kSimplexStablePivotShare = 0.01;
+// Zero steps in a row after which every tied row is a candidate again: the plain
+// lexicographic rule then ends the degenerate run.
 inline constexpr long kSimplexDegenerateRun = 50;
 // Iteration limit of one phase = this x (rows + columns), columns counting slacks and
-// artificials: far above what a non-cycling run needs on these programmes.
+// artificials: far above what a run needs on these programmes; a guard against stalling.
 inline constexpr long kSimplexIterationsPerDimension = 50;
 
 // Limits of one phase; the defaults are the constants above. Tests lower or raise them.
 struct SimplexLimits {
     long iteration_limit = 0;  // 0: kSimplexIterationsPerDimension x (n + m + n)
-    long degenerate_run = kSimplexDegenerateRun;
+    // The lexicographic ratio test; off only to show a programme that cycles without it.
+    bool lexicographic_ratio_test = true;
 };
 
 // Runs one phase on session.simplex_tableau: phase 1.0 sets up the slack and artificial

@@ -207,17 +207,17 @@ TEST(InternalSimplex, StatusTextsCountEliminationStepsOfEachPhase)
     EXPECT_EQ(o.texts.front(), "Solving phase 2: ");
 }
 
-TEST(InternalSimplex, BealeCyclesUnderDantzigAndBlandBreaksTheCycle)
+TEST(InternalSimplex, BealeCyclesWithoutTheLexicographicRatioTestAndNotWithIt)
 {
-    // With the switch to Bland's rule the run needs more than one degenerate run to finish.
     const Outcome solved = solve(kBeale);
     EXPECT_EQ(solved.status, Status::kSimplexSolved);
-    EXPECT_GT(solved.iterations, static_cast<double>(kSimplexDegenerateRun));
+    EXPECT_LT(solved.iterations, 10.0);
 
-    // Dantzig's rule alone cycles until the limit: 50 x (3 rows + 4 + 3 columns).
-    SimplexLimits dantzig_only;
-    dantzig_only.degenerate_run = 1000000;
-    const Outcome cycled = solve(kBeale, dantzig_only);
+    // Dantzig's rule with lowest-row ties alone cycles until the limit: 50 x (3 rows + 4 + 3
+    // columns).
+    SimplexLimits lowest_row;
+    lowest_row.lexicographic_ratio_test = false;
+    const Outcome cycled = solve(kBeale, lowest_row);
     EXPECT_EQ(cycled.status, Status::kSimplexIterationLimit);
     EXPECT_EQ(cycled.texts.back(), "NO SOLUTION  ( iteration limit reached after 500 iterations )");
 }

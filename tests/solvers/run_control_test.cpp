@@ -122,11 +122,15 @@ struct Project {
         EXPECT_FALSE(s->model_invalid) << fixture;
     }
 
-    // start_analysis, run_lp_solver, post_process_solution.
-    void analyse()
+    // start_analysis, run_lp_solver, post_process_solution; each phase's iteration limit is
+    // the default one divided by `limit_divisor`.
+    void analyse(long limit_divisor = 1)
     {
         RunControl control(*s, hosts, neighbours, window, solvers.case_store());
         control.start_analysis();
+        const LpDimensions& d = s->lp_dimensions;
+        const long dimension = 2L * to_int32(d.row_count) + d.column_count;
+        control.limits.iteration_limit = kSimplexIterationsPerDimension * dimension / limit_divisor;
         control.run_lp_solver();
         control.post_process_solution();
     }
@@ -198,7 +202,9 @@ double clp_factor(const AnalysisSession& s, long c)
 
 TEST(RunControlSimplex, EveryLoadCaseMatchesClpOnTheSameProgramme)
 {
-    for (const char* fixture : {"formulation/template_axle_100.tvx", "two_span.tvx"}) {
+    // The examples as users open them, besides the template with a 100 kN axle.
+    for (const char* fixture : {"formulation/template_axle_100.tvx", "../../examples/single_span.tvx",
+                                "../../examples/two_span.tvx"}) {
         SCOPED_TRACE(fixture);
         NoExternalFiles external;
         Project clp_side(fixture, kSolverXpressBatch, &external);
@@ -207,7 +213,8 @@ TEST(RunControlSimplex, EveryLoadCaseMatchesClpOnTheSameProgramme)
         ASSERT_FALSE(clp_side.s->model_invalid);
 
         Project simplex(fixture, kSolverInternalSimplex);
-        simplex.analyse();
+        // Every phase ends well inside the iteration limit: a tenth of it is enough.
+        simplex.analyse(10);
         const AnalysisSession& s = *simplex.s;
         const long cases = s.analysis_load_cases.load_case_count;
         ASSERT_EQ(static_cast<long>(simplex.solvers.case_store().cases.size()), cases);
