@@ -579,6 +579,16 @@ private:
 
     // ---- After the sweep ----
 
+    // True when index m of ring r of entry k is one of the ring's own blocks, whose corners
+    // are in the ring's tables. A matched index outside them (0 for the start end block, a
+    // support index that the top ring shares with ring 1, or past the ring's end) has no corner
+    // there: read anyway it gives (0, 0), a face end far off the bridge.
+    bool own_ring_block(long k, long r, double m) const
+    {
+        const double off = model_.span_joint_offset(k);
+        return m >= off + 1 && m <= off + model_.ring_block_count(k, r);
+    }
+
     // A ring-interface contact; none where a block has no number in this model (a matched
     // index beyond the blocks that were sent).
     void add_interface_contact(std::int16_t a, std::int16_t b, Point pa, Point pb, double friction)
@@ -613,6 +623,7 @@ private:
         bool bonded = false;
         for (int d = 0; d <= 1; ++d) {
             const double m = first + d;
+            if (!own_ring_block(k, i - 1, m)) continue;
             const std::int16_t b = number(k, i - 1, m);
             if (bond_flag(k, i, m) == 1.0) bonded = true;
             Point q = corner(k, i - 1, m, 3);
@@ -641,6 +652,7 @@ private:
         const double second = s_.ring_interface_match.ring_match_second_index(k, i + 1, j);
         for (int d = 0; d <= 1; ++d) {
             const double m = second + d;
+            if (!own_ring_block(k, i + 1, m)) continue;
             const std::int16_t b = number(k, i + 1, m);
             const bool bonded = bond_flag(k, i + 1, m) == 1.0;
             Point q = corner(k, i + 1, m, 4);
