@@ -12,23 +12,20 @@
 #include <string>
 #include <vector>
 
+#include "tools/runner_output.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kRunner = std::string(TAVO_BINARY_DIR) + "/bin/analyse_project";
-const std::string kExamples = std::string(TAVO_FIXTURES_DIR) + "/../../examples/";
+using tavo::testing::expect_solved;
+using tavo::testing::kExamples;
+using tavo::testing::kRunner;
+using tavo::testing::RunResult;
+using tavo::testing::split_lines;
 
 // The single-span example's legacy axle: span 1 at 1250 mm, 300 mm wide, 0.524 rad, 1 kN.
 const std::string kSingleSpanAxle = "1,1,1250,300,0.524,1";
-
-struct RunResult {
-    int exit_code = -1;
-    std::vector<double> factors;  // by case, from 1
-    int critical = 0;
-    bool has_total_ms = false;
-    std::string err;
-};
 
 std::string read_text(const fs::path& path)
 {
@@ -42,19 +39,6 @@ void write_text(const fs::path& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary);
     out << text;
-}
-
-// The project files keep their CR LF line ends; edits work on whole lines without them.
-std::vector<std::string> split_lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 std::string join_lines(const std::vector<std::string>& lines)
@@ -152,54 +136,12 @@ protected:
         return path;
     }
 
-    RunResult run(const std::string& arguments)
-    {
-        const fs::path out = dir_ / "out.txt";
-        const fs::path err = dir_ / "err.txt";
-        const std::string command = "'" + kRunner + "' " + arguments + " >'" + out.string() +
-                                    "' 2>'" + err.string() + "'";
-        const int status = std::system(command.c_str());
-        RunResult result;
-        result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.err = read_text(err);
-        for (const std::string& line : split_lines(read_text(out))) {
-            std::istringstream in(line);
-            std::string word;
-            in >> word;
-            if (word == "case") {
-                int n = 0;
-                double factor = 0.0;
-                in >> n >> factor;
-                EXPECT_EQ(n, static_cast<int>(result.factors.size()) + 1) << line;
-                result.factors.push_back(factor);
-            } else if (word == "critical") {
-                in >> result.critical;
-            } else if (word == "total_ms") {
-                long ms = -1;
-                in >> ms;
-                result.has_total_ms = ms >= 0;
-            }
-        }
-        return result;
-    }
+    RunResult run(const std::string& arguments) { return tavo::testing::run_runner(dir_, arguments); }
 
     RunResult run_project(const fs::path& project) { return run("'" + project.string() + "'"); }
 
     fs::path dir_;
 };
-
-void expect_solved(const RunResult& r, std::size_t case_count)
-{
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    ASSERT_EQ(r.factors.size(), case_count) << r.err;
-    for (double f : r.factors) {
-        EXPECT_TRUE(std::isfinite(f));
-        EXPECT_GT(f, 0.0);
-    }
-    EXPECT_GE(r.critical, 1);
-    EXPECT_LE(r.critical, static_cast<int>(case_count));
-    EXPECT_TRUE(r.has_total_ms);
-}
 
 TEST_F(AnalyseProjectTest, ExamplesGiveAFinitePositiveFactorForEveryCaseAndTheLowestIsCritical)
 {

@@ -1,0 +1,94 @@
+// Running the built analyse_project and reading its output lines, for the runner's tests.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tavo::testing {
+
+inline const std::string kRunner = std::string(TAVO_BINARY_DIR) + "/bin/analyse_project";
+inline const std::string kExamples = std::string(TAVO_FIXTURES_DIR) + "/../../examples/";
+
+struct RunResult {
+    int exit_code = -1;
+    std::vector<double> factors;  // by case, from 1
+    int critical = 0;
+    bool has_total_ms = false;
+    std::string err;
+};
+
+// The project files keep their CR LF line ends; lines come without them.
+inline std::vector<std::string> split_lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Runs the runner with `arguments` (already quoted for the shell), its output kept in `dir`,
+// and reads the "case", "critical" and "total_ms" lines.
+inline RunResult run_runner(const std::filesystem::path& dir, const std::string& arguments)
+{
+    const std::filesystem::path out = dir / "out.txt";
+    const std::filesystem::path err = dir / "err.txt";
+    const std::string command = "'" + kRunner + "' " + arguments + " >'" + out.string() +
+                                "' 2>'" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    auto text_of = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream all;
+        all << in.rdbuf();
+        return all.str();
+    };
+    RunResult result;
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.err = text_of(err);
+    for (const std::string& line : split_lines(text_of(out))) {
+        std::istringstream in(line);
+        std::string word;
+        in >> word;
+        if (word == "case") {
+            int n = 0;
+            double factor = 0.0;
+            in >> n >> factor;
+            EXPECT_EQ(n, static_cast<int>(result.factors.size()) + 1) << line;
+            result.factors.push_back(factor);
+        } else if (word == "critical") {
+            in >> result.critical;
+        } else if (word == "total_ms") {
+            long ms = -1;
+            in >> ms;
+            result.has_total_ms = ms >= 0;
+        }
+    }
+    return result;
+}
+
+// Exit 0, `case_count` finite positive factors, a critical case among them and the time line.
+inline void expect_solved(const RunResult& r, std::size_t case_count)
+{
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(r.factors.size(), case_count) << r.err;
+    for (double f : r.factors) {
+        EXPECT_TRUE(std::isfinite(f));
+        EXPECT_GT(f, 0.0);
+    }
+    EXPECT_GE(r.critical, 1);
+    EXPECT_LE(r.critical, static_cast<int>(case_count));
+    EXPECT_TRUE(r.has_total_ms);
+}
+
+}  // namespace tavo::testing
