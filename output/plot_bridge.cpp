@@ -344,10 +344,9 @@ void draw_engine_solution(PlotContext& c, EngineLibrary& engine)
         scale = engine_displacement_scale(v.displacement_magnification, depth,
                                           get_engine_max_displacement(engine, load_case));
     }
-    // The loads first: the mechanism is drawn over their pressure boxes.
-    draw_engine_loads_and_bars(s, engine, c.canvas, load_case, scale, c.mode);
     draw_engine_displaced_blocks(s, engine, c.canvas, load_case, scale);
     draw_engine_contacts(s, engine, c.canvas, load_case, scale, c.mode);
+    draw_engine_loads_and_bars(s, engine, c.canvas, load_case, scale, c.mode);
 }
 
 bool engine_reachable(const AnalysisSession& s, EngineLibrary* engine)

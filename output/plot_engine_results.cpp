@@ -16,8 +16,6 @@ constexpr int kLightBlue = 9;
 constexpr int kLightGreen = 10;
 constexpr int kRed = 4;
 constexpr int kDarkGrey = 8;
-// Live-load pressure boxes: light, so that the black outlines and hinge discs show on them.
-constexpr int kLightGrey = 7;
 
 constexpr double kMetresToMm = 1000.0;
 // A resultant this close to a face end (fraction of the face) turns the joint about that end.
@@ -223,8 +221,8 @@ void draw_engine_loads_and_bars(AnalysisSession& session, EngineLibrary& engine,
             if (width == 0 || largest_pressure == 0) continue;
             const double height = l1 * (magnitude / width) / largest_pressure / 30;
             if (show.show_live_load_pressures == 1.0) {
-                canvas.box(d.x(x) - width / 2, d.y(y) + height, d.x(x) + width / 2, d.y(y),
-                           kLightGrey, true);
+                canvas.box(d.x(x) - width / 2, d.y(y) + height, d.x(x) + width / 2, d.y(y), {},
+                           true);
             }
         }
     }

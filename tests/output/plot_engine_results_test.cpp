@@ -339,44 +339,6 @@ TEST(EngineDrawing, ResultDrawing)
     EXPECT_EQ(p.s.engine_transfer_state.engine_contact_positions(30), -500.0);
 }
 
-// The mechanism is drawn over the loads: the live-load box of a dispersed axle comes before
-// every block outline and the hinge disc, so they are not hidden under it.
-TEST(EngineDrawing, MechanismIsDrawnOverTheLiveLoadBoxes)
-{
-    EnginePlot p;
-    p.engine.base.max_displacements[1] = 4000.0;
-    ScriptedEngine::Contact hinge;
-    hinge.lambda = 1.0;
-    hinge.a1 = hinge.b1 = {1.0, 1.0};
-    hinge.a2 = hinge.b2 = {1.0, 0.8};
-    p.engine.contacts[5] = hinge;
-    EngineTransferState& t = p.s.engine_transfer_state;
-    p.engine.base.TAVO_add_load(1, 0, 0, 90, 60, 2);
-    p.engine.base.loads[1].back().block = 21;
-    const std::int16_t m = ++t.engine_load_counts(1);
-    t.engine_load_kinds(1, m) = 3;
-    t.engine_live_load_widths(1, m) = 300;
-    t.engine_live_load_magnitudes(1, m) = 60;
-    p.s.point_load_list.largest_live_load_pressure = 0.4;
-    p.run(1, 0.0);
-    ASSERT_TRUE(p.messages.shown.empty());
-
-    const auto& calls = p.surface.calls;
-    std::size_t live_box = calls.size();
-    std::size_t disc = calls.size();
-    std::size_t outlines_after = 0;  // plain lines after the live box: the block outlines
-    for (std::size_t i = 0; i < calls.size(); ++i) {
-        const SurfaceCall& c = calls[i];
-        if (c.kind == Kind::box && c.filled && c.colour == 7) live_box = std::min(live_box, i);
-        if (c.kind == Kind::circle) disc = std::min(disc, i);
-        if (c.kind == Kind::line && !c.colour && i > live_box) ++outlines_after;
-    }
-    ASSERT_LT(live_box, calls.size());
-    EXPECT_LT(live_box, disc);
-    EXPECT_LT(disc, calls.size());
-    EXPECT_EQ(outlines_after, 40u * 4);
-}
-
 TEST(EngineDrawing, NoEngineOrNoDisplacement)
 {
     // Without a library the engine solution is left out; the rest is drawn.
@@ -652,7 +614,7 @@ TEST(EngineLoads, LiveLoadBoxes)
         EXPECT_NEAR(boxes[0].values[2], x + 150, 1e-9);
         EXPECT_NEAR(boxes[0].values[3], y, 1e-9);
         EXPECT_TRUE(boxes[0].filled);
-        EXPECT_EQ(boxes[0].colour, 7);  // light grey: outlines and hinges show on it
+        EXPECT_FALSE(boxes[0].colour);
     }
 }
 
