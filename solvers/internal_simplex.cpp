@@ -64,8 +64,9 @@ public:
         iteration_limit_ = limits.iteration_limit > 0
                                ? limits.iteration_limit
                                : kSimplexIterationsPerDimension * (s_.n + s_.m + s_.n);
-        lexicographic_ = limits.lexicographic_ratio_test;
+        anti_cycling_ = limits.anti_cycling;
         ties_.reserve(static_cast<std::size_t>(s_.n));
+        shift_.assign(static_cast<std::size_t>(s_.n + 1), 0.0);
     }
 
     void phase_one()
@@ -189,6 +190,7 @@ private:
             if (f == 0.0) continue;
             for (long j = 1; j <= s_.rhs; ++j) x[j] -= f * p[j];
             x[e] = 0.0;  // exact, so the column stays a unit column
+            if (r <= s_.n) shift_[r] -= f * shift_[l];
         }
         return true;
     }
@@ -199,6 +201,7 @@ private:
         const double pivot_value = p[e];
         for (long j = 1; j <= s_.rhs; ++j) p[j] /= pivot_value;
         p[e] = 1.0;
+        shift_[l] /= pivot_value;
         st_.basic_columns(l) = static_cast<std::int32_t>(e);
         return eliminate(l, e);
     }
@@ -239,20 +242,20 @@ private:
         for (long r = 1; r <= s_.n; ++r) {
             const double* x = row(r);
             if (x[e] < kSimplexTolerance) continue;
-            const double q = std::max(0.0, x[s_.rhs]) / x[e];
+            const double q = std::max(0.0, x[s_.rhs] + shift_[r]) / x[e];
             if (q < step) {
                 step = q;
                 l = r;
             }
         }
-        if (l == 0 || !lexicographic_) return l;
+        if (l == 0 || !anti_cycling_) return l;
 
         const double window = step * (1.0 + kSimplexRatioTie);
         double biggest = 0.0;
         for (long r = 1; r <= s_.n; ++r) {
             const double* x = row(r);
             if (x[e] < kSimplexTolerance) continue;
-            const double value = std::max(0.0, x[s_.rhs]);
+            const double value = std::max(0.0, x[s_.rhs] + shift_[r]);
             if (r != l && (value / x[e] > window || value - x[e] * step > kSimplexZeroRhs))
                 continue;
             ties_.push_back(r);
@@ -288,23 +291,97 @@ private:
     // One pivot of the main loop with its right-hand-side care: the leaving row starts from
     // zero if round-off left it below, the other tied rows end at exactly zero (they reach
     // zero together with it) and values within kSimplexZeroRhs of zero become zero, so
-    // degenerate rows tie exactly in the next ratio test.
+    // degenerate rows tie exactly in the next ratio test. The ratio test sees the right-hand
+    // side plus the shift; the adjustments act on the shift when one is under way.
     bool pivot_and_clean(long l, long e, double step)
     {
-        double& leaving = t_(l, s_.rhs);
-        if (leaving < 0.0) leaving = 0.0;
+        const double leaving = t_(l, s_.rhs) + shift_[l];
+        if (leaving < 0.0) shift_[l] -= leaving;
         if (!pivot(l, e)) return false;
         for (const long r : ties_)
-            if (r != l) t_(r, s_.rhs) = 0.0;
+            if (r != l) shift_[r] = -t_(r, s_.rhs);
         for (long r = 1; r <= s_.n; ++r) {
             double& v = t_(r, s_.rhs);
             if (std::fabs(v) <= kSimplexZeroRhs) v = 0.0;
+            if (std::fabs(v + shift_[r]) <= kSimplexZeroRhs) shift_[r] = -v;
         }
-        if (step == 0.0)
-            ++degenerate_run_;
-        else
+        if (step == 0.0) {
+            if (++degenerate_run_ % kSimplexDegenerateRun == 0 && anti_cycling_)
+                shift_degenerate_rows();
+        } else {
             degenerate_run_ = 0;
+        }
         return true;
+    }
+
+    // A long degenerate run is stalling: every row at zero gets a small distinct positive
+    // shift of its right-hand side, so the next steps are positive and strictly lower the
+    // objective. The shift is a column of its own, carried through the pivots, so the
+    // right-hand side stays the programme's own; dropping the shift at the end of the phase
+    // leaves the values of the final basis for the unshifted programme.
+    void shift_degenerate_rows()
+    {
+        for (long r = 1; r <= s_.n; ++r) {
+            if (t_(r, s_.rhs) + shift_[r] > kSimplexZeroRhs) continue;
+            // A fixed sequence (Knuth's multiplicative hash) gives distinct shifts in
+            // [1, 2) x kSimplexShift, reproducible from run to run.
+            const std::uint32_t h = static_cast<std::uint32_t>(r) * 2654435761U;
+            const double u = static_cast<double>(h) / 4294967296.0;
+            shift_[r] = -t_(r, s_.rhs) + kSimplexShift * (1.0 + u);
+        }
+    }
+
+    bool shifted() const
+    {
+        return std::any_of(shift_.begin(), shift_.end(), [](double v) { return v != 0.0; });
+    }
+
+    // Dual simplex steps from a basis whose reduced costs are optimal but some values are
+    // below zero (left by dropping the shift): the most negative row leaves, the eligible
+    // column with the smallest reduced cost per unit of its negative entry enters, so the
+    // reduced costs stay optimal. False on abort or at the iteration limit.
+    bool restore_feasibility(long last_eligible)
+    {
+        const double* o = row(s_.obj);
+        for (;;) {
+            long l = 0;
+            double worst = -kSimplexZeroRhs;
+            for (long r = 1; r <= s_.n; ++r) {
+                if (t_(r, s_.rhs) < worst) {
+                    worst = t_(r, s_.rhs);
+                    l = r;
+                }
+            }
+            if (l == 0) return true;
+            const double* x = row(l);
+            long e = 0;
+            double best = kSimplexNoRatio;
+            for (long j = 1; j <= last_eligible; ++j) {
+                if (x[j] > -kSimplexTolerance) continue;
+                const double q = std::max(0.0, o[j]) / -x[j];
+                if (q < best) {
+                    best = q;
+                    e = j;
+                }
+            }
+            if (e == 0) {
+                // No entry can raise the row: its deficit is round-off of a zero value.
+                t_(l, s_.rhs) = 0.0;
+                continue;
+            }
+            if (st_.iteration_count >= static_cast<double>(iteration_limit_)) {
+                fail(Status::kSimplexIterationLimit, kIterationLimitText +
+                                                         signed_number_text(st_.iteration_count) +
+                                                         kIterationLimitSuffix);
+                return false;
+            }
+            show(prefix_ + signed_number_text(st_.iteration_count) + kIterationsSuffix);
+            if (!pivot(l, e)) return false;
+            for (long r = 1; r <= s_.n; ++r) {
+                double& v = t_(r, s_.rhs);
+                if (std::fabs(v) <= kSimplexZeroRhs) v = 0.0;
+            }
+        }
     }
 
     // Dantzig's entering rule and the ratio test above until the phase ends, fails or reaches
@@ -314,6 +391,12 @@ private:
         degenerate_run_ = 0;
         for (;;) {
             const long e = entering_column(last_eligible);
+            if (e == 0 && shifted()) {
+                // Optimal with the shift: drop it, restore the few values it hid below zero.
+                std::fill(shift_.begin(), shift_.end(), 0.0);
+                if (!restore_feasibility(last_eligible)) return;
+                continue;
+            }
             if (e == 0) {
                 end_of_phase();
                 return;
@@ -390,9 +473,10 @@ private:
     Table2<double>& t_;
     Shape s_;
     long iteration_limit_ = 0;
-    bool lexicographic_ = true;
+    bool anti_cycling_ = true;
     long degenerate_run_ = 0;   // zero steps in a row
     std::vector<long> ties_;    // rows tied in the last ratio test; reserved for n rows
+    std::vector<double> shift_; // rows 0..n: the right-hand-side shift, 0 until a stall
     bool phase_one_ = true;
     std::string prefix_;
 };

@@ -30,9 +30,12 @@ inline constexpr double kSimplexLexicographicTie = 1E-9;
 // this share of the largest tied entry: a tiny pivot would inflate the tableau a hundredfold
 // and more, and the two-span programmes then lose the 1E-6 agreement with an exact solver.
 inline constexpr double kSimplexStablePivotShare = 0.01;
-// Zero steps in a row after which every tied row is a candidate again: the plain
-// lexicographic rule then ends the degenerate run.
+// Zero steps in a row after which every tied row is a candidate again (the plain
+// lexicographic rule cannot cycle) and the rows at zero get a shift (ends a stall).
 inline constexpr long kSimplexDegenerateRun = 50;
+// Size of that shift at unit scale: far above kSimplexZeroRhs, so shifted rows no longer tie,
+// and small beside the values of a mechanism, so the shifted basis stays optimal.
+inline constexpr double kSimplexShift = 1E-6;
 // Iteration limit of one phase = this x (rows + columns), columns counting slacks and
 // artificials: far above what a run needs on these programmes; a guard against stalling.
 inline constexpr long kSimplexIterationsPerDimension = 50;
@@ -40,8 +43,9 @@ inline constexpr long kSimplexIterationsPerDimension = 50;
 // Limits of one phase; the defaults are the constants above. Tests lower or raise them.
 struct SimplexLimits {
     long iteration_limit = 0;  // 0: kSimplexIterationsPerDimension x (n + m + n)
-    // The lexicographic ratio test; off only to show a programme that cycles without it.
-    bool lexicographic_ratio_test = true;
+    // The lexicographic ratio test and the stall shift; off only to show a programme that
+    // cycles without them.
+    bool anti_cycling = true;
 };
 
 // Runs one phase on session.simplex_tableau: phase 1.0 sets up the slack and artificial

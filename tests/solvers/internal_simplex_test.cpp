@@ -207,7 +207,7 @@ TEST(InternalSimplex, StatusTextsCountEliminationStepsOfEachPhase)
     EXPECT_EQ(o.texts.front(), "Solving phase 2: ");
 }
 
-TEST(InternalSimplex, BealeCyclesWithoutTheLexicographicRatioTestAndNotWithIt)
+TEST(InternalSimplex, BealeCyclesWithoutTheAntiCyclingRulesAndNotWithThem)
 {
     const Outcome solved = solve(kBeale);
     EXPECT_EQ(solved.status, Status::kSimplexSolved);
@@ -216,7 +216,7 @@ TEST(InternalSimplex, BealeCyclesWithoutTheLexicographicRatioTestAndNotWithIt)
     // Dantzig's rule with lowest-row ties alone cycles until the limit: 50 x (3 rows + 4 + 3
     // columns).
     SimplexLimits lowest_row;
-    lowest_row.lexicographic_ratio_test = false;
+    lowest_row.anti_cycling = false;
     const Outcome cycled = solve(kBeale, lowest_row);
     EXPECT_EQ(cycled.status, Status::kSimplexIterationLimit);
     EXPECT_EQ(cycled.texts.back(), "NO SOLUTION  ( iteration limit reached after 500 iterations )");
