@@ -22,6 +22,8 @@ using tavo::testing::expect_solved;
 using tavo::testing::kExamples;
 using tavo::testing::kRunner;
 using tavo::testing::RunResult;
+using tavo::testing::join_lines;
+using tavo::testing::scale_vehicle_axles;
 using tavo::testing::split_lines;
 
 // The single-span example's legacy axle: span 1 at 1250 mm, 300 mm wide, 0.524 rad, 1 kN.
@@ -39,13 +41,6 @@ void write_text(const fs::path& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary);
     out << text;
-}
-
-std::string join_lines(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return text;
 }
 
 std::string replace_line(const std::string& text, const std::string& from, const std::string& to)
@@ -89,29 +84,6 @@ std::string section(const std::string& text, const std::string& first, const std
         if (line == last) inside = false;
     }
     return join_lines(out);
-}
-
-// Every axle line of the VEHICLES section (position, width, intensity) with its intensity
-// multiplied by `factor`.
-std::string scale_vehicle_axles(const std::string& text, double factor)
-{
-    std::vector<std::string> lines = split_lines(text);
-    bool inside = false;
-    int scaled = 0;
-    for (std::string& line : lines) {
-        if (line == "VEHICLES") inside = true;
-        if (line == "END_VEHICLES") inside = false;
-        if (!inside) continue;
-        const std::size_t first = line.find(',');
-        const std::size_t second = line.rfind(',');
-        if (first == std::string::npos || first == second) continue;
-        std::ostringstream out;
-        out << line.substr(0, second + 1) << std::stod(line.substr(second + 1)) * factor;
-        line = out.str();
-        ++scaled;
-    }
-    EXPECT_GT(scaled, 0);
-    return join_lines(lines);
 }
 
 class AnalyseProjectTest : public ::testing::Test {

@@ -38,6 +38,37 @@ inline std::vector<std::string> split_lines(const std::string& text)
     return lines;
 }
 
+// Lines joined with the CR LF line ends of the project files.
+inline std::string join_lines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+// Every axle line of the VEHICLES section (position, width, intensity) with its intensity
+// multiplied by `factor`.
+inline std::string scale_vehicle_axles(const std::string& text, double factor)
+{
+    std::vector<std::string> lines = split_lines(text);
+    bool inside = false;
+    int scaled = 0;
+    for (std::string& line : lines) {
+        if (line == "VEHICLES") inside = true;
+        if (line == "END_VEHICLES") inside = false;
+        if (!inside) continue;
+        const std::size_t first = line.find(',');
+        const std::size_t second = line.rfind(',');
+        if (first == std::string::npos || first == second) continue;
+        std::ostringstream out;
+        out << line.substr(0, second + 1) << std::stod(line.substr(second + 1)) * factor;
+        line = out.str();
+        ++scaled;
+    }
+    EXPECT_GT(scaled, 0);
+    return join_lines(lines);
+}
+
 // Runs the runner with `arguments` (already quoted for the shell), its output kept in `dir`,
 // and reads the "case", "critical" and "total_ms" lines.
 inline RunResult run_runner(const std::filesystem::path& dir, const std::string& arguments)
