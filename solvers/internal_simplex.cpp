@@ -231,9 +231,10 @@ private:
     //  - A zero step is where cycling lives: the lexicographic rule picks the tie whose row
     //    of the basis inverse (the slack and artificial columns, an identity at the start),
     //    divided by its entry in e, is smallest. Rows of (right-hand side, basis inverse)
-    //    then stay lexicographically positive and no basis repeats. Entries under
-    //    kSimplexStablePivotShare of the largest tie are passed over while the degenerate
-    //    run is short (a tiny pivot inflates the tableau); a long run drops that filter.
+    //    then stay lexicographically positive and no basis repeats. While the degenerate
+    //    run is short, entries under kSimplexStablePivotShare of the largest tie are passed
+    //    over (a tiny pivot inflates the tableau); a long run drops that filter, so the plain
+    //    rule, which cannot cycle, ends it.
     long leaving_row(long e, double& step)
     {
         ties_.clear();
@@ -288,11 +289,12 @@ private:
         return false;
     }
 
-    // One pivot of the main loop with its right-hand-side care: the leaving row starts from
-    // zero if round-off left it below, the other tied rows end at exactly zero (they reach
-    // zero together with it) and values within kSimplexZeroRhs of zero become zero, so
-    // degenerate rows tie exactly in the next ratio test. The ratio test sees the right-hand
-    // side plus the shift; the adjustments act on the shift when one is under way.
+    // One pivot of the main loop with its right-hand-side care. The ratio test sees the
+    // right-hand side plus the shift, and the care acts on the shift, so the right-hand side
+    // keeps the basis' own values: the leaving row starts from zero if round-off left it
+    // below, the other tied rows end at exactly zero (they reach zero together with it), and
+    // values within kSimplexZeroRhs of zero become zero, so degenerate rows tie exactly in the
+    // next ratio test. The end of the phase drops the shift and repairs what it hid.
     bool pivot_and_clean(long l, long e, double step)
     {
         const double leaving = t_(l, s_.rhs) + shift_[l];
@@ -314,11 +316,11 @@ private:
         return true;
     }
 
-    // A long degenerate run is stalling: every row at zero gets a small distinct positive
-    // shift of its right-hand side, so the next steps are positive and strictly lower the
-    // objective. The shift is a column of its own, carried through the pivots, so the
-    // right-hand side stays the programme's own; dropping the shift at the end of the phase
-    // leaves the values of the final basis for the unshifted programme.
+    // A long degenerate run is stalling (the lexicographic rule forbids a cycle, not a long
+    // walk among degenerate bases): every row at zero gets a small distinct positive shift,
+    // so the next steps are positive and strictly lower the objective. The shift is a column
+    // of its own (shift_), carried through the pivots, so the right-hand side stays the
+    // programme's own; dropping the shift leaves the final basis' values for the programme.
     void shift_degenerate_rows()
     {
         for (long r = 1; r <= s_.n; ++r) {
@@ -365,7 +367,8 @@ private:
                 }
             }
             if (e == 0) {
-                // No entry can raise the row: its deficit is round-off of a zero value.
+                // No eligible entry can raise the row: its deficit is the shift's residue on a
+                // value that is zero in exact arithmetic.
                 t_(l, s_.rhs) = 0.0;
                 continue;
             }

@@ -34,7 +34,7 @@ inline constexpr double kSimplexStablePivotShare = 0.01;
 // lexicographic rule cannot cycle) and the rows at zero get a shift (ends a stall).
 inline constexpr long kSimplexDegenerateRun = 50;
 // Size of that shift at unit scale: far above kSimplexZeroRhs, so shifted rows no longer tie,
-// and small beside the values of a mechanism, so the shifted basis stays optimal.
+// and small beside the values of a mechanism, so a few dual steps repair what it hid.
 inline constexpr double kSimplexShift = 1E-6;
 // Iteration limit of one phase = this x (rows + columns), columns counting slacks and
 // artificials: far above what a run needs on these programmes; a guard against stalling.
