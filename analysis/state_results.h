@@ -71,7 +71,8 @@ struct SimplexTableau {
         kSimplexIterationLimit = 3,  // the iteration limit of the phase was reached
         kSimplexAborted = 4,         // abort_requested was found set at a yield point
         kSimplexPhaseOneError = 5,   // phase 1 found no leaving row, or a <= row with a
-                                     // negative right-hand side that no slack can start
+                                     // negative right-hand side that no slack can start,
+                                     // or a value left negative that no step can repair
     };
 
     Table2<double> simplex_tableau;

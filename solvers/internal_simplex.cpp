@@ -367,8 +367,13 @@ private:
                 }
             }
             if (e == 0) {
-                // No eligible entry can raise the row: its deficit is the shift's residue on a
-                // value that is zero in exact arithmetic.
+                // No eligible entry can raise the row. A deficit of the shift's size is its
+                // residue on a value that is zero in exact arithmetic; anything larger would
+                // be read as a mechanism that breaks its constraints.
+                if (-t_(l, s_.rhs) > kSimplexShiftResidue) {
+                    fail(Status::kSimplexPhaseOneError, kSolverErrorText);
+                    return false;
+                }
                 t_(l, s_.rhs) = 0.0;
                 continue;
             }

@@ -36,6 +36,9 @@ inline constexpr long kSimplexDegenerateRun = 50;
 // Size of that shift at unit scale: far above kSimplexZeroRhs, so shifted rows no longer tie,
 // and small beside the values of a mechanism, so a few dual steps repair what it hid.
 inline constexpr double kSimplexShift = 1E-6;
+// A value the repair cannot raise is taken as the shift's residue (and set to zero) only up
+// to this size; a larger deficit is a numerical failure, never a solution.
+inline constexpr double kSimplexShiftResidue = 100 * kSimplexShift;
 // Iteration limit of one phase = this x (rows + columns), columns counting slacks and
 // artificials: far above what a run needs on these programmes; a guard against stalling.
 inline constexpr long kSimplexIterationsPerDimension = 50;
