@@ -1,6 +1,7 @@
-// The main window's way into the analysis: the central procedure on the window's session and
-// the engine library's close at exit. The window holds a driver it does not own; the program
-// wires the real one, tests a recording fake.
+// The main window's way into the analysis: the central procedure on the window's session, the
+// run control's three steps of a table-road pass, the report and the engine library's close at
+// exit. The window holds a driver it does not own; the program wires the real one, tests a
+// recording fake.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,17 @@ public:
     // (1 while a solve still runs), ignored by the exit path. When the library cannot be called
     // at all the driver leads the program out through exit_host itself.
     virtual std::int32_t close_engine_bridge(EngineExitHost& exit_host) = 0;
+
+    // One pass of the table road (solver codes 0 to 3), in this order: assemble the programme,
+    // solve it, read and draw the solution. Each reports its own failures and sets
+    // abort_requested when the user stopped it. A driver without a table road does nothing.
+    virtual void start_analysis() {}
+    virtual void run_lp_solver() {}
+    virtual void post_process_solution() {}
+
+    // The project report after the last pass of either road. The report writer does not exist
+    // yet: every driver's call does nothing for now.
+    virtual void write_rtf_report() {}
 
     // The engine library the window polls while a solve runs; null when the driver has none.
     virtual EngineLibrary* engine() { return nullptr; }

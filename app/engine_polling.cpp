@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "analysis/run_analysis_step.h"
 #include "app/startup_routines.h"
 #include "platform/errors.h"
+#include "platform/number_text.h"
 
 namespace tavo {
 
@@ -102,6 +105,7 @@ void finish_analysis(AnalysisSession& session, const HostServices& hosts, Engine
     std::int16_t mode = kModeReadSolution;
     window.run_analysis_step(mode);
 
+    window.write_rtf_report();
     window.apply_menu_state(MenuState::model_loaded);
     window.apply_menu_state(MenuState::results_present);
     enable_analyse(window, false);
@@ -213,6 +217,139 @@ EnginePollResult engine_poll_tick(AnalysisSession& session, const HostServices& 
     }
     finish_analysis(session, hosts, engine, window, listing, finished_case, iterations);
     return EnginePollResult::finished;
+}
+
+// ---- table road ------------------------------------------------------------------------------
+
+std::string converged_solution_line(int pass_count)
+{
+    return "Converged solution found (iteration " + std::to_string(pass_count) + ")";
+}
+
+std::vector<std::string> crushing_summary_lines(const AnalysisSession& session, int pass_count,
+                                                std::string* status_out)
+{
+    const AnalysisResult& result = session.analysis_result;
+    const CrushingIterationSettings& crushing = session.crushing_iteration_settings;
+    std::string text;
+    if (result.load_factor != 0.0 && result.previous_load_factor != 0.0 &&
+        crushing.crushing_factor == 1.0) {
+        text = converged_solution_line(pass_count);
+    } else {
+        text = std::string(kNoConvergedSolutionLine);
+        if (status_out != nullptr) *status_out = std::string(kNoConvergedSolutionStatus);
+    }
+    if (session.abort_requested == 1) text = std::string(kSummaryAbortedLine);
+    if (result.load_factor == kNoSolutionLoadFactor) text = std::string(kSummaryNoSolutionLine);
+
+    std::vector<std::string> lines{" ", text};
+    if (result.load_factor != kNoSolutionLoadFactor &&
+        session.analysis_load_cases.load_case_count > 1) {
+        lines.emplace_back(" ");
+        lines.emplace_back("N.B. Crushing calculations have only been performed");
+        lines.push_back("for loadcase " + history_number_text(session.current_load_case) +
+                        " which has been assumed to be critical.");
+    }
+    return lines;
+}
+
+namespace {
+
+// The abort path of a table-road pass: the model reset from the working copy, the result menus
+// left to the final steps, Analyse enabled again. abort_requested stays 1.
+void abort_table_pass(const HostServices& hosts, EnginePollingWindow& window)
+{
+    window.initialise_parameters();
+    window.set_control_enabled(MainFrmControl::summary, false);
+    show_status(hosts, kAnalysisAbortedStatus);
+    window.apply_menu_state(MenuState::model_loaded);
+    window.apply_menu_state(MenuState::results_present);
+    enable_analyse(window, true);
+}
+
+bool ask_gross_continue(const HostServices& hosts)
+{
+    if (hosts.messages == nullptr) return false;
+    return hosts.messages->show_message(std::string(kGrossContinueQuestion), MessageIcon::question,
+                                        MessageButtons::yes_no,
+                                        std::string(kGrossContinueTitle)) == MessageAnswer::yes;
+}
+
+}  // namespace
+
+TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostServices& hosts,
+                                     AnalysisDriver& driver, EnginePollingWindow& window)
+{
+    const CrushingIterationSettings& crushing = session.crushing_iteration_settings;
+    const bool iterative = finite_strength(session);
+    const bool gross = session.gross_displacement_state.gross_displacement_option == 1.0;
+
+    window.apply_menu_state(MenuState::analysis_running);
+    TableRoadRun run;
+    for (;;) {
+        driver.start_analysis();
+        driver.run_lp_solver();
+        bool aborted = session.abort_requested == 1;
+        if (!aborted) {
+            driver.post_process_solution();
+            aborted = session.abort_requested == 1;
+        }
+
+        bool next_pass = false;
+        if (aborted) {
+            abort_table_pass(hosts, window);
+        } else {
+            ++run.passes;
+            if (iterative) {
+                window.add_history_line(iteration_history_line(
+                    crushing.analysis_count, session.analysis_result.load_factor,
+                    crushing.crushing_strength, crushing.previous_crushing_factor,
+                    crushing.convergence_beta));
+                window.show_history();
+                CrushingPassState state;
+                state.load_factor = session.analysis_result.load_factor;
+                state.previous_load_factor = session.analysis_result.previous_load_factor;
+                state.analysis_count = crushing.analysis_count;
+                state.pass_count = run.passes;
+                state.max_crushing_iterations = crushing.max_crushing_iterations;
+                state.convergence_tolerance_percent = crushing.convergence_tolerance_percent;
+                state.crushing_factor = crushing.crushing_factor;
+                state.previous_crushing_factor = crushing.previous_crushing_factor;
+                const CrushingContinuation decision = decide_next_crushing_pass(state);
+                if (decision.clear_load_factor) session.analysis_result.load_factor = 0.0;
+                next_pass = decision.next_pass;
+            } else {
+                next_pass = run.passes < crushing.max_crushing_iterations && gross;
+            }
+        }
+        if (next_pass) continue;
+
+        // End of the loop, also after an abort.
+        if (iterative) {
+            std::string status;
+            for (const std::string& line : crushing_summary_lines(session, run.passes, &status)) {
+                window.add_history_line(line);
+            }
+            if (!status.empty()) show_status(hosts, status);
+            window.complete_history();
+            break;
+        }
+        if (gross && ask_gross_continue(hosts)) continue;
+        break;
+    }
+
+    window.write_rtf_report();
+    window.apply_menu_state(MenuState::model_loaded);
+    run.aborted = session.abort_requested == 1;
+    if (run.aborted) {
+        enable_analyse(window, true);
+    } else {
+        window.apply_menu_state(MenuState::results_present);
+        enable_analyse(window, false);
+    }
+    if (iterative) window.set_control_enabled(MainFrmControl::IterativeReport, true);
+    window.set_default_pointers();
+    return run;
 }
 
 }  // namespace tavo

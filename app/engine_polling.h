@@ -1,21 +1,26 @@
-// The engine road's polling tick: one look at the engine library's background solve, run by
-// the main window's timer every 100 ms until the solve finishes or the user aborts it. Kept
-// free of Qt so that it runs headless over a scripted engine.
+// The window's two analysis roads, kept free of Qt so that they run headless over fakes: the
+// engine road's polling tick (one look at the engine library's background solve, run by the
+// main window's timer every 100 ms until the solve finishes or the user aborts it) and the table
+// road's passes (assemble, solve, post-process, repeated by the crushing iteration or the
+// gross-displacement question).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/session.h"
+#include "app/analysis_driver.h"
 #include "app/menu_states.h"
 #include "platform/host.h"
 #include "project/project_format.h"
 #include "solvers/engine_library.h"
+#include "solvers/run_control.h"
 
 namespace tavo {
 
-inline constexpr std::string_view kAnalysisAbortedStatus = "Analysis aborted";
+// kAnalysisAbortedStatus, "Analysis aborted", is the run control's.
 inline constexpr std::string_view kEngineNoSolutionStatus =
     "Solution could not be found (structure either 'geometrically locked' or unstable under "
     "self weight alone)";
@@ -63,6 +68,9 @@ public:
     virtual void add_history_line(const std::string& line) = 0;
     virtual void show_history() = 0;
     virtual void complete_history() = 0;
+
+    // The project report, after the last result has been read.
+    virtual void write_rtf_report() = 0;
 };
 
 // Lists the engine's iterations engine_progress .. target - 1 into the history, keeping
@@ -86,5 +94,42 @@ enum class EnginePollResult {
 EnginePollResult engine_poll_tick(AnalysisSession& session, const HostServices& hosts,
                                   EngineLibrary& engine, EnginePollingWindow& window,
                                   EngineHistoryListing& listing);
+
+// ---------------------------------------------------------------------------------------------
+// Table road (solver codes 0 to 3)
+
+inline constexpr std::string_view kGrossContinueQuestion =
+    "Gross displacement analysis - continue?";
+inline constexpr std::string_view kGrossContinueTitle = "Tavo (iterative analysis)";
+inline constexpr std::string_view kNoConvergedSolutionStatus = "No converged solution found";
+inline constexpr std::string_view kNoConvergedSolutionLine =
+    "No converged solution found (iteration limit reached)";
+inline constexpr std::string_view kSummaryAbortedLine = "Analysis aborted";
+inline constexpr std::string_view kSummaryNoSolutionLine = "*no solution could be obtained*";
+
+// "Converged solution found (iteration " n ")".
+std::string converged_solution_line(int pass_count);
+
+// The lines that end the history of an iterative crushing analysis (" " first), from the
+// session as the last pass or the abort left it. Sets *status_out (out, may be null) to the
+// status text the summary asks for, or leaves it untouched when it asks for none.
+std::vector<std::string> crushing_summary_lines(const AnalysisSession& session, int pass_count,
+                                                std::string* status_out);
+
+struct TableRoadRun {
+    int passes = 0;        // passes that got as far as their post-processing
+    bool aborted = false;  // abort_requested was 1 when the analysis ended
+};
+
+// The Analyse command's table road from the analysis-running state on: passes of
+// driver.start_analysis, run_lp_solver and post_process_solution, repeated while the crushing
+// iteration's continuation rule asks (finite strength; ends by its iteration limit whatever the
+// load factors) or the gross-displacement option asks (automatic passes up to the iteration
+// limit, then the Yes/No question through hosts.messages; no host answers No). A pass that finds
+// abort_requested set takes the abort path and ends the loop. Then the history's summary (finite
+// strength), the report and the menu states of the end of an analysis. The caller has already
+// handled an earlier abort and written the history's header.
+TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostServices& hosts,
+                                     AnalysisDriver& driver, EnginePollingWindow& window);
 
 }  // namespace tavo

@@ -25,8 +25,8 @@
 
 #include "analysis/run_analysis_step.h"
 #include "app/splash_frm.h"
-#include "solvers/engine_driver.h"
 #include "app/startup_routines.h"
+#include "solvers/engine_driver.h"
 
 namespace tavo {
 
@@ -61,15 +61,51 @@ public:
     }
     void run_analysis_step(std::int16_t& mode) override { w_.driver_->run_analysis_step(mode); }
     std::string status_text() const override { return w_.status_text(); }
-    void add_history_line(const std::string& line) override
-    {
-        w_.iteration_history_.push_back(line);
-    }
-    // The history window that shows the list arrives separately; the list is kept meanwhile.
-    void show_history() override {}
-    void complete_history() override {}
+    void add_history_line(const std::string& line) override { w_.history_add(line); }
+    void show_history() override { w_.history_show_progress(); }
+    void complete_history() override { w_.history_complete(); }
+    void write_rtf_report() override { w_.driver_->write_rtf_report(); }
 
 private:
+    MainFrm& w_;
+};
+
+// The run control's view of the window.
+class MainFrm::RunWindow final : public RunControlWindow {
+public:
+    explicit RunWindow(MainFrm& window) : w_(window) {}
+    bool hourglass_shown() const override { return w_.mouse_pointer_ == kPointerHourglass; }
+    void show_hourglass() override { w_.set_mouse_pointers(kPointerHourglass); }
+    void show_idle_pointers() override { w_.set_default_pointers(); }
+    bool xpress_dos_checked() const override { return checked("Extoptdos"); }
+    bool xpress_windows_checked() const override { return checked("Extoptwin"); }
+    bool pcx_checked() const override { return checked("PCx"); }
+    void initialise_parameters() override
+    {
+        const std::int16_t copy_flag = 0;
+        w_.initialise_parameters(copy_flag);
+    }
+    void set_summary_enabled(bool enabled) override
+    {
+        w_.set_control_enabled(MainFrmControl::summary, enabled);
+    }
+    void set_analyse_enabled(bool enabled) override
+    {
+        w_.set_control_enabled(MainFrmControl::AnalysisGo, enabled);
+        w_.set_control_enabled(MainFrmControl::toolbar_Analyse, enabled);
+    }
+    void set_solver_menu_enabled(bool enabled) override
+    {
+        const auto it = w_.items_.find("Solver_type");
+        if (it != w_.items_.end()) it->second->setEnabled(enabled);
+    }
+
+private:
+    bool checked(std::string_view name) const
+    {
+        const auto it = w_.items_.find(name);
+        return it != w_.items_.end() && it->second->isChecked();
+    }
     MainFrm& w_;
 };
 
@@ -105,6 +141,8 @@ MainFrm::MainFrm(MainFrmSeams seams, QWidget* parent)
     Timer1_->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1_, &QTimer::timeout, this, &MainFrm::Timer1_Timer);
     polling_window_ = std::make_unique<PollingWindow>(*this);
+    run_window_ = std::make_unique<RunWindow>(*this);
+    IterationFrm_ = new IterationFrm(session_, this);
 
     // The form as designed: every member the no-model state disables starts disabled and the
     // drawing shows the workspace colour.
@@ -124,6 +162,7 @@ RealDriverTargets MainFrm::driver_targets()
     t.surface = &Picture1_->surface();
     t.hscroll = hscroll1_;
     t.vscroll = vscroll1_;
+    t.run_window = run_window_.get();
     return t;
 }
 
@@ -294,6 +333,7 @@ void MainFrm::build_menus()
     connect(exit, &QAction::triggered, this, &MainFrm::Exitoption_Click);
     connect(go, &QAction::triggered, this, &MainFrm::AnalysisGo_Click);
     connect(about, &QAction::triggered, this, &MainFrm::aboutoption_Click);
+    connect(items_["IterativeReport"], &QAction::triggered, this, &MainFrm::IterativeReport_Click);
 }
 
 void MainFrm::build_toolbar()
@@ -543,17 +583,17 @@ void MainFrm::Save_Click()
 
 void MainFrm::AnalysisGo_Click()
 {
-    // Only the engine road is served; the table roads arrive with the internal solver's
-    // iterative loop.
-    if (session_.solver_code != kSolverEngine) return;
-    // A solve still polled is not started again (the command is disabled meanwhile, but the
-    // shortcut and a queued click can still arrive).
-    if (Timer1_->isActive()) return;
+    // A solve still polled, or table-road passes that let this click through while they let
+    // events run, is not started again (the command is disabled meanwhile, but the shortcut
+    // and a queued click can still arrive).
+    if (Timer1_->isActive() || table_analysis_running_) return;
+    const bool engine_road = session_.solver_code >= kSolverEngine;
     if (session_.model_invalid) {
         beep();
         return;
     }
-    if (session_.engine_transfer_state.engine_unavailable || !driver_->engine_available()) {
+    if (engine_road &&
+        (session_.engine_transfer_state.engine_unavailable || !driver_->engine_available())) {
         // Refused before anything is handed on, but never silently.
         hosts_.messages->show_message(std::string(kMissingEngineLibraryText),
                                       MessageIcon::exclamation, MessageButtons::ok,
@@ -561,21 +601,38 @@ void MainFrm::AnalysisGo_Click()
         return;
     }
 
-    std::int16_t mode = kModeLoadModel;
     if (session_.abort_requested == 1) {
         // The last analysis was aborted (or Esc pressed since): rebuild the model first.
         session_.abort_requested = 0;
+        std::int16_t mode = kModeLoadModel;
         driver_->run_analysis_step(mode);
         if (session_.model_invalid) return;
     }
     session_.abort_requested = 0;
 
-    // A new history: the engine lists its own iterations below one header line.
-    iteration_history_ = iteration_history_header(
-        session_.solver_code, session_.crushing_iteration_settings.iteration_method);
+    // A new history below its header; a table-road history whose formulations still count
+    // refuses to go and the new lines follow it.
+    history_unload();
+    for (const std::string& line : iteration_history_header(
+             session_.solver_code, session_.crushing_iteration_settings.iteration_method)) {
+        history_add(line);
+    }
+
+    if (!engine_road) {
+        table_analysis_running_ = true;
+        try {
+            run_table_road_analysis(session_, hosts_, *driver_, *polling_window_);
+        } catch (...) {
+            table_analysis_running_ = false;
+            throw;
+        }
+        table_analysis_running_ = false;
+        return;
+    }
+
     history_listing_ = EngineHistoryListing{};
     VisProps3();
-    mode = kModeAssemble;
+    std::int16_t mode = kModeAssemble;
     // Hands the model to the engine and starts its background solve, which starts Timer1.
     driver_->run_analysis_step(mode);
     if (!Timer1_->isActive()) {
@@ -587,6 +644,40 @@ void MainFrm::AnalysisGo_Click()
         return;
     }
     set_mouse_pointers(kPointerHourglass);
+}
+
+void MainFrm::IterativeReport_Click()
+{
+    if (seams_.show_history_modal) {
+        seams_.show_history_modal(*IterationFrm_);
+    } else {
+        IterationFrm_->exec();
+    }
+}
+
+void MainFrm::history_unload()
+{
+    if (IterationFrm_->unload()) iteration_history_.clear();
+}
+
+void MainFrm::history_add(const std::string& line)
+{
+    iteration_history_.push_back(line);
+    IterationFrm_->add_line(line);
+}
+
+void MainFrm::history_show_progress()
+{
+    IterationFrm_->select_last_line();
+    IterationFrm_->show();
+}
+
+void MainFrm::history_complete()
+{
+    IterationFrm_->select_last_line();
+    IterationFrm_->hide();
+    IterationFrm_->show_as_report();
+    IterativeReport_Click();
 }
 
 void MainFrm::Timer1_Timer()

@@ -18,11 +18,12 @@
 #include "analysis/session.h"
 #include "app/analysis_driver.h"
 #include "app/engine_polling.h"
+#include "app/iteration_frm.h"
 #include "app/menu_states.h"
 #include "app/picture_box.h"
 #include "app/project_commands.h"
-#include "app/real_analysis_driver.h"
 #include "app/qt_hosts.h"
+#include "app/real_analysis_driver.h"
 #include "app/splash_frm.h"
 #include "platform/host.h"
 
@@ -49,6 +50,9 @@ struct MainFrmSeams {
     // The save question (1 cancel, 2 saved, 3 not saved). Until saving exists nothing can be
     // saved, so the default answers 3.
     std::function<std::int16_t()> prompt_to_save;
+    // Shows the iteration history window modally and returns once it is hidden again;
+    // QDialog::exec when empty.
+    std::function<void(IterationFrm&)> show_history_modal;
 };
 
 // Positions of Toolbar1 that carry a button.
@@ -120,12 +124,16 @@ public:
     std::int16_t mouse_pointer() const { return mouse_pointer_; }
     void set_mouse_pointers(std::int16_t pointer) override;
 
-    // Analysis: the Analyse command, the engine's polling timer Timer1 (stopped at interval
-    // 0) and its tick.
+    // Analysis: the Analyse command (the engine road returns once the solve is started, the
+    // table road runs every pass before it returns), the engine's polling timer Timer1
+    // (stopped at interval 0) and its tick.
     void AnalysisGo_Click();
+    // The history window again, modally (View menu "Iterati&ve analysis report").
+    void IterativeReport_Click();
+    IterationFrm& iteration_frm() { return *IterationFrm_; }
     QTimer& Timer1() { return *Timer1_; }
     void Timer1_Timer();
-    // The iteration history's lines (finite-strength projects list the engine's iterations).
+    // The iteration history's lines, as IterationFrm lists them.
     const std::vector<std::string>& iteration_history() const { return iteration_history_; }
     // EngineTimerHost: a positive interval starts the polling, 0 stops it.
     void set_poll_interval(std::int32_t milliseconds) override;
@@ -175,6 +183,11 @@ private:
     void Form_Activate();
     void key_press(std::int16_t key_ascii);
     void aboutoption_Click();
+    // The history window's list and the copy kept in iteration_history_, changed together.
+    void history_unload();
+    void history_add(const std::string& line);
+    void history_show_progress();
+    void history_complete();
 
     MainFrmSeams seams_;
     AnalysisSession session_;
@@ -191,6 +204,12 @@ private:
     QTimer* Timer1_ = nullptr;
     class PollingWindow;
     std::unique_ptr<PollingWindow> polling_window_;
+    class RunWindow;
+    std::unique_ptr<RunWindow> run_window_;
+    IterationFrm* IterationFrm_ = nullptr;
+    // True while the table road's passes run inside AnalysisGo_Click; a second Analyse that
+    // reaches the window while the passes let events run is refused.
+    bool table_analysis_running_ = false;
     std::vector<std::string> iteration_history_;
     EngineHistoryListing history_listing_;
 

@@ -18,7 +18,7 @@ const RealDriverTargets& checked(const RealDriverTargets& t)
 {
     if (t.session == nullptr || t.hosts == nullptr || t.window == nullptr ||
         t.exit_host == nullptr || t.timer == nullptr || t.surface == nullptr ||
-        t.hscroll == nullptr || t.vscroll == nullptr) {
+        t.hscroll == nullptr || t.vscroll == nullptr || t.run_window == nullptr) {
         throw std::invalid_argument("RealAnalysisDriver: every target must be set");
     }
     return t;
@@ -69,7 +69,10 @@ RealAnalysisDriver::RealAnalysisDriver(const RealDriverTargets& targets, std::st
       solvers_(engine_, *targets_.exit_host, *targets_.timer),
       scroll_bars_(*targets_.hscroll, *targets_.vscroll),
       plotter_(PlotTargets{targets_.surface, &scroll_bars_, &engine_, nullptr, nullptr}),
-      neighbours_{&model_, &formulation_, &solvers_, &plotter_, targets_.window}
+      neighbours_{&model_, &formulation_, &solvers_, &plotter_, targets_.window},
+      table_neighbours_{&model_, &table_formulation_, &table_solvers_, &plotter_, targets_.window},
+      run_control_(*targets_.session, *targets_.hosts, table_neighbours_, *targets_.run_window,
+                   table_solvers_.case_store())
 {
 }
 
@@ -77,7 +80,24 @@ RealAnalysisDriver::~RealAnalysisDriver() = default;
 
 void RealAnalysisDriver::run_analysis_step(std::int16_t& mode)
 {
-    tavo::run_analysis_step(*targets_.session, *targets_.hosts, neighbours_, mode);
+    AnalysisNeighbours& road =
+        targets_.session->solver_code >= kSolverEngine ? neighbours_ : table_neighbours_;
+    tavo::run_analysis_step(*targets_.session, *targets_.hosts, road, mode);
+}
+
+void RealAnalysisDriver::start_analysis()
+{
+    run_control_.start_analysis();
+}
+
+void RealAnalysisDriver::run_lp_solver()
+{
+    run_control_.run_lp_solver();
+}
+
+void RealAnalysisDriver::post_process_solution()
+{
+    run_control_.post_process_solution();
 }
 
 std::int32_t RealAnalysisDriver::close_engine_bridge(EngineExitHost& exit_host)

@@ -1,6 +1,7 @@
 // The program's analysis driver: the central procedure on the window's session with the real
-// model steps, the engine road over the engine library found beside the executable, and the
-// plotter drawing into the window's picture and scroll bars.
+// model steps, the engine road over the engine library found beside the executable, the table
+// road (internal simplex) through the run control, and the plotter drawing into the window's
+// picture and scroll bars.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +10,14 @@
 #include "analysis/analysis_neighbours.h"
 #include "analysis/session.h"
 #include "app/analysis_driver.h"
+#include "formulation/formulate_lp.h"
 #include "output/plot_bridge.h"
 #include "platform/drawing_surface.h"
 #include "platform/host.h"
 #include "solvers/engine_library.h"
 #include "solvers/engine_road.h"
+#include "solvers/run_control.h"
+#include "solvers/table_road.h"
 
 class QScrollBar;
 
@@ -51,6 +55,7 @@ struct RealDriverTargets {
     DrawingSurface* surface = nullptr;
     QScrollBar* hscroll = nullptr;
     QScrollBar* vscroll = nullptr;
+    RunControlWindow* run_window = nullptr;  // the run control's view of the window
 };
 
 class RealAnalysisDriver final : public AnalysisDriver {
@@ -62,7 +67,14 @@ public:
     RealAnalysisDriver(const RealAnalysisDriver&) = delete;
     RealAnalysisDriver& operator=(const RealAnalysisDriver&) = delete;
 
+    // On the session's solver code: the engine road's neighbours from code 10 on, the table
+    // road's below.
     void run_analysis_step(std::int16_t& mode) override;
+    void start_analysis() override;
+    void run_lp_solver() override;
+    void post_process_solution() override;
+    // The report writer does not exist yet: does nothing.
+    void write_rtf_report() override {}
     std::int32_t close_engine_bridge(EngineExitHost& exit_host) override;
     EngineLibrary* engine() override { return &engine_; }
 
@@ -81,6 +93,10 @@ private:
     QtScrollBars scroll_bars_;
     Plotter plotter_;
     AnalysisNeighbours neighbours_;
+    TableRoadSolvers table_solvers_;
+    LpFormulation table_formulation_;
+    AnalysisNeighbours table_neighbours_;
+    RunControl run_control_;
 };
 
 // The folder of the running executable with a trailing "/"; empty when it cannot be found.

@@ -7,9 +7,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/main_frm.h"
 #include "app/real_analysis_driver.h"
@@ -67,6 +69,8 @@ struct AnalyseWindow {
     NullEventPump events;
     std::unique_ptr<MainFrm> frm;
     std::unique_ptr<RealAnalysisDriver> driver;
+    // Lines of the history each time it was shown modally as the report.
+    std::vector<std::vector<std::string>> history_reports;
 
     AnalyseWindow()
     {
@@ -76,6 +80,12 @@ struct AnalyseWindow {
         seams.events = &events;
         seams.end_program = [] {};
         seams.choose_project_file = [](const std::string&) { return std::nullopt; };
+        // The report is shown modally at the end of an iterative analysis: recorded, then
+        // closed with OK as a user would.
+        seams.show_history_modal = [this](IterationFrm& history) {
+            history_reports.push_back(history.lines());
+            history.OKButton_Click();
+        };
         frm = std::make_unique<MainFrm>(seams);
         RunFolders& run = frm->session().run_folders;
         run.settings_folder = scratch.folder("settings");
@@ -101,6 +111,12 @@ struct AnalyseWindow {
         std::int16_t have_path = 1;
         std::string path =
             (fs::path(TAVO_FIXTURES_DIR) / ".." / ".." / "examples" / name).lexically_normal();
+        frm->open_project_file(have_path, path);
+    }
+    void open_fixture(const std::string& relative)
+    {
+        std::int16_t have_path = 1;
+        std::string path = (fs::path(TAVO_FIXTURES_DIR) / relative).lexically_normal();
         frm->open_project_file(have_path, path);
     }
     bool enabled(MainFrmControl control) const
@@ -155,6 +171,58 @@ TEST(AnalyseWindow, EscDuringTheSolveEndsInAnAbortOrTheResultAndAnalyseRecovers)
         ASSERT_TRUE(wait_until([&] { return !w.frm->Timer1().isActive(); }, kSolveWaitMs));
     }
     EXPECT_EQ(w.frm->status_text().rfind("Failure load factor = ", 0), 0u) << w.frm->status_text();
+}
+
+// The table road runs every pass inside the command: the result is there when it returns.
+TEST(AnalyseWindow, TableRoadAnalysesEachProjectToItsCarryingCapacity)
+{
+    struct Row {
+        const char* fixture;
+        bool finite_strength;
+    };
+    for (const Row& row :
+         {Row{"formulation/template_axle_100.tvx", false}, Row{"two_span.tvx", true}}) {
+        SCOPED_TRACE(row.fixture);
+        AnalyseWindow w;
+        w.open_fixture(row.fixture);
+        ASSERT_FALSE(w.frm->session().model_invalid);
+        w.frm->session().solver_code = kSolverInternalSimplex;
+        ASSERT_EQ(w.frm->session().crushing_iteration_settings.finite_strength_on == 1.0,
+                  row.finite_strength);
+
+        w.frm->AnalysisGo_Click();
+        EXPECT_FALSE(w.frm->Timer1().isActive());
+        EXPECT_EQ(w.frm->status_text().rfind("  BRIDGE CARRYING CAPACITY = ", 0), 0u)
+            << w.frm->status_text();
+        EXPECT_GT(w.frm->session().analysis_result.load_factor, 0.0);
+        EXPECT_TRUE(w.enabled(MainFrmControl::viewcontrol));
+        EXPECT_TRUE(w.enabled(MainFrmControl::shthrust));
+        EXPECT_TRUE(w.enabled(MainFrmControl::summary));
+        EXPECT_FALSE(w.enabled(MainFrmControl::AnalysisGo));
+        EXPECT_EQ(w.frm->mouse_pointer(), kPointerDefault);
+        EXPECT_TRUE(w.messages.shown.empty()) << w.messages.shown.front().text;
+
+        const std::vector<std::string>& history = w.frm->iteration_history();
+        ASSERT_FALSE(history.empty());
+        EXPECT_EQ(history.front().rfind("ITERATION HISTORY (", 0), 0u) << history.front();
+        EXPECT_EQ(w.enabled(MainFrmControl::IterativeReport), row.finite_strength);
+        if (row.finite_strength) {
+            // Shown once, as the report, with the list the window keeps.
+            ASSERT_EQ(w.history_reports.size(), 1u);
+            EXPECT_EQ(w.history_reports[0], history);
+            // The crushing step of the drawing is not built, so the factor settles at once.
+            EXPECT_NE(
+                std::find(history.begin(), history.end(), "Converged solution found (iteration 2)"),
+                history.end())
+                << ::testing::PrintToString(history);
+            EXPECT_FALSE(w.frm->iteration_frm().isVisible());
+            EXPECT_EQ(w.frm->iteration_frm().windowTitle().toStdString(),
+                      "TAVO - iterative analysis report");
+        } else {
+            EXPECT_EQ(history.size(), 3u);
+            EXPECT_TRUE(w.history_reports.empty());
+        }
+    }
 }
 
 TEST(AnalyseWindow, RefusedAtOnceWithoutAnEngineOrAModel)

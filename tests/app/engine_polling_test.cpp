@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,12 @@ public:
 
     void stop_poll_timer() override { steps.push_back("stop"); }
     void set_default_pointers() override { steps.push_back("pointer"); }
-    void initialise_parameters() override { steps.push_back("initialise"); }
+    std::function<void()> on_initialise;  // the reset the real window does
+    void initialise_parameters() override
+    {
+        steps.push_back("initialise");
+        if (on_initialise) on_initialise();
+    }
     void apply_menu_state(MenuState state) override
     {
         steps.push_back("menu " + std::to_string(static_cast<int>(state)));
@@ -52,6 +58,7 @@ public:
     void add_history_line(const std::string& line) override { history.push_back(line); }
     void show_history() override { ++history_shown; }
     void complete_history() override { steps.push_back("history complete"); }
+    void write_rtf_report() override { steps.push_back("report"); }
 };
 
 std::string menu(MenuState state)
@@ -121,6 +128,7 @@ TEST(EnginePolling, FinishedCaseIsReadDrawnAndLeavesTheResultMenus)
                                                "clear",
                                                "case 2/3",
                                                "step 1",
+                                               "report",
                                                menu(MenuState::model_loaded),
                                                menu(MenuState::results_present),
                                                "AnalysisGo off",
@@ -263,6 +271,273 @@ TEST(EnginePollingHistory, NoSolutionEndsWithItsOwnLineAndAbortWithAbortedLine)
         EXPECT_EQ(tail, (std::vector<std::string>{"history complete", "IterativeReport on",
                                                   "summary off", "pointer"}));
     }
+}
+
+// ---- table road ------------------------------------------------------------------------------
+
+// One scripted pass: the load factor the post-processing stores, the crushing factor the drawing
+// leaves, and where the user aborts.
+struct ScriptedPass {
+    double load_factor = 5.0;
+    double crushing_factor = 1.0;
+    bool abort_in_solve = false;
+    bool abort_in_post = false;
+};
+
+// The run control's three steps over a script (the last pass repeats), with the bookkeeping the
+// real steps do: a formulation counted per assembly, the factors moved on by the read-out.
+class ScriptedTableDriver final : public AnalysisDriver {
+public:
+    explicit ScriptedTableDriver(AnalysisSession& session) : s_(session) {}
+    std::vector<ScriptedPass> script{ScriptedPass{}};
+    std::vector<std::string> calls;
+
+    void run_analysis_step(std::int16_t& mode) override
+    {
+        calls.push_back("step " + std::to_string(mode));
+    }
+    std::int32_t close_engine_bridge(EngineExitHost&) override { return 0; }
+    void start_analysis() override
+    {
+        calls.emplace_back("start");
+        ++s_.crushing_iteration_settings.analysis_count;
+    }
+    void run_lp_solver() override
+    {
+        calls.emplace_back("solve");
+        if (pass().abort_in_solve) s_.abort_requested = 1;
+    }
+    void post_process_solution() override
+    {
+        calls.emplace_back("post");
+        CrushingIterationSettings& c = s_.crushing_iteration_settings;
+        s_.analysis_result.previous_load_factor = s_.analysis_result.load_factor;
+        s_.analysis_result.load_factor = pass().load_factor;
+        c.previous_crushing_factor = c.crushing_factor;
+        c.crushing_factor = pass().crushing_factor;
+        if (pass().abort_in_post) s_.abort_requested = 1;
+        ++done_;
+    }
+    int passes_run() const
+    {
+        return static_cast<int>(std::count(calls.begin(), calls.end(), "start"));
+    }
+
+private:
+    const ScriptedPass& pass() const
+    {
+        return script[std::min<std::size_t>(done_, script.size() - 1)];
+    }
+    AnalysisSession& s_;
+    std::size_t done_ = 0;
+};
+
+struct TableFixture {
+    AnalysisSession session;
+    testing::FakeStatusHost status;
+    testing::FakeMessageHost messages;
+    HostServices hosts;
+    RecordingPollingWindow window;
+    ScriptedTableDriver driver{session};
+
+    TableFixture()
+    {
+        hosts.status = &status;
+        hosts.messages = &messages;
+        window.status_host = &status;
+        session.solver_code = kSolverInternalSimplex;
+        session.analysis_load_cases.load_case_count = 1;
+        session.current_load_case = 1.0;
+        CrushingIterationSettings& c = session.crushing_iteration_settings;
+        c.crushing_strength = 10.0;
+        c.crushing_factor = 1.0;
+        c.convergence_beta = 0.6;
+        c.convergence_tolerance_percent = 1.0;
+        c.max_crushing_iterations = 10.0;
+    }
+    void finite() { session.crushing_iteration_settings.finite_strength_on = 1.0; }
+    TableRoadRun run() { return run_table_road_analysis(session, hosts, driver, window); }
+    bool has_step(const std::string& step) const
+    {
+        return std::find(window.steps.begin(), window.steps.end(), step) != window.steps.end();
+    }
+};
+
+TEST(TableRoad, InfiniteStrengthMakesOnePassAndEndsInTheResultState)
+{
+    TableFixture f;
+    const TableRoadRun run = f.run();
+    EXPECT_EQ(run.passes, 1);
+    EXPECT_FALSE(run.aborted);
+    EXPECT_EQ(f.driver.calls, (std::vector<std::string>{"start", "solve", "post"}));
+    const std::vector<std::string> expected = {menu(MenuState::analysis_running),
+                                               "report",
+                                               menu(MenuState::model_loaded),
+                                               menu(MenuState::results_present),
+                                               "AnalysisGo off",
+                                               "Toolbar113 off",
+                                               "pointer"};
+    EXPECT_EQ(f.window.steps, expected);
+    // The history is never added to, shown or completed, and its report stays disabled.
+    EXPECT_TRUE(f.window.history.empty());
+    EXPECT_EQ(f.window.history_shown, 0);
+    EXPECT_TRUE(f.messages.shown.empty());
+}
+
+TEST(TableRoad, CrushingIterationPassesEndByTheirRules)
+{
+    struct Row {
+        const char* name;
+        double max_iterations;
+        std::vector<ScriptedPass> script;
+        int passes;
+        std::string result_line;
+        double final_load_factor;
+        bool no_converged_status;
+    };
+    const ScriptedPass solved{5.0, 1.0};
+    const Row rows[] = {
+        {"settles at the second pass",
+         10,
+         {solved},
+         2,
+         "Converged solution found (iteration 2)",
+         5.0,
+         false},
+        {"a lowered crushing factor asks for one more pass",
+         10,
+         {{5.0, 0.5}, {5.0, 1.0}},
+         3,
+         "Converged solution found (iteration 3)",
+         5.0,
+         false},
+        {"limit 1 ends unconverged",
+         1,
+         {solved},
+         1,
+         "No converged solution found (iteration limit reached)",
+         0.0,
+         true},
+        {"changing factors end at the limit unconverged",
+         4,
+         {{5.0}, {6.0}, {7.0}, {8.0}},
+         4,
+         "No converged solution found (iteration limit reached)",
+         0.0,
+         true},
+        // Regression: a load factor of 0 or no solution must not iterate for ever.
+        {"load factor 0 ends at the limit",
+         5,
+         {{0.0}},
+         5,
+         "No converged solution found (iteration limit reached)",
+         0.0,
+         true},
+        {"no solution ends at the limit",
+         4,
+         {{kNoSolutionLoadFactor}},
+         4,
+         "*no solution could be obtained*",
+         kNoSolutionLoadFactor,
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TableFixture f;
+        f.finite();
+        f.session.crushing_iteration_settings.max_crushing_iterations = row.max_iterations;
+        f.driver.script = row.script;
+        const TableRoadRun run = f.run();
+        EXPECT_EQ(run.passes, row.passes);
+        EXPECT_EQ(f.driver.passes_run(), row.passes);
+        EXPECT_EQ(f.session.analysis_result.load_factor, row.final_load_factor);
+        // One history line per pass, shown as it arrives, then " " and the result.
+        ASSERT_EQ(f.window.history.size(), static_cast<std::size_t>(row.passes) + 2);
+        EXPECT_EQ(f.window.history_shown, row.passes);
+        EXPECT_EQ(f.window.history[static_cast<std::size_t>(row.passes)], " ");
+        EXPECT_EQ(f.window.history.back(), row.result_line);
+        EXPECT_EQ(f.status.last() == "No converged solution found", row.no_converged_status);
+        EXPECT_TRUE(f.has_step("history complete"));
+        EXPECT_EQ(f.window.steps.back(), "pointer");
+        EXPECT_EQ(f.window.steps.at(f.window.steps.size() - 2), "IterativeReport on");
+        EXPECT_TRUE(f.has_step("AnalysisGo off"));
+    }
+}
+
+TEST(TableRoad, HistoryLinesShowInfiniteThenTheScaledStrength)
+{
+    TableFixture f;
+    f.finite();
+    f.driver.script = {{12.344, 0.5}, {12.346, 1.0}, {12.346, 1.0}};
+    f.run();
+    ASSERT_GE(f.window.history.size(), 3u);
+    // Columns 5, 15, 17 and 10 wide; the strength is 10 / the factor of the pass just solved.
+    EXPECT_EQ(f.window.history[0], "1    12.34          Infinite         -         ");
+    EXPECT_EQ(f.window.history[1], "2    12.35          20               .6        ");
+    EXPECT_EQ(f.window.history[2], "3    12.35          10               .6        ");
+}
+
+TEST(TableRoad, SeveralLoadCasesNameTheCriticalCaseInTheSummary)
+{
+    TableFixture f;
+    f.finite();
+    f.session.analysis_load_cases.load_case_count = 3;
+    f.session.current_load_case = 2.0;
+    f.run();
+    const std::vector<std::string> tail(f.window.history.end() - 5, f.window.history.end());
+    EXPECT_EQ(tail,
+              (std::vector<std::string>{" ", "Converged solution found (iteration 2)", " ",
+                                        "N.B. Crushing calculations have only been performed",
+                                        "for loadcase 2 which has been assumed to be critical."}));
+}
+
+TEST(TableRoad, AbortInTheSecondPassResetsAndLeavesAnalyseEnabled)
+{
+    for (const bool in_post : {false, true}) {
+        SCOPED_TRACE(in_post ? "abort in the post-processing" : "abort in the solve");
+        TableFixture f;
+        f.finite();
+        ScriptedPass second;
+        second.abort_in_solve = !in_post;
+        second.abort_in_post = in_post;
+        f.driver.script = {ScriptedPass{}, second};
+        // The reset clears the results and the formulation count, as the real one does.
+        f.window.on_initialise = [&f] {
+            f.session.analysis_result = AnalysisResult{};
+            f.session.crushing_iteration_settings.analysis_count = 0;
+        };
+        const TableRoadRun run = f.run();
+        EXPECT_TRUE(run.aborted);
+        EXPECT_EQ(run.passes, 1);
+        EXPECT_EQ(f.driver.calls.back(), in_post ? "post" : "solve");
+        EXPECT_EQ(f.window.history.size(), 3u);
+        EXPECT_EQ(f.window.history.back(), "Analysis aborted");
+        // The summary runs after the reset's "Analysis aborted" status.
+        EXPECT_EQ(f.status.last(), "No converged solution found");
+        EXPECT_TRUE(f.has_step("initialise"));
+        const std::vector<std::string> tail(f.window.steps.end() - 6, f.window.steps.end());
+        EXPECT_EQ(tail, (std::vector<std::string>{"report", menu(MenuState::model_loaded),
+                                                  "AnalysisGo on", "Toolbar113 on",
+                                                  "IterativeReport on", "pointer"}));
+        EXPECT_EQ(f.session.abort_requested, 1);
+    }
+}
+
+TEST(TableRoad, GrossDisplacementRunsToTheLimitThenAsksBeforeEachFurtherPass)
+{
+    TableFixture f;
+    f.session.gross_displacement_state.gross_displacement_option = 1.0;
+    f.session.crushing_iteration_settings.max_crushing_iterations = 2.0;
+    f.messages.answers = {MessageAnswer::yes, MessageAnswer::no};
+    const TableRoadRun run = f.run();
+    EXPECT_EQ(run.passes, 3);
+    ASSERT_EQ(f.messages.shown.size(), 2u);
+    EXPECT_EQ(f.messages.shown[0].text, "Gross displacement analysis - continue?");
+    EXPECT_EQ(f.messages.shown[0].title, "Tavo (iterative analysis)");
+    EXPECT_EQ(f.messages.shown[0].buttons, MessageButtons::yes_no);
+    EXPECT_EQ(f.messages.shown[0].icon, MessageIcon::question);
+    EXPECT_TRUE(f.window.history.empty());
+    EXPECT_TRUE(f.has_step(menu(MenuState::results_present)));
 }
 
 }  // namespace
