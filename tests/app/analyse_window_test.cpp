@@ -149,6 +149,11 @@ TEST(AnalyseWindow, EngineRoadAnalysesEachExampleToItsFailureLoadFactor)
         EXPECT_FALSE(w.enabled(MainFrmControl::AnalysisGo));
         EXPECT_EQ(w.frm->mouse_pointer(), kPointerDefault);
         EXPECT_TRUE(w.messages.shown.empty()) << w.messages.shown.front().text;
+        // The finite-strength example lists the engine's iterations and shows them as the
+        // report once; the other never shows the history.
+        const bool finite = w.frm->session().crushing_iteration_settings.finite_strength_on == 1.0;
+        EXPECT_EQ(w.history_reports.size(), finite ? 1u : 0u);
+        EXPECT_EQ(w.enabled(MainFrmControl::IterativeReport), finite);
     }
 }
 
@@ -181,7 +186,8 @@ TEST(AnalyseWindow, TableRoadAnalysesEachProjectToItsCarryingCapacity)
         bool finite_strength;
     };
     for (const Row& row :
-         {Row{"formulation/template_axle_100.tvx", false}, Row{"two_span.tvx", true}}) {
+         {Row{"formulation/template_axle_100.tvx", false},
+          Row{"../../examples/single_span.tvx", false}, Row{"../../examples/two_span.tvx", true}}) {
         SCOPED_TRACE(row.fixture);
         AnalyseWindow w;
         w.open_fixture(row.fixture);

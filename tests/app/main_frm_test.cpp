@@ -1,4 +1,3 @@
-#include "tests/support/test_files.h"
 #include "app/main_frm.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +11,13 @@
 #include <QSpinBox>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/fakes.h"
+#include "tests/support/test_files.h"
 
 namespace tavo {
 namespace {
@@ -63,6 +64,17 @@ public:
         modes.push_back(mode);
         if (mode == -1 && session != nullptr) session->analysis_load_cases.load_case_count = 3;
     }
+    // The table road's steps and the report, in order; on_post runs inside the post-processing.
+    std::vector<std::string> calls;
+    std::function<void()> on_post;
+    void start_analysis() override { calls.emplace_back("start"); }
+    void run_lp_solver() override { calls.emplace_back("solve"); }
+    void post_process_solution() override
+    {
+        calls.emplace_back("post");
+        if (on_post) on_post();
+    }
+    void write_rtf_report() override { calls.emplace_back("report"); }
     std::int32_t close_engine_bridge(EngineExitHost& exit_host) override
     {
         ++closes;
@@ -386,6 +398,26 @@ TEST(MainFrm, EscapeAsksARunningAnalysisToStop)
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(w.frm->Picture1(), &esc);
     EXPECT_EQ(w.frm->session().abort_requested, 1);
+}
+
+TEST(MainFrm, TableRoadAnalyseRebuildsAfterAnAbortRunsItsPassAndReportsOnce)
+{
+    Window w;
+    w.open(std::string(TAVO_FIXTURES_DIR) + "/../../examples/single_span.tvx");
+    w.frm->session().solver_code = kSolverInternalSimplex;
+    w.frm->session().abort_requested = 1;  // Esc since the model was built
+    // A second Analyse reaching the window while the pass lets events run is refused.
+    w.driver.on_post = [&w] { w.frm->AnalysisGo_Click(); };
+
+    w.frm->AnalysisGo_Click();
+    EXPECT_EQ(w.driver.modes, (std::vector<std::int16_t>{-1, -1}));
+    EXPECT_EQ(w.driver.calls, (std::vector<std::string>{"start", "solve", "post", "report"}));
+    EXPECT_EQ(w.frm->session().abort_requested, 0);
+    EXPECT_EQ(w.frm->iteration_history().size(), 3u);
+    EXPECT_EQ(w.frm->iteration_frm().lines(), w.frm->iteration_history());
+    EXPECT_TRUE(w.frm->menu_item(MainFrmControl::summary)->isEnabled());
+    EXPECT_FALSE(w.frm->menu_item(MainFrmControl::AnalysisGo)->isEnabled());
+    EXPECT_FALSE(w.frm->menu_item(MainFrmControl::IterativeReport)->isEnabled());
 }
 
 }  // namespace
