@@ -22,6 +22,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <exception>
 
 #include "analysis/run_analysis_step.h"
 #include "app/splash_frm.h"
@@ -622,9 +623,18 @@ void MainFrm::AnalysisGo_Click()
         table_analysis_running_ = true;
         try {
             run_table_road_analysis(session_, hosts_, *driver_, *polling_window_);
-        } catch (...) {
-            table_analysis_running_ = false;
-            throw;
+        } catch (const std::exception& e) {
+            // A step that raised (the gross-displacement history file that cannot be
+            // appended to, say) must not unwind through the event loop: the failure is
+            // shown and the loaded model can be analysed again.
+            hosts_.messages->show_message(e.what(), MessageIcon::exclamation, MessageButtons::ok,
+                                          "TAVO");
+            status_host_.set_status_text(kAnalysisAbortedStatus);
+            VisProps();
+            set_control_enabled(MainFrmControl::AnalysisGo, true);
+            set_control_enabled(MainFrmControl::toolbar_Analyse, true);
+            set_default_pointers();
+            IterationFrm_->hide();
         }
         table_analysis_running_ = false;
         return;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/errors.h"
 #include "support/fakes.h"
 #include "tests/support/test_files.h"
 
@@ -418,6 +420,29 @@ TEST(MainFrm, TableRoadAnalyseRebuildsAfterAnAbortRunsItsPassAndReportsOnce)
     EXPECT_TRUE(w.frm->menu_item(MainFrmControl::summary)->isEnabled());
     EXPECT_FALSE(w.frm->menu_item(MainFrmControl::AnalysisGo)->isEnabled());
     EXPECT_FALSE(w.frm->menu_item(MainFrmControl::IterativeReport)->isEnabled());
+}
+
+// Regression: an error raised by a pass (an unwritable gross-displacement history) must not
+// unwind through the event loop.
+TEST(MainFrm, TableRoadStepThatRaisesIsShownAndAnalyseStaysAvailable)
+{
+    Window w;
+    w.open(std::string(TAVO_FIXTURES_DIR) + "/../../examples/single_span.tvx");
+    w.frm->session().solver_code = kSolverInternalSimplex;
+    w.driver.on_post = [] { raise_error(ErrorKind::file, "cannot append to bridge.grd"); };
+
+    EXPECT_NO_THROW(w.frm->AnalysisGo_Click());
+    ASSERT_EQ(w.messages.shown.size(), 1u);
+    EXPECT_EQ(w.messages.shown[0].text, "cannot append to bridge.grd");
+    EXPECT_EQ(w.frm->status_text(), "Analysis aborted");
+    EXPECT_TRUE(w.frm->menu_item(MainFrmControl::AnalysisGo)->isEnabled());
+    EXPECT_FALSE(w.frm->menu_item(MainFrmControl::summary)->isEnabled());
+    EXPECT_FALSE(w.frm->shows_hourglass());
+
+    // Nothing is left running: the next Analyse goes ahead.
+    w.driver.on_post = nullptr;
+    w.frm->AnalysisGo_Click();
+    EXPECT_EQ(std::count(w.driver.calls.begin(), w.driver.calls.end(), "start"), 2);
 }
 
 }  // namespace
