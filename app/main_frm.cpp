@@ -36,6 +36,26 @@ namespace {
 // The key of the Esc character.
 constexpr std::int16_t kEscapeKey = 27;
 
+// The load-case box would take Ctrl+A as "select all" before the window's shortcut sees it;
+// Ctrl+A is Analyse wherever the focus is.
+class AnalyseShortcutFilter final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_A)) {
+                event->ignore();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 }  // namespace
 
 // The polling tick's view of the window.
@@ -377,6 +397,7 @@ void MainFrm::build_toolbar()
                 Text1_ = new QLineEdit(QStringLiteral("1"), frame);
                 Text1_->setObjectName(QStringLiteral("Text1"));
                 Text1_->setFixedWidth(32);
+                Text1_->installEventFilter(new AnalyseShortcutFilter(Text1_));
                 UpDown1_ = new QSpinBox(frame);
                 UpDown1_->setObjectName(QStringLiteral("UpDown1"));
                 UpDown1_->setRange(1, 1);

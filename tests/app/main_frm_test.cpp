@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTest>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -400,6 +401,21 @@ TEST(MainFrm, EscapeAsksARunningAnalysisToStop)
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(w.frm->Picture1(), &esc);
     EXPECT_EQ(w.frm->session().abort_requested, 1);
+}
+
+// Regression: the load-case box has the focus at start and took Ctrl+A as "select all".
+TEST(MainFrm, CtrlAStartsAnalyseFromTheLoadCaseBox)
+{
+    Window w;
+    w.open(std::string(TAVO_FIXTURES_DIR) + "/../../examples/single_span.tvx");
+    w.frm->session().solver_code = kSolverInternalSimplex;
+    w.frm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.frm.get()));
+    w.frm->activateWindow();
+    w.frm->Text1()->setFocus();
+    QTest::keyClick(w.frm->Text1(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(std::count(w.driver.calls.begin(), w.driver.calls.end(), "start"), 1);
+    EXPECT_EQ(w.frm->Text1()->text(), "1");
 }
 
 TEST(MainFrm, TableRoadAnalyseRebuildsAfterAnAbortRunsItsPassAndReportsOnce)

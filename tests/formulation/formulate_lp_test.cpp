@@ -384,7 +384,9 @@ TEST(FormulateLp, EveryRowBlockInItsPlace)
     EXPECT_EQ(t(n, glued + 1), 0.0);
     EXPECT_FALSE(all_zero(row(n + 1)));
     for (long i = 1; i <= n; ++i) {
-        if (i != load_row) EXPECT_EQ(t(i, m + 1), 0.0) << i;
+        if (i != load_row) {
+            EXPECT_EQ(t(i, m + 1), 0.0) << i;
+        }
     }
 
     const testing::ClpOutcome outcome = testing::solve_external_with_clp(*s, 1);
