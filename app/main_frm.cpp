@@ -641,23 +641,7 @@ void MainFrm::AnalysisGo_Click()
     }
 
     if (!engine_road) {
-        table_analysis_running_ = true;
-        try {
-            run_table_road_analysis(session_, hosts_, *driver_, *polling_window_);
-        } catch (const std::exception& e) {
-            // A step that raised (the gross-displacement history file that cannot be
-            // appended to, say) must not unwind through the event loop: the failure is
-            // shown and the loaded model can be analysed again.
-            hosts_.messages->show_message(e.what(), MessageIcon::exclamation, MessageButtons::ok,
-                                          "TAVO");
-            status_host_.set_status_text(kAnalysisAbortedStatus);
-            VisProps();
-            set_control_enabled(MainFrmControl::AnalysisGo, true);
-            set_control_enabled(MainFrmControl::toolbar_Analyse, true);
-            set_default_pointers();
-            IterationFrm_->hide();
-        }
-        table_analysis_running_ = false;
+        run_table_road();
         return;
     }
 
@@ -665,7 +649,12 @@ void MainFrm::AnalysisGo_Click()
     VisProps3();
     std::int16_t mode = kModeAssemble;
     // Hands the model to the engine and starts its background solve, which starts Timer1.
-    driver_->run_analysis_step(mode);
+    try {
+        driver_->run_analysis_step(mode);
+    } catch (const std::exception& e) {
+        recover_from_failed_analysis(e);
+        return;
+    }
     if (!Timer1_->isActive()) {
         // The model could not be handed on or the solve not started: back to the loaded model.
         set_default_pointers();
@@ -675,6 +664,44 @@ void MainFrm::AnalysisGo_Click()
         return;
     }
     set_mouse_pointers(kPointerHourglass);
+}
+
+void MainFrm::run_table_road()
+{
+    table_analysis_running_ = true;
+    try {
+        run_table_road_analysis(session_, hosts_, *driver_, *polling_window_);
+    } catch (const std::exception& e) {
+        // A step that raised (the gross-displacement history file that cannot be appended to,
+        // say) must not unwind through the event loop.
+        recover_from_failed_analysis(e);
+    }
+    table_analysis_running_ = false;
+    run_pending_exit();
+}
+
+void MainFrm::run_pending_exit()
+{
+    const PendingExit pending = pending_exit_;
+    pending_exit_ = PendingExit::none;
+    if (pending == PendingExit::exit_command) {
+        Exitoption_Click();
+    } else if (pending == PendingExit::close_box) {
+        close();
+    }
+}
+
+void MainFrm::recover_from_failed_analysis(const std::exception& failure)
+{
+    Timer1_->stop();
+    hosts_.messages->show_message(failure.what(), MessageIcon::exclamation, MessageButtons::ok,
+                                  "TAVO");
+    status_host_.set_status_text(kAnalysisAbortedStatus);
+    VisProps();
+    set_control_enabled(MainFrmControl::AnalysisGo, true);
+    set_control_enabled(MainFrmControl::toolbar_Analyse, true);
+    set_default_pointers();
+    IterationFrm_->hide();
 }
 
 void MainFrm::IterativeReport_Click()
@@ -708,6 +735,8 @@ void MainFrm::history_complete()
     IterationFrm_->select_last_line();
     IterationFrm_->hide();
     IterationFrm_->show_as_report();
+    // A user on the way out is not held by the report; it stays loaded with its lines.
+    if (pending_exit_ != PendingExit::none) return;
     IterativeReport_Click();
 }
 
@@ -718,7 +747,18 @@ void MainFrm::Timer1_Timer()
         set_poll_interval(0);
         return;
     }
-    engine_poll_tick(session_, hosts_, *engine, *polling_window_, history_listing_);
+    try {
+        engine_poll_tick(session_, hosts_, *engine, *polling_window_, history_listing_);
+    } catch (const std::exception& e) {
+        // Nothing may unwind through the timer's slot. The engine is told to stop, so that
+        // no solve is left running unpolled.
+        try {
+            engine->TAVO_kill_analysis();
+        } catch (const std::exception&) {
+            // The library could not be told; the next transfer waits while it is busy.
+        }
+        recover_from_failed_analysis(e);
+    }
 }
 
 void MainFrm::set_poll_interval(std::int32_t milliseconds)
@@ -874,6 +914,11 @@ void MainFrm::exit_path()
 void MainFrm::Exitoption_Click()
 {
     if (exit_started_) return;
+    if (table_analysis_running_) {
+        session_.abort_requested = 1;
+        pending_exit_ = PendingExit::exit_command;
+        return;
+    }
     if (Dialog_dummy_form.saveCheck == 1) {
         const std::int16_t answer = prompt_to_save();
         if (answer != 2 && answer != 3) return;
@@ -885,6 +930,12 @@ void MainFrm::closeEvent(QCloseEvent* event)
 {
     if (exit_started_) {
         event->accept();
+        return;
+    }
+    if (table_analysis_running_) {
+        session_.abort_requested = 1;
+        if (pending_exit_ == PendingExit::none) pending_exit_ = PendingExit::close_box;
+        event->ignore();
         return;
     }
     if (Dialog_dummy_form.saveCheck == 1) {

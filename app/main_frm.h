@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
+#include <exception>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -210,6 +211,15 @@ private:
     // True while the table road's passes run inside AnalysisGo_Click; a second Analyse that
     // reaches the window while the passes let events run is refused.
     bool table_analysis_running_ = false;
+    // An Exit or a close box that arrived while those passes let events run: the passes are
+    // asked to stop and the exit runs once the command has returned, never below its frame.
+    enum class PendingExit { none, exit_command, close_box };
+    PendingExit pending_exit_ = PendingExit::none;
+    void run_table_road();
+    void run_pending_exit();
+    // A failure raised through one of the analysis slots: polling stopped, the failure shown,
+    // the loaded model left ready for Analyse.
+    void recover_from_failed_analysis(const std::exception& failure);
     std::vector<std::string> iteration_history_;
     EngineHistoryListing history_listing_;
 

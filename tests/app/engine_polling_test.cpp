@@ -514,7 +514,14 @@ TEST(TableRoad, AbortInTheSecondPassResetsAndLeavesAnalyseEnabled)
         EXPECT_EQ(f.window.history.back(), "Analysis aborted");
         // The summary runs after the reset's "Analysis aborted" status.
         EXPECT_EQ(f.status.last(), "No converged solution found");
-        EXPECT_TRUE(f.has_step("initialise"));
+        // The abort path in its order, straight after the reset.
+        const auto reset = std::find(f.window.steps.begin(), f.window.steps.end(), "initialise");
+        ASSERT_GE(std::distance(reset, f.window.steps.end()), 6);
+        EXPECT_EQ(std::vector<std::string>(reset, reset + 6),
+                  (std::vector<std::string>{"initialise", "summary off",
+                                            menu(MenuState::model_loaded),
+                                            menu(MenuState::results_present), "AnalysisGo on",
+                                            "Toolbar113 on"}));
         const std::vector<std::string> tail(f.window.steps.end() - 6, f.window.steps.end());
         EXPECT_EQ(tail, (std::vector<std::string>{"report", menu(MenuState::model_loaded),
                                                   "AnalysisGo on", "Toolbar113 on",

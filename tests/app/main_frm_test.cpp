@@ -20,6 +20,7 @@
 
 #include "platform/errors.h"
 #include "support/fakes.h"
+#include "support/recording_engine.h"
 #include "tests/support/test_files.h"
 
 namespace tavo {
@@ -62,11 +63,16 @@ public:
     std::string start_up_directory;
     AnalysisSession* session = nullptr;
 
+    // A step in this mode raises, as a failure below the window would.
+    std::optional<std::int16_t> raising_mode;
     void run_analysis_step(std::int16_t& mode) override
     {
         modes.push_back(mode);
         if (mode == -1 && session != nullptr) session->analysis_load_cases.load_case_count = 3;
+        if (raising_mode == mode) raise_error(ErrorKind::file, "step failed");
     }
+    EngineLibrary* engine_library = nullptr;
+    EngineLibrary* engine() override { return engine_library; }
     // The table road's steps and the report, in order; on_post runs inside the post-processing.
     std::vector<std::string> calls;
     std::function<void()> on_post;
@@ -100,6 +106,7 @@ struct Window {
     FakeDriver driver;
     int ends = 0;
     int prompts = 0;
+    int modal_reports = 0;
     std::int16_t prompt_answer = 3;
     std::unique_ptr<MainFrm> frm;
     std::string settings;
@@ -117,6 +124,7 @@ struct Window {
             return prompt_answer;
         };
         seams.choose_project_file = [](const std::string&) { return std::nullopt; };
+        seams.show_history_modal = [this](IterationFrm&) { ++modal_reports; };
         frm = std::make_unique<MainFrm>(seams);
         settings = scratch.folder("settings");
         working = scratch.folder("temp/tvx42");
@@ -459,6 +467,61 @@ TEST(MainFrm, TableRoadStepThatRaisesIsShownAndAnalyseStaysAvailable)
     w.driver.on_post = nullptr;
     w.frm->AnalysisGo_Click();
     EXPECT_EQ(std::count(w.driver.calls.begin(), w.driver.calls.end(), "start"), 2);
+}
+
+// Regression: Exit or the close box reached the window while a table-road pass let events run
+// and ended the program below the running command, which then went on passing and reporting.
+TEST(MainFrm, ExitDuringATableRoadPassStopsThePassesThenExits)
+{
+    for (const bool close_box : {false, true}) {
+        SCOPED_TRACE(close_box ? "close box" : "Exit command");
+        Window w;
+        w.open(std::string(TAVO_FIXTURES_DIR) + "/../../examples/single_span.tvx");
+        w.frm->show();
+        w.frm->session().solver_code = kSolverInternalSimplex;
+        w.frm->session().crushing_iteration_settings.finite_strength_on = 1.0;
+        w.frm->session().crushing_iteration_settings.max_crushing_iterations = 10.0;
+        int ends_during_pass = -1;
+        w.driver.on_post = [&] {
+            if (close_box) {
+                EXPECT_FALSE(w.frm->close());
+            } else {
+                w.frm->Exitoption_Click();
+            }
+            ends_during_pass = w.ends;
+        };
+
+        w.frm->AnalysisGo_Click();
+        EXPECT_EQ(ends_during_pass, 0);
+        // One pass, aborted; the report is not held up in front of a user on the way out.
+        EXPECT_EQ(std::count(w.driver.calls.begin(), w.driver.calls.end(), "start"), 1);
+        EXPECT_EQ(w.modal_reports, 0);
+        EXPECT_EQ(w.ends, 1);
+        EXPECT_EQ(w.driver.closes, 1);
+        EXPECT_TRUE(w.frm->exit_started());
+    }
+}
+
+// Regression: a failure raised inside the polling tick unwound through the timer's slot.
+TEST(MainFrm, EngineTickThatRaisesIsShownAndStopsThePolling)
+{
+    Window w;
+    w.open(std::string(TAVO_FIXTURES_DIR) + "/../../examples/single_span.tvx");
+    testing::RecordingEngine engine;
+    engine.finished_case = 1;
+    engine.load_factors[1] = 2.5;
+    w.driver.engine_library = &engine;
+    w.driver.raising_mode = 1;  // the read-out of the finished case
+    w.frm->set_poll_interval(100);
+
+    EXPECT_NO_THROW(w.frm->Timer1_Timer());
+    EXPECT_FALSE(w.frm->Timer1().isActive());
+    EXPECT_EQ(engine.count("TAVO_kill_analysis"), 1u);
+    ASSERT_EQ(w.messages.shown.size(), 1u);
+    EXPECT_EQ(w.messages.shown[0].text, "step failed");
+    EXPECT_EQ(w.frm->status_text(), "Analysis aborted");
+    EXPECT_TRUE(w.frm->menu_item(MainFrmControl::AnalysisGo)->isEnabled());
+    EXPECT_FALSE(w.frm->shows_hourglass());
 }
 
 }  // namespace
