@@ -605,10 +605,24 @@ void MainFrm::Save_Click()
 
 void MainFrm::AnalysisGo_Click()
 {
-    // A solve still polled, or table-road passes that let this click through while they let
-    // events run, is not started again (the command is disabled meanwhile, but the shortcut
-    // and a queued click can still arrive).
-    if (Timer1_->isActive() || table_analysis_running_) return;
+    // A solve still polled, or a command whose passes (or engine hand-over) let this click
+    // through while they let events run, is not started again (the command is disabled
+    // meanwhile, but the shortcut and a queued click can still arrive).
+    if (Timer1_->isActive() || analysis_command_running_) return;
+    analysis_command_running_ = true;
+    try {
+        analyse_command();
+    } catch (const std::exception& e) {
+        // A step that raised (the gross-displacement history file that cannot be appended to,
+        // say) must not unwind through the event loop.
+        recover_from_failed_analysis(e);
+    }
+    analysis_command_running_ = false;
+    run_pending_exit();
+}
+
+void MainFrm::analyse_command()
+{
     const bool engine_road = session_.solver_code >= kSolverEngine;
     if (session_.model_invalid) {
         beep();
@@ -641,7 +655,7 @@ void MainFrm::AnalysisGo_Click()
     }
 
     if (!engine_road) {
-        run_table_road();
+        run_table_road_analysis(session_, hosts_, *driver_, *polling_window_);
         return;
     }
 
@@ -649,12 +663,7 @@ void MainFrm::AnalysisGo_Click()
     VisProps3();
     std::int16_t mode = kModeAssemble;
     // Hands the model to the engine and starts its background solve, which starts Timer1.
-    try {
-        driver_->run_analysis_step(mode);
-    } catch (const std::exception& e) {
-        recover_from_failed_analysis(e);
-        return;
-    }
+    driver_->run_analysis_step(mode);
     if (!Timer1_->isActive()) {
         // The model could not be handed on or the solve not started: back to the loaded model.
         set_default_pointers();
@@ -664,20 +673,6 @@ void MainFrm::AnalysisGo_Click()
         return;
     }
     set_mouse_pointers(kPointerHourglass);
-}
-
-void MainFrm::run_table_road()
-{
-    table_analysis_running_ = true;
-    try {
-        run_table_road_analysis(session_, hosts_, *driver_, *polling_window_);
-    } catch (const std::exception& e) {
-        // A step that raised (the gross-displacement history file that cannot be appended to,
-        // say) must not unwind through the event loop.
-        recover_from_failed_analysis(e);
-    }
-    table_analysis_running_ = false;
-    run_pending_exit();
 }
 
 void MainFrm::run_pending_exit()
@@ -914,7 +909,7 @@ void MainFrm::exit_path()
 void MainFrm::Exitoption_Click()
 {
     if (exit_started_) return;
-    if (table_analysis_running_) {
+    if (analysis_command_running_) {
         session_.abort_requested = 1;
         pending_exit_ = PendingExit::exit_command;
         return;
@@ -932,7 +927,7 @@ void MainFrm::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    if (table_analysis_running_) {
+    if (analysis_command_running_) {
         session_.abort_requested = 1;
         if (pending_exit_ == PendingExit::none) pending_exit_ = PendingExit::close_box;
         event->ignore();

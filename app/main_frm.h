@@ -208,14 +208,14 @@ private:
     class RunWindow;
     std::unique_ptr<RunWindow> run_window_;
     IterationFrm* IterationFrm_ = nullptr;
-    // True while the table road's passes run inside AnalysisGo_Click; a second Analyse that
-    // reaches the window while the passes let events run is refused.
-    bool table_analysis_running_ = false;
-    // An Exit or a close box that arrived while those passes let events run: the passes are
+    // True while AnalysisGo_Click runs (every table-road pass, or the engine hand-over); a
+    // second Analyse that reaches the window while its steps let events run is refused.
+    bool analysis_command_running_ = false;
+    // An Exit or a close box that arrived while those steps let events run: the analysis is
     // asked to stop and the exit runs once the command has returned, never below its frame.
     enum class PendingExit { none, exit_command, close_box };
     PendingExit pending_exit_ = PendingExit::none;
-    void run_table_road();
+    void analyse_command();
     void run_pending_exit();
     // A failure raised through one of the analysis slots: polling stopped, the failure shown,
     // the loaded model left ready for Analyse.

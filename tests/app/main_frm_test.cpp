@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/run_analysis_step.h"
 #include "platform/errors.h"
 #include "support/fakes.h"
 #include "support/recording_engine.h"
@@ -70,7 +71,9 @@ public:
         modes.push_back(mode);
         if (mode == -1 && session != nullptr) session->analysis_load_cases.load_case_count = 3;
         if (raising_mode == mode) raise_error(ErrorKind::file, "step failed");
+        if (on_step) on_step(mode);
     }
+    std::function<void(std::int16_t)> on_step;
     EngineLibrary* engine_library = nullptr;
     EngineLibrary* engine() override { return engine_library; }
     // The table road's steps and the report, in order; on_post runs inside the post-processing.
@@ -500,6 +503,28 @@ TEST(MainFrm, ExitDuringATableRoadPassStopsThePassesThenExits)
         EXPECT_EQ(w.driver.closes, 1);
         EXPECT_TRUE(w.frm->exit_started());
     }
+}
+
+// The same for an Exit that arrives while the model is handed to the engine (the hand-over
+// lets events run while the library still stops an earlier solve).
+TEST(MainFrm, ExitDuringTheEngineHandOverExitsAfterTheCommand)
+{
+    Window w;
+    w.open(std::string(TAVO_FIXTURES_DIR) + "/../../examples/single_span.tvx");
+    testing::RecordingEngine engine;
+    w.driver.engine_library = &engine;
+    int ends_during_hand_over = -1;
+    w.driver.on_step = [&](std::int16_t mode) {
+        if (mode != kModeAssemble) return;
+        w.frm->Exitoption_Click();
+        ends_during_hand_over = w.ends;
+    };
+
+    w.frm->AnalysisGo_Click();
+    EXPECT_EQ(ends_during_hand_over, 0);
+    EXPECT_EQ(w.frm->session().abort_requested, 1);
+    EXPECT_EQ(w.ends, 1);
+    EXPECT_FALSE(w.frm->Timer1().isActive());
 }
 
 // Regression: a failure raised inside the polling tick unwound through the timer's slot.
