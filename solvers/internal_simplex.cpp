@@ -65,6 +65,8 @@ public:
                                ? limits.iteration_limit
                                : kSimplexIterationsPerDimension * (s_.n + s_.m + s_.n);
         anti_cycling_ = limits.anti_cycling;
+        degenerate_run_limit_ = std::max(1L, limits.degenerate_run);
+        shift_size_ = limits.shift;
         ties_.reserve(static_cast<std::size_t>(s_.n));
         shift_.assign(static_cast<std::size_t>(s_.n + 1), 0.0);
     }
@@ -262,7 +264,7 @@ private:
             ties_.push_back(r);
             biggest = std::max(biggest, x[e]);
         }
-        const bool filter = degenerate_run_ < kSimplexDegenerateRun;
+        const bool filter = degenerate_run_ < degenerate_run_limit_;
         l = 0;
         for (const long r : ties_) {
             const double entry = row(r)[e];
@@ -308,7 +310,7 @@ private:
             if (std::fabs(v + shift_[r]) <= kSimplexZeroRhs) shift_[r] = -v;
         }
         if (step == 0.0) {
-            if (++degenerate_run_ % kSimplexDegenerateRun == 0 && anti_cycling_)
+            if (++degenerate_run_ % degenerate_run_limit_ == 0 && anti_cycling_)
                 shift_degenerate_rows();
         } else {
             degenerate_run_ = 0;
@@ -326,10 +328,10 @@ private:
         for (long r = 1; r <= s_.n; ++r) {
             if (t_(r, s_.rhs) + shift_[r] > kSimplexZeroRhs) continue;
             // A fixed sequence (Knuth's multiplicative hash) gives distinct shifts in
-            // [1, 2) x kSimplexShift, reproducible from run to run.
+            // [1, 2) x the shift size, reproducible from run to run.
             const std::uint32_t h = static_cast<std::uint32_t>(r) * 2654435761U;
             const double u = static_cast<double>(h) / 4294967296.0;
-            shift_[r] = -t_(r, s_.rhs) + kSimplexShift * (1.0 + u);
+            shift_[r] = -t_(r, s_.rhs) + shift_size_ * (1.0 + u);
         }
     }
 
@@ -367,9 +369,8 @@ private:
                 }
             }
             if (e == 0) {
-                // No eligible entry can raise the row. A deficit of the shift's size is its
-                // residue on a value that is zero in exact arithmetic; anything larger would
-                // be read as a mechanism that breaks its constraints.
+                // No eligible entry can raise the row. Only a round-off deficit may be zeroed;
+                // anything larger would be read as a mechanism that breaks its constraints.
                 if (-t_(l, s_.rhs) > kSimplexShiftResidue) {
                     fail(Status::kSimplexPhaseOneError, kSolverErrorText);
                     return false;
@@ -399,13 +400,15 @@ private:
         degenerate_run_ = 0;
         for (;;) {
             const long e = entering_column(last_eligible);
-            if (e == 0 && shifted()) {
-                // Optimal with the shift: drop it, restore the few values it hid below zero.
-                std::fill(shift_.begin(), shift_.end(), 0.0);
-                if (!restore_feasibility(last_eligible)) return;
-                continue;
-            }
             if (e == 0) {
+                // Optimal reduced costs: drop the shift and restore the values below zero, the
+                // shift's and those of rows whose entry was under the pivot tolerance in a
+                // ratio test (they dropped unseen); the phase ends only on a feasible basis.
+                const bool had_shift = shifted();
+                std::fill(shift_.begin(), shift_.end(), 0.0);
+                const double before = st_.iteration_count;
+                if (!restore_feasibility(last_eligible)) return;
+                if (had_shift || st_.iteration_count != before) continue;
                 end_of_phase();
                 return;
             }
@@ -483,6 +486,8 @@ private:
     long iteration_limit_ = 0;
     bool anti_cycling_ = true;
     long degenerate_run_ = 0;   // zero steps in a row
+    long degenerate_run_limit_ = kSimplexDegenerateRun;
+    double shift_size_ = kSimplexShift;
     std::vector<long> ties_;    // rows tied in the last ratio test; reserved for n rows
     std::vector<double> shift_; // rows 0..n: the right-hand-side shift, 0 until a stall
     bool phase_one_ = true;

@@ -36,9 +36,11 @@ inline constexpr long kSimplexDegenerateRun = 50;
 // Size of that shift at unit scale: far above kSimplexZeroRhs, so shifted rows no longer tie,
 // and small beside the values of a mechanism, so a few dual steps repair what it hid.
 inline constexpr double kSimplexShift = 1E-6;
-// A value the repair cannot raise is taken as the shift's residue (and set to zero) only up
-// to this size; a larger deficit is a numerical failure, never a solution.
-inline constexpr double kSimplexShiftResidue = 100 * kSimplexShift;
+// A value the repair cannot raise is set to zero only up to this size; a larger deficit is a
+// numerical failure, never a solution. The right-hand side never holds the shift (it is a
+// column of its own), so once the shift is dropped a deficit is the basis' true value: only
+// round-off, the size of the zeroing threshold, may be forgiven.
+inline constexpr double kSimplexShiftResidue = 10 * kSimplexZeroRhs;
 // Iteration limit of one phase = this x (rows + columns), columns counting slacks and
 // artificials: far above what a run needs on these programmes; a guard against stalling.
 inline constexpr long kSimplexIterationsPerDimension = 50;
@@ -49,6 +51,10 @@ struct SimplexLimits {
     // The lexicographic ratio test and the stall shift; off only to show a programme that
     // cycles without them.
     bool anti_cycling = true;
+    // Zero steps in a row before the rows at zero are shifted, and the shift's size (unit
+    // scale); tests lower the run and raise the shift to reach the shift and its repair.
+    long degenerate_run = kSimplexDegenerateRun;
+    double shift = kSimplexShift;
 };
 
 // Runs one phase on session.simplex_tableau: phase 1.0 sets up the slack and artificial

@@ -355,6 +355,209 @@ TEST(InternalSimplex, MatchesClpOnRandomProgrammes)
     }
 }
 
+// CLP's verdict on a programme: its status, optimum and column values.
+struct ClpResult {
+    bool optimal = false;
+    bool infeasible = false;
+    bool unbounded = false;
+    double objective = 0.0;
+    std::vector<double> x;
+};
+
+ClpResult clp_solve(const Programme& p)
+{
+    const int m = static_cast<int>(p.cost.size());
+    std::vector<const std::vector<double>*> rows;
+    for (const auto& r : p.le) rows.push_back(&r);
+    for (const auto& r : p.eq) rows.push_back(&r);
+    std::vector<CoinBigIndex> starts{0};
+    std::vector<int> index;
+    std::vector<double> value;
+    for (int j = 0; j < m; ++j) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const double a = (*rows[i])[static_cast<size_t>(j)];
+            if (a == 0.0) continue;
+            index.push_back(static_cast<int>(i));
+            value.push_back(a);
+        }
+        starts.push_back(static_cast<CoinBigIndex>(index.size()));
+    }
+    std::vector<double> row_lower, row_upper;
+    for (const auto& r : p.le) {
+        row_lower.push_back(-COIN_DBL_MAX);
+        row_upper.push_back(r.back());
+    }
+    for (const auto& r : p.eq) {
+        row_lower.push_back(r.back());
+        row_upper.push_back(r.back());
+    }
+    ClpSimplex model;
+    model.setLogLevel(0);
+    model.loadProblem(m, static_cast<int>(rows.size()), starts.data(), index.data(), value.data(),
+                      nullptr, nullptr, p.cost.data(), row_lower.data(), row_upper.data());
+    model.initialSolve();
+    ClpResult r;
+    r.optimal = model.isProvenOptimal();
+    r.infeasible = model.isProvenPrimalInfeasible();
+    r.unbounded = model.isProvenDualInfeasible();
+    r.objective = model.objectiveValue();
+    r.x.assign(model.primalColumnSolution(), model.primalColumnSolution() + m);
+    return r;
+}
+
+// Limits that shift the rows at zero after every zero step, with a shift near the values of
+// integer data, so that dropping it leaves values well below zero for the dual repair.
+SimplexLimits early_shift()
+{
+    SimplexLimits limits;
+    limits.degenerate_run = 1;
+    limits.shift = 0.5;
+    return limits;
+}
+
+TEST(InternalSimplex, StallShiftAndItsRepairKeepTheOptimumAndEveryConstraint)
+{
+    // Beale's example stalls at the degenerate origin; a duplicated zero row and an equality
+    // keep the second one degenerate in phase 1 too.
+    const Programme degenerate{
+        {{0.25, -60, -0.04, 9, 0}, {0.5, -90, -0.02, 3, 0}, {0.5, -90, -0.02, 3, 0}, {0, 0, 1, 0, 1}},
+        {{1, -1, 0, 1, 0.04}},
+        {-0.75, 150, -0.02, 6}};
+    // With the early shift, a step leaves on a small positive row (the shift of a row at zero
+    // is larger), so dropping the shift leaves that row at -0.15: the dual repair must raise
+    // it and keep the optimum.
+    const Programme repaired{{{-4, 3, 0, 2, 3, -1, 43},
+                              {0, 0, 0, 2, 0, 0, 16},
+                              {0, 3, -1, 0, 2, -1, 18},
+                              {0, 0, -2, -4, 2, 4, 0},
+                              {4, 0, -3, 0, 0, 2, 0},
+                              {0, 3, -1, 0, 2, -1, 18},
+                              {1, 1, 1, 1, 1, 1, 40}},
+                             {{1, 0, -2, -4, 1, 0, -23}, {0, 0, -4, 0, 0, -4, 0}, {4, 3, -4, 4, -3, -3, 6}},
+                             {-3.0289238742550446, -4.5364464884213591, 3.5588573902992042,
+                              -0.91908783135398231, -3.6113228454820767, -2.4970319486520847}};
+    SimplexLimits small_shift = early_shift();
+    small_shift.degenerate_run = 2;
+    small_shift.shift = 1E-3;
+    for (const auto& [name, programme] :
+         {std::pair{"Beale", kBeale}, std::pair{"degenerate", degenerate}, std::pair{"repaired", repaired}}) {
+        SCOPED_TRACE(name);
+        const ClpResult clp = clp_solve(programme);
+        ASSERT_TRUE(clp.optimal);
+        for (const SimplexLimits& limits : {SimplexLimits{}, small_shift, early_shift()}) {
+            SCOPED_TRACE("shift " + std::to_string(limits.shift));
+            const Outcome o = solve(programme, limits);
+            ASSERT_EQ(o.status, Status::kSimplexSolved);
+            EXPECT_NEAR(o.objective, clp.objective, 1e-9 * std::max(1.0, std::fabs(clp.objective)));
+            for (size_t j = 0; j < clp.x.size(); ++j) EXPECT_NEAR(o.x[j], clp.x[j], 1e-7) << "column " << j + 1;
+            EXPECT_LT(violation(programme, o.x), 1e-9);
+        }
+    }
+}
+
+TEST(InternalSimplex, ANegativeValueTheRepairCannotRaiseIsAFailureNotASolution)
+{
+    // Entries of 3E-6 sit under the pivot tolerance: the ratio tests pass over them, so their
+    // rows' values fall below zero unseen, and no entry of those rows is large enough for the
+    // repair to pivot on. Once reported as a solution that broke a row by 4.5E-5.
+    const Programme p{{{-1, 2, 0, 0, 0},
+                       {0, -1, -4, -4, 0},
+                       {0, 0, 0, -3E-6, 0},
+                       {0, 0, -3, -1, 0},
+                       {1, 1, 1, 1, 40}},
+                      {{-3E-6, -1, -3E-6, 0, -9E-6}, {1, 0, 4, 3, 30}, {-3E-6, -1, -3E-6, 0, -9E-6}},
+                      {2.8584566896485075, 3.0888319259531087, -3.9616050943141676, -3.1572632940504795}};
+    const Outcome o = solve(p);
+    EXPECT_EQ(o.status, Status::kSimplexPhaseOneError);
+    ASSERT_FALSE(o.texts.empty());
+    EXPECT_EQ(o.texts.back(), kError);
+}
+
+// A small programme with degenerate vertices everywhere: the <= rows are tight at a point
+// x0 with many zero entries (so most right-hand sides are zero), equality rows pass through
+// it, some rows repeat (as they are or doubled), and some programmes lose their bounding row
+// (may be unbounded) or get an equality moved off x0 (may be infeasible).
+Programme random_degenerate_programme(std::mt19937& rng)
+{
+    std::uniform_int_distribution<int> columns(2, 6), le_rows(1, 5), eq_rows(0, 3), coeff(-4, 4);
+    std::uniform_real_distribution<double> cost(-5.0, 5.0), unit(0.0, 1.0);
+    Programme p;
+    const int m = columns(rng);
+    std::vector<double> x0(static_cast<size_t>(m));
+    for (double& v : x0) v = unit(rng) < 0.6 ? 0.0 : static_cast<double>(coeff(rng) + 5);
+    auto random_row = [&] {
+        std::vector<double> r;
+        double at_x0 = 0.0;
+        for (int j = 0; j < m; ++j) {
+            r.push_back(unit(rng) < 0.3 ? 0.0 : coeff(rng));
+            at_x0 += r.back() * x0[static_cast<size_t>(j)];
+        }
+        r.push_back(at_x0);
+        return r;
+    };
+    auto repeat = [&](std::vector<std::vector<double>>& rows) {
+        if (rows.empty() || unit(rng) > 0.4) return;
+        std::vector<double> r = rows[static_cast<size_t>(rng() % rows.size())];
+        if (unit(rng) < 0.5)
+            for (double& v : r) v *= 2.0;
+        rows.push_back(r);
+    };
+    for (int i = le_rows(rng); i > 0; --i) {
+        std::vector<double> r = random_row();
+        r.back() = std::max(0.0, r.back());
+        p.le.push_back(r);
+    }
+    repeat(p.le);
+    if (unit(rng) < 0.85) {
+        std::vector<double> bound(static_cast<size_t>(m), 1.0);
+        bound.push_back(40.0);
+        p.le.push_back(bound);
+    }
+    for (int i = eq_rows(rng); i > 0; --i) p.eq.push_back(random_row());
+    repeat(p.eq);
+    if (!p.eq.empty() && unit(rng) < 0.1) p.eq.back().back() += 1.0;
+    for (int j = 0; j < m; ++j) p.cost.push_back(cost(rng));
+    return p;
+}
+
+TEST(InternalSimplex, DegenerateProgrammesAgreeWithClpWithAndWithoutTheShift)
+{
+    int solved = 0;
+    for (const SimplexLimits& limits : {SimplexLimits{}, early_shift()}) {
+        std::mt19937 rng(7001);
+        for (int trial = 0; trial < 200; ++trial) {
+            SCOPED_TRACE("trial " + std::to_string(trial) + " shift " + std::to_string(limits.shift));
+            const Programme p = random_degenerate_programme(rng);
+            const ClpResult clp = clp_solve(p);
+            const Outcome o = solve(p, limits);
+            switch (o.status) {
+            case Status::kSimplexSolved:
+                ++solved;
+                ASSERT_TRUE(clp.optimal);
+                EXPECT_NEAR(o.objective, clp.objective, 1e-6 * std::max(1.0, std::fabs(clp.objective)));
+                EXPECT_LT(violation(p, o.x), 1e-7);
+                break;
+            case Status::kSimplexInfeasible:
+                EXPECT_TRUE(clp.infeasible);
+                break;
+            case Status::kSimplexUnbounded: {
+                // CLP may call an unbounded programme infeasible; its feasibility is then
+                // checked without the costs.
+                Programme feasibility = p;
+                std::fill(feasibility.cost.begin(), feasibility.cost.end(), 0.0);
+                EXPECT_TRUE(clp.unbounded || (!clp.optimal && clp_solve(feasibility).optimal));
+                break;
+            }
+            case Status::kSimplexIterationLimit:
+                break;
+            default:
+                ADD_FAILURE() << "status " << o.status;
+            }
+        }
+    }
+    EXPECT_GT(solved, 300);  // most programmes of the mix have an optimum
+}
+
 TEST(InternalSimplex, RefusesATableauSmallerThanTheProgramme)
 {
     auto s = load(kHandWorked);
