@@ -471,6 +471,12 @@ private:
             if (e != 0) {
                 if (!pivot(i, e)) return false;
             } else {
+                // The row reads artificial = value: dropping it with a value beyond round-off
+                // would report a solution that breaks its equality by that much.
+                if (x[s_.rhs] > kSimplexShiftResidue) {
+                    fail(Status::kSimplexInfeasible, kInfeasibleText);
+                    return false;
+                }
                 for (long j = 1; j <= s_.rhs; ++j) x[j] = 0.0;
                 st_.basic_columns(i) = 0;
             }

@@ -173,6 +173,10 @@ TEST(InternalSimplex, TextbookProgrammes)
          kSolved},
         {"infeasible", {{{1, 1, 1}}, {{1, 1, 3}}, {1, 1}}, Status::kSimplexInfeasible, kNone, {},
          kInfeasible},
+        // Regression: phase 1 ends within its tolerance with the second artificial basic at
+        // 5E-6 in a row with no other entry; dropping the row broke x1 + x2 = 1.000005.
+        {"equalities 5E-6 apart", {{}, {{1, 1, 1}, {1, 1, 1.000005}}, {1, 1}},
+         Status::kSimplexInfeasible, kNone, {}, kInfeasible},
         {"unbounded", {{}, {{1, -1, 1}}, {-1, 0}}, Status::kSimplexUnbounded, kNone, {},
          kUnbounded},
         // Every entry under the pivot tolerance while the phase-1 cost is below it.
