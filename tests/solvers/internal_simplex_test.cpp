@@ -308,57 +308,6 @@ Programme random_programme(std::mt19937& rng)
     return p;
 }
 
-// CLP's optimum of the same programme; NaN when CLP finds none.
-double clp_optimum(const Programme& p)
-{
-    const int m = static_cast<int>(p.cost.size());
-    std::vector<const std::vector<double>*> rows;
-    for (const auto& r : p.le) rows.push_back(&r);
-    for (const auto& r : p.eq) rows.push_back(&r);
-    std::vector<CoinBigIndex> starts{0};
-    std::vector<int> index;
-    std::vector<double> value;
-    for (int j = 0; j < m; ++j) {
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const double a = (*rows[i])[static_cast<size_t>(j)];
-            if (a == 0.0) continue;
-            index.push_back(static_cast<int>(i));
-            value.push_back(a);
-        }
-        starts.push_back(static_cast<CoinBigIndex>(index.size()));
-    }
-    std::vector<double> row_lower, row_upper;
-    for (const auto& r : p.le) {
-        row_lower.push_back(-COIN_DBL_MAX);
-        row_upper.push_back(r.back());
-    }
-    for (const auto& r : p.eq) {
-        row_lower.push_back(r.back());
-        row_upper.push_back(r.back());
-    }
-    ClpSimplex model;
-    model.setLogLevel(0);
-    model.loadProblem(m, static_cast<int>(rows.size()), starts.data(), index.data(), value.data(),
-                      nullptr, nullptr, p.cost.data(), row_lower.data(), row_upper.data());
-    model.primal();
-    return model.isProvenOptimal() ? model.objectiveValue() : std::numeric_limits<double>::quiet_NaN();
-}
-
-TEST(InternalSimplex, MatchesClpOnRandomProgrammes)
-{
-    std::mt19937 rng(20240611);
-    for (int trial = 0; trial < 200; ++trial) {
-        SCOPED_TRACE("trial " + std::to_string(trial));
-        const Programme p = random_programme(rng);
-        const double expected = clp_optimum(p);
-        ASSERT_FALSE(std::isnan(expected));
-        const Outcome o = solve(p);
-        ASSERT_EQ(o.status, Status::kSimplexSolved);
-        EXPECT_NEAR(o.objective, expected, 1e-6 * std::max(1.0, std::fabs(expected)));
-        EXPECT_LT(violation(p, o.x), 1e-7);
-    }
-}
-
 // CLP's verdict on a programme: its status, optimum and column values.
 struct ClpResult {
     bool optimal = false;
@@ -409,6 +358,28 @@ ClpResult clp_solve(const Programme& p)
     return r;
 }
 
+// CLP's optimum of the same programme; NaN when CLP finds none.
+double clp_optimum(const Programme& p)
+{
+    const ClpResult r = clp_solve(p);
+    return r.optimal ? r.objective : std::numeric_limits<double>::quiet_NaN();
+}
+
+TEST(InternalSimplex, MatchesClpOnRandomProgrammes)
+{
+    std::mt19937 rng(20240611);
+    for (int trial = 0; trial < 200; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        const Programme p = random_programme(rng);
+        const double expected = clp_optimum(p);
+        ASSERT_FALSE(std::isnan(expected));
+        const Outcome o = solve(p);
+        ASSERT_EQ(o.status, Status::kSimplexSolved);
+        EXPECT_NEAR(o.objective, expected, 1e-6 * std::max(1.0, std::fabs(expected)));
+        EXPECT_LT(violation(p, o.x), 1e-7);
+    }
+}
+
 // Limits that shift the rows at zero after every zero step, with a shift near the values of
 // integer data, so that dropping it leaves values well below zero for the dual repair.
 SimplexLimits early_shift()
@@ -440,9 +411,8 @@ TEST(InternalSimplex, StallShiftAndItsRepairKeepTheOptimumAndEveryConstraint)
                              {{1, 0, -2, -4, 1, 0, -23}, {0, 0, -4, 0, 0, -4, 0}, {4, 3, -4, 4, -3, -3, 6}},
                              {-3.0289238742550446, -4.5364464884213591, 3.5588573902992042,
                               -0.91908783135398231, -3.6113228454820767, -2.4970319486520847}};
-    SimplexLimits small_shift = early_shift();
-    small_shift.degenerate_run = 2;
-    small_shift.shift = 1E-3;
+    SimplexLimits small_shift = early_shift();  // the default size, after every zero step
+    small_shift.shift = kSimplexShift;
     for (const auto& [name, programme] :
          {std::pair{"Beale", kBeale}, std::pair{"degenerate", degenerate}, std::pair{"repaired", repaired}}) {
         SCOPED_TRACE(name);
@@ -526,8 +496,10 @@ Programme random_degenerate_programme(std::mt19937& rng)
 
 TEST(InternalSimplex, DegenerateProgrammesAgreeWithClpWithAndWithoutTheShift)
 {
+    SimplexLimits small_shift = early_shift();
+    small_shift.shift = kSimplexShift;
     int solved = 0;
-    for (const SimplexLimits& limits : {SimplexLimits{}, early_shift()}) {
+    for (const SimplexLimits& limits : {SimplexLimits{}, small_shift, early_shift()}) {
         std::mt19937 rng(7001);
         for (int trial = 0; trial < 200; ++trial) {
             SCOPED_TRACE("trial " + std::to_string(trial) + " shift " + std::to_string(limits.shift));
@@ -559,7 +531,7 @@ TEST(InternalSimplex, DegenerateProgrammesAgreeWithClpWithAndWithoutTheShift)
             }
         }
     }
-    EXPECT_GT(solved, 300);  // most programmes of the mix have an optimum
+    EXPECT_GT(solved, 450);  // most programmes of the mix have an optimum
 }
 
 TEST(InternalSimplex, RefusesATableauSmallerThanTheProgramme)
