@@ -341,7 +341,8 @@ private:
     }
 
     // Dual simplex steps from a basis whose reduced costs are optimal but some values are
-    // below zero (left by dropping the shift): the most negative row leaves, the eligible
+    // below zero (left by dropping the shift, or by an entry under the pivot tolerance that a
+    // ratio test passed over): the most negative row leaves, the eligible
     // column with the smallest reduced cost per unit of its negative entry enters, so the
     // reduced costs stay optimal. False on abort or at the iteration limit.
     bool restore_feasibility(long last_eligible)
