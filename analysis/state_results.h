@@ -72,7 +72,8 @@ struct SimplexTableau {
         kSimplexAborted = 4,         // abort_requested was found set at a yield point
         kSimplexPhaseOneError = 5,   // phase 1 found no leaving row, or a <= row with a
                                      // negative right-hand side that no slack can start,
-                                     // or a value left negative that no step can repair
+                                     // or a value left negative that no step can repair,
+                                     // or an optimum that fails the check against its rows
     };
 
     Table2<double> simplex_tableau;

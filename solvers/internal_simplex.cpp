@@ -22,7 +22,6 @@ constexpr const char* kIterationsSuffix = " iterations";
 constexpr const char* kSolutionFoundText = "Solution found";
 constexpr const char* kInfeasibleText = "NO FEASIBLE SOLUTION  ( structure geometrically 'locked' )";
 constexpr const char* kUnboundedText = "UNBOUNDED SOLUTION ( structure unstable under dead load )";
-constexpr const char* kSolverErrorText = "Error! (in simplex solver module)";
 constexpr const char* kIterationLimitText = "NO SOLUTION  ( iteration limit reached after";
 constexpr const char* kIterationLimitSuffix = " iterations )";
 
@@ -145,7 +144,7 @@ private:
         // infeasible start. The formulation writes these rows with a zero right-hand side.
         for (long i = 1; i <= k; ++i) {
             if (t_(i, m + 1) < 0.0) {
-                fail(Status::kSimplexPhaseOneError, kSolverErrorText);
+                fail(Status::kSimplexPhaseOneError, kSimplexSolverErrorText);
                 return false;
             }
         }
@@ -373,7 +372,7 @@ private:
                 // No eligible entry can raise the row. Only a round-off deficit may be zeroed;
                 // anything larger would be read as a mechanism that breaks its constraints.
                 if (-t_(l, s_.rhs) > kSimplexShiftResidue) {
-                    fail(Status::kSimplexPhaseOneError, kSolverErrorText);
+                    fail(Status::kSimplexPhaseOneError, kSimplexSolverErrorText);
                     return false;
                 }
                 t_(l, s_.rhs) = 0.0;
@@ -419,7 +418,7 @@ private:
                 // Phase 1 is bounded below by zero, so this only happens when every candidate
                 // entry is under the pivot tolerance: a numerical failure, not infeasibility.
                 if (phase_one_)
-                    fail(Status::kSimplexPhaseOneError, kSolverErrorText);
+                    fail(Status::kSimplexPhaseOneError, kSimplexSolverErrorText);
                 else
                     fail(Status::kSimplexUnbounded, kUnboundedText);
                 return;

@@ -9,6 +9,9 @@
 
 namespace tavo {
 
+// Status text of a numerical failure of the solver.
+inline constexpr const char* kSimplexSolverErrorText = "Error! (in simplex solver module)";
+
 // Rows arrive scaled by 1000 from the formulation; phase 1 brings rows 1..n + 1 to unit scale.
 inline constexpr double kSimplexRowScale = 1000.0;
 // Optimality and pivot tolerance at unit scale: reduced costs above -1E-5 count as optimal,

@@ -70,6 +70,7 @@ void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices&
 
     long critical = 0;
     long last_solved = 0;
+    Table2<double> case_start;
     for (long c = 1; c <= cases; ++c) {
         st.simplex_tableau = formulated;
         Table2<double>& t = st.simplex_tableau;
@@ -81,6 +82,7 @@ void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices&
                 for (long j = 0; j <= last_column; ++j) t(row, j) = 0.0;
             }
         }
+        case_start = t;
         st.simplex_status = SimplexTableau::kSimplexSolved;
         status.last.clear();
         run_simplex_phase(session, case_hosts, 1.0, limits);
@@ -89,6 +91,14 @@ void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices&
 
         SimplexCaseSolution solution = capture_simplex_solution(session);
         solution.message = status.last;
+        // An optimum that breaks the programme it came from is never shown as a load factor.
+        if (solution.status == SimplexTableau::kSimplexSolved &&
+            !simplex_solution_satisfies(case_start, dims, solution)) {
+            solution.status = SimplexTableau::kSimplexPhaseOneError;
+            st.simplex_status = SimplexTableau::kSimplexPhaseOneError;
+            solution.message = kSimplexSolverErrorText;
+            if (hosts.status != nullptr) hosts.status->set_status_text(solution.message);
+        }
         if (solution.status != SimplexTableau::kSimplexSolved) {
             solution.load_factor = kNoSolutionLoadFactor;
         } else if (critical == 0 ||

@@ -64,6 +64,50 @@ SimplexCaseSolution capture_simplex_solution(const AnalysisSession& session)
     return sol;
 }
 
+bool simplex_solution_satisfies(const Table2<double>& start, const LpDimensions& dims,
+                                const SimplexCaseSolution& solution)
+{
+    // Relative to the size of a row's terms: the simplex zeroes values within 1E-9 at unit
+    // scale and pivots on entries of 1E-5 and more, so a sound optimum is far inside 1E-6;
+    // the absolute part covers rows whose terms are all near zero.
+    constexpr double kRelative = 1E-6;
+    constexpr double kAbsolute = 1E-6;
+    const long m = dims.column_count;
+    const long n = to_int32(dims.row_count);
+    const long k = static_cast<long>(dims.le_row_count) + to_int32(dims.boundary_row_count);
+    if (m < 0 || n < k || k < 0 || static_cast<long>(solution.values.size()) <= m ||
+        start.empty() || start.ubound(0) < n + 2 || start.ubound(1) < m + 1)
+        return false;
+    for (long j = 1; j <= m; ++j) {
+        const double x = solution.values[static_cast<std::size_t>(j)];
+        if (!std::isfinite(x) || x < -kAbsolute) return false;
+    }
+    const auto holds = [&](long i, bool equality) {
+        double sum = 0.0;
+        double size = std::fabs(start(i, m + 1));
+        for (long j = 1; j <= m; ++j) {
+            const double term = start(i, j) * solution.values[static_cast<std::size_t>(j)];
+            sum += term;
+            size += std::fabs(term);
+        }
+        const double excess = sum - start(i, m + 1);
+        const double allowed = kRelative * size + kAbsolute;
+        return equality ? std::fabs(excess) <= allowed : excess <= allowed;
+    };
+    for (long i = 1; i <= n; ++i) {
+        if (!holds(i, i > k)) return false;
+    }
+    double work = 0.0;
+    double size = std::fabs(solution.load_factor);
+    for (long j = 1; j <= m; ++j) {
+        const double term = start(n + 2, j) * solution.values[static_cast<std::size_t>(j)];
+        work += term;
+        size += std::fabs(term);
+    }
+    return std::isfinite(solution.load_factor) &&
+           std::fabs(work - solution.load_factor) <= kRelative * size + kAbsolute;
+}
+
 std::string capacity_status_text(double load_factor)
 {
     const double rounded = std::floor(load_factor * 100.0 + 0.5) / 100.0;

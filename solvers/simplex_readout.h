@@ -41,6 +41,14 @@ struct SimplexCaseSolution {
 // Raises ErrorKind::subscript when the tableau is smaller than the programme's sizes.
 SimplexCaseSolution capture_simplex_solution(const AnalysisSession& session);
 
+// Checks a solved case against the programme it was solved from: `start` is the case's tableau
+// as the formulation left it (rows 1..k <=, k + 1..n equalities, right-hand side in column
+// m + 1, the work equation in row n + 2). True when every structural value is non-negative,
+// every row holds and the work equation gives the captured load factor, each within a
+// tolerance relative to the row's terms. A solve that fails this check has no result.
+bool simplex_solution_satisfies(const Table2<double>& start, const LpDimensions& dims,
+                                const SimplexCaseSolution& solution);
+
 // "  BRIDGE CARRYING CAPACITY = " + the factor rounded down to hundredths after adding half a
 // hundredth, as signed number text, + " kN": 12.375 gives " 12.38", 0.006 " .01", -0.125 "-.12".
 std::string capacity_status_text(double load_factor);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -82,6 +83,47 @@ TEST(SimplexReadout, CapacityTextRoundsToHundredths)
         EXPECT_EQ(capacity_status_text(factor),
                   std::string("  BRIDGE CARRYING CAPACITY = ") + number + " kN")
             << factor;
+    }
+}
+
+// The check of a solved case against its own rows: x1 + x2 <= 4 (scaled by 1000 as the
+// formulation writes rows), x1 - x2 = 1, work 3 x1 + x2; optimum x = (1, 0) at 3. Each
+// corruption a faulty solve could leave must be refused.
+TEST(SimplexReadout, SolutionCheckRefusesAnOptimumThatBreaksItsProgramme)
+{
+    LpDimensions dims;
+    dims.column_count = 2;
+    dims.le_row_count = 1;
+    dims.row_count = 2;
+    Table2<double> start;
+    start.redim({{0, 4}, {0, 5}});
+    start(1, 1) = 1000;
+    start(1, 2) = 1000;
+    start(1, 3) = 4000;
+    start(2, 1) = 1000;
+    start(2, 2) = -1000;
+    start(2, 3) = 1000;
+    start(4, 1) = 3;
+    start(4, 2) = 1;
+
+    struct Case {
+        const char* what;
+        double x1, x2, factor;
+        bool ok;
+    };
+    const double nan = std::nan("");
+    for (const Case& c : {Case{"the optimum", 1, 0, 3, true},
+                          Case{"round-off within the tolerance", 1 + 1e-9, 1e-10, 3, true},
+                          Case{"a negative value", 1.5, -0.5, 4, false},
+                          Case{"a broken <= row", 3, 2, 11, false},
+                          Case{"a broken equality", 1.01, 0, 3.03, false},
+                          Case{"a factor the values do not give", 1, 0, 2.9, false},
+                          Case{"a value that is not a number", nan, 0, 3, false}}) {
+        SCOPED_TRACE(c.what);
+        SimplexCaseSolution solution;
+        solution.load_factor = c.factor;
+        solution.values = {0.0, c.x1, c.x2, 0.0, 0.0};
+        EXPECT_EQ(simplex_solution_satisfies(start, dims, solution), c.ok);
     }
 }
 
