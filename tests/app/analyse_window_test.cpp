@@ -17,6 +17,7 @@
 #include "app/real_analysis_driver.h"
 #include "solvers/engine_driver.h"
 #include "support/fakes.h"
+#include "tests/support/test_files.h"
 
 namespace tavo {
 namespace {
@@ -27,28 +28,7 @@ namespace fs = std::filesystem;
 // machine must not fail the test.
 constexpr int kSolveWaitMs = 120000;
 
-class Scratch {
-public:
-    Scratch()
-    {
-        std::string pattern = (fs::temp_directory_path() / "tavo_analyse_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        root_ = pattern;
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-    std::string folder(const std::string& name) const
-    {
-        fs::create_directories(root_ / name);
-        return (root_ / name).string() + "/";
-    }
-
-private:
-    fs::path root_;
-};
+using Scratch = tavo::testing::ScratchFolder;
 
 // Runs the event loop until `done` holds or the wait ends; the result of `done` then.
 bool wait_until(const std::function<bool()>& done, int timeout_ms)

@@ -29,28 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Scratch {
-public:
-    Scratch()
-    {
-        std::string pattern = (fs::temp_directory_path() / "tavo_mainfrm_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        root_ = pattern;
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-    std::string folder(const std::string& name) const
-    {
-        fs::create_directories(root_ / name);
-        return (root_ / name).string() + "/";
-    }
-
-private:
-    fs::path root_;
-};
+using Scratch = tavo::testing::ScratchFolder;
 
 const auto& read_file = tavo::testing::file_text;
 

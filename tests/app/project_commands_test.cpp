@@ -1,4 +1,3 @@
-#include "tests/support/test_files.h"
 #include "app/project_commands.h"
 
 #include <gtest/gtest.h>
@@ -15,36 +14,14 @@
 #include "platform/errors.h"
 #include "project/project_format.h"
 #include "support/fakes.h"
+#include "tests/support/test_files.h"
 
 namespace tavo {
 namespace {
 
 namespace fs = std::filesystem;
 
-class Scratch {
-public:
-    Scratch()
-    {
-        std::string pattern = (fs::temp_directory_path() / "tavo_commands_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        root_ = pattern;
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-    // A folder inside, made, as the program holds folders: absolute and ending in "/".
-    std::string folder(const std::string& name) const
-    {
-        fs::create_directories(root_ / name);
-        return (root_ / name).string() + "/";
-    }
-    const fs::path& root() const { return root_; }
-
-private:
-    fs::path root_;
-};
+using Scratch = tavo::testing::ScratchFolder;
 
 void write_file(const fs::path& path, const std::string& text)
 {
@@ -232,7 +209,7 @@ TEST(PrepareRunFolders, EndsWithAMessageWhenNoWorkingFolderCanBeMade)
 {
     Scratch scratch;
     testing::FakeFolderHost folders;
-    folders.temp = (scratch.root() / "missing").string() + "/";
+    folders.temp = (scratch.path() / "missing").string() + "/";
     folders.special = scratch.folder("settings");
     testing::FakeMessageHost messages;
     ScriptedRandom random({0.1});
@@ -322,7 +299,7 @@ TEST(NewCommand, RefusesWhileBusyAndHonoursTheSavePrompt)
 TEST(NewCommand, KeepsTheOpenProjectWhenTheWorkingCopyCannotBeWritten)
 {
     Fixture f;
-    f.session.run_folders.working_folder = (f.scratch.root() / "gone").string() + "/";
+    f.session.run_folders.working_folder = (f.scratch.path() / "gone").string() + "/";
     f.session.model_file_location.model_file_folder = "/old/";
     f.session.model_file_location.model_file_stem = "old";
     f.commands.Newfile_Click();

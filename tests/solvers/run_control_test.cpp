@@ -21,32 +21,14 @@
 #include "formulation/formulate_lp.h"
 #include "platform/vb_math.h"
 #include "support/fakes.h"
+#include "tests/support/test_files.h"
 
 namespace tavo {
 namespace {
 
 namespace fs = std::filesystem;
 
-class Scratch {
-public:
-    Scratch()
-    {
-        std::string pattern = (fs::temp_directory_path() / "run_control.XXXXXX").string();
-        EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
-        path_ = pattern;
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    std::string folder() const { return path_.string() + "/"; }
-
-private:
-    fs::path path_;
-};
+using Scratch = tavo::testing::ScratchFolder;
 
 class FakeRunWindow final : public RunControlWindow {
 public:

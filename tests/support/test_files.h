@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 
 namespace tavo::testing {
@@ -27,25 +28,37 @@ inline std::string replaced(std::string text, const std::string& from, const std
     return text;
 }
 
-// A folder of its own for the files one test writes, named after the test and removed
-// afterwards.
+// A folder of its own for the files one test writes, named after the test, unique even when a
+// test makes several, and removed afterwards.
 class ScratchFolder {
 public:
     ScratchFolder()
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = std::filesystem::temp_directory_path() /
-                ("tavo_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" +
-                 info->name());
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
+        std::string name = "tavo_";
+        if (info != nullptr) name += std::string(info->test_suite_name()) + "_" + info->name() + "_";
+        for (char& c : name)
+            if (c == '/') c = '_';  // parameterised tests name themselves "Prefix/Suite"
+        std::string pattern = (std::filesystem::temp_directory_path() / (name + "XXXXXX")).string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
     }
-    ~ScratchFolder() { std::filesystem::remove_all(path_); }
+    ~ScratchFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
     // The folder as the analysis holds folders: ending in "/".
     std::string folder() const { return path_.string() + "/"; }
+    // A folder inside, made, held the same way.
+    std::string folder(const std::string& name) const
+    {
+        std::filesystem::create_directories(path_ / name);
+        return (path_ / name).string() + "/";
+    }
     const std::filesystem::path& path() const { return path_; }
     // Folder and stem of a project in it.
     std::filesystem::path base(const std::string& stem = "temp") const { return path_ / stem; }
