@@ -401,7 +401,8 @@ private:
         model.ring_block_count(k, r) = int16();
         model.ring_thickness(k, r) = number();
         const std::int16_t blocks = model.ring_block_count(k, r);
-        require(blocks >= 1 && offset + blocks + 1 <= kModelMaxJointsPerRing, "joints of a ring");
+        require(blocks >= 1 && offset + blocks < kModelRingAndSupportBlockLimit,
+                "blocks of a ring and its support");
 
         // Blocks fixed to the ring below, numbered after the support's blocks.
         for (double v = number(); v != kEndOfList; v = number()) {

@@ -20,6 +20,9 @@ inline constexpr int kEditorMaxSupportBlocks = 100;  // blocks of one abutment o
 inline constexpr int kModelMaxSpans = 8;  // without the right abutment's pass
 inline constexpr int kModelMaxRingsPerSpan = 7;
 inline constexpr int kModelMaxJointsPerRing = 161;  // per span, support blocks included
+// A ring's blocks plus the blocks of the support at its start stay below this, as the editor
+// checks: with the span's end block the ring's row of the block tables then fits 0..160.
+inline constexpr int kModelRingAndSupportBlockLimit = 160;
 inline constexpr int kModelMaxColumns = 7889;       // programme columns, numbered 0..7889
 inline constexpr int kModelMaxLoadCases = 20;
 inline constexpr int kModelMaxVehicles = 20;

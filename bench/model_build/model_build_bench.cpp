@@ -1,6 +1,7 @@
 // Times the block model build of the largest bridge the project editor allows: 6 spans of 6
-// rings, every ring as many blocks as a span's 161 joints leave beside its support, both
-// abutments and the piers of 20 blocks each, masonry of finite strength. Prints the time of a
+// rings, every ring as many blocks as the editor allows beside its support (a ring's blocks and
+// its support's stay below 160), both abutments and the piers of 20 blocks each, masonry of
+// finite strength. Prints the time of a
 // first build (tables cleared and filled), of a rebuild as in a crushing iteration, and of the
 // read that precedes each.
 // Usage: model_build_bench [repetitions]
@@ -17,44 +18,17 @@
 #include "analysis/block_model_builder.h"
 #include "analysis/project_reader.h"
 #include "analysis/reset.h"
+#include "bench/common/bridge_projects.h"
 #include "project/limits.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kSupportBlocks = 20;
-// Joints per ring and span are off + n + 1 at most, support blocks included.
-constexpr int kRingBlocks = tavo::kModelMaxJointsPerRing - kSupportBlocks - 1;
-
-std::string support_line(int support)
-{
-    return "PIERDATA_" + std::to_string(support) + "\r\n3000,1500,2000," +
-           std::to_string(kSupportBlocks) + "\r\n";
-}
-
-// The project file of the bridge, in the layout the editor writes.
+// The bridge, in the layout the editor writes.
 std::string largest_project()
 {
-    const int spans = tavo::kEditorMaxSpans;
-    const int rings = tavo::kEditorMaxRingsPerSpan;
-    std::string t =
-        "SYSTEMDATA\r\n0,0,0\r\nMATERIALS\r\n20,20,18,20,.6,.5,.6,0\r\nLOADDATA\r\n"
-        "1,1,1250,300,.524,1\r\nBRIDGEDATA\r\n" +
-        std::to_string(spans) + ",2000,1000,0,1000,0\r\n";
-    for (int k = 1; k <= spans; ++k) {
-        t += support_line(k - 1);
-        t += "SPANDATA_" + std::to_string(k) + "\r\n10000,2500," + std::to_string(rings) +
-             ",998,998,1,1";
-        for (int r = 1; r <= rings; ++r) {
-            t += (r == 1 ? "," : "") + std::to_string(kRingBlocks) + ",200,999\r\n";
-        }
-        t += "999\r\n";
-    }
-    t += support_line(spans);
-    t += "OPTIONAL PARAMETERS\r\nMASONRY_STRENGTH\r\n15,-1,20.5,1\r\nEND_MASONRY_STRENGTH\r\n"
-         "END\r\n";
-    return t;
+    return tavo::bench::bridge_project({});
 }
 
 double milliseconds(Clock::duration d)
@@ -112,7 +86,7 @@ int main(int argc, char** argv)
             }
         }
         std::printf("model_build: %d spans x %d rings, %d blocks per ring, %ld blocks built\n",
-                    tavo::kEditorMaxSpans, tavo::kEditorMaxRingsPerSpan, kRingBlocks, blocks);
+                    tavo::kEditorMaxSpans, tavo::kEditorMaxRingsPerSpan, tavo::bench::BridgeShape{}.ring_blocks, blocks);
         std::printf("first build   read %.3f ms  build %.3f ms  (mean of %d)\n", read_first,
                     build_first, repetitions);
         std::printf("rebuild       read %.3f ms  build %.3f ms  (mean of %d)\n", read_again,

@@ -748,8 +748,12 @@ TEST(ReadProjectForAnalysis, LimitsReachedButNotExceededRead)
     };
     const Row rows[] = {
         {"8 spans without a right abutment", spans_text(8, false)},
-        {"a ring of 160 blocks: 161 joints",
-         replaced(template_text(), "1,1,40,215,999,999", "1,1,160,215,999,999")},
+        {"a ring of 159 blocks",
+         replaced(template_text(), "1,1,40,215,999,999", "1,1,159,215,999,999")},
+        {"a ring of 139 blocks beside a support of 20",
+         replaced(replaced(template_text(), "SPANDATA_1",
+                           "PIERDATA_0\r\n3000,1000,1500,20\r\nSPANDATA_1"),
+                  "1,1,40,215,999,999", "1,1,139,215,999,999")},
         {"120 axle loads in a load case",
          template_with(twenty_axles + "LOADCASE_DATA\r\n1\r\nLOADCASE_1\r\n6\r\n" +
                        repeated("V,0\r\n", 6) + "END_LOADCASE_DATA\r\n")},
@@ -785,6 +789,9 @@ std::vector<BadInput> bad_inputs()
         {"8 spans and a right abutment", "", spans_text(8, true)},
         {"0 spans", "", replaced(template_text(), "1,2000,1000,0,1000,0", "0,2000,1000,0,1000,0")},
         {"0 rings", "", replaced(template_text(), span_line, "5000,1250,0,998,998,1,1,999")},
+        {"a ring of 160 blocks", "",
+         replaced(template_text(), "1,1,40,215,999,999", "1,1,160,215,999,999")},
+        {"a ring of 140 blocks beside a support of 20", "ring_beside_support_160_blocks", ""},
         {"a ring of 161 blocks: 162 joints", "",
          replaced(template_text(), "1,1,40,215,999,999", "1,1,161,215,999,999")},
         {"a ring and its support beyond 161 joints", "",

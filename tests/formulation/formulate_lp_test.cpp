@@ -294,10 +294,10 @@ TEST(FormulateLp, ResultMarkerIsCreatedEmpty)
 
 TEST(FormulateLp, RingOfTheReadersJointLimitIsMapped)
 {
-    // Regression: the column map stopped at joint 160 while a ring may have 161 joints.
+    // The largest ring the reader accepts, 159 blocks without a support: its last joint is mapped.
     ScratchFolder scratch;
-    auto s = formulate_fixture(scratch, kTemplate, kSolverPcx, {{"1,1,40,215", "1,1,160,215"}});
-    EXPECT_EQ(s->lp_row_buffers.joint_column_map(1, 1, 161), 4.0 * 161 - 3.0);
+    auto s = formulate_fixture(scratch, kTemplate, kSolverPcx, {{"1,1,40,215", "1,1,159,215"}});
+    EXPECT_EQ(s->lp_row_buffers.joint_column_map(1, 1, 160), 4.0 * 160 - 3.0);
 }
 
 TEST(FormulateLp, RowCountThatDoesNotMatchItsBlocksIsRefused)
