@@ -148,15 +148,13 @@ std::int16_t mark_geometry(std::int16_t pending_change_kind)
     return pending_change_kind == 1 ? 1 : 3;
 }
 
-std::int16_t mark_weights(std::int16_t pending_change_kind)
+std::int16_t mark_change_kind(std::int16_t pending_change_kind, std::int16_t bit)
 {
-    switch (pending_change_kind) {
-        case 0:
-        case 8:
-        case 16:
-        case 24: return static_cast<std::int16_t>(pending_change_kind + 4);
-        default: return pending_change_kind;
-    }
+    constexpr std::int16_t kAllBits =
+        kWeightsChanged | kVerticalPressureChanged | kHorizontalPressureChanged;
+    const std::int16_t others = static_cast<std::int16_t>(kAllBits & ~bit);
+    if ((pending_change_kind & ~others) != 0) return pending_change_kind;  // 1, 3 or holds bit
+    return static_cast<std::int16_t>(pending_change_kind | bit);
 }
 
 int span_tab_index(int span, bool left_abutment_page)

@@ -24,9 +24,17 @@ inline constexpr double kAutomaticAngle = 998.0;
 
 // Kinds of edits since the dialog loaded (pending_change_kind): 0 none, 1 structural, 3 geometry,
 // otherwise a sum of 4 (block weights), 8 (vertical fill pressure) and 16 (horizontal pressure).
+// A kind bit (4, 8 or 16) is added only to 0 or a sum of the other two bits.
+inline constexpr std::int16_t kWeightsChanged = 4;
+inline constexpr std::int16_t kVerticalPressureChanged = 8;
+inline constexpr std::int16_t kHorizontalPressureChanged = 16;
 std::int16_t set_structural(std::int16_t pending_change_kind);
 std::int16_t mark_geometry(std::int16_t pending_change_kind);
-std::int16_t mark_weights(std::int16_t pending_change_kind);
+std::int16_t mark_change_kind(std::int16_t pending_change_kind, std::int16_t bit);
+inline std::int16_t mark_weights(std::int16_t pending_change_kind)
+{
+    return mark_change_kind(pending_change_kind, kWeightsChanged);
+}
 
 // Tab index of span n in the Geometry tab set: 2n - 1, or 2n when the "Abut 1" page exists.
 int span_tab_index(int span, bool left_abutment_page);

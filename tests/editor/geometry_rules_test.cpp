@@ -43,6 +43,15 @@ TEST(EditMarks, StructuralWinsGeometryAndWeightsAddOnlyToPressureKinds)
         EXPECT_EQ(mark_geometry(row.before), row.geometry);
         EXPECT_EQ(mark_weights(row.before), row.weights);
     }
+    // Masonry unit weight, then fill unit weight, then Kp: 4, 12, 28; 1 and 3 stay.
+    std::int16_t kind = 0;
+    kind = mark_change_kind(kind, kWeightsChanged);
+    kind = mark_change_kind(kind, kVerticalPressureChanged);
+    kind = mark_change_kind(kind, kHorizontalPressureChanged);
+    EXPECT_EQ(kind, 28);
+    EXPECT_EQ(mark_change_kind(1, kHorizontalPressureChanged), 1);
+    EXPECT_EQ(mark_change_kind(3, kVerticalPressureChanged), 3);
+    EXPECT_EQ(mark_change_kind(20, kHorizontalPressureChanged), 20);
 }
 
 TEST(GeometryTabs, SpanIndexAndCaptions)
