@@ -1,0 +1,37 @@
+// Axle edits and vehicle names in the vehicle library dialog.
+#include "editor/vehicle_rules.h"
+
+#include <gtest/gtest.h>
+
+namespace tavo {
+namespace {
+
+TEST(VehicleRules, AxleEdits)
+{
+    struct Row {
+        int column;
+        double value;
+        bool empty;
+        bool refused;
+    } rows[] = {
+        {2, -1, false, true},  {3, -5, false, true}, {3, 0, false, true},  {2, 0, false, false},
+        {1, -500, false, false}, {3, 0, true, false}, {3, 12.5, false, false}, {3, -1, true, true},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(axle_edit_refused(row.column, row.value, row.empty), row.refused)
+            << row.column << " " << row.value << " " << row.empty;
+    }
+}
+
+TEST(VehicleRules, Names)
+{
+    EXPECT_EQ(check_vehicle_name(""), VehicleNameCheck::ignored);
+    EXPECT_EQ(check_vehicle_name("\"Big\" truck"), VehicleNameCheck::refused_quote);
+    EXPECT_EQ(check_vehicle_name(" Lorry "), VehicleNameCheck::ok);
+    EXPECT_TRUE(same_vehicle_name("A", "A "));
+    EXPECT_TRUE(same_vehicle_name(" A", "A"));
+    EXPECT_FALSE(same_vehicle_name("A", "a"));
+}
+
+}  // namespace
+}  // namespace tavo
