@@ -1,5 +1,5 @@
 // Geometry page rules: automatic angle, edit marks, tab indices and the validation on OK.
-#include "editor/geometry_rules.h"
+#include "editor/rules/geometry_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Horizontal-pressure options and the passive-zone cells of the Materials pages.
-#include "editor/materials_rules.h"
+#include "editor/rules/materials_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "editor/geometry_rules.h"
+#include "editor/rules/geometry_rules.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // Axle edits and vehicle names in the vehicle library dialog.
-#include "editor/vehicle_rules.h"
+#include "editor/rules/vehicle_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The new-bridge wizard's steps, captions and enabled pages.
-#include "editor/wizard_steps.h"
+#include "editor/rules/wizard_steps.h"
 
 #include <gtest/gtest.h>
 

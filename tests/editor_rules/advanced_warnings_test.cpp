@@ -1,5 +1,5 @@
 // Warnings before changes that may invalidate advanced block properties.
-#include "editor/advanced_warnings.h"
+#include "editor/rules/advanced_warnings.h"
 
 #include <gtest/gtest.h>
 

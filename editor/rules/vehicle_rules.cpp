@@ -1,4 +1,4 @@
-#include "editor/vehicle_rules.h"
+#include "editor/rules/vehicle_rules.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "editor/advanced_warnings.h"
+#include "editor/rules/advanced_warnings.h"
 
 namespace tavo {
 

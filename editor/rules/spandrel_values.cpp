@@ -1,4 +1,4 @@
-#include "editor/spandrel_values.h"
+#include "editor/rules/spandrel_values.h"
 
 #include "project/number_parsing.h"
 

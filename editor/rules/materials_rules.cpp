@@ -1,4 +1,4 @@
-#include "editor/materials_rules.h"
+#include "editor/rules/materials_rules.h"
 
 namespace tavo {
 

@@ -1,4 +1,4 @@
-#include "editor/wizard_steps.h"
+#include "editor/rules/wizard_steps.h"
 
 #include <cctype>
 

@@ -1,5 +1,5 @@
 // Spandrel zone values: load, store and the summary text.
-#include "editor/spandrel_values.h"
+#include "editor/rules/spandrel_values.h"
 
 #include <gtest/gtest.h>
 
