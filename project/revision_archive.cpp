@@ -1,0 +1,358 @@
+#include "project/revision_archive.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+
+#include "platform/errors.h"
+#include "platform/file_replace.h"
+#include "platform/item_reader.h"
+
+namespace tavo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kEndLine = "END";
+constexpr std::string_view kOptionalParameters = "OPTIONAL PARAMETERS";
+constexpr std::string_view kOptionalParametersEntry =
+    "OPTIONAL PARAMETERS\r"
+    "      (eg Crushing strength, user defined points,\r"
+    "       backfill pressures, advanced properties).\r";
+// Header layout: the stamp from character 10, the user from character 33 (counted from 1).
+constexpr std::size_t kStampStart = kArchiveHeaderPrefix.size();
+constexpr std::size_t kUserStart = kStampStart + kRevisionStampLength + 4;
+// "JOB_DETAILS": the current user is its sixth field.
+constexpr int kUserDetailField = 5;
+
+std::string trimmed_blanks(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const std::size_t last = text.find_last_not_of(" \t");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+std::string two_digits(int value)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02d", value);
+    return buffer;
+}
+
+// The lines of a text, without their line ends (CR LF or LF); a final line end adds no line.
+std::vector<std::string> split_lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string joined_with_crlf(const std::vector<std::string>& lines, std::size_t first,
+                             std::size_t last)
+{
+    std::string text;
+    for (std::size_t i = first; i <= last && i < lines.size(); ++i) {
+        text += lines[i];
+        text += "\r\n";
+    }
+    return text;
+}
+
+// A revision found in an archive: its header and its project lines, first to the "END" line
+// (none when the revision stops before one).
+struct ArchivedRevision {
+    std::string stamp;
+    std::string user;
+    std::size_t first_line = 0;
+    std::optional<std::size_t> end_line;
+};
+
+struct ParsedArchive {
+    std::vector<std::string> lines;
+    std::vector<ArchivedRevision> revisions;
+};
+
+ParsedArchive parse_archive(const std::string& text)
+{
+    ParsedArchive archive;
+    archive.lines = split_lines(text);
+    const std::vector<std::string>& lines = archive.lines;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0 && lines[i - 1].empty() && is_revision_header_line(lines[i])) {
+            ArchivedRevision r;
+            r.stamp = lines[i].substr(kStampStart, kRevisionStampLength);
+            r.user = lines[i].size() > kUserStart ? lines[i].substr(kUserStart) : std::string();
+            r.first_line = i + 1;
+            archive.revisions.push_back(std::move(r));
+        } else if (lines[i] == kEndLine && !archive.revisions.empty() &&
+                   !archive.revisions.back().end_line) {
+            archive.revisions.back().end_line = i;
+        }
+    }
+    return archive;
+}
+
+const ArchivedRevision* find_revision(const ParsedArchive& archive, const std::string& stamp)
+{
+    for (const ArchivedRevision& r : archive.revisions) {
+        if (r.stamp == stamp) return &r;
+    }
+    return nullptr;
+}
+
+std::string revision_text(const ParsedArchive& archive, const ArchivedRevision& r)
+{
+    return joined_with_crlf(archive.lines, r.first_line, *r.end_line);
+}
+
+bool is_section_keyword(const std::string& item)
+{
+    if (item == kOptionalParameters) return true;
+    if (item.empty()) return false;
+    const char c = item.front();
+    return c == 'L' || c == 'M' || c == 'B' || c == 'P' || c == 'S';
+}
+
+std::string ends_early_text(const std::string& which)
+{
+    return "The comparison could not be made: " + which + " ends before its END line.";
+}
+
+}  // namespace
+
+std::string revision_stamp(const LocalTime& time)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%s/%s/%04d %s:%s:%s", two_digits(time.day).c_str(),
+                  two_digits(time.month).c_str(), time.year, two_digits(time.hour).c_str(),
+                  two_digits(time.minute).c_str(), two_digits(time.second).c_str());
+    return buffer;
+}
+
+std::string revision_header_line(const LocalTime& time, std::string_view user)
+{
+    return std::string(kArchiveHeaderPrefix) + revision_stamp(time) + "    " +
+           trimmed_blanks(user);
+}
+
+bool is_revision_header_line(std::string_view line)
+{
+    if (!line.starts_with(kArchiveHeaderPrefix)) return false;
+    if (line.size() < kStampStart + kRevisionStampLength) return false;
+    constexpr std::string_view kPattern = "00/00/0000 00:00:00";
+    const std::string_view stamp = line.substr(kStampStart, kRevisionStampLength);
+    for (std::size_t i = 0; i < kPattern.size(); ++i) {
+        const bool digit = stamp[i] >= '0' && stamp[i] <= '9';
+        if (kPattern[i] == '0' ? !digit : stamp[i] != kPattern[i]) return false;
+    }
+    // Up to the user name only blanks may follow the stamp.
+    const std::string_view gap = line.substr(kStampStart + kRevisionStampLength, 4);
+    return gap.find_first_not_of(' ') == std::string_view::npos;
+}
+
+fs::path revision_archive_path(const std::string& folder, const std::string& name)
+{
+    return fs::path(folder + name + ".arc");
+}
+
+std::string project_user_name(const fs::path& project)
+{
+    try {
+        ItemReader reader = ItemReader::from_file(project);
+        while (!reader.at_end()) {
+            if (trimmed_blanks(reader.read_line()) != "JOB_DETAILS") continue;
+            std::string item;
+            for (int k = 0; k <= kUserDetailField; ++k) {
+                item = reader.read_item();
+                if (trimmed_blanks(item) == "END_JOB_DETAILS") return {};
+            }
+            return trimmed_blanks(item);
+        }
+    } catch (const std::exception&) {
+        // An unreadable project has no user name to put in the header.
+    }
+    return {};
+}
+
+void append_revision(const fs::path& archive, const fs::path& saved_project, const LocalTime& time,
+                     std::string_view user)
+{
+    const std::vector<std::string> lines = split_lines(read_whole_file(saved_project));
+    std::string entry = "\r\n" + revision_header_line(time, user) + "\r\n";
+    entry += joined_with_crlf(lines, 0, lines.empty() ? 0 : lines.size() - 1);
+
+    const int fd = ::open(archive.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) raise_error(ErrorKind::file, "Cannot open " + archive.string());
+    struct stat before {};
+    bool ok = ::fstat(fd, &before) == 0;
+    std::size_t done = 0;
+    while (ok && done < entry.size()) {
+        const ssize_t n = ::write(fd, entry.data() + done, entry.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else done += static_cast<std::size_t>(n);
+    }
+    if (ok && ::fsync(fd) != 0) ok = false;
+    // A part of an entry is worse than none: cut the archive back to where it ended.
+    if (!ok && done > 0) static_cast<void>(::ftruncate(fd, before.st_size));
+    if (::close(fd) != 0) ok = false;
+    if (!ok) raise_error(ErrorKind::file, "Cannot append to " + archive.string());
+}
+
+std::vector<RevisionEntry> list_revisions(const fs::path& archive)
+{
+    std::vector<RevisionEntry> entries;
+    std::string text;
+    try {
+        text = read_whole_file(archive);
+    } catch (const TavoError&) {
+        return entries;
+    }
+    const ParsedArchive parsed = parse_archive(text);
+    for (const ArchivedRevision& r : parsed.revisions) {
+        entries.push_back({static_cast<int>(entries.size()) + 1, r.stamp, r.user});
+    }
+    return entries;
+}
+
+RestoreOutcome restore_revision(const fs::path& archive, const std::string& stamp,
+                                const fs::path& working_copy)
+{
+    std::string text;
+    try {
+        text = read_whole_file(archive);
+    } catch (const TavoError&) {
+        return RestoreOutcome::archive_unreadable;
+    }
+    const ParsedArchive parsed = parse_archive(text);
+    const ArchivedRevision* revision = find_revision(parsed, stamp);
+    if (revision == nullptr) return RestoreOutcome::stamp_not_found;
+    if (!revision->end_line) return RestoreOutcome::no_end;
+    try {
+        replace_file_contents(working_copy, revision_text(parsed, *revision));
+    } catch (const TavoError&) {
+        return RestoreOutcome::write_failed;
+    }
+    return RestoreOutcome::restored;
+}
+
+std::string restore_failure_text(RestoreOutcome outcome, const std::string& stamp)
+{
+    switch (outcome) {
+        case RestoreOutcome::restored: return {};
+        case RestoreOutcome::archive_unreadable: return "The revision archive could not be read.";
+        case RestoreOutcome::stamp_not_found:
+            return "The revision of " + stamp + " is not in the revision archive.";
+        case RestoreOutcome::no_end:
+            return "The revision of " + stamp +
+                   " is incomplete in the revision archive (it has no END line).";
+        case RestoreOutcome::write_failed:
+            return "The project could not be replaced by the revision of " + stamp + ".";
+    }
+    return {};
+}
+
+ComparisonReport report_revision_differences(const fs::path& archive, const std::string& stamp,
+                                             RevisionComparison comparison,
+                                             const fs::path& working_copy)
+{
+    std::string archive_text;
+    try {
+        archive_text = read_whole_file(archive);
+    } catch (const TavoError&) {
+        return {false, restore_failure_text(RestoreOutcome::archive_unreadable, stamp)};
+    }
+    const ParsedArchive parsed = parse_archive(archive_text);
+    const ArchivedRevision* selected = find_revision(parsed, stamp);
+    if (selected == nullptr) {
+        return {false, restore_failure_text(RestoreOutcome::stamp_not_found, stamp)};
+    }
+    if (!selected->end_line) return {false, ends_early_text("the revision of " + stamp)};
+    const std::string s_text = revision_text(parsed, *selected);
+
+    std::string o_text;
+    const std::string o_label = comparison == RevisionComparison::selected_with_first
+                                    ? "revision 1"
+                                    : "the current project";
+    if (comparison == RevisionComparison::selected_with_first) {
+        const ArchivedRevision& first = parsed.revisions.front();
+        if (!first.end_line) return {false, ends_early_text(o_label)};
+        o_text = revision_text(parsed, first);
+    } else {
+        std::vector<std::string> lines;
+        try {
+            lines = split_lines(read_whole_file(working_copy));
+        } catch (const TavoError&) {
+            return {false, "The current project could not be read."};
+        }
+        std::optional<std::size_t> end;
+        for (std::size_t i = 0; i < lines.size() && !end; ++i) {
+            if (lines[i] == kEndLine) end = i;
+        }
+        if (!end) return {false, ends_early_text(o_label)};
+        o_text = joined_with_crlf(lines, 0, *end);
+    }
+
+    ItemReader o_items(o_text);
+    ItemReader s_items(s_text);
+    std::string report;
+    std::string section;
+    bool optional_part = false;
+    for (bool stop = false; !stop;) {
+        // O holds its "END" line, so its "END" item stops the loop before O runs out.
+        if (o_items.at_end()) return {false, ends_early_text(o_label)};
+        const std::string a = o_items.read_item();
+        // Past its own "END" the selected revision has nothing left to match.
+        const std::string b = s_items.at_end() ? std::string() : s_items.read_item();
+        if (is_section_keyword(a)) {
+            if (!optional_part) {
+                section = a + "\r";
+                if (a != b && a != kOptionalParameters) {
+                    report = kGlobalChangesText;
+                    stop = true;
+                }
+                if (a == kOptionalParameters) optional_part = true;
+            }
+        } else if (a != kEndLine) {
+            if (section == std::string(kOptionalParameters) + "\r") {
+                section = kOptionalParametersEntry;
+            }
+            if (a != b) {
+                report += section;
+                section.clear();
+            }
+        } else {
+            stop = true;
+        }
+    }
+    if (report.empty()) report = kIdenticalFilesText;
+    return {true, report};
+}
+
+void compare_revisions(MessageHost& messages, const fs::path& archive, const std::string& stamp,
+                       RevisionComparison comparison, const fs::path& working_copy)
+{
+    const ComparisonReport r = report_revision_differences(archive, stamp, comparison, working_copy);
+    if (r.complete) {
+        messages.show_message(r.text, MessageIcon::information, MessageButtons::ok,
+                              std::string(kChangesTitle));
+    } else {
+        messages.show_message(r.text, MessageIcon::exclamation, MessageButtons::ok, "TAVO");
+    }
+}
+
+}  // namespace tavo
