@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/intro_frm.h"
 #include "app/main_frm.h"
 #include "app/project_commands.h"
 #include "app/qt_hosts.h"
@@ -42,9 +43,18 @@ int main(int argc, char* argv[])
     window.set_analysis_driver(&driver);
     tavo::StartupHandOver& startup = window.startup();
     tavo::SplashFrm splash(startup, [&window] {
-        // The welcome dialog arrives with the recent-file list; until then the main window
-        // stays without a project and takes the focus back from the closed splash (a desktop
-        // without a window manager gives it to nobody).
+        tavo::IntroActions actions;
+        actions.new_project = [&window] { window.Newfile_Click(); };
+        actions.open_project = [&window] { window.openfileoption_Click(); };
+        actions.open_recent = [&window](int index) {
+            window.recentfile_Click(static_cast<std::int16_t>(index));
+        };
+        actions.do_events = [] { QCoreApplication::processEvents(); };
+        tavo::IntroFrm welcome(window.session().run_folders.settings_folder, std::move(actions),
+                               &window);
+        welcome.exec();
+        // The main window takes the focus back from the closed dialog (a desktop without a
+        // window manager gives it to nobody).
         window.activateWindow();
     });
     window.set_splash(&splash);

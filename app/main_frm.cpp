@@ -25,6 +25,7 @@
 #include <exception>
 
 #include "analysis/run_analysis_step.h"
+#include "app/saved_frm.h"
 #include "app/splash_frm.h"
 #include "app/startup_routines.h"
 #include "solvers/engine_driver.h"
@@ -133,10 +134,12 @@ private:
 MainFrm::MainFrm(MainFrmSeams seams, QWidget* parent)
     : QMainWindow(parent),
       seams_(std::move(seams)),
-      commands_(session_, hosts_, *this, null_driver_)
+      qt_messages_(seams_.messages == nullptr ? std::make_unique<QtMessageHost>(this) : nullptr),
+      commands_(session_, hosts_, *this, null_driver_),
+      save_commands_(session_, seams_.messages != nullptr ? *seams_.messages : *qt_messages_,
+                     *this, seams_.clock != nullptr ? *seams_.clock : system_clock_)
 {
     setObjectName(QStringLiteral("MainFrm"));
-    if (seams_.messages == nullptr) qt_messages_ = std::make_unique<QtMessageHost>(this);
     if (seams_.folders == nullptr) qt_folders_ = std::make_unique<QtFolderHost>();
     if (seams_.events == nullptr) qt_events_ = std::make_unique<QtEventPump>();
 
@@ -164,6 +167,7 @@ MainFrm::MainFrm(MainFrmSeams seams, QWidget* parent)
     polling_window_ = std::make_unique<PollingWindow>(*this);
     run_window_ = std::make_unique<RunWindow>(*this);
     IterationFrm_ = new IterationFrm(session_, this);
+    Saved_Form_ = new SavedFrm(this);
 
     // The form as designed: every member the no-model state disables starts disabled and the
     // drawing shows the workspace colour.
@@ -351,6 +355,12 @@ void MainFrm::build_menus()
     connect(newfile, &QAction::triggered, this, &MainFrm::Newfile_Click);
     connect(open, &QAction::triggered, this, &MainFrm::openfileoption_Click);
     connect(save, &QAction::triggered, this, &MainFrm::Save_Click);
+    connect(items_["SaveAs"], &QAction::triggered, this, &MainFrm::SaveAs_Click);
+    connect(items_["Closefile"], &QAction::triggered, this, &MainFrm::Closefile_Click);
+    for (std::int16_t k = 1; k <= kRecentFileMax; ++k) {
+        connect(recentfile_[static_cast<std::size_t>(k)], &QAction::triggered, this,
+                [this, k] { recentfile_Click(k); });
+    }
     connect(exit, &QAction::triggered, this, &MainFrm::Exitoption_Click);
     connect(go, &QAction::triggered, this, &MainFrm::AnalysisGo_Click);
     connect(about, &QAction::triggered, this, &MainFrm::aboutoption_Click);
@@ -542,7 +552,26 @@ void MainFrm::Form_Load()
     setWindowTitle(QString::fromStdString(main_window_caption()));
     session_.solver_code = kSolverEngine;
     session_.current_load_case = 1.0;
-    // The recent-file entries arrive with the welcome dialog; until then none is shown.
+    const std::optional<RecentFiles> recent =
+        read_recent_files(settings_file_path(session_.run_folders.settings_folder));
+    if (recent) {
+        recent_files_ = *recent;
+        show_recent_entries();
+    }
+}
+
+void MainFrm::show_recent_entries()
+{
+    items_["null10"]->setVisible(true);
+    for (int k = 1; k <= kRecentFileMax; ++k) {
+        QAction* item = recentfile_[static_cast<std::size_t>(k)];
+        const bool used = k <= recent_files_.recent_file_count;
+        if (used) {
+            item->setText(QString::fromStdString(recent_file_caption(
+                k, recent_files_.recent_file_names[static_cast<std::size_t>(k)])));
+        }
+        item->setVisible(used);
+    }
 }
 
 void MainFrm::Form_Activate()
@@ -598,9 +627,28 @@ void MainFrm::initialise_parameters(const std::int16_t& copy_flag)
     commands_.initialise_parameters(copy_flag);
 }
 
-void MainFrm::Save_Click()
+bool MainFrm::Save_Click()
 {
-    // Saving arrives with the Save command; nothing can be edited before then.
+    return save_commands_.Save_Click();
+}
+
+bool MainFrm::SaveAs_Click()
+{
+    return save_commands_.SaveAs_Click();
+}
+
+void MainFrm::Closefile_Click()
+{
+    save_commands_.Closefile_Click();
+}
+
+void MainFrm::recentfile_Click(std::int16_t Index)
+{
+    if (Index < 1 || Index > recent_files_.recent_file_count) return;
+    std::string path = recent_file_path(recent_files_, Index);
+    std::int16_t have_path = 1;
+    commands_.open_project_file(have_path, path);
+    clear_block_overrides();
 }
 
 void MainFrm::AnalysisGo_Click()
@@ -795,7 +843,7 @@ bool MainFrm::save_enabled() const
 
 std::int16_t MainFrm::prompt_to_save()
 {
-    return seams_.prompt_to_save ? seams_.prompt_to_save() : std::int16_t{3};
+    return seams_.prompt_to_save ? seams_.prompt_to_save() : save_commands_.prompt_to_save();
 }
 
 std::optional<std::string> MainFrm::choose_project_file(const std::string& folder)
@@ -844,7 +892,41 @@ void MainFrm::set_load_case_maximum(std::int16_t maximum)
 
 void MainFrm::update_recent_files()
 {
-    // The recent-file list arrives with the welcome dialog.
+    const SavedProjectLocation& saved = session_.saved_project_location;
+    move_to_top(recent_files_, saved.saved_project_name, saved.saved_project_folder);
+    show_recent_entries();
+    write_recent_files(settings_file_path(session_.run_folders.settings_folder), recent_files_);
+}
+
+void MainFrm::show_saved_notice(const std::string& text)
+{
+    Saved_Form_->show_notice(QString::fromStdString(text));
+}
+
+std::optional<std::string> MainFrm::choose_save_file(const std::string& file)
+{
+    if (seams_.choose_save_file) return seams_.choose_save_file(file);
+    QFileDialog dialog(this, QStringLiteral("Save As"), QString::fromStdString(file),
+                       QStringLiteral("TAVO data files (*.tvx)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // No question when the chosen file exists; the read-only box is not offered.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    dialog.selectFile(QString::fromStdString(file));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().front().toStdString();
+}
+
+void MainFrm::set_summary_enabled(bool enabled)
+{
+    set_control_enabled(MainFrmControl::summary, enabled);
+}
+
+void MainFrm::show_closed_pointers()
+{
+    Picture1_->set_mouse_pointer(kPointerDefault);
 }
 
 void MainFrm::clear_block_overrides()
@@ -937,9 +1019,8 @@ void MainFrm::closeEvent(QCloseEvent* event)
         const MessageAnswer answer =
             hosts_.messages->show_message(std::string(kSaveQuestionText), MessageIcon::exclamation,
                                           MessageButtons::yes_no_cancel, "TAVO");
-        if (answer == MessageAnswer::yes) {
-            Save_Click();
-        } else if (answer != MessageAnswer::no) {
+        // A save that failed keeps the program running with its changes.
+        if (answer == MessageAnswer::yes ? !Save_Click() : answer != MessageAnswer::no) {
             event->ignore();
             return;
         }

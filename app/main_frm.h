@@ -25,7 +25,10 @@
 #include "app/project_commands.h"
 #include "app/qt_hosts.h"
 #include "app/real_analysis_driver.h"
+#include "app/recent_files.h"
+#include "app/save_commands.h"
 #include "app/splash_frm.h"
+#include "platform/clock.h"
 #include "platform/host.h"
 
 class QAction;
@@ -48,9 +51,13 @@ struct MainFrmSeams {
     std::function<void()> end_program;
     // The Open dialog starting in a folder: the chosen path or nothing; QFileDialog when empty.
     std::function<std::optional<std::string>(const std::string& folder)> choose_project_file;
-    // The save question (1 cancel, 2 saved, 3 not saved). Until saving exists nothing can be
-    // saved, so the default answers 3.
+    // The save question (1 cancel, 2 saved, 3 not saved); the real question when empty.
     std::function<std::int16_t()> prompt_to_save;
+    // The Save As dialog starting at a file: the chosen full name or nothing; QFileDialog when
+    // empty.
+    std::function<std::optional<std::string>(const std::string& file)> choose_save_file;
+    // The clock of the archive's revision headers; the system clock when null.
+    const Clock* clock = nullptr;
     // Shows the iteration history window modally and returns once it is hidden again;
     // QDialog::exec when empty.
     std::function<void(IterationFrm&)> show_history_modal;
@@ -59,10 +66,12 @@ struct MainFrmSeams {
 // Positions of Toolbar1 that carry a button.
 inline constexpr int kToolbarPositions = 16;
 
-inline constexpr std::string_view kSaveQuestionText = "Do you want to save the current input file?";
+
+class SavedFrm;
 
 class MainFrm : public QMainWindow,
                 public ProjectShell,
+                public SaveShell,
                 public MainWindowServices,
                 public EngineExitHost,
                 public EngineTimerHost {
@@ -101,7 +110,15 @@ public:
     void open_project_file(std::int16_t& have_path, std::string& path);
     void initialise_parameters(const std::int16_t& copy_flag);
     void Exitoption_Click();
-    void Save_Click();
+    // Save, Save As: true once the project file holds the working copy.
+    bool Save_Click();
+    bool SaveAs_Click();
+    void Closefile_Click();
+    // The File menu's recent entry Index (1 to 4).
+    void recentfile_Click(std::int16_t Index);
+    SaveCommands& save_commands() { return save_commands_; }
+    const RecentFiles& recent_files() const { return recent_files_; }
+    SavedFrm& Saved_Form() { return *Saved_Form_; }
 
     // Menu states.
     void VisProps() override;   // model loaded
@@ -159,6 +176,12 @@ public:
     void clear_block_overrides() override;
     void start_new_bridge_wizard() override;
 
+    // SaveShell (the members shared with ProjectShell serve both)
+    void show_saved_notice(const std::string& text) override;
+    std::optional<std::string> choose_save_file(const std::string& file) override;
+    void set_summary_enabled(bool enabled) override;
+    void show_closed_pointers() override;
+
     // EngineExitHost: the steps of the exit path, each taken at most once per run.
     bool project_dirty() const override;
     void change_directory(const std::string& folder) override;
@@ -177,6 +200,8 @@ private:
     void build_menus();
     void build_toolbar();
     void build_central_area();
+    // The File menu's recent entries from recent_files_; the separator null10 shown.
+    void show_recent_entries();
     QAction* add_item(QMenu* menu, const char* name, const QString& caption,
                       const QKeySequence& shortcut = {});
     void set_control_enabled(MainFrmControl control, bool enabled);
@@ -202,6 +227,10 @@ private:
     NullAnalysisDriver null_driver_;
     AnalysisDriver* driver_ = &null_driver_;
     ProjectCommands commands_;
+    SystemClock system_clock_;
+    SaveCommands save_commands_;
+    RecentFiles recent_files_;
+    SavedFrm* Saved_Form_ = nullptr;
     QTimer* Timer1_ = nullptr;
     class PollingWindow;
     std::unique_ptr<PollingWindow> polling_window_;

@@ -161,9 +161,14 @@ std::optional<ProjectPathParts> split_project_path(const std::string& path)
         parts.folder = path.substr(0, slash + 1);
         name = path.substr(slash + 1);
     }
-    if (name.size() < 4) return std::nullopt;
-    parts.extension = name.substr(name.size() - 3);
-    parts.stem = name.substr(0, name.size() - 4);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos) {
+        parts.stem = name;
+    } else {
+        parts.stem = name.substr(0, dot);
+        parts.extension = name.substr(dot + 1);
+    }
+    if (parts.stem.empty()) return std::nullopt;
     return parts;
 }
 
@@ -369,9 +374,13 @@ OpenOutcome ProjectCommands::open_chosen_file(const std::string& chosen)
         shell_.VisProps();
         initialise_parameters(0);
         set_status("");
-        shell_.update_recent_files();
     } catch (const std::exception&) {
         return not_found();
+    }
+    try {
+        shell_.update_recent_files();
+    } catch (const std::exception&) {
+        // The project is open; a settings file that cannot be written only loses the list.
     }
     return OpenOutcome::opened;
 }

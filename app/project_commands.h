@@ -93,10 +93,10 @@ enum class OpenOutcome {
     not_found,            // missing, unreadable or broken: "No such file, or path incorrect"
 };
 
-// A chosen project file split as the Open command splits it: the folder up to and including
-// the last "/" (empty without one), the file name's last three characters as the extension
-// and the file name less its last four characters as the stem. Nothing when the file name is
-// shorter than four characters.
+// A chosen project file split at its real suffix: the folder up to and including the last
+// "/" (empty without one), the file name up to its last "." as the stem and what follows that
+// "." as the extension (without a "." the whole name is the stem and the extension is empty).
+// Nothing when the stem is empty.
 struct ProjectPathParts {
     std::string folder;
     std::string stem;

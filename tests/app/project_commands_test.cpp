@@ -312,18 +312,32 @@ TEST(NewCommand, KeepsTheOpenProjectWhenTheWorkingCopyCannotBeWritten)
 
 // ---- Open -----------------------------------------------------------------------------------
 
-TEST(SplitProjectPath, TakesTheLastThreeCharactersAsTheExtension)
+TEST(SplitProjectPath, TakesTheNameApartAtItsRealSuffix)
 {
-    const auto parts = split_project_path("/home/u/notes.txt");
-    ASSERT_TRUE(parts);
-    EXPECT_EQ(parts->folder, "/home/u/");
-    EXPECT_EQ(parts->stem, "notes");
-    EXPECT_EQ(parts->extension, "txt");
-    const auto bare = split_project_path("old.dat");
-    ASSERT_TRUE(bare);
-    EXPECT_EQ(bare->folder, "");
-    EXPECT_EQ(bare->stem, "old");
-    EXPECT_FALSE(split_project_path("/home/u/ab"));
+    struct Row {
+        const char* path;
+        const char* folder;
+        const char* stem;
+        const char* extension;
+    };
+    // A fault guarded: the last four characters were taken for the suffix ("myproj" gave "my").
+    const Row rows[] = {
+        {"/home/u/notes.txt", "/home/u/", "notes", "txt"},
+        {"old.dat", "", "old", "dat"},
+        {"/home/u/myproj", "/home/u/", "myproj", ""},
+        {"/home/u/a.json", "/home/u/", "a", "json"},
+        {"/home/u/ab", "/home/u/", "ab", ""},
+        {"/home/u.d/arch.v2.tvx", "/home/u.d/", "arch.v2", "tvx"},
+    };
+    for (const Row& row : rows) {
+        const auto parts = split_project_path(row.path);
+        ASSERT_TRUE(parts) << row.path;
+        EXPECT_EQ(parts->folder, row.folder) << row.path;
+        EXPECT_EQ(parts->stem, row.stem) << row.path;
+        EXPECT_EQ(parts->extension, row.extension) << row.path;
+    }
+    EXPECT_FALSE(split_project_path("/home/u/"));
+    EXPECT_FALSE(split_project_path("/home/u/.tvx"));
 }
 
 TEST(OpenCommand, RefusesANonProjectAndLeavesEverythingAsItWas)
@@ -435,12 +449,15 @@ TEST(OpenCommand, ReportsMissingAndBrokenFilesAsNotFound)
     EXPECT_EQ(f.open(f.user + "ok.tvx"), OpenOutcome::opened);
 }
 
-TEST(OpenCommand, ASettingsFailureAfterLoadingShowsNotFound)
+TEST(OpenCommand, ASettingsFileThatCannotBeWrittenDoesNotUndoTheOpen)
 {
+    // A fault guarded: the failed rewrite of the recent-file list was reported as a missing
+    // project although the project had been opened.
     Fixture f;
     write_file(fs::path(f.user) / "b.tvx", fixture("template.tvx"));
     f.shell.fail_recent_files = true;
-    EXPECT_EQ(f.open(f.user + "b.tvx"), OpenOutcome::not_found);
+    EXPECT_EQ(f.open(f.user + "b.tvx"), OpenOutcome::opened);
+    EXPECT_TRUE(f.messages.shown.empty());
     EXPECT_EQ(f.session.saved_project_location.saved_project_name, "b");
     EXPECT_EQ(f.driver.modes, std::vector<std::int16_t>{-1});
 }

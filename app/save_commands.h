@@ -1,0 +1,98 @@
+// Save, Save As, Close and the question "Do you want to save the current input file?": the
+// working copy is copied back over the user's project file (never half-written), the saved
+// text appended to the project's revision archive, the recent-file list updated and the save
+// notice shown. The window is reached through SaveShell, so every command runs headless.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "analysis/session.h"
+#include "platform/clock.h"
+#include "platform/host.h"
+
+namespace tavo {
+
+inline constexpr std::string_view kSaveFailureText =
+    "A problem has occurred whilst saving the file.\r\n"
+    "Check that the disk is not full or write protected.";
+inline constexpr std::string_view kSaveQuestionText = "Do you want to save the current input file?";
+
+// Answer codes of prompt_to_save.
+inline constexpr std::int16_t kSaveAnswerCancel = 1;
+inline constexpr std::int16_t kSaveAnswerSaved = 2;
+inline constexpr std::int16_t kSaveAnswerNotSaved = 3;
+// Set beforehand by a caller that saves later itself: Yes then does not save at once.
+inline constexpr std::int16_t kSaveAnswerDeferred = 4;
+
+// "File has been saved as: " & name & ".tvx".
+std::string saved_notice_text(const std::string& saved_project_name);
+
+// The main window as the save commands see it.
+class SaveShell {
+public:
+    virtual ~SaveShell() = default;
+    // True while an analysis runs: Close does nothing then.
+    virtual bool shows_hourglass() const = 0;
+    virtual std::int16_t dirty_flag() const = 0;
+    virtual void set_dirty_flag(std::int16_t value) = 0;
+    virtual void set_caption(const std::string& caption) = 0;
+    // Lists the saved project first among the recent files; may raise ErrorKind::file.
+    virtual void update_recent_files() = 0;
+    // Shows the save notice without waiting; it hides itself after about 2 s.
+    virtual void show_saved_notice(const std::string& text) = 0;
+    // The Save As dialog starting at `file`: the chosen full name, or nothing on Cancel.
+    virtual std::optional<std::string> choose_save_file(const std::string& file) = 0;
+    // The View menu's "&Report output".
+    virtual void set_summary_enabled(bool enabled) = 0;
+    // Menus and toolbar into the no-model state.
+    virtual void VisProps2() = 0;
+    // After Close: the drawing's default arrow and an empty coordinate read-out.
+    virtual void show_closed_pointers() = 0;
+};
+
+class SaveCommands {
+public:
+    // Nothing is owned; every object must outlive the commands.
+    SaveCommands(AnalysisSession& session, MessageHost& messages, SaveShell& shell,
+                 const Clock& clock);
+
+    // Save. Returns true once the project file holds the working copy; false when nothing
+    // was saved (no project, a save already running, or Cancel after a failure). A failure
+    // while packing or copying asks Retry/Cancel: Retry runs the whole save again, Cancel
+    // leaves the dirty flag and the project file as they were. A failure to add the revision
+    // asks the same; the project file is saved by then, so Cancel still returns true.
+    bool Save_Click();
+
+    // Save As: the dialog, then Save under the chosen folder and name (the name less its real
+    // suffix, ".tvx" added). Returns what Save returned; false after Cancel.
+    bool SaveAs_Click();
+
+    // Close: asks first while dirty; then the no-model state. The working copy, the saved
+    // location and the recent files stay.
+    void Closefile_Click();
+
+    // Asks the question (Yes/No/Cancel, exclamation, "TAVO") and returns the answer code, also
+    // kept in save_prompt_answer: 1 Cancel (or a Yes whose save failed), 2 saved, 3 not saved.
+    // A save_prompt_answer of 4 beforehand makes Yes answer 2 without saving.
+    std::int16_t prompt_to_save();
+
+    std::int16_t save_prompt_answer = 0;
+
+    bool save_running() const { return save_running_; }
+
+private:
+    enum class StepResult { done, retry, cancel };
+    StepResult ask_after_failure();
+    bool save_once(bool& retry);
+
+    AnalysisSession& session_;
+    MessageHost& messages_;
+    SaveShell& shell_;
+    const Clock& clock_;
+    bool save_running_ = false;
+};
+
+}  // namespace tavo
