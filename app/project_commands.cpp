@@ -1,8 +1,6 @@
 #include "app/project_commands.h"
 
-#include <fcntl.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
@@ -14,6 +12,7 @@
 #include "analysis/table_bounds.h"
 #include "app/menu_states.h"
 #include "platform/errors.h"
+#include "platform/file_replace.h"
 #include "platform/item_reader.h"
 #include "project/project_format.h"
 #include "project/span_file_packing.h"
@@ -76,25 +75,6 @@ private:
 void copy_file_over(const fs::path& from, const fs::path& to)
 {
     fs::copy_file(from, to, fs::copy_options::overwrite_existing);
-}
-
-// Replaces `target` with the bytes of `source` only once they are complete beside it.
-void replace_file_with_copy(const fs::path& source, const fs::path& target)
-{
-    std::string pattern =
-        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    if (target.parent_path().empty()) pattern = "." + target.filename().string() + ".XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) raise_error(ErrorKind::file, "cannot write beside " + target.string());
-    ::close(fd);
-    try {
-        copy_file_over(source, pattern);
-        fs::rename(pattern, target);
-    } catch (...) {
-        std::error_code ec;
-        fs::remove(pattern, ec);
-        raise_error(ErrorKind::file, "cannot write " + target.string());
-    }
 }
 
 // The count line of a shape group: a whole number of lines, at most nine digits (more lines
@@ -203,7 +183,7 @@ ConversionOutcome convert_old_project(const std::string& folder, const std::stri
             }
         }
         pack_span_geometry_files(scratch_base, ".dat");
-        replace_file_with_copy(scratch_base.string() + ".dat", converted);
+        replace_file_with_copy_of(scratch_base.string() + ".dat", converted);
     } catch (const std::exception&) {
         return ConversionOutcome::failed;
     }
