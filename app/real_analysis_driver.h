@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "analysis/analysis_neighbours.h"
@@ -56,6 +57,8 @@ struct RealDriverTargets {
     QScrollBar* hscroll = nullptr;
     QScrollBar* vscroll = nullptr;
     RunControlWindow* run_window = nullptr;  // the run control's view of the window
+    // The window's report of the analysis just ended; nothing is written when empty.
+    std::function<void()> write_report;
 };
 
 class RealAnalysisDriver final : public AnalysisDriver {
@@ -73,8 +76,11 @@ public:
     void start_analysis() override;
     void run_lp_solver() override;
     void post_process_solution() override;
-    // The report writer does not exist yet: does nothing.
-    void write_rtf_report() override {}
+    // The window's report (targets' write_report).
+    void write_rtf_report() override
+    {
+        if (targets_.write_report) targets_.write_report();
+    }
     std::int32_t close_engine_bridge(EngineExitHost& exit_host) override;
     EngineLibrary* engine() override { return &engine_; }
 
