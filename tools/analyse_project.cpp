@@ -1,9 +1,10 @@
-// analyse_project [--solver CODE] [--picture FILE.png] [--input-picture FILE.png] PROJECT.tvx
+// analyse_project [--solver CODE] [--digits N] [--picture FILE.png] [--input-picture FILE.png]
+//                 PROJECT.tvx
 //   (CODE 10, the engine, or 0, the internal simplex)
 // Runs one analysis of a project without a window: the project (with its geometry and
 // abutment-profile files) is copied into a scratch working folder, the model is built and
 // handed to the solver road, the solve is awaited, and one line per load case is printed:
-//   case <n> <load factor>      (6 significant digits; -99999 for no solution)
+//   case <n> <load factor>      (6 significant digits, N with --digits; -99999 for no solution)
 //   critical <n>
 //   total_ms <milliseconds>
 // --input-picture saves the drawing of the model as read (the input drawing), --picture the drawing
@@ -299,7 +300,6 @@ int run_internal_simplex(AnalysisSession& session, HostServices& hosts, Headless
 
     const std::int16_t case_count = session.analysis_load_cases.load_case_count;
     const SimplexCaseStore& store = solvers.case_store();
-    std::cout << std::setprecision(6);
     for (std::int16_t c = 1; c <= case_count; ++c) {
         const SimplexCaseSolution* kept = store.find(c);
         const double factor = kept != nullptr ? kept->load_factor : kNoSolutionLoadFactor;
@@ -316,7 +316,7 @@ int run_internal_simplex(AnalysisSession& session, HostServices& hosts, Headless
 
 int usage()
 {
-    std::cerr << "usage: analyse_project [--solver CODE] [--picture FILE.png] "
+    std::cerr << "usage: analyse_project [--solver CODE] [--digits N] [--picture FILE.png] "
                  "[--input-picture FILE.png] PROJECT.tvx\n";
     return kExitUsage;
 }
@@ -403,7 +403,6 @@ int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures
     }
 
     const std::int16_t case_count = session.analysis_load_cases.load_case_count;
-    std::cout << std::setprecision(6);
     for (std::int16_t c = 1; c <= case_count; ++c) {
         session.current_load_case = c;
         if (c == finished_case) {
@@ -431,6 +430,7 @@ int main(int argc, char** argv)
     std::int16_t solver_code = kSolverEngine;
     std::string project;
     PictureFiles picture_files;
+    int digits = 6;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--picture" || arg == "--input-picture") {
@@ -448,6 +448,10 @@ int main(int argc, char** argv)
             } catch (const std::exception&) {
                 return usage();
             }
+        } else if (arg == "--digits") {
+            if (i + 1 >= argc) return usage();
+            digits = std::atoi(argv[++i]);
+            if (digits < 1 || digits > 17) return usage();
         } else if (!project.empty() || arg.empty() || arg[0] == '-') {
             return usage();
         } else {
@@ -455,6 +459,7 @@ int main(int argc, char** argv)
         }
     }
     if (project.empty()) return usage();
+    std::cout << std::setprecision(digits);
     if (solver_code != kSolverEngine && solver_code != kSolverInternalSimplex) {
         std::cerr << "solver road " << solver_code << " is not available yet\n";
         return kExitUsage;
