@@ -131,6 +131,28 @@ private:
     MainFrm& w_;
 };
 
+// The main window as the Properties dialog's OK and Cancel reach it.
+class MainFrm::PropertiesWindow final : public PropertiesHost {
+public:
+    explicit PropertiesWindow(MainFrm& window) : w_(window) {}
+    void set_dirty_flag(std::int16_t value) override { w_.set_dirty_flag(value); }
+    void clear_picture_and_status() override
+    {
+        w_.clear_picture();
+        w_.set_status_text("");
+    }
+    void VisProps() override { w_.VisProps(); }
+    void VisProps2() override { w_.VisProps2(); }
+    void initialise_parameters(std::int16_t copy_flag) override
+    {
+        w_.initialise_parameters(copy_flag);
+    }
+    void set_load_case_maximum(std::int16_t maximum) override { w_.set_load_case_maximum(maximum); }
+
+private:
+    MainFrm& w_;
+};
+
 MainFrm::MainFrm(MainFrmSeams seams, QWidget* parent)
     : QMainWindow(parent),
       seams_(std::move(seams)),
@@ -165,6 +187,12 @@ MainFrm::MainFrm(MainFrmSeams seams, QWidget* parent)
     Timer1_->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1_, &QTimer::timeout, this, &MainFrm::Timer1_Timer);
     polling_window_ = std::make_unique<PollingWindow>(*this);
+    properties_window_ = std::make_unique<PropertiesWindow>(*this);
+    properties_commands_ = std::make_unique<PropertiesCommands>(session_, *properties_window_,
+                                                                hosts_.messages, this);
+    if (seams_.show_properties_modal) {
+        properties_commands_->set_show_modal(seams_.show_properties_modal);
+    }
     run_window_ = std::make_unique<RunWindow>(*this);
     IterationFrm_ = new IterationFrm(session_, this);
     Saved_Form_ = new SavedFrm(this);
@@ -365,6 +393,17 @@ void MainFrm::build_menus()
     connect(go, &QAction::triggered, this, &MainFrm::AnalysisGo_Click);
     connect(about, &QAction::triggered, this, &MainFrm::aboutoption_Click);
     connect(items_["IterativeReport"], &QAction::triggered, this, &MainFrm::IterativeReport_Click);
+    const std::pair<const char*, PropertiesLauncher> launchers[] = {
+        {"Geometry", PropertiesLauncher::geometry},
+        {"Materials", PropertiesLauncher::materials},
+        {"loading", PropertiesLauncher::loading},
+        {"Block_Properties", PropertiesLauncher::block_properties},
+        {"Constraints", PropertiesLauncher::constraints},
+        {"Comments", PropertiesLauncher::comments}};
+    for (const auto& [name, launcher] : launchers) {
+        connect(items_[name], &QAction::triggered, this,
+                [this, launcher = launcher] { properties_launch(launcher); });
+    }
 }
 
 void MainFrm::build_toolbar()
@@ -435,6 +474,31 @@ void MainFrm::build_toolbar()
     connect(toolbar_button(1), &QAction::triggered, this, &MainFrm::openfileoption_Click);
     connect(toolbar_button(2), &QAction::triggered, this, &MainFrm::Save_Click);
     connect(toolbar_button(13), &QAction::triggered, this, &MainFrm::AnalysisGo_Click);
+    for (int position : {4, 5, 6}) {
+        QAction* button = toolbar_button(position);
+        connect(button, &QAction::triggered, this, [this, button] { Toolbar1_ButtonClick(button); });
+    }
+}
+
+void MainFrm::properties_launch(PropertiesLauncher launcher)
+{
+    properties_commands_->launch(launcher);
+}
+
+// The toolbar's keys, compared exactly; Open, Save and Analyse are connected directly.
+void MainFrm::Toolbar1_ButtonClick(QAction* button)
+{
+    switch (toolbar_command(button->data().toString().toStdString())) {
+    case ToolbarCommand::open: openfileoption_Click(); break;
+    case ToolbarCommand::save: Save_Click(); break;
+    case ToolbarCommand::geometry: properties_launch(PropertiesLauncher::geometry); break;
+    case ToolbarCommand::materials: properties_launch(PropertiesLauncher::materials); break;
+    case ToolbarCommand::loading: properties_launch(PropertiesLauncher::loading); break;
+    case ToolbarCommand::analyse: AnalysisGo_Click(); break;
+    case ToolbarCommand::zoom_in:
+    case ToolbarCommand::zoom_out:
+    case ToolbarCommand::none: break;
+    }
 }
 
 void MainFrm::build_central_area()
@@ -931,7 +995,7 @@ void MainFrm::show_closed_pointers()
 
 void MainFrm::clear_block_overrides()
 {
-    // The per-block override marks belong to the Properties dialog, which is not built yet.
+    if (properties_commands_) properties_commands_->clear_block_overrides();
 }
 
 void MainFrm::start_new_bridge_wizard()

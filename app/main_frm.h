@@ -23,6 +23,7 @@
 #include "app/menu_states.h"
 #include "app/picture_box.h"
 #include "app/project_commands.h"
+#include "app/properties_commands.h"
 #include "app/qt_hosts.h"
 #include "app/real_analysis_driver.h"
 #include "app/recent_files.h"
@@ -61,6 +62,9 @@ struct MainFrmSeams {
     // Shows the iteration history window modally and returns once it is hidden again;
     // QDialog::exec when empty.
     std::function<void(IterationFrm&)> show_history_modal;
+    // Shows the Properties dialog modally and returns once it is closed; QDialog::exec when
+    // empty.
+    std::function<void(Properties_form&)> show_properties_modal;
 };
 
 // Positions of Toolbar1 that carry a button.
@@ -146,6 +150,11 @@ public:
     // table road runs every pass before it returns), the engine's polling timer Timer1
     // (stopped at interval 0) and its tick.
     void AnalysisGo_Click();
+    // The Properties menu (Geometry_Click, Materials_Click, loading_Click,
+    // Block_Properties_Click, Constraints_Click, Comments_Click) and the toolbar's keys.
+    void properties_launch(PropertiesLauncher launcher);
+    void Toolbar1_ButtonClick(QAction* button);
+    PropertiesCommands& properties_commands() { return *properties_commands_; }
     // The history window again, modally (View menu "Iterati&ve analysis report").
     void IterativeReport_Click();
     IterationFrm& iteration_frm() { return *IterationFrm_; }
@@ -227,6 +236,9 @@ private:
     NullAnalysisDriver null_driver_;
     AnalysisDriver* driver_ = &null_driver_;
     ProjectCommands commands_;
+    class PropertiesWindow;
+    std::unique_ptr<PropertiesWindow> properties_window_;
+    std::unique_ptr<PropertiesCommands> properties_commands_;
     SystemClock system_clock_;
     SaveCommands save_commands_;
     RecentFiles recent_files_;

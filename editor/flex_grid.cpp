@@ -3,6 +3,7 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <algorithm>
 
 #include "platform/errors.h"
 
@@ -128,7 +129,10 @@ QRect FlexGrid::cellRect(int row, int col) const
 
 void FlexGrid::setColumnWidthTwips(int col, int twips)
 {
-    if (col >= 0 && col < columnCount()) setColumnWidth(col, twips_to_pixels(twips));
+    // Never narrower than the column's texts need in this font.
+    if (col >= 0 && col < columnCount()) {
+        setColumnWidth(col, std::max(twips_to_pixels(twips), sizeHintForColumn(col)));
+    }
 }
 
 void FlexGrid::mousePressEvent(QMouseEvent* event)

@@ -42,6 +42,7 @@ public:
     // Rectangle of a cell in the grid's own coordinates (the viewport's offset added).
     QRect cellRect(int row, int col) const;
 
+    // Column width in twips, widened to fit the column's present texts.
     void setColumnWidthTwips(int col, int twips);
 
 signals:

@@ -12,6 +12,7 @@
 #include "analysis/project_reader_numbers.h"
 #include "editor/block_rows.h"
 #include "editor/properties_form.h"
+#include "editor/rules/spandrel_values.h"
 #include "platform/errors.h"
 #include "platform/item_reader.h"
 #include "platform/number_text.h"
@@ -120,18 +121,11 @@ private:
         f_.Pier_no_of_blocks[index]->setValue(count("support blocks", 0, kEditorMaxSupportBlocks));
     }
 
-    void spandrel_text(const char* profile_line)
+    // The Global page's spandrel summary after BACKING (horizontal) or the fill profile.
+    void spandrel_text(bool horizontal)
     {
-        std::string text = t_.backing_depth != 0.0f ? "Spandrel void: Backfill and backing"
-                                                    : "Spandrel void: Backfill only";
-        text += kEol;
-        text += profile_line;
-        text += kEol;
-        if (std::string_view(profile_line) == "Backfill profile: Horizontal") {
-            text += "Height of fill (above span 1 springer, mm): " +
-                    editor_number_text(t_.editor_fill_profile.height()) + kEol;
-        }
-        set_spandrel_text(text);
+        set_spandrel_text(spandrel_summary_text(
+            t_.backing_depth, horizontal, editor_number_text(t_.editor_fill_profile.height())));
     }
 
     void set_spandrel_text(std::string text)
@@ -151,9 +145,7 @@ private:
         const std::string fill_height = number_text();
         t_.editor_fill_profile = EditorFillProfile{};
         t_.editor_fill_profile.points[1][2] = to_single(leading_number(fill_height));
-        set_spandrel_text(std::string("Spandrel void: Backfill only") + kEol +
-                          "Backfill profile: Horizontal" + kEol +
-                          "Height of fill (above span 1 springer, mm): " + fill_height + kEol);
+        set_spandrel_text(spandrel_summary_text(0.0f, true, fill_height));
         f_.GlBridgeWidth->setValue(number());
         f_.GlSpandWidth->setValue(number());
         number();
@@ -353,7 +345,7 @@ private:
     {
         t_.backing_depth = to_single(number());
         in_.read_item();
-        spandrel_text("Backfill profile: Horizontal");
+        spandrel_text(true);
     }
 
     void fill_profile()
@@ -368,7 +360,7 @@ private:
                 t_.editor_fill_profile.points[static_cast<std::size_t>(p)] = {0.0f, x, y};
             }
         }
-        spandrel_text("Fill profile: User-defined");
+        spandrel_text(false);
     }
 
     // The next block record of a glue or changes list; false at its end (a first item that

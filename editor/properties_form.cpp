@@ -15,6 +15,7 @@
 
 #include "editor/project_file_reader.h"
 #include "editor/project_file_writer.h"
+#include "editor/rules/geometry_rules.h"
 #include "project/number_parsing.h"
 
 namespace tavo {
@@ -173,7 +174,9 @@ bool Properties_form::Form_Load()
     if (!context_.model_file_stem.empty()) read_project_file(*this, path);
     // 6. Automatic abutment angles.
     for (int i = 1; i <= span_count() && i < kSpanSlots; ++i) {
-        const double angle = automatic_abutment_angle(Spanspan[i]->value(), SpanRise[i]->value());
+        // A span or rise that gives no angle leaves the field at 998, as it was stored.
+        const double angle = automatic_springing_angle(Spanspan[i]->value(), SpanRise[i]->value())
+                                 .value_or(kAutomaticAngleMark);
         angabutcheck1[i]->setChecked(abutangtext1[i]->value() == kAutomaticAngleMark);
         if (abutangtext1[i]->value() == kAutomaticAngleMark) abutangtext1[i]->setValue(angle);
         if (abutangtext2[i]->value() == kAutomaticAngleMark) {

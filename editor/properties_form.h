@@ -233,8 +233,6 @@ public:
 
     // Number of spans as the dialog shows it (GlSpans index + 1; 0 without a selection).
     int span_count() const;
-    // The Auto-calculate angle of a span, rad: atan(L / (4 h) - h / L) to 3 decimals.
-    static double automatic_abutment_angle(double span, double rise);
 
     // Cancel, Esc and the close box: the tables go back to their state after the last load.
     void reject() override;

@@ -14,6 +14,7 @@
 
 #include "editor/editor_widgets.h"
 #include "editor/properties_form.h"
+#include "editor/rules/geometry_rules.h"
 
 namespace tavo {
 namespace {
@@ -78,6 +79,7 @@ void Properties_form::build_geometry_pages()
     GlSpandWidth->hide();
     backfill_depth = make_field(Frame6, "backfill_depth", 0, 50000, 0);
     backfill_depth->hide();
+    Frame6->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     form->addRow(Frame6);
 
     geometry_frames = new QStackedWidget(this);
@@ -229,6 +231,7 @@ void Properties_form::SpanNrings_Click(int span)
     FlexGrid* grid = SpanRings[span];
     grid->setRows(rings + 1);
     for (int r = 1; r <= rings; ++r) grid->setTextMatrix(r, 0, " " + std::to_string(r));
+    grid->resizeColumnsToContents();
 }
 
 void Properties_form::SpanNpoints_Click(int span)
@@ -240,23 +243,17 @@ void Properties_form::SpanNpoints_Click(int span)
     for (int p = 1; p <= points; ++p) grid->setTextMatrix(p, 0, std::to_string(p));
 }
 
-double Properties_form::automatic_abutment_angle(double span, double rise)
-{
-    const double angle = std::atan(span / (4.0 * rise) - rise / span);
-    return std::floor(angle * 1000.0 + 0.5) / 1000.0;
-}
-
 void Properties_form::angabutcheck1_Click(int span)
 {
     if (span < 1 || span >= kSpanSlots) return;
     const bool automatic = angabutcheck1[span]->isChecked();
     abutangtext1[span]->setFieldEnabled(!automatic);
     abutangtext2[span]->setFieldEnabled(!automatic);
-    if (automatic && Spanspan[span]->value() > 0 && SpanRise[span]->value() > 0) {
-        const double angle =
-            automatic_abutment_angle(Spanspan[span]->value(), SpanRise[span]->value());
-        abutangtext1[span]->setValue(angle);
-        abutangtext2[span]->setValue(angle);
+    if (!automatic) return;
+    if (const auto angle =
+            automatic_springing_angle(Spanspan[span]->value(), SpanRise[span]->value())) {
+        abutangtext1[span]->setValue(*angle);
+        abutangtext2[span]->setValue(*angle);
     }
 }
 

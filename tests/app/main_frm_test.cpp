@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "analysis/run_analysis_step.h"
+#include "editor/properties_form.h"
 #include "platform/errors.h"
 #include "support/fakes.h"
 #include "support/recording_engine.h"
@@ -89,6 +90,9 @@ struct Window {
     int ends = 0;
     int prompts = 0;
     int modal_reports = 0;
+    // Captions of the Properties dialogs shown, in order; on_properties acts on each.
+    std::vector<std::string> properties_shown;
+    std::function<void(Properties_form&)> on_properties;
     std::int16_t prompt_answer = 3;
     std::unique_ptr<MainFrm> frm;
     std::string settings;
@@ -107,6 +111,10 @@ struct Window {
         };
         seams.choose_project_file = [](const std::string&) { return std::nullopt; };
         seams.show_history_modal = [this](IterationFrm&) { ++modal_reports; };
+        seams.show_properties_modal = [this](Properties_form& form) {
+            properties_shown.push_back(form.windowTitle().toStdString());
+            if (on_properties) on_properties(form);
+        };
         frm = std::make_unique<MainFrm>(seams);
         settings = scratch.folder("settings");
         working = scratch.folder("temp/tvx42");
@@ -526,6 +534,59 @@ TEST(MainFrm, EngineTickThatRaisesIsShownAndStopsThePolling)
     EXPECT_EQ(w.frm->status_text(), "Analysis aborted");
     EXPECT_TRUE(w.frm->menu_item(MainFrmControl::AnalysisGo)->isEnabled());
     EXPECT_FALSE(w.frm->shows_hourglass());
+}
+
+}  // namespace
+}  // namespace tavo
+
+namespace tavo {
+namespace {
+
+TEST(MainFrm, PropertiesMenuToolbarAndKeysOpenTheDialogForTheirLauncher)
+{
+    Window w;
+    w.open(std::string(TAVO_FIXTURES_DIR) + "/../../examples/two_span.tvx");
+    const std::pair<const char*, const char*> items[] = {
+        {"Geometry", "Properties - Geometry"},
+        {"Materials", "Properties - Materials"},
+        {"loading", "Properties - Loading Cases"},
+        {"Block_Properties", "Advanced Properties"},
+        {"Constraints", "Advanced Properties"},
+        {"Comments", "Properties - Project Details"}};
+    std::vector<std::string> expected;
+    for (const auto& [item, caption] : items) {
+        w.frm->findChild<QAction*>(QString::fromLatin1(item))->trigger();
+        expected.emplace_back(caption);
+    }
+    for (int position : {4, 5, 6}) w.frm->toolbar_button(position)->trigger();
+    expected.insert(expected.end(), {"Properties - Geometry", "Properties - Materials",
+                                     "Properties - Loading Cases"});
+    EXPECT_EQ(w.properties_shown, expected);
+}
+
+TEST(MainFrm, PropertiesOkRewritesTheWorkingCopyMarksDirtyAndRebuilds)
+{
+    Window w;
+    w.open(std::string(TAVO_FIXTURES_DIR) + "/../../examples/two_span.tvx");
+    w.on_properties = [](Properties_form& form) {
+        form.Spanspan[1]->setValue(8500);
+        form.Save_and_exit_button_Click();
+    };
+    w.frm->menu_item(MainFrmControl::Geometry)->trigger();
+    EXPECT_NE(read_file(w.working + "temp.tvx").find("SPANDATA_1\r\n8500,"), std::string::npos);
+    EXPECT_EQ(w.frm->dirty_flag(), 1);
+    EXPECT_EQ(w.driver.modes, (std::vector<std::int16_t>{-1, -1}));
+
+    const std::string before = read_file(w.working + "temp.tvx");
+    w.on_properties = [](Properties_form& form) {
+        form.Spanspan[1]->setValue(9000);
+        form.quit_button_Click();
+    };
+    w.frm->set_dirty_flag(0);
+    w.frm->menu_item(MainFrmControl::Geometry)->trigger();
+    EXPECT_EQ(read_file(w.working + "temp.tvx"), before);
+    EXPECT_EQ(w.frm->dirty_flag(), 0);
+    EXPECT_EQ(w.driver.modes.size(), 2u);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "editor/project_file_reader.h"
 #include "editor/project_file_writer.h"
 #include "editor_fixture.h"
+#include "platform/errors.h"
 #include "project/span_file_packing.h"
 
 namespace tavo::testing {
@@ -242,8 +243,8 @@ TEST(EditorReader, BrokenFilesAreRefusedAndLeaveDialogAndWorkingCopyAsTheyWere)
     }
 }
 
-// Every file of the reader's fuzz corpus through the editor reader: refused or read, never a
-// crash or a sanitizer report.
+// Every file of the reader's fuzz corpus through the editor reader, into one dialog: refused or
+// read, never a crash or a sanitizer report.
 TEST(EditorReader, FuzzCorpusNeverCrashes)
 {
     const fs::path corpus = kFixtures / ".." / "fuzz" / "corpus";
@@ -256,8 +257,11 @@ TEST(EditorReader, FuzzCorpusNeverCrashes)
     Properties_form form(context);
     int files = 0;
     for (const auto& entry : fs::directory_iterator(corpus)) {
-        fs::copy_file(entry.path(), scratch.path() / "temp.tvx", fs::copy_options::overwrite_existing);
-        check_project_file_for_editor(form, scratch.path() / "temp.tvx");
+        try {
+            read_project_file(form, entry.path());
+        } catch (const TavoError&) {
+            // A malformed file: refused.
+        }
         ++files;
     }
     EXPECT_GT(files, 0);
