@@ -54,6 +54,7 @@ struct AnalysisSession {
     ThrustResults thrust_results;
     CrushingIterationSettings crushing_iteration_settings;
     GrossDisplacementState gross_displacement_state;
+    GrossDisplacementTracker gross_displacement_tracker;
 
     JobDetails job_details;
     DisplayFlags display_flags;

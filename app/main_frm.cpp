@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -216,6 +217,9 @@ RealDriverTargets MainFrm::driver_targets()
     t.hscroll = hscroll1_;
     t.vscroll = vscroll1_;
     t.run_window = run_window_.get();
+    t.iteration_report_shown = [this] {
+        return IterationFrm_ != nullptr && IterationFrm_->OKButton()->text() == QStringLiteral("OK");
+    };
     return t;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "analysis/analysis_neighbours.h"
@@ -12,6 +13,7 @@
 #include "app/analysis_driver.h"
 #include "formulation/formulate_lp.h"
 #include "output/plot_bridge.h"
+#include "output/plot_ring_steps.h"
 #include "platform/drawing_surface.h"
 #include "platform/host.h"
 #include "solvers/engine_library.h"
@@ -56,6 +58,9 @@ struct RealDriverTargets {
     QScrollBar* hscroll = nullptr;
     QScrollBar* vscroll = nullptr;
     RunControlWindow* run_window = nullptr;  // the run control's view of the window
+    // Whether the iteration history shows its final report (its button reads "OK"); may be
+    // empty: the history then counts as not loaded.
+    std::function<bool()> iteration_report_shown;
 };
 
 class RealAnalysisDriver final : public AnalysisDriver {
@@ -91,6 +96,7 @@ private:
     NoFormulation formulation_;
     EngineRoadSolvers solvers_;
     QtScrollBars scroll_bars_;
+    TableRoadRingSteps ring_steps_;
     Plotter plotter_;
     AnalysisNeighbours neighbours_;
     TableRoadSolvers table_solvers_;

@@ -209,10 +209,17 @@ void RunControl::post_process_solution()
         window_.set_analyse_enabled(true);
         return;
     }
-    if (gross_on && gross.gross_displacement_run == 2.0) gross.displaced_geometry_written = 1.0;
     window_.set_solver_menu_enabled(true);
     window_.show_idle_pointers();
     if (!gross_on) return;
+    // Only the drawing that wrote the joint records marks the displaced geometry as written.
+    if (gross.displaced_geometry_written != 1.0) {
+        if (hosts_.messages != nullptr) {
+            hosts_.messages->show_message(kGrossNoDisplacedGeometryText, MessageIcon::exclamation,
+                                          MessageButtons::ok, kGrossDisplacementTitle);
+        }
+        return;
+    }
 
     if (hosts_.messages != nullptr) {
         hosts_.messages->show_message(

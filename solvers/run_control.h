@@ -18,6 +18,11 @@ namespace tavo {
 inline constexpr const char* kAnalysisAbortedStatus = "Analysis aborted";
 inline constexpr const char* kGrossDisplacementTitle = "Gross displacement analysis";
 inline constexpr const char* kGrossHistoryExtension = ".grd";
+// A gross-displacement pass whose solution was not drawn with its joint records (no solution,
+// or a drawing that failed) leaves nothing for the next pass to build on.
+inline constexpr const char* kGrossNoDisplacedGeometryText =
+    "The displaced geometry of this pass could not be recorded: the gross displacement "
+    "analysis cannot be repeated.";
 
 // What the run control does to the main window.
 class RunControlWindow {

@@ -1,12 +1,19 @@
 // analyse_project [--solver CODE] [--digits N] [--picture FILE.png] [--input-picture FILE.png]
-//                 PROJECT.tvx
-//   (CODE 10, the engine, or 0, the internal simplex)
+//                 [--gross-passes N] PROJECT.tvx
+//   (CODE 10, the engine, or 0, the internal simplex; --gross-passes N 1 to 100, default 1: how
+//   many passes a gross-displacement project runs at most on solver 0, answering Yes to the
+//   question whether to go on until then)
 // Runs one analysis of a project without a window: the project (with its geometry and
 // abutment-profile files) is copied into a scratch working folder, the model is built and
 // handed to the solver road, the solve is awaited, and one line per load case is printed:
 //   case <n> <load factor>      (6 significant digits, N with --digits; -99999 for no solution)
 //   critical <n>
+//   passes <n>                  (solver 0, when the analysis ran more than one pass)
 //   total_ms <milliseconds>
+// With solver 0 the passes run as the window runs them (the crushing iterations of a
+// finite-strength project, the automatic gross-displacement passes), each drawn, offscreen when
+// no picture is asked for, since the drawing finds the next pass's crushing depths; the
+// iteration history goes to stderr as "history: LINE", and the case lines give the last pass.
 // --input-picture saves the drawing of the model as read (the input drawing), --picture the drawing
 // after the analysis (the critical case's mechanism on the engine road), each at kPictureWidth x
 // kPictureHeight pixels; the format follows the extension (".png" or ".bmp"). Only these options
@@ -34,9 +41,11 @@
 #include "analysis/analysis_neighbours.h"
 #include "analysis/run_analysis_step.h"
 #include "analysis/session.h"
+#include "app/engine_polling.h"
 #include "app/qt_drawing_surface.h"
 #include "formulation/formulate_lp.h"
 #include "output/plot_bridge.h"
+#include "output/plot_ring_steps.h"
 #include "platform/errors.h"
 #include "platform/host.h"
 #include "solvers/engine_driver.h"
@@ -67,13 +76,21 @@ constexpr auto kSolveCap = std::chrono::minutes(10);
 const std::vector<std::string> kCompanionExtensions = {".tv1", ".tv2", ".tv3", ".tv4", ".tv5",
                                                        ".tv6", ".tv7", ".tv8", ".adl", ".adr"};
 
-// Message boxes on stderr; every question is answered with its cautious choice.
+// Message boxes on stderr; every question is answered with its cautious choice, except that
+// the question whether a gross-displacement analysis goes on is answered Yes while
+// `gross_repeats` lasts.
 class StderrMessages final : public MessageHost {
 public:
+    int gross_repeats = 0;
+
     MessageAnswer show_message(const std::string& text, MessageIcon, MessageButtons buttons,
                                const std::string& title) override
     {
         std::cerr << title << ": " << text << '\n';
+        if (title == kGrossContinueTitle && text == kGrossContinueQuestion && gross_repeats > 0) {
+            --gross_repeats;
+            return MessageAnswer::yes;
+        }
         switch (buttons) {
         case MessageButtons::ok:
         case MessageButtons::ok_cancel:
@@ -268,18 +285,89 @@ void print_elapsed(std::chrono::steady_clock::time_point started)
               << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << '\n';
 }
 
-// Solver code 0: the run control's three steps on the internal simplex, every load case solved.
+// The drawing area when no picture is asked for: without area, so the plotter draws nothing,
+// yet its steps run (the table road's thrust and crushing depths come from the drawing).
+class NoPictureSurface final : public DrawingSurface {
+public:
+    int width() const override { return 0; }
+    int height() const override { return 0; }
+
+protected:
+    void do_scale(double, double, double, double) override {}
+    void do_set_fill_style(FillStyle) override {}
+    void do_set_draw_width(int) override {}
+    void do_line(double, double, double, double, OptionalColour) override {}
+    void do_box(double, double, double, double, OptionalColour, bool) override {}
+    void do_circle(double, double, double, OptionalColour) override {}
+    void do_point(double, double, OptionalColour) override {}
+    void do_text(double, double, const std::string&) override {}
+    void do_clear() override {}
+    bool do_save_picture(const std::string&) override { return false; }
+};
+
+// The main window as the table road's passes see it: no menus or pointers; the iteration
+// history goes to stderr as "history: LINE".
+class HeadlessPassWindow final : public EnginePollingWindow {
+public:
+    explicit HeadlessPassWindow(AnalysisSession& session, HostServices& hosts,
+                                AnalysisNeighbours& neighbours)
+        : session_(session), hosts_(hosts), neighbours_(neighbours)
+    {
+    }
+    void stop_poll_timer() override {}
+    void set_default_pointers() override {}
+    void initialise_parameters() override {}
+    void apply_menu_state(MenuState) override {}
+    void set_control_enabled(MainFrmControl, bool) override {}
+    void clear_picture() override {}
+    void show_load_case(std::int16_t, std::int16_t) override {}
+    void run_analysis_step(std::int16_t& mode) override
+    {
+        tavo::run_analysis_step(session_, hosts_, neighbours_, mode);
+    }
+    std::string status_text() const override { return {}; }
+    void add_history_line(const std::string& line) override
+    {
+        std::cerr << "history: " << line << '\n';
+    }
+    void show_history() override {}
+    void complete_history() override {}
+    void write_rtf_report() override {}
+
+private:
+    AnalysisSession& session_;
+    HostServices& hosts_;
+    AnalysisNeighbours& neighbours_;
+};
+
+// The run control's three steps as the window's driver offers them.
+class RunControlDriver final : public AnalysisDriver {
+public:
+    explicit RunControlDriver(RunControl& control) : control_(control) {}
+    void run_analysis_step(std::int16_t&) override {}
+    std::int32_t close_engine_bridge(EngineExitHost&) override { return 0; }
+    void start_analysis() override { control_.start_analysis(); }
+    void run_lp_solver() override { control_.run_lp_solver(); }
+    void post_process_solution() override { control_.post_process_solution(); }
+
+private:
+    RunControl& control_;
+};
+
+// Solver code 0: the passes of the window's table road (crushing iterations of a finite-strength
+// project, repeated gross-displacement passes), each drawn (offscreen without --picture), then
+// every load case's factor of the last pass.
 int run_internal_simplex(AnalysisSession& session, HostServices& hosts, HeadlessWindow& window,
                          PictureArea* pictures, std::chrono::steady_clock::time_point started)
 {
     TableRoadSolvers solvers;
     DefaultModelSteps model;
     LpFormulation formulation;
-    NoPlotter no_plotter;
-    std::unique_ptr<PlotterServices> drawing =
-        pictures != nullptr ? pictures->plotter(nullptr) : nullptr;
-    PlotterServices* plotter = drawing ? drawing.get() : &no_plotter;
-    AnalysisNeighbours neighbours{&model, &formulation, &solvers, plotter, &window};
+    TableRoadRingSteps ring_steps;
+    NoPictureSurface no_picture;
+    DrawingSurface& surface = pictures != nullptr ? pictures->surface() : no_picture;
+    Plotter plotter(PlotTargets{&surface, nullptr, nullptr, nullptr, &ring_steps});
+    AnalysisNeighbours neighbours{&model, &formulation, &solvers, &plotter, &window};
 
     std::int16_t mode = kModeLoadModel;
     run_analysis_step(session, hosts, neighbours, mode);
@@ -290,13 +378,17 @@ int run_internal_simplex(AnalysisSession& session, HostServices& hosts, Headless
     if (pictures != nullptr && !pictures->save_input()) return kExitFailed;
     HeadlessRunWindow run_window;
     RunControl control(session, hosts, neighbours, run_window, solvers.case_store());
-    control.start_analysis();
+    RunControlDriver driver(control);
+    HeadlessPassWindow pass_window(session, hosts, neighbours);
+    const TableRoadRun run = run_table_road_analysis(session, hosts, driver, pass_window);
     if (session.model_invalid) {
         std::cerr << "analyse_project: the programme could not be assembled\n";
         return kExitFailed;
     }
-    control.run_lp_solver();
-    control.post_process_solution();
+    if (run.aborted) {
+        std::cerr << "analyse_project: the analysis was aborted\n";
+        return kExitFailed;
+    }
 
     const std::int16_t case_count = session.analysis_load_cases.load_case_count;
     const SimplexCaseStore& store = solvers.case_store();
@@ -309,6 +401,7 @@ int run_internal_simplex(AnalysisSession& session, HostServices& hosts, Headless
         std::cout << "case " << c << ' ' << factor << '\n';
     }
     std::cout << "critical " << session.current_load_case << '\n';
+    if (run.passes > 1) std::cout << "passes " << run.passes << '\n';
     print_elapsed(started);
     if (pictures != nullptr && !pictures->save_result()) return kExitFailed;
     return kExitOk;
@@ -317,11 +410,12 @@ int run_internal_simplex(AnalysisSession& session, HostServices& hosts, Headless
 int usage()
 {
     std::cerr << "usage: analyse_project [--solver CODE] [--digits N] [--picture FILE.png] "
-                 "[--input-picture FILE.png] PROJECT.tvx\n";
+                 "[--input-picture FILE.png] [--gross-passes N] PROJECT.tvx\n";
     return kExitUsage;
 }
 
-int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures)
+int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures,
+        int gross_passes)
 {
     const auto started = std::chrono::steady_clock::now();
     std::error_code exists_ec;
@@ -341,6 +435,7 @@ int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures
     session.solver_code = solver_code;
 
     StderrMessages messages;
+    messages.gross_repeats = gross_passes - 1;
     HeadlessWindow window;
     NullEventPump events;
     HostServices hosts;
@@ -428,6 +523,7 @@ int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures
 int main(int argc, char** argv)
 {
     std::int16_t solver_code = kSolverEngine;
+    int gross_passes = 1;
     std::string project;
     PictureFiles picture_files;
     int digits = 6;
@@ -437,6 +533,16 @@ int main(int argc, char** argv)
             if (i + 1 >= argc || argv[i + 1][0] == '\0') return usage();
             const std::string file = fs::absolute(argv[++i]).string();
             (arg == "--picture" ? picture_files.result : picture_files.input) = file;
+        } else if (arg == "--gross-passes") {
+            if (i + 1 >= argc) return usage();
+            const std::string count = argv[++i];
+            try {
+                std::size_t used = 0;
+                gross_passes = std::stoi(count, &used);
+                if (used != count.size() || gross_passes < 1 || gross_passes > 100) return usage();
+            } catch (const std::exception&) {
+                return usage();
+            }
         } else if (arg == "--solver") {
             if (i + 1 >= argc) return usage();
             const std::string code = argv[++i];
@@ -474,7 +580,8 @@ int main(int argc, char** argv)
         pictures.emplace(picture_files);
     }
     try {
-        return run(fs::absolute(project), solver_code, pictures ? &*pictures : nullptr);
+        return run(fs::absolute(project), solver_code, pictures ? &*pictures : nullptr,
+                   gross_passes);
     } catch (const std::exception& e) {
         std::cerr << "analyse_project: " << e.what() << '\n';
         return kExitFailed;
