@@ -27,6 +27,7 @@
 
 #include "analysis/run_analysis_step.h"
 #include "app/saved_frm.h"
+#include "app/solver_menu.h"
 #include "app/splash_frm.h"
 #include "app/startup_routines.h"
 #include "solvers/engine_driver.h"
@@ -220,6 +221,7 @@ RealDriverTargets MainFrm::driver_targets()
     t.iteration_report_shown = [this] {
         return IterationFrm_ != nullptr && IterationFrm_->OKButton()->text() == QStringLiteral("OK");
     };
+    t.load_case_spinner = UpDown1_;
     return t;
 }
 
@@ -240,6 +242,33 @@ QAction* MainFrm::add_item(QMenu* menu, const char* name, const QString& caption
     menu->addAction(action);
     items_[name] = action;
     return action;
+}
+
+void MainFrm::connect_solver_menu()
+{
+    SolverMenuCallbacks c;
+    c.item = [this](std::string_view name) -> QAction* {
+        const auto it = items_.find(name);
+        return it != items_.end() ? it->second : nullptr;
+    };
+    c.enable_analyse = [this] {
+        set_control_enabled(MainFrmControl::AnalysisGo, true);
+        set_control_enabled(MainFrmControl::toolbar_Analyse, true);
+    };
+    c.clear_picture = [this] { clear_picture(); };
+    c.set_status_text = [this](const std::string& text) { set_status_text(text); };
+    c.post_process_solution = [this] { driver_->post_process_solution(); };
+    solver_menu_ = std::make_unique<SolverMenuActions>(std::move(c));
+    using Handler = void (*)(AnalysisSession&, SolverMenuWindow&);
+    const std::pair<const char*, Handler> handlers[] = {
+        {"intopt", &intopt_Click},       {"PCx", &PCx_Click},
+        {"Extoptdos", &Extoptdos_Click}, {"New_engine_optimiser", &New_engine_optimiser_Click},
+        {"Extoptwin", &Extoptwin_Click}, {"open_post", &open_post_Click},
+    };
+    for (const auto& [name, handler] : handlers) {
+        connect(items_[name], &QAction::triggered, this,
+                [this, handler = handler] { handler(session_, *solver_menu_); });
+    }
 }
 
 void MainFrm::build_menus()
@@ -366,6 +395,7 @@ void MainFrm::build_menus()
         a->setVisible(s.visible);
         a->setEnabled(s.enabled);
     }
+    connect_solver_menu();
     analysis->addSeparator()->setVisible(false);
     QAction* options = add_item(analysis, "Analysis_options", QStringLiteral("&Options"));
     options->setVisible(false);

@@ -43,6 +43,8 @@ class QToolBar;
 
 namespace tavo {
 
+class SolverMenuActions;
+
 // Replaceable services of the window; empty members take the Qt forms.
 struct MainFrmSeams {
     MessageHost* messages = nullptr;  // Qt message boxes over the window
@@ -207,6 +209,8 @@ protected:
 
 private:
     void build_menus();
+    // The hidden Solver submenu's and "Open output file"'s handlers on their actions.
+    void connect_solver_menu();
     void build_toolbar();
     void build_central_area();
     // The File menu's recent entries from recent_files_; the separator null10 shown.
@@ -265,6 +269,7 @@ private:
     EngineHistoryListing history_listing_;
 
     std::map<std::string, QAction*, std::less<>> items_;
+    std::unique_ptr<SolverMenuActions> solver_menu_;
     std::array<QAction*, 5> recentfile_{};
     std::array<QAction*, kToolbarPositions + 1> toolbar_buttons_{};
     std::map<ViewMenuItem, QAction*> view_items_;

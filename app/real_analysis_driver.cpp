@@ -1,6 +1,8 @@
 #include "app/real_analysis_driver.h"
 
 #include <QScrollBar>
+#include <QSpinBox>
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -58,6 +60,16 @@ void QtScrollBars::set_scroll_value(ScrollBarId bar, std::int16_t value)
     get(bar).setValue(value);
 }
 
+void QtLoadCaseSpinner::set_load_case_maximum(std::int16_t maximum)
+{
+    if (spinner_ != nullptr) spinner_->setMaximum(std::max<int>(1, maximum));
+}
+
+void QtLoadCaseSpinner::set_load_case_value(std::int16_t value)
+{
+    if (spinner_ != nullptr) spinner_->setValue(value);
+}
+
 void RealAnalysisDriver::NoFormulation::formulate_lp(AnalysisSession&, const HostServices&)
 {
     raise_error(ErrorKind::invalid_argument, "formulate_lp is not available on this road");
@@ -65,15 +77,19 @@ void RealAnalysisDriver::NoFormulation::formulate_lp(AnalysisSession&, const Hos
 
 RealAnalysisDriver::RealAnalysisDriver(const RealDriverTargets& targets, std::string program_folder)
     : targets_(checked(targets)),
-      engine_(std::move(program_folder)),
+      engine_(program_folder),
       solvers_(engine_, *targets_.exit_host, *targets_.timer),
       scroll_bars_(*targets_.hscroll, *targets_.vscroll),
       ring_steps_(targets_.iteration_report_shown),
       plotter_(PlotTargets{targets_.surface, &scroll_bars_, &engine_, nullptr, &ring_steps_}),
       neighbours_{&model_, &formulation_, &solvers_, &plotter_, targets_.window},
-      table_neighbours_{&model_, &table_formulation_, &table_solvers_, &plotter_, targets_.window},
+      spinner_(targets_.load_case_spinner),
+      external_solvers_(table_solvers_, external_solvers_beside(program_folder), scripts_,
+                        &spinner_),
+      table_neighbours_{&model_, &table_formulation_, &external_solvers_, &plotter_,
+                        targets_.window},
       run_control_(*targets_.session, *targets_.hosts, table_neighbours_, *targets_.run_window,
-                   table_solvers_.case_store())
+                   table_solvers_.case_store(), &external_solvers_)
 {
 }
 

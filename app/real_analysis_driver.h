@@ -17,11 +17,14 @@
 #include "platform/drawing_surface.h"
 #include "platform/host.h"
 #include "solvers/engine_library.h"
+#include "platform/script_host.h"
 #include "solvers/engine_road.h"
+#include "solvers/external_road.h"
 #include "solvers/run_control.h"
 #include "solvers/table_road.h"
 
 class QScrollBar;
+class QSpinBox;
 
 namespace tavo {
 
@@ -47,6 +50,17 @@ private:
     QScrollBar& vertical_;
 };
 
+// The window's load-case spinner as the PCx reader sets it; does nothing without one.
+class QtLoadCaseSpinner final : public LoadCaseSpinnerHost {
+public:
+    explicit QtLoadCaseSpinner(QSpinBox* spinner) : spinner_(spinner) {}
+    void set_load_case_maximum(std::int16_t maximum) override;
+    void set_load_case_value(std::int16_t value) override;
+
+private:
+    QSpinBox* spinner_;
+};
+
 // Everything the driver borrows from the window; none of it is owned.
 struct RealDriverTargets {
     AnalysisSession* session = nullptr;
@@ -61,11 +75,13 @@ struct RealDriverTargets {
     // Whether the iteration history shows its final report (its button reads "OK"); may be
     // empty: the history then counts as not loaded.
     std::function<bool()> iteration_report_shown;
+    QSpinBox* load_case_spinner = nullptr;   // optional: UpDown1, set by the PCx reader
 };
 
 class RealAnalysisDriver final : public AnalysisDriver {
 public:
-    // program_folder: where the engine library is looked for first (the executable's folder).
+    // program_folder: where the engine library is looked for first (the executable's folder), and
+// where the external solvers' stand-ins are found.
     // Every target must be set (std::invalid_argument otherwise).
     RealAnalysisDriver(const RealDriverTargets& targets, std::string program_folder);
     ~RealAnalysisDriver() override;
@@ -100,6 +116,9 @@ private:
     Plotter plotter_;
     AnalysisNeighbours neighbours_;
     TableRoadSolvers table_solvers_;
+    PosixScriptHost scripts_;
+    QtLoadCaseSpinner spinner_;
+    ExternalRoadSolvers external_solvers_;
     LpFormulation table_formulation_;
     AnalysisNeighbours table_neighbours_;
     RunControl run_control_;

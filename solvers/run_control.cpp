@@ -153,7 +153,7 @@ void RunControl::start_analysis()
 
 void RunControl::run_lp_solver()
 {
-    solver_results_ready_ = 0.0;
+    s_.solver_results_ready = 0.0;
     if (window_.hourglass_shown()) return;
     window_.show_hourglass();
     switch (s_.solver_code) {
@@ -177,11 +177,13 @@ void RunControl::run_lp_solver()
             }
             if (s_.simplex_tableau.simplex_status == SimplexTableau::kSimplexSolved) status("");
             break;
+        // No solver starts after an abort (the MPS write stops on one) or without a programme.
         case kSolverXpressBatch:
-            if (batches_ != nullptr) batches_->start_xpress_batch(s_, hosts_);
+            if (s_.abort_requested == 0 && !s_.model_invalid && batches_ != nullptr)
+                batches_->start_xpress_batch(s_, hosts_);
             break;
         case kSolverPcx:
-            if (s_.abort_requested == 0 && batches_ != nullptr)
+            if (s_.abort_requested == 0 && !s_.model_invalid && batches_ != nullptr)
                 batches_->start_pcx_batch(s_, hosts_);
             break;
         default:

@@ -79,9 +79,10 @@ public:
     void run_lp_solver();
     void post_process_solution();
 
-    // 0.0 from the start of a solve until an external reader has waited for its files.
-    double solver_results_ready() const { return solver_results_ready_; }
-    void set_solver_results_ready(double ready) { solver_results_ready_ = ready; }
+    // 0.0 from the start of a solve until an external reader has waited for its files (kept
+    // in the session, where the readers reach it).
+    double solver_results_ready() const { return s_.solver_results_ready; }
+    void set_solver_results_ready(double ready) { s_.solver_results_ready = ready; }
 
     SimplexLimits limits;
 
@@ -94,7 +95,6 @@ private:
     RunControlWindow& window_;
     SimplexCaseStore& store_;
     ExternalSolverBatches* batches_;
-    double solver_results_ready_ = 0.0;
 };
 
 }  // namespace tavo

@@ -1,4 +1,5 @@
 // analyse_project [--solver CODE] [--digits N] [--picture FILE.png] [--input-picture FILE.png]
+<<<<<<< HEAD
 //                 [--gross-passes N] PROJECT.tvx
 //   (CODE 10, the engine, or 0, the internal simplex; --gross-passes N 1 to 100, default 1: how
 //   many passes a gross-displacement project runs at most on solver 0, answering Yes to the
@@ -7,6 +8,15 @@
 // abutment-profile files) is copied into a scratch working folder, the model is built and
 // handed to the solver road, the solve is awaited, and one line per load case is printed:
 //   case <n> <load factor>      (6 significant digits, N with --digits; -99999 for no solution)
+=======
+//                 PROJECT.tvx
+//   (CODE 10, the engine; 0, the internal simplex; 3, PCx, or 1, XPRESS, both through the
+//   stand-ins built beside this runner)
+// Runs one analysis of a project without a window: the project (with its geometry and
+// abutment-profile files) is copied into a scratch working folder, the model is built and
+// handed to the solver road, the solve is awaited, and one line per load case is printed:
+//   case <n> <load factor>      (6 significant digits, or N; -99999 for no solution)
+>>>>>>> cc9bbd7 (External solver road: MPS file, PCx and XPRESS run scripts and option files, result readers, iteration record, Solver menu handlers, and the pcx and mp-opt stand-ins solving with CLP; analyse_project --solver 3 and 1)
 //   critical <n>
 //   passes <n>                  (solver 0, when the analysis ran more than one pass)
 //   total_ms <milliseconds>
@@ -18,6 +28,8 @@
 // after the analysis (the critical case's mechanism on the engine road), each at kPictureWidth x
 // kPictureHeight pixels; the format follows the extension (".png" or ".bmp"). Only these options
 // start the (offscreen when no display is set) graphics; without them no display is needed.
+// On road 1 every case is solved by its own XPRESS run on the one ".MAT" file, the command
+// script naming the case's right-hand-side set, and the critical case is the lowest factor.
 // Exit status: 0 analysed, 1 the project could not be read, built or solved, 2 bad usage or a
 // solver road that is not available yet. Messages go to stderr as "TITLE: TEXT".
 #include <unistd.h>
@@ -29,6 +41,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <memory>
@@ -48,9 +61,13 @@
 #include "output/plot_ring_steps.h"
 #include "platform/errors.h"
 #include "platform/host.h"
+#include "platform/script_host.h"
+#include "platform/vb_math.h"
 #include "solvers/engine_driver.h"
 #include "solvers/engine_library.h"
 #include "solvers/engine_road.h"
+#include "solvers/external_road.h"
+#include "solvers/mps_writer.h"
 #include "solvers/run_control.h"
 #include "solvers/table_road.h"
 
@@ -407,10 +424,98 @@ int run_internal_simplex(AnalysisSession& session, HostServices& hosts, Headless
     return kExitOk;
 }
 
+// Solver codes 3 and 1: the run control's three steps through the run scripts and the
+// stand-ins, the results read back from their files.
+int run_external_solver(AnalysisSession& session, HostServices& hosts, HeadlessWindow& window,
+                        PictureArea* pictures, std::chrono::steady_clock::time_point started,
+                        const std::string& scratch)
+{
+    TableRoadSolvers table;
+    PosixScriptHost scripts;
+    ExternalSolverSettings settings = external_solvers_beside(program_folder());
+    // A folder of this run's own for the XPRESS scripts, so that runs side by side never share
+    // one; the optimiser is the one built beside the runner.
+    const bool xpress = session.solver_code == kSolverXpressBatch;
+    if (xpress) {
+        const std::string folder = scratch + kXpressFolderName;
+        fs::create_directories(folder);
+        fs::create_symlink(settings.xpress_folder + kXpressProgramName,
+                           folder + kXpressProgramName);
+        settings.xpress_folder = folder;
+    }
+    ExternalRoadSolvers solvers(table, settings, scripts);
+    DefaultModelSteps model;
+    LpFormulation formulation;
+    NoPlotter no_plotter;
+    std::unique_ptr<PlotterServices> drawing =
+        pictures != nullptr ? pictures->plotter(nullptr) : nullptr;
+    PlotterServices* plotter = drawing ? drawing.get() : &no_plotter;
+    AnalysisNeighbours neighbours{&model, &formulation, &solvers, plotter, &window};
+
+    std::int16_t mode = kModeLoadModel;
+    run_analysis_step(session, hosts, neighbours, mode);
+    if (session.model_invalid) {
+        std::cerr << "analyse_project: the model could not be built\n";
+        return kExitFailed;
+    }
+    if (pictures != nullptr && !pictures->save_input()) return kExitFailed;
+    HeadlessRunWindow run_window;
+    RunControl control(session, hosts, neighbours, run_window, table.case_store(), &solvers);
+    control.start_analysis();
+    if (session.model_invalid || session.abort_requested != 0) {
+        std::cerr << "analyse_project: the programme could not be assembled\n";
+        return kExitFailed;
+    }
+
+    const std::int16_t case_count = session.analysis_load_cases.load_case_count;
+    std::vector<double> factors(static_cast<std::size_t>(case_count) + 1, kNoSolutionLoadFactor);
+    long critical = 0;
+    if (xpress) {
+        for (std::int16_t c = 1; c <= case_count; ++c) {
+            std::ofstream(settings.xpress_folder + kXpressCommandScriptName, std::ios::binary)
+                << "rhsname " << rhs_set_name(c) << "\n";
+            control.run_lp_solver();
+            control.post_process_solution();
+            if (session.abort_requested != 0) return kExitFailed;
+            factors[static_cast<std::size_t>(c)] = session.analysis_result.load_factor;
+            if (session.analysis_result.load_factor != kNoSolutionLoadFactor &&
+                (critical == 0 || session.analysis_result.load_factor <
+                                      factors[static_cast<std::size_t>(critical)])) {
+                critical = c;
+            }
+        }
+    } else {
+        control.run_lp_solver();
+        control.post_process_solution();
+        if (session.abort_requested != 0) return kExitFailed;
+        const LoadCaseResults& results = session.load_case_results;
+        for (std::int16_t c = 1; c <= case_count; ++c) {
+            // A case with a message has no load factor, whatever objective its report gave.
+            if (results.solver_messages_by_case(c).empty()) {
+                factors[static_cast<std::size_t>(c)] = results.load_factors_by_case(c);
+            } else {
+                std::cerr << "case " << c << ": " << results.solver_messages_by_case(c) << '\n';
+            }
+        }
+        critical = to_int32(session.current_load_case);
+    }
+    for (std::int16_t c = 1; c <= case_count; ++c) {
+        std::cout << "case " << c << ' ' << factors[static_cast<std::size_t>(c)] << '\n';
+    }
+    std::cout << "critical " << critical << '\n';
+    print_elapsed(started);
+    if (pictures != nullptr && !pictures->save_result()) return kExitFailed;
+    return kExitOk;
+}
+
 int usage()
 {
     std::cerr << "usage: analyse_project [--solver CODE] [--digits N] [--picture FILE.png] "
+<<<<<<< HEAD
                  "[--input-picture FILE.png] [--gross-passes N] PROJECT.tvx\n";
+=======
+                 "[--input-picture FILE.png] PROJECT.tvx\n";
+>>>>>>> cc9bbd7 (External solver road: MPS file, PCx and XPRESS run scripts and option files, result readers, iteration record, Solver menu handlers, and the pcx and mp-opt stand-ins solving with CLP; analyse_project --solver 3 and 1)
     return kExitUsage;
 }
 
@@ -451,6 +556,9 @@ int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures
 
     if (solver_code == kSolverInternalSimplex) {
         return run_internal_simplex(session, hosts, window, pictures, started);
+    }
+    if (solver_code == kSolverPcx || solver_code == kSolverXpressBatch) {
+        return run_external_solver(session, hosts, window, pictures, started, scratch.folder());
     }
 
     DynamicEngineLibrary engine(program_folder());
@@ -523,7 +631,11 @@ int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures
 int main(int argc, char** argv)
 {
     std::int16_t solver_code = kSolverEngine;
+<<<<<<< HEAD
     int gross_passes = 1;
+=======
+    int digits = 6;
+>>>>>>> cc9bbd7 (External solver road: MPS file, PCx and XPRESS run scripts and option files, result readers, iteration record, Solver menu handlers, and the pcx and mp-opt stand-ins solving with CLP; analyse_project --solver 3 and 1)
     std::string project;
     PictureFiles picture_files;
     int digits = 6;
@@ -533,6 +645,7 @@ int main(int argc, char** argv)
             if (i + 1 >= argc || argv[i + 1][0] == '\0') return usage();
             const std::string file = fs::absolute(argv[++i]).string();
             (arg == "--picture" ? picture_files.result : picture_files.input) = file;
+<<<<<<< HEAD
         } else if (arg == "--gross-passes") {
             if (i + 1 >= argc) return usage();
             const std::string count = argv[++i];
@@ -543,6 +656,12 @@ int main(int argc, char** argv)
             } catch (const std::exception&) {
                 return usage();
             }
+=======
+        } else if (arg == "--digits") {
+            if (i + 1 >= argc) return usage();
+            digits = std::atoi(argv[++i]);
+            if (digits < 1 || digits > 17) return usage();
+>>>>>>> cc9bbd7 (External solver road: MPS file, PCx and XPRESS run scripts and option files, result readers, iteration record, Solver menu handlers, and the pcx and mp-opt stand-ins solving with CLP; analyse_project --solver 3 and 1)
         } else if (arg == "--solver") {
             if (i + 1 >= argc) return usage();
             const std::string code = argv[++i];
@@ -566,7 +685,12 @@ int main(int argc, char** argv)
     }
     if (project.empty()) return usage();
     std::cout << std::setprecision(digits);
+<<<<<<< HEAD
     if (solver_code != kSolverEngine && solver_code != kSolverInternalSimplex) {
+=======
+    if (solver_code != kSolverEngine && solver_code != kSolverInternalSimplex &&
+        solver_code != kSolverPcx && solver_code != kSolverXpressBatch) {
+>>>>>>> cc9bbd7 (External solver road: MPS file, PCx and XPRESS run scripts and option files, result readers, iteration record, Solver menu handlers, and the pcx and mp-opt stand-ins solving with CLP; analyse_project --solver 3 and 1)
         std::cerr << "solver road " << solver_code << " is not available yet\n";
         return kExitUsage;
     }
