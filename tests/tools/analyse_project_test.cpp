@@ -231,7 +231,7 @@ TEST_F(AnalyseProjectTest, RefusesWhatItCannotAnalyse)
     const std::vector<Case> cases = {
         {"'" + garbage.string() + "'", 1, "Input file has invalid format"},
         {"'" + (dir_ / "missing.tvx").string() + "'", 1, "no such project file"},
-        {"--solver 3 '" + example.string() + "'", 2, "solver road 3 is not available yet"},
+        {"--solver 2 '" + example.string() + "'", 2, "solver road 2 is not available yet"},
         {"", 2, "usage"},
     };
     for (const Case& c : cases) {
