@@ -1,22 +1,13 @@
 // analyse_project [--solver CODE] [--digits N] [--picture FILE.png] [--input-picture FILE.png]
-<<<<<<< HEAD
 //                 [--gross-passes N] PROJECT.tvx
-//   (CODE 10, the engine, or 0, the internal simplex; --gross-passes N 1 to 100, default 1: how
-//   many passes a gross-displacement project runs at most on solver 0, answering Yes to the
-//   question whether to go on until then)
+//   (CODE 10, the engine; 0, the internal simplex; 3, PCx, or 1, XPRESS, both through the
+//   stand-ins built beside this runner; --gross-passes N 1 to 100, default 1: how many passes a
+//   gross-displacement project runs at most on solver 0, answering Yes to the question whether
+//   to go on until then)
 // Runs one analysis of a project without a window: the project (with its geometry and
 // abutment-profile files) is copied into a scratch working folder, the model is built and
 // handed to the solver road, the solve is awaited, and one line per load case is printed:
 //   case <n> <load factor>      (6 significant digits, N with --digits; -99999 for no solution)
-=======
-//                 PROJECT.tvx
-//   (CODE 10, the engine; 0, the internal simplex; 3, PCx, or 1, XPRESS, both through the
-//   stand-ins built beside this runner)
-// Runs one analysis of a project without a window: the project (with its geometry and
-// abutment-profile files) is copied into a scratch working folder, the model is built and
-// handed to the solver road, the solve is awaited, and one line per load case is printed:
-//   case <n> <load factor>      (6 significant digits, or N; -99999 for no solution)
->>>>>>> cc9bbd7 (External solver road: MPS file, PCx and XPRESS run scripts and option files, result readers, iteration record, Solver menu handlers, and the pcx and mp-opt stand-ins solving with CLP; analyse_project --solver 3 and 1)
 //   critical <n>
 //   passes <n>                  (solver 0, when the analysis ran more than one pass)
 //   total_ms <milliseconds>
@@ -511,11 +502,7 @@ int run_external_solver(AnalysisSession& session, HostServices& hosts, HeadlessW
 int usage()
 {
     std::cerr << "usage: analyse_project [--solver CODE] [--digits N] [--picture FILE.png] "
-<<<<<<< HEAD
                  "[--input-picture FILE.png] [--gross-passes N] PROJECT.tvx\n";
-=======
-                 "[--input-picture FILE.png] PROJECT.tvx\n";
->>>>>>> cc9bbd7 (External solver road: MPS file, PCx and XPRESS run scripts and option files, result readers, iteration record, Solver menu handlers, and the pcx and mp-opt stand-ins solving with CLP; analyse_project --solver 3 and 1)
     return kExitUsage;
 }
 
@@ -631,11 +618,7 @@ int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures
 int main(int argc, char** argv)
 {
     std::int16_t solver_code = kSolverEngine;
-<<<<<<< HEAD
     int gross_passes = 1;
-=======
-    int digits = 6;
->>>>>>> cc9bbd7 (External solver road: MPS file, PCx and XPRESS run scripts and option files, result readers, iteration record, Solver menu handlers, and the pcx and mp-opt stand-ins solving with CLP; analyse_project --solver 3 and 1)
     std::string project;
     PictureFiles picture_files;
     int digits = 6;
@@ -645,7 +628,6 @@ int main(int argc, char** argv)
             if (i + 1 >= argc || argv[i + 1][0] == '\0') return usage();
             const std::string file = fs::absolute(argv[++i]).string();
             (arg == "--picture" ? picture_files.result : picture_files.input) = file;
-<<<<<<< HEAD
         } else if (arg == "--gross-passes") {
             if (i + 1 >= argc) return usage();
             const std::string count = argv[++i];
@@ -656,12 +638,6 @@ int main(int argc, char** argv)
             } catch (const std::exception&) {
                 return usage();
             }
-=======
-        } else if (arg == "--digits") {
-            if (i + 1 >= argc) return usage();
-            digits = std::atoi(argv[++i]);
-            if (digits < 1 || digits > 17) return usage();
->>>>>>> cc9bbd7 (External solver road: MPS file, PCx and XPRESS run scripts and option files, result readers, iteration record, Solver menu handlers, and the pcx and mp-opt stand-ins solving with CLP; analyse_project --solver 3 and 1)
         } else if (arg == "--solver") {
             if (i + 1 >= argc) return usage();
             const std::string code = argv[++i];
@@ -685,12 +661,8 @@ int main(int argc, char** argv)
     }
     if (project.empty()) return usage();
     std::cout << std::setprecision(digits);
-<<<<<<< HEAD
-    if (solver_code != kSolverEngine && solver_code != kSolverInternalSimplex) {
-=======
     if (solver_code != kSolverEngine && solver_code != kSolverInternalSimplex &&
         solver_code != kSolverPcx && solver_code != kSolverXpressBatch) {
->>>>>>> cc9bbd7 (External solver road: MPS file, PCx and XPRESS run scripts and option files, result readers, iteration record, Solver menu handlers, and the pcx and mp-opt stand-ins solving with CLP; analyse_project --solver 3 and 1)
         std::cerr << "solver road " << solver_code << " is not available yet\n";
         return kExitUsage;
     }
