@@ -599,6 +599,7 @@ private:
             const std::int16_t count = int16();
             require(count >= 0 && count <= bounds::kUserPoint, "points of a user-defined shape");
             shape.user_point_count = count;
+            shape.user_span_point_counts(span) = count;
             for (int i = 1; i <= count; ++i) {
                 shape.user_points(span, i, 1) = user_point_coordinate();
                 shape.user_points(span, i, 2) = user_point_coordinate();

@@ -64,6 +64,7 @@ void reset_analysis_state(AnalysisSession& session)
     for (Table2<double>& t : builder.ring_working_tables) t.redim({{0, kSpan}, {0, kSpanWorking}});
     session.spandrel_line_hits.springing_block_numbers.redim({{0, kSpan}, {0, kSide}});
     angles.span_has_user_shape.redim({{0, kSpan}});
+    session.user_shape_input.user_span_point_counts.redim({{0, kUserSpan}});
     model.glued_joint_flags.redim({{0, kSpan}, {0, kRing}, {0, kJoint}});
     loads.adv_char_changes.redim({{0, kChangeRecord}, {0, kChangeField}});
     session.spandrel_line_hits.pressure_block_range.redim({{0, kSpan}, {0, kSide}});

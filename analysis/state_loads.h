@@ -85,6 +85,8 @@ struct UserShapeInput {
     std::int16_t user_point_count = 0;  // points of the span staged last, 3..20
     // (span 0..7, point 0..20, coordinate 0..2) x at 1, y at 2, mm; points beyond the count 0.
     Table3<double> user_points{{0, bounds::kUserSpan}, {0, bounds::kUserPoint}, {0, bounds::kCoordinate}};
+    // (span 0..7) the points the project gives for each user-defined span; cleared by the reset.
+    Table1<std::int16_t> user_span_point_counts{{0, bounds::kUserSpan}};
     std::int16_t user_ring_count = 0;
     Table1<double> user_ring_thicknesses{{0, bounds::kUserRing}};         // mm
     Table1<std::int16_t> user_ring_block_counts{{0, bounds::kUserRing}};

@@ -31,8 +31,7 @@ public:
     virtual void run_lp_solver() {}
     virtual void post_process_solution() {}
 
-    // The project report after the last pass of either road. The report writer does not exist
-    // yet: every driver's call does nothing for now.
+    // The project report after the last pass of either road; a driver without one does nothing.
     virtual void write_rtf_report() {}
 
     // The engine library the window polls while a solve runs; null when the driver has none.

@@ -198,6 +198,9 @@ MainFrm::MainFrm(MainFrmSeams seams, QWidget* parent)
     run_window_ = std::make_unique<RunWindow>(*this);
     IterationFrm_ = new IterationFrm(session_, this);
     Saved_Form_ = new SavedFrm(this);
+    report_commands_ = std::make_unique<ReportCommands>(
+        session_, hosts_.messages, seams_.shell != nullptr ? *seams_.shell : qt_shell_,
+        executable_folder());
 
     // The form as designed: every member the no-model state disables starts disabled and the
     // drawing shows the workspace colour.
@@ -222,6 +225,7 @@ RealDriverTargets MainFrm::driver_targets()
         return IterationFrm_ != nullptr && IterationFrm_->OKButton()->text() == QStringLiteral("OK");
     };
     t.load_case_spinner = UpDown1_;
+    t.write_report = [this] { report_commands_->write_report_after_analysis(iteration_history_); };
     return t;
 }
 
@@ -426,6 +430,12 @@ void MainFrm::build_menus()
     connect(exit, &QAction::triggered, this, &MainFrm::Exitoption_Click);
     connect(go, &QAction::triggered, this, &MainFrm::AnalysisGo_Click);
     connect(about, &QAction::triggered, this, &MainFrm::aboutoption_Click);
+    connect(items_["summary"], &QAction::triggered, this, [this] { report_commands_->summary_Click(); });
+    connect(items_["help"], &QAction::triggered, this, [this] { report_commands_->help_Click(); });
+    connect(items_["WebUpdateInfo"], &QAction::triggered, this,
+            [this] { report_commands_->WebUpdateInfo_Click(); });
+    connect(items_["WebHomepage"], &QAction::triggered, this,
+            [this] { report_commands_->WebHomepage_Click(); });
     connect(items_["IterativeReport"], &QAction::triggered, this, &MainFrm::IterativeReport_Click);
     const std::pair<const char*, PropertiesLauncher> launchers[] = {
         {"Geometry", PropertiesLauncher::geometry},
@@ -532,6 +542,18 @@ void MainFrm::Toolbar1_ButtonClick(QAction* button)
     case ToolbarCommand::zoom_in:
     case ToolbarCommand::zoom_out:
     case ToolbarCommand::none: break;
+
+    // Three test buttons that are never made visible.
+    for (const char* name : {"Command1", "Command2", "Command3"}) {
+        auto* button = new QAction(QString::fromLatin1(name), this);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setVisible(false);
+        Toolbar1_->addAction(button);
+        if (std::string_view(name) == "Command3") {
+            connect(button, &QAction::triggered, this, [] { skip_windows_version_test(); });
+        } else {
+            connect(button, &QAction::triggered, this, &MainFrm::show_temp_form);
+        }
     }
 }
 
@@ -609,6 +631,9 @@ void MainFrm::apply_menu_state(MenuState state)
     for (const ControlSetting& s : row.controls) {
         if (!is_scroll_bar(s.control)) set_control_enabled(s.control, s.enabled);
     }
+    // A report that could not be written is not offered for output.
+    if (state == MenuState::results_present && report_commands_ && report_commands_->report_failed())
+        set_control_enabled(MainFrmControl::summary, false);
     if (row.clear_drawing) Picture1_->clear();
     if (row.clear_status_text) status_host_.set_status_text("");
     switch (row.background) {
@@ -924,6 +949,12 @@ bool MainFrm::save_picture(const std::string& path)
 void MainFrm::beep()
 {
     QApplication::beep();
+}
+
+void MainFrm::show_temp_form()
+{
+    if (!temp_form_) temp_form_ = new TempForm(this);
+    temp_form_->show();
 }
 
 void MainFrm::aboutoption_Click()

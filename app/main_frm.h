@@ -27,6 +27,7 @@
 #include "app/qt_hosts.h"
 #include "app/real_analysis_driver.h"
 #include "app/recent_files.h"
+#include "app/report_commands.h"
 #include "app/save_commands.h"
 #include "app/splash_frm.h"
 #include "platform/clock.h"
@@ -67,6 +68,8 @@ struct MainFrmSeams {
     // Shows the Properties dialog modally and returns once it is closed; QDialog::exec when
     // empty.
     std::function<void(Properties_form&)> show_properties_modal;
+    // Opens documents and web pages; QtShellHost when null.
+    ShellHost* shell = nullptr;
 };
 
 // Positions of Toolbar1 that carry a button.
@@ -97,6 +100,11 @@ public:
     void set_analysis_driver(AnalysisDriver* driver);
     // What a RealAnalysisDriver borrows from this window.
     RealDriverTargets driver_targets();
+    // The report written after an analysis, Report output, Help and the web pages.
+    ReportCommands& report_commands() { return *report_commands_; }
+    // Shows Temp_form (hidden test buttons Command1 and Command2); one window however often.
+    void show_temp_form();
+    TempForm* temp_form() const { return temp_form_; }
     // The splash window of the start-up and the About box (not owned).
     void set_splash(SplashFrm* splash) { splash_ = splash; }
 
@@ -267,6 +275,9 @@ private:
     void recover_from_failed_analysis(const std::exception& failure);
     std::vector<std::string> iteration_history_;
     EngineHistoryListing history_listing_;
+    QtShellHost qt_shell_;
+    std::unique_ptr<ReportCommands> report_commands_;
+    QPointer<TempForm> temp_form_;
 
     std::map<std::string, QAction*, std::less<>> items_;
     std::unique_ptr<SolverMenuActions> solver_menu_;

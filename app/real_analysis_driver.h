@@ -76,6 +76,8 @@ struct RealDriverTargets {
     // empty: the history then counts as not loaded.
     std::function<bool()> iteration_report_shown;
     QSpinBox* load_case_spinner = nullptr;   // optional: UpDown1, set by the PCx reader
+    // The window's report of the analysis just ended; nothing is written when empty.
+    std::function<void()> write_report;
 };
 
 class RealAnalysisDriver final : public AnalysisDriver {
@@ -94,8 +96,11 @@ public:
     void start_analysis() override;
     void run_lp_solver() override;
     void post_process_solution() override;
-    // The report writer does not exist yet: does nothing.
-    void write_rtf_report() override {}
+    // The window's report (targets' write_report).
+    void write_rtf_report() override
+    {
+        if (targets_.write_report) targets_.write_report();
+    }
     std::int32_t close_engine_bridge(EngineExitHost& exit_host) override;
     EngineLibrary* engine() override { return &engine_; }
 

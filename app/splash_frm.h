@@ -26,7 +26,7 @@ inline constexpr int kSplashDesignInterval = 3000;
 inline constexpr int kSplashActivatedInterval = 1500;
 
 // Revision number shown under the version.
-inline constexpr int kBuildRevision = 0;
+inline constexpr int kBuildRevision = kVersionRevision;
 
 class SplashFrm : public QWidget {
     Q_OBJECT

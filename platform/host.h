@@ -114,4 +114,21 @@ public:
     virtual void end_program() = 0;
 };
 
+// The operating system's opening of documents and addresses with their associated programs.
+// Results follow the shell's convention: a value of 32 or less is a failure.
+class ShellHost {
+public:
+    virtual ~ShellHost() = default;
+    // Opens folder & file (the folder ends with "/") with the program associated with it.
+    virtual std::int32_t open_file_with_shell(const std::string& folder,
+                                              const std::string& file) = 0;
+    // Opens a web address in the browser.
+    virtual std::int32_t open_address(const std::string& address) = 0;
+};
+
+// Shell results used by the hosts: success, a file that does not exist, no associated program.
+inline constexpr std::int32_t kShellOpened = 33;
+inline constexpr std::int32_t kShellFileNotFound = 2;
+inline constexpr std::int32_t kShellNoAssociation = 31;
+
 }  // namespace tavo

@@ -158,6 +158,35 @@ std::string signed_number_text_single(float value)
     return with_sign_blank(file_number_text_single(value));
 }
 
+namespace {
+
+std::string with_leading_zero(std::string text)
+{
+    if (text.rfind('.', 0) == 0) return "0" + text;
+    if (text.rfind("-.", 0) == 0) return "-0" + text.substr(1);
+    return text;
+}
+
+}  // namespace
+
+std::string plain_number_text(double value)
+{
+    return with_leading_zero(file_number_text(value));
+}
+
+std::string plain_number_text_single(float value)
+{
+    return with_leading_zero(file_number_text_single(value));
+}
+
+std::string rounded_number_text(double value, int places)
+{
+    const double scale = std::pow(10.0, places);
+    // nearbyint rounds halves to even in the default rounding mode.
+    const double rounded = std::nearbyint(value * scale) / scale;
+    return plain_number_text(rounded == 0.0 ? 0.0 : rounded);
+}
+
 PrintLine& PrintLine::print(double value)
 {
     line_ += signed_number_text(value);

@@ -31,6 +31,15 @@ std::string file_number_text_single(float value);
 std::string signed_number_text(double value);
 std::string signed_number_text_single(float value);
 
+// The report's plain text of a number: the file number form with a zero before the point of a
+// magnitude below 1 ("0.6", "-0.25", "5000", "1E-05"). Always "." whatever the locale.
+std::string plain_number_text(double value);
+std::string plain_number_text_single(float value);
+
+// value rounded to `places` decimals (halves to even, on the scaled binary value), then its
+// plain text: 1.125 to 2 places is "1.12", 2.5 to 0 places "2".
+std::string rounded_number_text(double value, int places);
+
 // One line of a print statement. print() appends the signed number text and one blank;
 // next_zone() pads with blanks to the start of the next 14-character zone, always moving at
 // least one column (a leading comma skips the first zone). The writer adds the CR LF.

@@ -84,12 +84,18 @@ void show_engine_load_factor(AnalysisSession& session, const HostServices& hosts
                              EngineLibrary& engine, double& load_case)
 {
     const double f = engine.TAVO_get_load_factor(to_int32(load_case));
+    // The case's message, which the report prints for a case without a solution; an earlier
+    // analysis's text never stays behind.
+    Table1<std::string>& messages = session.load_case_results.solver_messages_by_case;
+    const bool has_message = !messages.empty() && messages.contains(load_case);
     // A non-finite factor would flow into the report and the case table: treat it as none.
     if (f == TAVO_NO_SOLUTION || !std::isfinite(f)) {
         session.analysis_result.load_factor = kNoSolutionLoadFactor;
+        if (has_message) messages(load_case) = std::string(kEngineNoSolutionText);
         show_status(hosts, std::string(kEngineNoSolutionText));
         return;
     }
+    if (has_message) messages(load_case).clear();
     show_status(hosts, engine_load_factor_status(f));
     session.analysis_result.load_factor = f;
 }

@@ -53,7 +53,8 @@ bool start_engine_solve(AnalysisSession& session, const HostServices& hosts,
 
 // Reads the failure load factor of load_case (rounded half to even to a 32-bit integer) into
 // analysis_result.load_factor and shows it in the status bar. 999999999.0 (compared exactly),
-// and a factor that is not finite, store -99999 with the no-solution text.
+// and a factor that is not finite, store -99999 with the no-solution text, which also becomes
+// the case's solver_messages_by_case entry (cleared for a solved case; an unsized table is left).
 // Raises TavoError(ErrorKind::file) when the library cannot be called, ErrorKind::overflow
 // for a case number outside the 32-bit range.
 void show_engine_load_factor(AnalysisSession& session, const HostServices& hosts,

@@ -1,5 +1,6 @@
 // analyse_project [--solver CODE] [--digits N] [--picture FILE.png] [--input-picture FILE.png]
-//                 [--gross-passes N] PROJECT.tvx
+//                 [--gross-passes N]
+//                 [--report FILE.rtf [--report-date D/M/Y] [--report-version A.B.C]] PROJECT.tvx
 //   (CODE 10, the engine; 0, the internal simplex; 3, PCx, or 1, XPRESS, both through the
 //   stand-ins built beside this runner; --gross-passes N 1 to 100, default 1: how many passes a
 //   gross-displacement project runs at most on solver 0, answering Yes to the question whether
@@ -18,6 +19,10 @@
 // --input-picture saves the drawing of the model as read (the input drawing), --picture the drawing
 // after the analysis (the critical case's mechanism on the engine road), each at kPictureWidth x
 // kPictureHeight pixels; the format follows the extension (".png" or ".bmp"). Only these options
+// --report writes the report of the analysis (the critical case on both roads) with the picture
+// of its mechanism beside it, named after the report with ".bmp", as the report's picture field
+// expects; the date of assessment is today's and the version the program's unless
+// --report-date and --report-version set them (for tests).
 // start the (offscreen when no display is set) graphics; without them no display is needed.
 // On road 1 every case is solved by its own XPRESS run on the one ".MAT" file, the command
 // script naming the case's right-hand-side set, and the critical case is the lowest factor.
@@ -27,7 +32,9 @@
 
 #include <QGuiApplication>
 
+#include <array>
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
@@ -47,9 +54,11 @@
 #include "analysis/session.h"
 #include "app/engine_polling.h"
 #include "app/qt_drawing_surface.h"
+#include "app/startup_routines.h"
 #include "formulation/formulate_lp.h"
 #include "output/plot_bridge.h"
 #include "output/plot_ring_steps.h"
+#include "output/rtf_report.h"
 #include "platform/errors.h"
 #include "platform/host.h"
 #include "platform/script_host.h"
@@ -165,8 +174,44 @@ public:
 struct PictureFiles {
     std::string input;   // the drawing of the model as read (mode -1)
     std::string result;  // the drawing after the analysis (mode 1)
-    bool wanted() const { return !input.empty() || !result.empty(); }
+    std::string report;  // the report; its picture is saved beside it
+    bool wanted() const { return !input.empty() || !result.empty() || !report.empty(); }
+    // The report's picture: the report's name with ".bmp".
+    std::string report_picture() const
+    {
+        return fs::path(report).replace_extension(".bmp").string();
+    }
 };
+
+// Date and version the report is stamped with.
+struct ReportStamp {
+    ReportDate date;
+    ReportVersion version{kVersionMajor, kVersionMinor, kVersionRevision};
+};
+
+ReportDate today()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    return ReportDate{local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
+}
+
+// "D/M/Y" or "A.B.C": three whole numbers separated by `separator`; nothing when malformed.
+std::optional<std::array<int, 3>> three_numbers(const std::string& text, char separator)
+{
+    std::array<int, 3> values{};
+    std::size_t start = 0;
+    for (std::size_t n = 0; n < 3; ++n) {
+        const std::size_t end = n < 2 ? text.find(separator, start) : text.size();
+        if (end == std::string::npos || end == start || end - start > 6) return std::nullopt;
+        for (std::size_t i = start; i < end; ++i)
+            if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        values[n] = std::stoi(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return values;
+}
 
 // The drawing area of a runner that saves pictures: the plotter draws on it and the headless
 // window clears it, as the main window does with its own.
@@ -184,7 +229,12 @@ public:
 
     // False, with a message, when the file was asked for and could not be written.
     bool save_input() { return save(files_.input); }
-    bool save_result() { return save(files_.result); }
+    bool save_result()
+    {
+        const bool result = save(files_.result);
+        const bool report = files_.report.empty() || save(files_.report_picture());
+        return result && report;
+    }
 
 private:
     bool save(const std::string& path)
@@ -293,6 +343,25 @@ void print_elapsed(std::chrono::steady_clock::time_point started)
               << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << '\n';
 }
 
+// Writes the report asked for, naming its picture after the report; false with a message when
+// it cannot be written.
+bool write_report(AnalysisSession& session, const PictureFiles& files, const ReportStamp& stamp)
+{
+    if (files.report.empty()) return true;
+    session.saved_project_location.saved_project_name = fs::path(files.report).stem().string();
+    session.saved_project_location.saved_project_folder =
+        fs::path(files.report).parent_path().string() + "/";
+    ReportContext context;
+    context.date = stamp.date;
+    context.version = stamp.version;
+    context.picture_path = files.report_picture();
+    const std::string failure = write_rtf_report_file(files.report, session, context);
+    if (failure.empty()) return true;
+    std::cerr << "analyse_project: cannot write the report " << files.report << ": " << failure
+              << '\n';
+    return false;
+}
+
 // The drawing area when no picture is asked for: without area, so the plotter draws nothing,
 // yet its steps run (the table road's thrust and crushing depths come from the drawing).
 class NoPictureSurface final : public DrawingSurface {
@@ -366,7 +435,8 @@ private:
 // project, repeated gross-displacement passes), each drawn (offscreen without --picture), then
 // every load case's factor of the last pass.
 int run_internal_simplex(AnalysisSession& session, HostServices& hosts, HeadlessWindow& window,
-                         PictureArea* pictures, std::chrono::steady_clock::time_point started)
+                         PictureArea* pictures, const PictureFiles& files,
+                         const ReportStamp& stamp, std::chrono::steady_clock::time_point started)
 {
     TableRoadSolvers solvers;
     DefaultModelSteps model;
@@ -496,18 +566,20 @@ int run_external_solver(AnalysisSession& session, HostServices& hosts, HeadlessW
     std::cout << "critical " << critical << '\n';
     print_elapsed(started);
     if (pictures != nullptr && !pictures->save_result()) return kExitFailed;
+    if (!write_report(session, files, stamp)) return kExitFailed;
     return kExitOk;
 }
 
 int usage()
 {
     std::cerr << "usage: analyse_project [--solver CODE] [--digits N] [--picture FILE.png] "
-                 "[--input-picture FILE.png] [--gross-passes N] PROJECT.tvx\n";
+                 "[--input-picture FILE.png] [--gross-passes N] [--report FILE.rtf "
+                 "[--report-date D/M/Y] [--report-version A.B.C]] PROJECT.tvx\n";
     return kExitUsage;
 }
 
 int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures,
-        int gross_passes)
+        int gross_passes, const PictureFiles& files, const ReportStamp& stamp)
 {
     const auto started = std::chrono::steady_clock::now();
     std::error_code exists_ec;
@@ -542,7 +614,7 @@ int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures
     }
 
     if (solver_code == kSolverInternalSimplex) {
-        return run_internal_simplex(session, hosts, window, pictures, started);
+        return run_internal_simplex(session, hosts, window, pictures, files, stamp, started);
     }
     if (solver_code == kSolverPcx || solver_code == kSolverXpressBatch) {
         return run_external_solver(session, hosts, window, pictures, started, scratch.folder());
@@ -578,6 +650,7 @@ int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures
     // The window's timer polls every 100 ms; a runner that is also timed polls finer.
     std::int32_t finished_case = 0;
     bool result_saved = true;
+    bool report_written = true;
     const auto solve_started = std::chrono::steady_clock::now();
     for (;;) {
         std::int32_t current_case = 0;
@@ -599,8 +672,9 @@ int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures
             // The critical case is read as the window reads it after a solve.
             mode = kModeReadSolution;
             run_analysis_step(session, hosts, neighbours, mode);
-            // Saved at once: the drawing is that of the critical case.
+            // Saved at once: the drawing and the contact forces are those of the critical case.
             if (pictures != nullptr) result_saved = pictures->save_result();
+            report_written = write_report(session, files, stamp);
         } else {
             solvers.show_engine_load_factor(session, hosts, session.current_load_case);
         }
@@ -610,7 +684,7 @@ int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures
 
     print_elapsed(started);
     engine.TAVO_close_bridge();
-    return result_saved ? kExitOk : kExitFailed;
+    return result_saved && report_written ? kExitOk : kExitFailed;
 }
 
 }  // namespace
@@ -622,8 +696,27 @@ int main(int argc, char** argv)
     std::string project;
     PictureFiles picture_files;
     int digits = 6;
+    ReportStamp stamp;
+    stamp.date = today();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--report") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') return usage();
+            picture_files.report = fs::absolute(argv[++i]).string();
+            continue;
+        }
+        if (arg == "--report-date" || arg == "--report-version") {
+            if (i + 1 >= argc) return usage();
+            const bool date = arg == "--report-date";
+            const auto values = three_numbers(argv[++i], date ? '/' : '.');
+            if (!values) return usage();
+            if (date) {
+                stamp.date = ReportDate{(*values)[0], (*values)[1], (*values)[2]};
+            } else {
+                stamp.version = ReportVersion{(*values)[0], (*values)[1], (*values)[2]};
+            }
+            continue;
+        }
         if (arg == "--picture" || arg == "--input-picture") {
             if (i + 1 >= argc || argv[i + 1][0] == '\0') return usage();
             const std::string file = fs::absolute(argv[++i]).string();
@@ -677,7 +770,7 @@ int main(int argc, char** argv)
     }
     try {
         return run(fs::absolute(project), solver_code, pictures ? &*pictures : nullptr,
-                   gross_passes);
+                   gross_passes, picture_files, stamp);
     } catch (const std::exception& e) {
         std::cerr << "analyse_project: " << e.what() << '\n';
         return kExitFailed;

@@ -104,6 +104,27 @@ TEST(EngineLoadFactor, NoSolutionMarkerAndNonFiniteFactorsStoreNoSolution)
     }
 }
 
+// Guards the report's result line: a case without a solution keeps the text that says why, and a
+// solved case does not keep an earlier analysis's text.
+TEST(EngineLoadFactor, TheCaseMessageFollowsTheLatestAnswer)
+{
+    Fixture f;
+    RecordingEngine engine;
+    f.session->load_case_results.solver_messages_by_case.redim({{0, 2}});
+    engine.load_factors[2] = TAVO_NO_SOLUTION;
+    double load_case = 2.0;
+    show_engine_load_factor(*f.session, f.hosts, engine, load_case);
+    EXPECT_EQ(f.session->load_case_results.solver_messages_by_case(2), kEngineNoSolutionText);
+    engine.load_factors[2] = 1.5;
+    show_engine_load_factor(*f.session, f.hosts, engine, load_case);
+    EXPECT_EQ(f.session->load_case_results.solver_messages_by_case(2), "");
+    // A case beyond the sized table changes nothing but the factor.
+    double outside = 5.0;
+    engine.load_factors[5] = TAVO_NO_SOLUTION;
+    show_engine_load_factor(*f.session, f.hosts, engine, outside);
+    EXPECT_EQ(f.session->analysis_result.load_factor, -99999.0);
+}
+
 TEST(EngineClose, ZeroesTheTransferCountersAndPassesTheAnswerOn)
 {
     for (std::int32_t answer : {0, 1}) {

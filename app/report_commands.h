@@ -1,0 +1,101 @@
+// The main window's report and help commands: the report written after every analysis, Report
+// output (the report and its picture copied beside the project and opened), Help, the two web
+// pages, and the hidden test buttons' form. The shell opener is a host so tests use a fake.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/session.h"
+#include "output/rtf_report.h"
+#include "platform/host.h"
+
+class QLabel;
+class QPushButton;
+class QTextEdit;
+
+namespace tavo {
+
+inline constexpr std::string_view kHelpFileName = "TAVO_1_5.chm";
+inline constexpr std::string_view kSupportPageAddress = "https://tavo.example.org/support";
+inline constexpr std::string_view kHomePageAddress = "https://tavo.example.org";
+
+inline constexpr std::string_view kReportCopyFailedText =
+    "Error - disk is full/write protected or report file is already open.\r\n"
+    "In the latter case please close the file and try again.";
+inline constexpr std::string_view kNoWordProcessorText =
+    "To view the report you must have a word processor capable\r\n"
+    "of viewing rich text files (.rtf) installed on your PC!";
+inline constexpr std::string_view kNoBrowserText = "Unable to open web browser";
+// Shown once when the report of an analysis cannot be written; the reason follows.
+inline constexpr std::string_view kReportNotWrittenText =
+    "The report of this analysis could not be written: ";
+
+// Opens documents and addresses with QDesktopServices. A file that does not exist is not handed
+// to the desktop (kShellFileNotFound), so a missing file never brings up a desktop message.
+class QtShellHost final : public ShellHost {
+public:
+    std::int32_t open_file_with_shell(const std::string& folder, const std::string& file) override;
+    std::int32_t open_address(const std::string& address) override;
+};
+
+// Copies `from` over `to` through a scratch file beside `to`, so a failed copy leaves an older
+// `to` whole. False when the source is missing or the copy cannot be made.
+bool copy_replacing(const std::string& from, const std::string& to);
+
+// Does nothing: the platform needs no version test.
+void skip_windows_version_test();
+
+class ReportCommands {
+public:
+    // None of the arguments is owned. `messages` may be null (nothing is shown).
+    ReportCommands(AnalysisSession& session, MessageHost* messages, ShellHost& shell,
+                   std::string program_folder);
+
+    // The date of assessment the report is stamped with; today's local date unless replaced.
+    std::function<ReportDate()> today;
+
+    // Writes the report of the analysis just ended (rtf_report_path). A failure is shown once
+    // with its reason and leaves no report behind; report_failed() then stays true until the
+    // next report is written.
+    void write_report_after_analysis(const std::vector<std::string>& history_lines);
+    bool report_failed() const { return report_failed_; }
+
+    // Report output: the report and its picture copied beside the project, then the copy opened.
+    void summary_Click();
+    // The help file in the program's folder; a failure shows nothing.
+    void help_Click();
+    void WebUpdateInfo_Click();
+    void WebHomepage_Click();
+
+private:
+    void show(std::string_view text);
+    void open_page(std::string_view address);
+
+    AnalysisSession& session_;
+    MessageHost* messages_;
+    ShellHost& shell_;
+    std::string program_folder_;
+    bool report_failed_ = false;
+};
+
+// Temp_form: the plain window the hidden test buttons show, where the builder of user-defined
+// span geometry may draw while it stays hidden.
+class TempForm final : public QWidget {
+public:
+    explicit TempForm(QWidget* parent = nullptr);
+    QTextEdit* Text1() const { return Text1_; }
+    QLabel* Picture1() const { return Picture1_; }
+
+private:
+    QTextEdit* Text1_ = nullptr;
+    QLabel* Picture1_ = nullptr;
+    QPushButton* Command1_ = nullptr;
+    QLabel* Label1_ = nullptr;
+};
+
+}  // namespace tavo

@@ -1,0 +1,686 @@
+// The rich-text report writer. Each line of the document is one write ended by CR LF; plain
+// texts from the project are escaped, the comments (rich text by design) go in as held.
+#include "output/rtf_report.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <iterator>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "analysis/shared_routines.h"
+#include "platform/errors.h"
+#include "platform/number_text.h"
+
+namespace tavo {
+namespace {
+
+constexpr std::string_view kEol = "\r\n";
+constexpr std::string_view kTabStops =
+    "\\tx720 \\tx1440 \\tx2160 \\tx2880 \\tx3600 \\tx4320 \\tx5040 \\tx5760 \\tx6480 \\tx7200 "
+    "\\tx7920 \\tx8640 \\tqr \\tx9026 ";
+constexpr std::string_view kParagraphStart = "\\par \\pard ";
+constexpr std::string_view kPlain = "\\plain \\lang1033";
+
+// Paragraph sizes, half-points.
+constexpr int kTitleSize = 30;
+constexpr int kTextSize = 20;
+constexpr int kSpacerSize = 5;
+
+// Width of vehicle names in the load-case and vehicle tables, and of the thrust forces.
+constexpr std::int16_t kVehicleNameWidth = 20;
+constexpr std::int16_t kForceWidth = 12;
+
+// Angle inputs that mark a user-defined shape and an automatic springing angle.
+constexpr double kUserShapeAngle = 999.0;
+constexpr double kAutoAngle = 998.0;
+
+// Colour table entries (red, green, blue) after the default colour.
+constexpr int kColours[16][3] = {{0, 0, 0},       {0, 0, 127},     {0, 127, 0},     {0, 127, 127},
+                                 {127, 0, 0},     {127, 0, 127},   {127, 127, 0},   {127, 127, 127},
+                                 {192, 192, 192}, {0, 0, 255},     {0, 255, 0},     {0, 255, 255},
+                                 {255, 0, 0},     {255, 0, 255},   {255, 255, 0},   {255, 255, 255}};
+
+std::string num(double value) { return plain_number_text(value); }
+std::string num(float value) { return plain_number_text_single(value); }
+std::string num(std::int16_t value) { return std::to_string(value); }
+std::string num(int value) { return std::to_string(value); }
+std::string num(long value) { return std::to_string(value); }
+
+std::string yes_none(double present) { return present == 1.0 ? "Yes" : "None"; }
+
+// One code point of valid UTF-8 at text[i]; its length in `used` (out). 0 bytes used when the
+// bytes there are no valid sequence.
+std::uint32_t decode_utf8(std::string_view text, std::size_t i, std::size_t& used)
+{
+    used = 0;
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t length = 0;
+    std::uint32_t cp = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        cp = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        cp = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        cp = lead & 0x07u;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0u) != 0x80u) return 0;
+        cp = (cp << 6) | (byte(i + k) & 0x3Fu);
+    }
+    // Overlong forms, surrogates and values beyond Unicode are not valid UTF-8.
+    if ((length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000) || cp > 0x10FFFF ||
+        (cp >= 0xD800 && cp <= 0xDFFF)) {
+        return 0;
+    }
+    used = length;
+    return cp;
+}
+
+std::int32_t little_endian_32(const std::string& bytes, std::size_t at)
+{
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        v |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    return static_cast<std::int32_t>(v);
+}
+
+// The bitmap file at path as an RTF picture group (a device-independent bitmap in hex, lines
+// ended CR LF), scaled to the page width; empty when the file is missing or no bitmap.
+std::string embedded_picture(const std::string& path)
+{
+    constexpr std::size_t kFileHeader = 14;   // "BM", size, reserved, pixel offset
+    constexpr std::size_t kInfoHeader = 40;   // the smallest header with width and height
+    constexpr int kTwipsPerPixel = 15;
+    constexpr std::size_t kHexPerLine = 128;
+    if (path.empty()) return {};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < kFileHeader + kInfoHeader || bytes[0] != 'B' || bytes[1] != 'M') return {};
+    const std::int32_t width = little_endian_32(bytes, kFileHeader + 4);
+    const std::int32_t height = std::abs(little_endian_32(bytes, kFileHeader + 8));
+    if (width <= 0 || height <= 0) return {};
+    int goal_width = width * kTwipsPerPixel;
+    int goal_height = height * kTwipsPerPixel;
+    if (goal_width > kReportPictureWidthTwips) {
+        goal_height = static_cast<int>(static_cast<long long>(goal_height) *
+                                       kReportPictureWidthTwips / goal_width);
+        goal_width = kReportPictureWidthTwips;
+    }
+    std::string out = "{\\pict\\dibitmap0\\picw" + std::to_string(width) + "\\pich" +
+                      std::to_string(height) + "\\picwgoal" + std::to_string(goal_width) +
+                      "\\pichgoal" + std::to_string(goal_height) + std::string(kEol);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::size_t in_line = 0;
+    for (std::size_t i = kFileHeader; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        out += kHex[b >> 4];
+        out += kHex[b & 0x0F];
+        in_line += 2;
+        if (in_line == kHexPerLine) {
+            out += kEol;
+            in_line = 0;
+        }
+    }
+    if (in_line != 0) out += kEol;
+    out += "}";
+    out += kEol;
+    return out;
+}
+
+void append_unicode_unit(std::string& out, std::uint32_t unit)
+{
+    // \uN takes a signed 16-bit number; one "?" follows for readers without Unicode.
+    out += "\\u" + std::to_string(static_cast<std::int16_t>(static_cast<std::uint16_t>(unit))) + "?";
+}
+
+class ReportWriter {
+public:
+    ReportWriter(std::ostream& out, const AnalysisSession& s, const ReportContext& context)
+        : out_(out), s_(s), context_(context)
+    {
+    }
+
+    void write()
+    {
+        write_header();
+        write_job_details();
+        write_analysis_result();
+        write_geometry();
+        write_spans();
+        write_materials();
+        write_load_cases();
+        write_vehicles();
+        write_user_defined_properties();
+        write_thrust();
+        line("}");
+    }
+
+private:
+    void line(std::string_view text) { out_ << text << kEol; }
+
+    void paragraph(const std::string& text, int size, bool bold)
+    {
+        std::string l(kParagraphStart);
+        l += kTabStops;
+        if (bold) l += "\\b ";
+        l += "\\fs" + std::to_string(size) + " " + text + " " + std::string(kPlain) + " ";
+        line(l);
+    }
+    void bold(const std::string& text, int size = kTextSize) { paragraph(text, size, true); }
+    void normal(const std::string& text) { paragraph(text, kTextSize, false); }
+    void spacer() { paragraph(" ", kSpacerSize, false); }
+
+    static std::string tab_stops(int last)
+    {
+        std::string stops;
+        for (int t = 720; t <= last; t += 720) stops += "\\tx" + std::to_string(t) + " ";
+        return stops;
+    }
+
+    void write_header()
+    {
+        const ReportVersion& v = context_.version;
+        line("{\\rtf1\\ansi \\deff0 \\adeflang1033 {\\fonttbl {\\f0\\froman Arial;}");
+        line("{\\f1\\froman Arial;}{\\f2\\froman Arial;}{\\f3\\froman Arial;}{\\f4\\fmodern Courier "
+             "New;}{\\f5\\fmodern MS LineDraw;}");
+        line("{\\f6\\fdecor Symbol;}}");
+        std::string colours = "{\\colortbl;";
+        for (const auto& c : kColours) {
+            colours += "\\red" + std::to_string(c[0]) + "\\green" + std::to_string(c[1]) + "\\blue" +
+                       std::to_string(c[2]) + ";";
+        }
+        line(colours + "}\\linex0 \\sbknone");
+        line("\\paperh16838 \\paperw11906 \\margl1000 \\margr1000 \\margt1000 \\margb1769 \\plain "
+             "{\\info {\\subject Convert}{\\author tavo}{\\keywords tavo}{\\doccomm tavo}"
+             "{\\nofpages0 }{\\nofchars0 }{\\nofwords0 }{\\edmins0 }}\\lang1033 \\headery720 "
+             "\\linex0 \\linemod0 \\sbknone \\pgnrestart \\pgnstart1 \\pgnstarts1 \\pard " +
+             tab_stops(11520) + "{\\header \\fs24 \\fs24 \\f0 \\pard " + tab_stops(8640) +
+             "\\tqr \\tx9026 TAVO " + num(v.major) + "." + num(v.minor) + "." + num(v.revision) +
+             " [" + std::string(kProductWebAddress) + "] - \\b " +
+             rtf_escape(s_.saved_project_location.saved_project_name) + ".tvx" +
+             std::string(kPlain));
+        line(std::string(kParagraphStart) + std::string(kTabStops) + std::string(74, '_') + " " +
+             std::string(kPlain));
+        line(std::string(kParagraphStart) + std::string(kTabStops) + " \\par }");
+        line(std::string(kTabStops) + "\\b \\fs30 Summary " + std::string(kPlain) + " ");
+    }
+
+    void write_job_details()
+    {
+        const JobDetails& j = s_.job_details;
+        bold("Bridge name \\tab \\tab ELR \\tab \\tab Bridge no. \\tab Mileage \\tab Stations at or "
+             "between");
+        normal(rtf_escape(j.bridge_name) + " \\tab " + rtf_escape(j.bridge_elr) + " \\tab " +
+               rtf_escape(j.bridge_number) + " \\tab " + rtf_escape(j.bridge_mileage) + " \\tab " +
+               rtf_escape(j.bridge_stations));
+        spacer();
+        bold("Date of assessment \\tab Name of assessor \\tab Assessing organization");
+        const ReportDate& d = context_.date;
+        normal(num(d.day) + "/" + num(d.month) + "/" + num(d.year) + " \\tab \\tab " +
+               rtf_escape(j.assessor_name) + " \\tab " + rtf_escape(j.assessing_organisation));
+        spacer();
+        bold("Bridge type");
+        normal(rtf_escape(j.bridge_type));
+        spacer();
+    }
+
+    // The solver message of the case shown; empty when the case has none.
+    std::string case_message() const
+    {
+        const Table1<std::string>& messages = s_.load_case_results.solver_messages_by_case;
+        if (messages.empty() || !messages.contains(s_.current_load_case)) return {};
+        return messages(s_.current_load_case);
+    }
+
+    bool no_solution() const { return s_.analysis_result.load_factor == kNoSolutionLoadFactor; }
+
+    bool history_not_converged() const
+    {
+        for (const std::string& l : context_.history_lines)
+            if (l.find("No conv") != std::string::npos) return true;
+        return false;
+    }
+
+    void write_analysis_result()
+    {
+        const double factor = s_.analysis_result.load_factor;
+        const std::string load_case = " (load case " + num(s_.current_load_case) + ")";
+        bold("Analysis result");
+        if (no_solution()) {
+            const std::string message = case_message();
+            normal(rtf_escape(message.empty() ? kReportNoSolutionFallback : message));
+        } else if (s_.crushing_iteration_settings.finite_strength_on == 1.0 &&
+                   history_not_converged()) {
+            normal("No converged solution found [last calculated load factor = " +
+                   rounded_number_text(factor, 2) + load_case + "]");
+        } else {
+            normal("Critical load factor = " + rounded_number_text(factor, 2) + load_case);
+        }
+        spacer();
+        bold("Critical failure mechanism:");
+        const std::string field = "{\\field{\\*\\fldinst { INCLUDEPICTURE \"" +
+                                  rtf_escape(s_.saved_project_location.saved_project_name) +
+                                  ".bmp\" \\\\* MERGEFORMAT \\\\d }}{\\fldrslt {\\lang1033 ";
+        const std::string picture = embedded_picture(context_.picture_path);
+        if (picture.empty()) {
+            line(field + "}}}");
+        } else {
+            line(field);
+            out_ << picture;
+            line("}}}");
+        }
+        if (!s_.job_details.job_comments.empty()) {
+            bold("Comments");
+            normal(s_.job_details.job_comments);
+        }
+    }
+
+    void write_geometry()
+    {
+        const BridgeData& b = s_.bridge_data;
+        const FillProfile& profile = s_.fill_profile;
+        const bool has_profile = profile.fill_profile_point_count > 0;
+        bold("\\page Geometry \\plain \\lang1033 \\fs20 (all distances in mm, angles in radians)",
+             kTitleSize);
+        bold("Global: \\tab No. of spans\\tab Bridge width\\tab Fill depth\\tab LHS abut\\tab RHS "
+             "abut\\tab");
+        normal("\\tab \\tab " + num(b.span_count) + "\\tab \\tab " + num(b.bridge_width) +
+               (has_profile ? "\\tab\\tab User defined\\tab "
+                            : "\\tab\\tab " + num(b.fill_depth) + "\\tab\\tab ") +
+               yes_none(b.lhs_abutment_present) + " \\tab\\tab " +
+               yes_none(b.rhs_abutment_present) + " \\tab\\tab ");
+        if (has_profile) {
+            spacer();
+            bold("\\tab\\tab x \\tab y ");
+            for (int i = 1; i <= profile.fill_profile_point_count; ++i) {
+                normal("\\tab \\tab " + num(profile.fill_profile_points(i, 1)) + " \\tab " +
+                       num(profile.fill_profile_points(i, 2)));
+            }
+        }
+        const float backing = s_.material_properties.backing_depth;
+        if (backing > 0.0F) {
+            spacer();
+            bold("\\tab \\tab Masonry backing height");
+            normal("\\tab \\tab " + num(backing));
+        }
+        spacer();
+    }
+
+    // The support line: height, top and base widths and block count of support `index`.
+    std::string support_values(long index, std::string_view lead) const
+    {
+        const BridgeData& b = s_.bridge_data;
+        return std::string(lead) + num(b.pier_heights(index)) + "\\tab \\tab " +
+               num(b.pier_top_thickness(index)) + "\\tab\\tab " +
+               num(b.pier_base_thickness(index)) + "\\tab \\tab " +
+               num(s_.block_model.span_joint_offset(index));
+    }
+
+    void write_spans()
+    {
+        const BridgeData& b = s_.bridge_data;
+        const BlockModel& m = s_.block_model;
+        const SpringingAngles& a = s_.springing_angles;
+        for (long k = 1; k <= b.span_count; ++k) {
+            if (k == 1 && b.lhs_abutment_present == 1.0) {
+                bold("LHS Abut: \\tab Abut Height\\tab Width(top)\\tab Width(base)\\tab \\tab No of "
+                     "blocks");
+                normal(support_values(1, "\\tab \\tab "));
+                spacer();
+            }
+            if (k > 1) {
+                bold("Pier " + num(k - 1) +
+                     ":\\tab\\tab Pier Height\\tab Width(top)\\tab Width(base)\\tab No of blocks");
+                normal(support_values(k, "\\tab\\tab "));
+                spacer();
+            }
+            const std::int16_t rings = m.span_ring_count(k);
+            if (a.lhs_angle_inputs(k) == kUserShapeAngle || a.rhs_angle_inputs(k) == kUserShapeAngle) {
+                bold("Span " + num(k) + ": \\tab Shape\\tab \\tab No of Rings ");
+                normal("\\tab \\tab User defined \\tab " + num(rings));
+                spacer();
+                bold("\\tab\\tab x \\tab y ");
+                write_user_points(k);
+            } else {
+                bold("Span " + num(k) +
+                     ": \\tab Shape\\tab\\tab Span\\tab Rise\\tab Auto angle\\tab LHS angle\\tab RHS "
+                     "angle\\tab No of Rings ");
+                normal("\\tab \\tab Segmental\\tab " + num(b.span_lengths(k)) + "\\tab " +
+                       num(b.span_rise(k)) + "\\tab " +
+                       (a.lhs_angle_inputs(k) == kAutoAngle ? "Yes" : "No") + "\\tab \\tab " +
+                       rounded_number_text(a.lhs_springing_angles(k), 3) + "\\tab\\tab " +
+                       rounded_number_text(a.rhs_springing_angles(k), 3) + "\\tab\\tab " +
+                       num(rings));
+            }
+            spacer();
+            bold("\\tab \\tab Ring \\tab No of Blocks\\tab Thickness");
+            for (long q = 1; q <= rings; ++q) {
+                normal("\\tab\\tab " + num(q) + "\\tab " + num(m.ring_block_count(k, q)) +
+                       "\\tab \\tab " + num(m.ring_thickness(k, q)));
+            }
+            spacer();
+            if (k == b.span_count && b.rhs_abutment_present == 1.0) {
+                bold("RHS Abut: \\tab Abut Height\\tab Width(top) \\tab Width(base) \\tab \\tab No "
+                     "of blocks");
+                normal(support_values(b.span_count + 1, "\\tab \\tab "));
+                spacer();
+            }
+        }
+    }
+
+    // The intrados points of user-defined span k: point 1, then the following ones while their
+    // x is not 0, up to the number of points the project gives for this span.
+    void write_user_points(long k)
+    {
+        const UserShapeInput& u = s_.user_shape_input;
+        const long count = u.user_span_point_counts.contains(k) ? u.user_span_point_counts(k) : 0;
+        for (long p = 1; p <= bounds::kUserPoint; ++p) {
+            if (p > 1 && (p > count || u.user_points(k, p, 1) == 0.0)) break;
+            normal("\\tab \\tab " + num(u.user_points(k, p, 1)) + " \\tab " +
+                   num(u.user_points(k, p, 2)));
+        }
+    }
+
+    static std::string side_word(const Table2<double>& flags, long span, long side,
+                                 std::int16_t fill_elements)
+    {
+        if (flags(span, side) != 1.0) return "No";
+        return fill_elements != 0 ? "Auto" : "Yes";
+    }
+
+    void write_materials()
+    {
+        const MaterialProperties& mp = s_.material_properties;
+        const CrushingIterationSettings& c = s_.crushing_iteration_settings;
+        const bool finite = c.finite_strength_on == 1.0;
+        const bool unconverged = case_message() == kUnconvergedSolverMessage;
+
+        // Each superscript in a group of its own: a word processor may read a bare \super as
+        // lasting to the end of the paragraph.
+        bold("Material Properties \\plain \\lang1033 \\fs20 (unit weights in kN/m{\\super "
+             "3}\\plain \\lang1033 \\fs20 , stresses in N/mm{\\super 2}\\plain \\lang1033 \\fs20 "
+             ", angles in radians)",
+             kTitleSize);
+        bold("Masonry:\\tab Unit Weight\\tab Radial friction\\tab Tangential friction\\tab "
+             "Crushing Strength");
+        normal("\\tab \\tab " + num(mp.masonry_unit_weight) + " \\tab \\tab " +
+               num(mp.radial_friction) + " \\tab \\tab " + num(mp.tangential_friction) +
+               " \\tab \\tab \\tab " +
+               (finite || unconverged ? signed_number_text(c.crushing_strength) : "Infinite"));
+        if (finite || unconverged) {
+            spacer();
+            if (s_.solver_code > 9) {
+                bold("\\tab \\tab Convergence tolerance (%)");
+                normal("\\tab \\tab " + num(c.convergence_tolerance_percent));
+            } else {
+                bold("\\tab \\tab Convergence tolerance (%)\\tab Method\\tab \\tab Convergence "
+                     "parameter");
+                const std::string method =
+                    c.auto_convergence_on == 1
+                        ? "Auto\\tab \\tab Auto"
+                        : (c.iteration_method == 1.0 ? "Livesley\\tab " : "Crisfield\\tab \\tab ") +
+                              num(c.convergence_beta);
+                normal("\\tab \\tab " + num(c.convergence_tolerance_percent) +
+                       "\\tab \\tab \\tab \\tab " + method);
+                spacer();
+            }
+        }
+        spacer();
+
+        const bool uniform = mp.uniform_pressure_value != 0;
+        const bool classical = mp.classical_pressure_on == 1.0;
+        bold("Backfill: \\tab Unit weight \\tab Fill/arch frictn \\tab Disp angle\\tab Disp "
+             "type\\tab Horizontal pressure\\tab " +
+             std::string(uniform ? "Magnitude" : classical ? "Kp" : ""));
+        std::string pressure = "None ";
+        if (uniform) {
+            pressure = "Uniform \\tab \\tab \\tab " + num(-static_cast<int>(mp.uniform_pressure_value)) + " ";
+        } else if (classical) {
+            pressure = "Classical \\tab \\tab \\tab " + num(mp.passive_pressure_coefficient) + " ";
+        }
+        // A blank after the last \tab keeps the control word from taking the angle's leading
+        // digits as its parameter.
+        normal("\\tab \\tab " + num(mp.fill_unit_weight) + " \\tab \\tab " +
+               num(mp.fill_arch_friction_angle) + " \\tab \\tab " + num(mp.dispersal_angle) +
+               " \\tab \\tab " + (mp.dispersal_type == 1.0 ? "Boussinesq \\tab " : "uniform \\tab \\tab ") +
+               pressure);
+        if (classical || uniform) {
+            const Table2<double>& flags = s_.block_load_tables.passive_zone_flags;
+            const long spans = s_.bridge_data.span_count;
+            spacer();
+            bold("\\tab \\tab Pressures included:");
+            std::string heads = "\\tab \\tab LHS \\tab ";
+            for (long i = 1; i <= spans - 1; ++i) heads += "Pier " + num(i) + " \\tab ";
+            bold(heads + "RHS");
+            std::string sides = "\\tab \\tab " + side_word(flags, 1, 0, mp.use_fill_elements) + " \\tab ";
+            for (long k = 1; k <= spans - 1; ++k)
+                sides += side_word(flags, k, 1, mp.use_fill_elements) + " \\tab ";
+            sides += side_word(flags, spans, 1, mp.use_fill_elements) + " \\tab ";
+            normal(sides);
+        }
+        spacer();
+    }
+
+    void write_load_cases()
+    {
+        const AnalysisLoadCases& lc = s_.analysis_load_cases;
+        bold("Load Cases \\plain \\lang1033 \\fs20 (all distances in mm)", kTitleSize);
+        bold("No. \\tab \\tab Vehicle \\tab \\tab Position ");
+        for (long c = 1; c <= lc.load_case_count; ++c) {
+            normal(num(c) + " \\tab \\tab " +
+                   rtf_escape(pad_text_field(lc.case_vehicle_names(c, 1), kVehicleNameWidth)) +
+                   " \\tab " + num(lc.case_vehicle_positions(c, 1)));
+            for (long v = 2; v <= lc.case_vehicle_counts(c); ++v) {
+                normal("\\tab \\tab " +
+                       rtf_escape(pad_text_field(lc.case_vehicle_names(c, v), kVehicleNameWidth)) +
+                       " \\tab " + num(lc.case_vehicle_positions(c, v)));
+            }
+        }
+        spacer();
+    }
+
+    void write_vehicles()
+    {
+        const AnalysisVehicleLibrary& lib = s_.analysis_vehicle_library;
+        bold("Vehicles \\plain \\lang1033 \\fs20 (all distances in mm, forces in kN)", kTitleSize);
+        for (long v = 1; v <= lib.vehicle_count; ++v) {
+            bold("Name \\tab \\tab \\tab Axle no. \\tab Axle position \\tab Axle width \\tab Axle "
+                 "intensity ");
+            const std::string name =
+                rtf_escape(pad_text_field(lib.vehicle_names(v), kVehicleNameWidth));
+            for (long a = 1; a <= lib.vehicle_axle_counts(v); ++a) {
+                normal(name + " \\tab " + num(a) + "\\tab \\tab " + num(lib.axle_positions(v, a)) +
+                       " \\tab \\tab " + num(lib.axle_widths(v, a)) + " \\tab \\tab " +
+                       num(lib.axle_intensities(v, a)));
+            }
+        }
+    }
+
+    void write_user_defined_properties()
+    {
+        const Table2<double>& changes = s_.block_load_tables.adv_char_changes;
+        const bool weights = !changes.empty() && changes.contains(1, 1) && changes(1, 1) != 0.0;
+        const bool glued = s_.block_model.glued_joints_present == 1.0;
+        const bool bonded = s_.block_model.ring_bond_count != 0;
+        if (!weights && !glued && !bonded) return;
+        spacer();
+        bold("User-defined properties \\plain \\lang1033 \\fs20 (all forces in kN, all pressures "
+             "in kN/m{\\super 2}\\plain \\lang1033 \\fs20)",
+             kTitleSize);
+        if (weights) normal("Some user-defined weights & pressures have been entered");
+        if (glued) normal("Relative movements between some blocks in a ring have been constrained");
+        if (bonded) {
+            normal("Relative movements between some blocks in different rings have been "
+                   "constrained");
+        }
+    }
+
+    // Normal force (kN) and position (mm) of the thrust at joint (i, j, k).
+    void thrust_at(long i, long j, long k, double& force, double& position) const
+    {
+        if (s_.solver_code > 9) {
+            const EngineTransferState& t = s_.engine_transfer_state;
+            const std::int16_t contact = t.engine_contact_numbers(i, j, k);
+            force = t.engine_contact_forces(contact);
+            position = t.engine_contact_positions(contact);
+            return;
+        }
+        const double finite = s_.crushing_iteration_settings.finite_strength_on;
+        force = s_.thrust_results.thrust_normal_forces(i, j, k);
+        position = s_.joint_geometry.joint_radius(i, j, k) -
+                   s_.thrust_results.thrust_positions(i, j, k) +
+                   (finite != 0.0 ? finite * s_.crushing_depths.crushing_depth(i, j, k) : 0.0);
+    }
+
+    // False when the plotter has left every normal force of the table road at zero: it has not
+    // derived the thrust of this result, and a table of zeros would read as a result.
+    bool table_thrust_drawn() const
+    {
+        const Table3<double>& forces = s_.thrust_results.thrust_normal_forces;
+        if (forces.empty()) return false;
+        for (long i = forces.lbound(0); i <= forces.ubound(0); ++i)
+            for (long j = forces.lbound(1); j <= forces.ubound(1); ++j)
+                for (long k = forces.lbound(2); k <= forces.ubound(2); ++k)
+                    if (forces(i, j, k) != 0.0) return true;
+        return false;
+    }
+
+    void write_thrust()
+    {
+        if (no_solution()) return;
+        if (s_.solver_code <= 9 && !table_thrust_drawn()) return;
+        const BridgeData& b = s_.bridge_data;
+        const BlockModel& m = s_.block_model;
+        bold("\\page Thrust in arch [load case " + num(s_.current_load_case) +
+                 "] \\plain \\lang1033 \\fs20 (all forces in kN, distances in mm)",
+             kTitleSize);
+        bold("Span \\tab \\tab Ring \\tab \\tab Block \\tab \\tab Normal force \\tab \\tab Position");
+        const bool rhs = b.rhs_abutment_present == 1.0;
+        const long last_entry = rhs ? b.span_count + 1 : b.span_count;
+        for (long i = 1; i <= last_entry; ++i) {
+            const long offset = m.span_joint_offset(i);
+            for (long j = 1; j <= m.span_ring_count(i); ++j) {
+                const long last_joint = m.ring_block_count(i, j) + offset + 1;
+                for (long k = 1; k <= last_joint; ++k) {
+                    const bool support = k <= offset;
+                    if (support && j != 1) continue;
+                    if (rhs && i == last_entry && k == last_joint) continue;
+                    double force = 0.0;
+                    double position = 0.0;
+                    thrust_at(i, j, k, force, position);
+                    const std::string label = support ? "Pier " + num(i - 1) : "Span " + num(i);
+                    const std::string ring = support ? "-" : num(j);
+                    const std::string block = support ? num(k) : num(k - offset);
+                    normal(label + " \\tab \\tab " + ring + " \\tab \\tab " + block + " \\tab \\tab " +
+                           pad_text_field(rounded_number_text(force, 2), kForceWidth) +
+                           " \\tab \\tab " + rounded_number_text(position, 1));
+                }
+            }
+        }
+    }
+
+    std::ostream& out_;
+    const AnalysisSession& s_;
+    const ReportContext& context_;
+};
+
+}  // namespace
+
+std::string rtf_escape(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\\' || c == '{' || c == '}') {
+            out += '\\';
+            out += static_cast<char>(c);
+            ++i;
+        } else if (c == '\t') {
+            out += "\\tab ";
+            ++i;
+        } else if (c < 0x20 || c == 0x7F) {
+            out += ' ';
+            ++i;
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+        } else {
+            std::size_t used = 0;
+            const std::uint32_t cp = decode_utf8(text, i, used);
+            if (used == 0) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\'%02x", c);
+                out += hex;
+                ++i;
+            } else if (cp > 0xFFFF) {
+                const std::uint32_t v = cp - 0x10000;
+                append_unicode_unit(out, 0xD800 + (v >> 10));
+                append_unicode_unit(out, 0xDC00 + (v & 0x3FF));
+                i += used;
+            } else {
+                append_unicode_unit(out, cp);
+                i += used;
+            }
+        }
+    }
+    return out;
+}
+
+void write_rtf_report(std::ostream& out, const AnalysisSession& session,
+                      const ReportContext& context)
+{
+    ReportWriter(out, session, context).write();
+}
+
+std::string rtf_report_path(const AnalysisSession& session)
+{
+    return session.run_folders.working_folder + session.run_folders.working_stem + ".rtf";
+}
+
+std::string write_rtf_report_file(const std::string& path, const AnalysisSession& session,
+                                  const ReportContext& context)
+{
+    namespace fs = std::filesystem;
+    const std::string scratch = path + ".part";
+    std::string failure;
+    try {
+        std::ostringstream text;
+        write_rtf_report(text, session, context);
+        {
+            std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
+            if (!out) raise_error(ErrorKind::file, "cannot create " + scratch);
+            out << text.str();
+            out.flush();
+            if (!out) raise_error(ErrorKind::file, "cannot write " + scratch);
+            out.close();
+            if (out.fail()) raise_error(ErrorKind::file, "cannot close " + scratch);
+        }
+        std::error_code ec;
+        fs::rename(scratch, path, ec);
+        if (ec) raise_error(ErrorKind::file, "cannot replace " + path + ": " + ec.message());
+        return {};
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    std::error_code ec;
+    fs::remove(scratch, ec);
+    fs::remove(path, ec);
+    return failure.empty() ? std::string("unknown failure") : failure;
+}
+
+}  // namespace tavo

@@ -1,0 +1,14 @@
+#!/bin/sh
+# Accepts reviewed outputs: every "<expected>.actual" that a comparison test left beside its
+# expected file under tests/fixtures replaces that file. Review the differences first
+# (diff -u tests/fixtures/reports/two_span_engine.rtf{,.actual}).
+set -eu
+cd "$(dirname "$0")/.."
+found=0
+for pending in $(find tests/fixtures -name '*.actual' | sort); do
+    expected="${pending%.actual}"
+    mv "$pending" "$expected"
+    echo "accepted $expected"
+    found=1
+done
+[ "$found" -eq 1 ] || echo "nothing to accept"

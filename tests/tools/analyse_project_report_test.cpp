@@ -1,0 +1,218 @@
+// The runner's --report: whole reports compared with the reviewed files in
+// tests/fixtures/reports (a mismatch leaves "<name>.rtf.actual" beside the expected file;
+// scripts/accept_outputs.sh accepts it), and the report of every example opened by the word
+// processor: converted to PDF headless, its text and first-page picture read back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/test_files.h"
+#include "tools/runner_output.h"
+
+namespace tavo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFixtureDir = std::string(TAVO_FIXTURES_DIR) + "/";
+const std::string kStamp = "--report-date 7/3/2026 --report-version 1.5.0";
+
+// The report with the embedded bitmap's hex lines replaced by one marker: the picture is checked
+// as a picture, not as bytes that follow the fonts of the machine.
+std::string without_bitmap(std::string report)
+{
+    const std::size_t pict = report.find("{\\pict");
+    if (pict == std::string::npos) return report;
+    const std::size_t hex = report.find("\r\n", pict) + 2;
+    const std::size_t end = report.find('}', hex);
+    if (end == std::string::npos) return report;
+    report.replace(hex, end - hex, "<bitmap>");
+    return report;
+}
+
+struct GoldenRow {
+    const char* name;     // expected file tests/fixtures/reports/<name>.rtf
+    const char* project;  // under tests/fixtures
+    int solver;
+};
+
+TEST(RunnerReport, WholeReportsMatchTheReviewedFiles)
+{
+    const GoldenRow rows[] = {
+        {"template_engine", "template.tvx", 10},
+        {"two_span_engine", "two_span.tvx", 10},
+        {"two_span_simplex", "two_span.tvx", 0},
+    };
+    for (const GoldenRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScratchFolder scratch;
+        const fs::path report = scratch.path() / (std::string(row.name) + ".rtf");
+        const RunResult r =
+            run_runner(scratch.path(), "--solver " + std::to_string(row.solver) + " --report '" +
+                                           report.string() + "' " + kStamp + " '" + kFixtureDir +
+                                           row.project + "'");
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_TRUE(fs::exists(scratch.path() / (std::string(row.name) + ".bmp")));
+        const std::string actual = without_bitmap(file_text(report));
+        const fs::path expected = kFixtureDir + "reports/" + row.name + ".rtf";
+        const fs::path pending = expected.string() + ".actual";
+        if (actual == file_text(expected)) {
+            std::error_code ec;
+            fs::remove(pending, ec);
+            continue;
+        }
+        std::ofstream(pending, std::ios::binary | std::ios::trunc) << actual;
+        ADD_FAILURE() << "report differs from " << expected << "; the new one is in " << pending
+                      << " (review it, then sh scripts/accept_outputs.sh)";
+    }
+}
+
+// The fields of a project's JOB_DETAILS line.
+std::string bridge_name_of(const std::string& project_text)
+{
+    const std::vector<std::string> lines = split_lines(project_text);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i] == "JOB_DETAILS") return lines[i + 1].substr(0, lines[i + 1].find(','));
+    }
+    return {};
+}
+
+// The rows of the thrust table as the report writes them.
+long thrust_rows_in_report(const std::string& rtf)
+{
+    const std::size_t start = rtf.find("Thrust in arch");
+    if (start == std::string::npos) return 0;
+    static const std::regex row(R"(\\fs20 (Span|Pier) \d+ \\tab)");
+    const std::string tail = rtf.substr(start);
+    return std::distance(std::sregex_iterator(tail.begin(), tail.end(), row),
+                         std::sregex_iterator());
+}
+
+long thrust_rows_in_text(const std::string& text)
+{
+    const std::size_t start = text.find("Thrust in arch");
+    if (start == std::string::npos) return 0;
+    static const std::regex row(R"((^|\n)\s*(Span|Pier) \d+\s+(\d+|-)\s+\d+\s+-?[0-9.]+\s+-?[0-9.]+)");
+    const std::string tail = text.substr(start);
+    return std::distance(std::sregex_iterator(tail.begin(), tail.end(), row),
+                         std::sregex_iterator());
+}
+
+std::string rounded2(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    std::string s = text;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s;
+}
+
+bool command_found(const std::string& name)
+{
+    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string command_output(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    ::pclose(pipe);
+    return out;
+}
+
+struct Converted {
+    std::string stem;
+    std::string bridge_name;
+    double critical_factor = 0.0;
+    std::string rtf;
+};
+
+// Every example, and one whose bridge name holds RTF's special characters and an accented
+// letter, reported by the runner and converted to PDF by one run of the word processor.
+TEST(RunnerReport, EveryExampleOpensInTheWordProcessor)
+{
+    if (!command_found("soffice") || !command_found("pdftotext") || !command_found("pdfimages")) {
+        GTEST_SKIP() << "soffice or poppler-utils not installed (scripts/setup.sh installs them)";
+    }
+    ScratchFolder scratch;
+    std::vector<fs::path> projects;
+    for (const auto& entry : fs::directory_iterator(kExamples)) {
+        if (entry.path().extension() == ".tvx") projects.push_back(entry.path());
+    }
+    std::sort(projects.begin(), projects.end());
+    ASSERT_FALSE(projects.empty());
+    const std::string special_name = "Br{a}ce\\ \xC3\xA9t\xC3\xA9";
+    {
+        const std::string text = file_text(projects.front());
+        const std::string name = bridge_name_of(text);
+        scratch.write("special.tvx", replaced(text, "JOB_DETAILS\r\n" + name,
+                                              "JOB_DETAILS\r\n" + special_name));
+        projects.push_back(scratch.path() / "special.tvx");
+    }
+
+    std::vector<Converted> reports;
+    std::string inputs;
+    for (const fs::path& project : projects) {
+        Converted c;
+        c.stem = "report_" + project.stem().string();
+        c.bridge_name = bridge_name_of(file_text(project));
+        // The reader fills a missing detail so.
+        if (c.bridge_name.empty()) c.bridge_name = "not entered";
+        const fs::path rtf = scratch.path() / (c.stem + ".rtf");
+        const RunResult r =
+            run_runner(scratch.path(), "--report '" + rtf.string() + "' '" + project.string() + "'");
+        ASSERT_EQ(r.exit_code, 0) << project << r.err;
+        ASSERT_GE(r.critical, 1);
+        c.critical_factor = r.factors.at(static_cast<std::size_t>(r.critical - 1));
+        c.rtf = file_text(rtf);
+        inputs += " '" + rtf.string() + "'";
+        reports.push_back(c);
+    }
+
+    // The word processor keeps its profile in the scratch folder, never in the user's home.
+    const std::string home = scratch.folder("home");
+    const std::string convert = "cd '" + scratch.path().string() + "' && HOME='" + home +
+                                "' soffice -env:UserInstallation=file://" + home +
+                                "profile --headless --convert-to pdf --outdir '" +
+                                scratch.path().string() + "'" + inputs + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(convert.c_str()), 0);
+
+    for (const Converted& c : reports) {
+        SCOPED_TRACE(c.stem);
+        const fs::path pdf = scratch.path() / (c.stem + ".pdf");
+        ASSERT_TRUE(fs::exists(pdf));
+        const std::string text =
+            command_output("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null");
+        EXPECT_NE(text.find(c.bridge_name), std::string::npos) << c.bridge_name;
+        EXPECT_NE(text.find("Critical load factor = " + rounded2(c.critical_factor)),
+                  std::string::npos);
+        EXPECT_NE(text.find("Geometry"), std::string::npos);
+        EXPECT_NE(text.find("Vehicles"), std::string::npos);
+        const long rows = thrust_rows_in_report(c.rtf);
+        EXPECT_GT(rows, 0);
+        EXPECT_EQ(thrust_rows_in_text(text), rows);
+
+        // The mechanism's picture on the first page, at the drawing's own size.
+        const std::string images =
+            command_output("pdfimages -f 1 -l 1 -list '" + pdf.string() + "' 2>/dev/null");
+        EXPECT_NE(images.find(" 880   500 "), std::string::npos) << images;
+    }
+    EXPECT_EQ(reports.back().bridge_name, special_name);
+}
+
+}  // namespace
+}  // namespace tavo::testing
