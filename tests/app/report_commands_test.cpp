@@ -183,6 +183,8 @@ TEST(ReportAfterAnalysis, MainWindowKeepsReportOutputOffAfterAFailedReport)
     seams.messages = &messages;
     seams.shell = &shell;
     MainFrm frm(seams);
+    ScratchFolder scratch;
+    frm.session().run_folders.working_folder = scratch.folder();
     frm.apply_menu_state(MenuState::results_present);
     EXPECT_TRUE(frm.menu_item(MainFrmControl::summary)->isEnabled());
     frm.session().bridge_data.span_count = 1;
