@@ -4,17 +4,23 @@
 // on each road and each road's time for the whole project (model build, solve of every case,
 // read-out), the best of the repetitions. The engine models fill and ends differently from
 // the table roads: the factors are printed side by side for comparison, never checked.
+// Then two generated bridges of 6 spans of 6 rings: one of 40 blocks a ring, and the largest
+// the editor allows (139 blocks a ring beside supports of 20), which the table road refuses.
 // Usage: roads_bench [repetitions]   (default 3)
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "bench/common/bridge_projects.h"
 
 namespace {
 
@@ -128,6 +134,30 @@ int main(int argc, char** argv)
                         r + 1 < kRoadCount ? "," : "\n");
         }
     }
+
+    // Rigid masonry, rings of 150 mm under 4.5 m of fill: a finite factor on the engine road.
+    const fs::path folder = fs::temp_directory_path() / ("tavo_roads_bench_" +
+                                                         std::to_string(::getpid()));
+    fs::create_directories(folder);
+    struct Generated {
+        const char* name;
+        int ring_blocks;
+    };
+    for (const Generated g : {Generated{"bridge_6x6x40", 40}, Generated{"largest_bridge", 0}}) {
+        tavo::bench::BridgeShape shape;
+        if (g.ring_blocks > 0) shape.ring_blocks = g.ring_blocks;
+        shape.ring_thickness = 150;
+        shape.fill_depth = 4500;
+        shape.crushing_strength = 0.0;
+        const fs::path project = folder / (std::string(g.name) + ".tvx");
+        std::ofstream(project, std::ios::binary) << tavo::bench::bridge_project(shape);
+        const RoadRun engine = run_road(10, project, repetitions);
+        const RoadRun simplex = run_road(0, project, 1);
+        std::printf("%-18s %4d %12s %12s %10s %10s\n", g.name, 1, factor_text(engine, 0).c_str(),
+                    simplex.ok ? factor_text(simplex, 0).c_str() : "refused",
+                    time_text(engine).c_str(), time_text(simplex).c_str());
+    }
+    fs::remove_all(folder);
     std::printf("times: best of %d runs of the whole project per road, in ms\n", repetitions);
     return 0;
 }

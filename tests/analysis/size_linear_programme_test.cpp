@@ -255,6 +255,30 @@ TEST(SizeLinearProgramme, AcceptsTheLastColumnTheResultTablesHold)
     EXPECT_EQ(s.lp_dimensions.column_count, 7889);
 }
 
+// The engine road keeps its own results and builds its own programme: only the 16-bit column
+// count bounds it, and table rows that would not fit are left uncounted.
+TEST(SizeLinearProgramme, EngineRoadIsNotBoundByTheResultTablesOrTheTableRows)
+{
+    // (2000 + 2 + 1 - 1) x 4 = 8008 columns; 20000 inter-ring contacts doubled overflow 16 bits.
+    const Counts big{.total_blocks = 2000, .total_rings = 2, .le_row_count = 20000, .sliding = 1};
+    AnalysisSession s = session_with(big, kSolverEngine);
+    testing::FakeNeighbours fakes;
+    size_linear_programme(s, fakes.main_window);
+    EXPECT_EQ(s.lp_dimensions.column_count, 8008);
+    EXPECT_EQ(s.lp_dimensions.row_count, 0.0);
+    EXPECT_EQ(s.lp_dimensions.le_row_count, 0);
+
+    // The same counts on the table road are refused.
+    AnalysisSession table = session_with(big, kSolverInternalSimplex);
+    EXPECT_THROW(size_linear_programme(table, fakes.main_window), ProgrammeSizeRefused);
+
+    // Beyond 16 bits of columns even the engine road refuses, as it does an inconsistent count.
+    for (const Counts& refused : {Counts{.total_blocks = 8200}, Counts{.sliding = 1, .bonds = 5}}) {
+        AnalysisSession e = session_with(refused, kSolverEngine);
+        EXPECT_THROW(size_linear_programme(e, fakes.main_window), ProgrammeSizeRefused);
+    }
+}
+
 // Guards against formulating a programme with the sizes of the previous one: a refused model
 // changes no count and no table.
 TEST(SizeLinearProgramme, RefusesAModelBeyondTheLimitsAndKeepsTheTables)
