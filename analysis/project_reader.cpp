@@ -407,7 +407,8 @@ private:
         // Blocks fixed to the ring below, numbered after the support's blocks.
         for (double v = number(); v != kEndOfList; v = number()) {
             model.ring_bond_flags(k, r, v + offset) = 1.0;
-            model.ring_bond_count = to_int16(model.ring_bond_count + 1.0);
+            model.ring_bonds_read = to_int16(model.ring_bonds_read + 1.0);
+            model.ring_bond_count = model.ring_bonds_read;
         }
         s_.working_context.span_ring_block_total(k) += blocks;
 
@@ -415,9 +416,11 @@ private:
             const double below = model.ring_block_count(k, r - 1);
             const double option = s_.bridge_data.systemdata_option;
             if (option == 0.0) {
-                dims.le_row_count = to_int16(dims.le_row_count + 2.0 * (below + blocks));
+                dims.ring_contact_row_count =
+                    to_int16(dims.ring_contact_row_count + 2.0 * (below + blocks));
             } else if (option == 1.0) {
-                dims.le_row_count = to_int16(dims.le_row_count + below + blocks + 2.0);
+                dims.ring_contact_row_count =
+                    to_int16(dims.ring_contact_row_count + below + blocks + 2.0);
             }
         }
         if (top_ring) {

@@ -87,7 +87,7 @@ void size_linear_programme(AnalysisSession& session, MainWindowServices& window)
 
     const bool extra_bond = session.model_file_location.model_file_stem == kExtraBondStem;
     const double bonds = checked_int16(
-        static_cast<double>(session.block_model.ring_bond_count) + (extra_bond ? 1.0 : 0.0),
+        static_cast<double>(session.block_model.ring_bonds_read) + (extra_bond ? 1.0 : 0.0),
         "bonded blocks");
 
     const double cases = session.analysis_load_cases.load_case_count;
@@ -99,7 +99,7 @@ void size_linear_programme(AnalysisSession& session, MainWindowServices& window)
         // friction between the rings), as many fewer per bonded block.
         const double sliding = static_cast<double>(dims.ring_interface_sliding_rows) + 1.0;
         const double contact_rows =
-            checked_int16(checked_int16(dims.le_row_count * sliding, "inter-ring contact rows") -
+            checked_int16(checked_int16(dims.ring_contact_row_count * sliding, "inter-ring contact rows") -
                               checked_int16(bonds * sliding, "inter-ring contact rows"),
                           "inter-ring contact rows");
 

@@ -34,7 +34,9 @@ public:
 // lp_dimensions, the per-call extra equality row count into working_context, and dimensions
 // (so clears) the row buffers of lp_row_buffers and, for solver code 0 only, simplex_tableau
 // (rows 0..n + 2, columns 0..n + m + 1). When model_file_stem is exactly "MODEL5",
-// ring_bond_count grows by one and the computer beeps once.
+// ring_bond_count is the bonded blocks read plus one and the computer beeps once. The counts
+// start from what the reader read (ring_contact_row_count, ring_bonds_read), so a second call
+// on the same read sizes the same programme.
 // All or nothing: every count is checked (m against kMaxProgrammeColumns, or on the engine road
 // kMaxEngineProgrammeColumns, each row count and
 // every 16-bit intermediate against its range, none negative) and every table is allocated

@@ -16,6 +16,7 @@ namespace tavo {
 struct LpDimensions {
     std::int16_t column_count = 0;            // m, structural columns
     std::int16_t le_row_count = 0;            // inequality rows of contacts, spandrels, fill
+    std::int16_t ring_contact_row_count = 0;  // inter-ring contacts as read; sizing starts from it
     std::int16_t equality_row_count = 0;
     double boundary_row_count = 0.0;          // one per flagged top-ring joint
     double row_count = 0.0;                   // n, whole number; the work row is n + 1

@@ -166,7 +166,7 @@ std::string reader_digest(const AnalysisSession& s)
       << ' ' << mp.classical_pressure_on << ' ' << mp.passive_pressure_coefficient << ' '
       << mp.uniform_pressure_value << ' ' << mp.dispersal_angle << ' ' << mp.dispersal_type << ' '
       << mp.use_fill_elements << ' ' << mp.backing_depth << '\n';
-    o << d.le_row_count << ' ' << d.boundary_row_count << ' ' << d.total_rings << ' '
+    o << d.ring_contact_row_count << ' ' << d.boundary_row_count << ' ' << d.total_rings << ' '
       << d.total_blocks << ' ' << d.ring_interface_sliding_rows << ' ' << d.spandrel_sliding_rows
       << ' ' << d.top_ring_block_count << '\n';
     o << table_digest(li.load_item_spans) << table_digest(li.load_item_positions)
@@ -273,7 +273,7 @@ TEST(ReadProjectForAnalysis, TwoSpanProjectGivesTheCountsDerivedByHand)
         {"total_blocks", d.total_blocks, 147},
         {"total_rings", d.total_rings, 3},  // 1 + 2
         // Option 0: 2 x (40 + 36) for span 2's interface.
-        {"le_row_count", double(d.le_row_count), 152},
+        {"ring_contact_row_count", double(d.ring_contact_row_count), 152},
         // Ring 2 of span 2 fixes blocks 3 and 4, after the pier's 12 blocks: 15 and 16.
         {"ring_bond_count", double(m.ring_bond_count), 2},
         {"ring_bond_flags(2, 2, 15)", m.ring_bond_flags(2, 2, 15), 1},
@@ -420,19 +420,19 @@ TEST(ReadProjectForAnalysis, SpanAndSupportEdgeCases)
         {"option 0: two rings of 40 and 36 add 152",
          replaced(template_text(), span_line, "5000,1250,2,998,998,1,1,40,215,999,36,215,999,999"),
          kSolverEngine,
-         [](const AnalysisSession& s) { EXPECT_EQ(s.lp_dimensions.le_row_count, 152); }},
+         [](const AnalysisSession& s) { EXPECT_EQ(s.lp_dimensions.ring_contact_row_count, 152); }},
         {"option 1: two rings of 40 and 36 add 78",
          replaced(replaced(template_text(), span_line,
                            "5000,1250,2,998,998,1,1,40,215,999,36,215,999,999"),
                   "SYSTEMDATA\r\n0,0,0", "SYSTEMDATA\r\n1,0,0"),
          kSolverEngine,
-         [](const AnalysisSession& s) { EXPECT_EQ(s.lp_dimensions.le_row_count, 78); }},
+         [](const AnalysisSession& s) { EXPECT_EQ(s.lp_dimensions.ring_contact_row_count, 78); }},
         {"option 2 adds nothing",
          replaced(replaced(template_text(), span_line,
                            "5000,1250,2,998,998,1,1,40,215,999,36,215,999,999"),
                   "SYSTEMDATA\r\n0,0,0", "SYSTEMDATA\r\n2,0,0"),
          kSolverEngine,
-         [](const AnalysisSession& s) { EXPECT_EQ(s.lp_dimensions.le_row_count, 0); }},
+         [](const AnalysisSession& s) { EXPECT_EQ(s.lp_dimensions.ring_contact_row_count, 0); }},
         {"boundary joints after the support blocks",
          replaced(replaced(template_text(), "SPANDATA_1",
                            "PIERDATA_0\r\n3000,1000,1500,4\r\nSPANDATA_1"),

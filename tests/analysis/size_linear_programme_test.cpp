@@ -107,6 +107,30 @@ TEST(SizeLinearProgramme, SizesTheTwoSpanFixtureAsCountedByHand)
     expect_bounds(s.simplex_tableau.simplex_tableau, {394, 1065}, "simplex_tableau");
 }
 
+// Repeated analyses of one read (the engine road sizes the model in every mode 0 call) must
+// size the same programme each time: the counts start from the reader's, never from the last
+// sizing's.
+TEST(SizeLinearProgramme, SizingTheSameModelAgainGivesTheSameProgramme)
+{
+    for (const char* stem : {"rings/three_rings", "two_span", "template"}) {
+        SCOPED_TRACE(stem);
+        AnalysisSession s = read_fixture(stem, kSolverEngine);
+        s.model_file_location.model_file_stem = "MODEL5";  // the extra bond must not compound
+        testing::FakeNeighbours fakes;
+        size_linear_programme(s, fakes.main_window);
+        const LpDimensions first = s.lp_dimensions;
+        const std::int16_t bonds = s.block_model.ring_bond_count;
+        for (int call = 2; call <= 9; ++call) {
+            size_linear_programme(s, fakes.main_window);
+            EXPECT_EQ(s.lp_dimensions.column_count, first.column_count) << call;
+            EXPECT_EQ(s.lp_dimensions.le_row_count, first.le_row_count) << call;
+            EXPECT_EQ(s.lp_dimensions.equality_row_count, first.equality_row_count) << call;
+            EXPECT_EQ(s.lp_dimensions.row_count, first.row_count) << call;
+            EXPECT_EQ(s.block_model.ring_bond_count, bonds) << call;
+        }
+    }
+}
+
 // A session holding only the counts the sizing reads.
 struct Counts {
     double total_blocks = 40;
@@ -135,7 +159,7 @@ AnalysisSession session_with(const Counts& c, std::int16_t solver_code = kSolver
     LpDimensions& d = s.lp_dimensions;
     d.total_blocks = c.total_blocks;
     d.total_rings = c.total_rings;
-    d.le_row_count = c.le_row_count;
+    d.ring_contact_row_count = c.le_row_count;
     d.ring_interface_sliding_rows = c.sliding;
     d.spandrel_sliding_rows = c.spandrel_sliding;
     d.spandrel_block_count = c.spandrel_blocks;
@@ -146,6 +170,7 @@ AnalysisSession session_with(const Counts& c, std::int16_t solver_code = kSolver
     s.bridge_data.spandrel_model_on = c.spandrel_on;
     s.bridge_data.spandrel_column_total = c.spandrel_columns;
     s.bridge_data.systemdata_extra_row_flag = c.extra_flag;
+    s.block_model.ring_bonds_read = c.bonds;
     s.block_model.ring_bond_count = c.bonds;
     s.block_model.glued_joints_present = c.glued;
     s.analysis_load_cases.load_case_count = c.load_cases;
