@@ -102,8 +102,7 @@ void finish_analysis(AnalysisSession& session, const HostServices& hosts, Engine
     // An Esc that arrived after the engine had finished has nothing left to stop; left set it
     // would make the post-processing skip the result while the result menus are enabled.
     session.abort_requested = 0;
-    std::int16_t mode = kModeReadSolution;
-    window.run_analysis_step(mode);
+    window.post_process_solution();
 
     window.write_rtf_report();
     window.apply_menu_state(MenuState::model_loaded);

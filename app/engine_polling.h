@@ -60,6 +60,9 @@ public:
     virtual void show_load_case(std::int16_t load_case, std::int16_t maximum) = 0;
     // The central procedure on the window's session.
     virtual void run_analysis_step(std::int16_t& mode) = 0;
+    // The run control's post-processing of the finished solve: the result read and drawn, the
+    // gross-displacement message and record, the Solver menu enabled.
+    virtual void post_process_solution() = 0;
     // The status bar's text as it stands.
     virtual std::string status_text() const = 0;
 

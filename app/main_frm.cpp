@@ -84,6 +84,7 @@ public:
         w_.UpDown1_->setValue(load_case);
     }
     void run_analysis_step(std::int16_t& mode) override { w_.driver_->run_analysis_step(mode); }
+    void post_process_solution() override { w_.driver_->post_process_solution(); }
     std::string status_text() const override { return w_.status_text(); }
     void add_history_line(const std::string& line) override { w_.history_add(line); }
     void show_history() override { w_.history_show_progress(); }
@@ -832,9 +833,9 @@ void MainFrm::analyse_command()
 
     history_listing_ = EngineHistoryListing{};
     VisProps3();
-    std::int16_t mode = kModeAssemble;
-    // Hands the model to the engine and starts its background solve, which starts Timer1.
-    driver_->run_analysis_step(mode);
+    // The run control hands the model to the engine and starts its background solve, which
+    // starts Timer1.
+    driver_->start_analysis();
     if (!Timer1_->isActive()) {
         // The model could not be handed on or the solve not started: back to the loaded model.
         set_default_pointers();

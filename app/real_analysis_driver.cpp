@@ -91,6 +91,7 @@ RealAnalysisDriver::RealAnalysisDriver(const RealDriverTargets& targets, std::st
       run_control_(*targets_.session, *targets_.hosts, table_neighbours_, *targets_.run_window,
                    table_solvers_.case_store(), &external_solvers_)
 {
+    run_control_.use_engine_road(neighbours_);
 }
 
 RealAnalysisDriver::~RealAnalysisDriver() = default;

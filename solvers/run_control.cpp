@@ -135,6 +135,12 @@ void RunControl::status(const std::string& text)
     if (hosts_.status != nullptr) hosts_.status->set_status_text(text);
 }
 
+AnalysisNeighbours& RunControl::road()
+{
+    if (s_.solver_code >= kSolverEngine && engine_neighbours_ != nullptr) return *engine_neighbours_;
+    return neighbours_;
+}
+
 void RunControl::start_analysis()
 {
     s_.view_state.zoom_level = 1.0;
@@ -145,7 +151,7 @@ void RunControl::start_analysis()
     if (window_.pcx_checked()) s_.solver_code = kSolverPcx;
 
     std::int16_t mode = kModeAssemble;
-    run_analysis_step(s_, hosts_, neighbours_, mode);
+    run_analysis_step(s_, hosts_, road(), mode);
     if (s_.reading_project_file != 1.0 && s_.solver_code != kSolverEngine) status("");
     s_.reading_project_file = 0.0;
     window_.show_idle_pointers();
@@ -202,7 +208,7 @@ void RunControl::post_process_solution()
     if (gross_on && gross.gross_displacement_run == 2.0) gross.displaced_geometry_written = 0.0;
 
     std::int16_t mode = kModeReadSolution;
-    run_analysis_step(s_, hosts_, neighbours_, mode);
+    run_analysis_step(s_, hosts_, road(), mode);
 
     if (s_.abort_requested == 1) {
         window_.initialise_parameters();

@@ -75,6 +75,10 @@ public:
                RunControlWindow& window, SimplexCaseStore& store,
                ExternalSolverBatches* batches = nullptr);
 
+    // From then on the central procedure runs with `engine` (not owned) whenever the solver
+    // code is the engine library's, and with the table road's neighbours otherwise.
+    void use_engine_road(AnalysisNeighbours& engine) { engine_neighbours_ = &engine; }
+
     void start_analysis();
     void run_lp_solver();
     void post_process_solution();
@@ -88,10 +92,13 @@ public:
 
 private:
     void status(const std::string& text);
+    // The neighbours of the road the solver code names.
+    AnalysisNeighbours& road();
 
     AnalysisSession& s_;
     HostServices& hosts_;
     AnalysisNeighbours& neighbours_;
+    AnalysisNeighbours* engine_neighbours_ = nullptr;
     RunControlWindow& window_;
     SimplexCaseStore& store_;
     ExternalSolverBatches* batches_;

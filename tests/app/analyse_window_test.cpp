@@ -137,6 +137,41 @@ TEST(AnalyseWindow, EngineRoadAnalysesEachExampleToItsFailureLoadFactor)
     }
 }
 
+// The engine road runs through the run control as the table road does: the whole model shown
+// next, the gross-displacement message and its record, the Solver menu enabled afterwards.
+TEST(AnalyseWindow, EngineRoadGrossDisplacementShowsItsMessageAndAppendsItsRecord)
+{
+    AnalyseWindow w;
+    w.open_fixture("gross/single_span_gross.tvx");
+    AnalysisSession& s = w.frm->session();
+    ASSERT_FALSE(s.model_invalid);
+    ASSERT_EQ(s.gross_displacement_state.gross_displacement_option, 1.0);
+    auto* solver_menu = w.frm->findChild<QAction*>(QStringLiteral("Solver_type"));
+    ASSERT_NE(solver_menu, nullptr);
+    // Revealed, as its hidden command does (a hidden action cannot be enabled), then off.
+    solver_menu->setVisible(true);
+    solver_menu->setEnabled(false);
+    s.view_state.zoom_level = 3.0;
+    const fs::path record = s.model_file_location.model_file_folder +
+                            s.model_file_location.model_file_stem + ".grd";
+
+    w.frm->AnalysisGo_Click();
+    EXPECT_EQ(s.view_state.zoom_level, 1.0);
+    ASSERT_TRUE(w.frm->Timer1().isActive()) << w.frm->status_text();
+    ASSERT_TRUE(wait_until([&] { return !w.frm->Timer1().isActive(); }, kSolveWaitMs));
+
+    EXPECT_GT(s.analysis_result.load_factor, 0.0);
+    ASSERT_EQ(w.messages.shown.size(), 1u);
+    EXPECT_EQ(w.messages.shown[0].title, "Gross displacement analysis");
+    EXPECT_EQ(w.messages.shown[0].text.rfind("Repeat analysis to increase deformation,", 0), 0u)
+        << w.messages.shown[0].text;
+    ASSERT_TRUE(fs::exists(record)) << record;
+    const std::string lines = testing::file_text(record.string());
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
+    EXPECT_EQ(s.gross_displacement_state.gross_displacement_run, 2.0);
+    EXPECT_TRUE(solver_menu->isEnabled());
+}
+
 TEST(AnalyseWindow, EscDuringTheSolveEndsInAnAbortOrTheResultAndAnalyseRecovers)
 {
     AnalyseWindow w;

@@ -49,6 +49,11 @@ public:
         steps.push_back("step " + std::to_string(mode));
         status_at_step.push_back(status_host != nullptr ? status_host->last() : "");
     }
+    void post_process_solution() override
+    {
+        steps.emplace_back("post");
+        status_at_step.push_back(status_host != nullptr ? status_host->last() : "");
+    }
     std::string status_text() const override
     {
         return status_host != nullptr ? status_host->last() : "";
@@ -127,7 +132,7 @@ TEST(EnginePolling, FinishedCaseIsReadDrawnAndLeavesTheResultMenus)
     const std::vector<std::string> expected = {"stop",
                                                "clear",
                                                "case 2/3",
-                                               "step 1",
+                                               "post",
                                                "report",
                                                menu(MenuState::model_loaded),
                                                menu(MenuState::results_present),

@@ -56,10 +56,16 @@ public:
     std::function<void(std::int16_t)> on_step;
     EngineLibrary* engine_library = nullptr;
     EngineLibrary* engine() override { return engine_library; }
-    // The table road's steps and the report, in order; on_post runs inside the post-processing.
+    // The run control's steps and the report, in order; on_start and on_post run inside the
+    // assembly and the post-processing.
     std::vector<std::string> calls;
+    std::function<void()> on_start;
     std::function<void()> on_post;
-    void start_analysis() override { calls.emplace_back("start"); }
+    void start_analysis() override
+    {
+        calls.emplace_back("start");
+        if (on_start) on_start();
+    }
     void run_lp_solver() override { calls.emplace_back("solve"); }
     void post_process_solution() override
     {
@@ -501,8 +507,7 @@ TEST(MainFrm, ExitDuringTheEngineHandOverExitsAfterTheCommand)
     testing::RecordingEngine engine;
     w.driver.engine_library = &engine;
     int ends_during_hand_over = -1;
-    w.driver.on_step = [&](std::int16_t mode) {
-        if (mode != kModeAssemble) return;
+    w.driver.on_start = [&] {
         w.frm->Exitoption_Click();
         ends_during_hand_over = w.ends;
     };
@@ -514,6 +519,19 @@ TEST(MainFrm, ExitDuringTheEngineHandOverExitsAfterTheCommand)
     EXPECT_FALSE(w.frm->Timer1().isActive());
 }
 
+// Regression: the engine road called the central procedure itself and went around the run
+// control (no zoom reset, no gross-displacement step, no Solver menu).
+TEST(MainFrm, EngineRoadAnalyseStartsThroughTheRunControl)
+{
+    Window w;
+    w.open(std::string(TAVO_FIXTURES_DIR) + "/../../examples/single_span.tvx");
+    testing::RecordingEngine engine;
+    w.driver.engine_library = &engine;
+    w.frm->AnalysisGo_Click();
+    EXPECT_EQ(w.driver.calls, std::vector<std::string>{"start"});
+    EXPECT_EQ(w.driver.modes, std::vector<std::int16_t>{-1});
+}
+
 // Regression: a failure raised inside the polling tick unwound through the timer's slot.
 TEST(MainFrm, EngineTickThatRaisesIsShownAndStopsThePolling)
 {
@@ -523,7 +541,8 @@ TEST(MainFrm, EngineTickThatRaisesIsShownAndStopsThePolling)
     engine.finished_case = 1;
     engine.load_factors[1] = 2.5;
     w.driver.engine_library = &engine;
-    w.driver.raising_mode = 1;  // the read-out of the finished case
+    // The post-processing of the finished case.
+    w.driver.on_post = [] { raise_error(ErrorKind::file, "step failed"); };
     w.frm->set_poll_interval(100);
 
     EXPECT_NO_THROW(w.frm->Timer1_Timer());
