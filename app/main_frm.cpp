@@ -202,6 +202,7 @@ MainFrm::MainFrm(MainFrmSeams seams, QWidget* parent)
     report_commands_ = std::make_unique<ReportCommands>(
         session_, hosts_.messages, seams_.shell != nullptr ? *seams_.shell : qt_shell_,
         executable_folder());
+    ProgressFrm_ = new ProgressFrm(this);
 
     // The form as designed: every member the no-model state disables starts disabled and the
     // drawing shows the workspace colour.
@@ -227,6 +228,7 @@ RealDriverTargets MainFrm::driver_targets()
     };
     t.load_case_spinner = UpDown1_;
     t.write_report = [this] { report_commands_->write_report_after_analysis(iteration_history_); };
+    t.progress = ProgressFrm_;
     return t;
 }
 

@@ -22,6 +22,7 @@
 #include "app/iteration_frm.h"
 #include "app/menu_states.h"
 #include "app/picture_box.h"
+#include "app/progress_frm.h"
 #include "app/project_commands.h"
 #include "app/properties_commands.h"
 #include "app/qt_hosts.h"
@@ -168,6 +169,7 @@ public:
     // The history window again, modally (View menu "Iterati&ve analysis report").
     void IterativeReport_Click();
     IterationFrm& iteration_frm() { return *IterationFrm_; }
+    ProgressFrm& progress_frm() { return *ProgressFrm_; }
     QTimer& Timer1() { return *Timer1_; }
     void Timer1_Timer();
     // The iteration history's lines, as IterationFrm lists them.
@@ -261,6 +263,7 @@ private:
     class RunWindow;
     std::unique_ptr<RunWindow> run_window_;
     IterationFrm* IterationFrm_ = nullptr;
+    ProgressFrm* ProgressFrm_ = nullptr;
     // True while AnalysisGo_Click runs (every table-road pass, or the engine hand-over); a
     // second Analyse that reaches the window while its steps let events run is refused.
     bool analysis_command_running_ = false;

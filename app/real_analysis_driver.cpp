@@ -78,7 +78,7 @@ void RealAnalysisDriver::NoFormulation::formulate_lp(AnalysisSession&, const Hos
 RealAnalysisDriver::RealAnalysisDriver(const RealDriverTargets& targets, std::string program_folder)
     : targets_(checked(targets)),
       engine_(program_folder),
-      solvers_(engine_, *targets_.exit_host, *targets_.timer),
+      solvers_(engine_, *targets_.exit_host, *targets_.timer, targets_.progress),
       scroll_bars_(*targets_.hscroll, *targets_.vscroll),
       ring_steps_(targets_.iteration_report_shown),
       plotter_(PlotTargets{targets_.surface, &scroll_bars_, &engine_, nullptr, &ring_steps_}),

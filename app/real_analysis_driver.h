@@ -78,6 +78,7 @@ struct RealDriverTargets {
     QSpinBox* load_case_spinner = nullptr;   // optional: UpDown1, set by the PCx reader
     // The window's report of the analysis just ended; nothing is written when empty.
     std::function<void()> write_report;
+    ProgressWindowHost* progress = nullptr;  // the "Abort analysis" wait window; may be null
 };
 
 class RealAnalysisDriver final : public AnalysisDriver {
