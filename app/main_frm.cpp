@@ -799,8 +799,11 @@ void MainFrm::analyse_command()
 {
     const bool engine_road = session_.solver_code >= kSolverEngine;
     if (session_.model_invalid) {
-        beep();
-        return;
+        // The last build failed: read the working copy again, which shows the reason again
+        // (or builds the model, should the cause have gone).
+        std::int16_t mode = kModeLoadModel;
+        driver_->run_analysis_step(mode);
+        if (session_.model_invalid) return;
     }
     if (engine_road &&
         (session_.engine_transfer_state.engine_unavailable || !driver_->engine_available())) {

@@ -257,11 +257,41 @@ TEST(AnalyseWindow, RefusedAtOnceWithoutAnEngineOrAModel)
     EXPECT_EQ(w.messages.shown[0].text, kMissingEngineLibraryText);
     EXPECT_TRUE(w.enabled(MainFrmControl::AnalysisGo));
 
-    w.frm->set_analysis_driver(w.driver.get());
-    w.frm->session().model_invalid = true;
+}
+
+// Regression: Analyse on a model whose build failed only beeped. It reads the working copy
+// again, so the user is told why every time, and goes ahead once the build succeeds.
+TEST(AnalyseWindow, AnalyseOnAFailedBuildReadsTheProjectAgainAndShowsWhy)
+{
+    AnalyseWindow w;
+    // The abutment-profile project without its profile files.
+    const std::string folder = w.scratch.folder("alone");
+    fs::copy_file(fs::path(TAVO_FIXTURES_DIR) / "geometry" / "profile.tvx", folder + "profile.tvx");
+    std::int16_t have_path = 1;
+    std::string path = folder + "profile.tvx";
+    w.frm->open_project_file(have_path, path);
+    ASSERT_TRUE(w.frm->session().model_invalid);
+    ASSERT_EQ(w.messages.shown.size(), 1u);
+    const std::string why = w.messages.shown[0].text;
+    EXPECT_EQ(why, "No such file, or path incorrect");
+
     w.frm->AnalysisGo_Click();
     EXPECT_FALSE(w.frm->Timer1().isActive());
-    EXPECT_EQ(w.messages.shown.size(), 1u);
+    ASSERT_EQ(w.messages.shown.size(), 2u);
+    EXPECT_EQ(w.messages.shown[1].text, why);
+
+    // With the profiles in place the same command builds the model and analyses it.
+    const RunFolders& run = w.frm->session().run_folders;
+    for (const char* ext : {".adl", ".adr"}) {
+        fs::copy_file(fs::path(TAVO_FIXTURES_DIR) / "geometry" / (std::string("profile") + ext),
+                      run.working_folder + run.working_stem + ext);
+    }
+    w.frm->AnalysisGo_Click();
+    EXPECT_FALSE(w.frm->session().model_invalid);
+    ASSERT_TRUE(w.frm->Timer1().isActive()) << w.frm->status_text();
+    ASSERT_TRUE(wait_until([&] { return !w.frm->Timer1().isActive(); }, kSolveWaitMs));
+    EXPECT_EQ(w.frm->status_text().rfind("Failure load factor = ", 0), 0u) << w.frm->status_text();
+    EXPECT_EQ(w.messages.shown.size(), 2u);
 }
 
 }  // namespace
