@@ -16,6 +16,7 @@
 #include "platform/item_reader.h"
 #include "project/project_format.h"
 #include "project/span_file_packing.h"
+#include "project/working_copy.h"
 
 namespace tavo {
 
@@ -392,25 +393,10 @@ void ProjectCommands::take_over_project(const std::int16_t& copy_flag)
 
     if (copy_flag == 0) {
         // Each step is skipped when it fails; the model is then built from whatever working
-        // copy there is.
+        // copy there is. The project's own geometry files come along, as the runner takes them.
         const fs::path working(run.working_folder.empty() ? std::string(".") : run.working_folder);
-        const std::string prefix = run.working_stem + ".tv";
-        std::error_code ec;
-        std::vector<fs::path> stale;
-        for (fs::directory_iterator it(working, ec), end; !ec && it != end; it.increment(ec)) {
-            if (it->path().filename().string().rfind(prefix, 0) == 0) stale.push_back(it->path());
-        }
-        for (const fs::path& p : stale) fs::remove(p, ec);
-        const fs::path source = model.model_file_folder + model.model_file_stem + ".tvx";
-        const fs::path copy = working / (run.working_stem + ".tvx");
-        const bool copied = fs::copy_file(source, copy, fs::copy_options::overwrite_existing, ec);
-        if (copied && !ec) {
-            try {
-                unpack_span_geometry_files(working / run.working_stem);
-            } catch (const std::exception&) {
-                // A project with broken span sections stays packed; the build reports it.
-            }
-        }
+        static_cast<void>(make_working_copy(model.model_file_folder + model.model_file_stem,
+                                            working / run.working_stem));
     }
     model.model_file_stem = run.working_stem;
     model.model_file_folder = run.working_folder;

@@ -63,6 +63,7 @@
 #include "platform/host.h"
 #include "platform/script_host.h"
 #include "platform/vb_math.h"
+#include "project/working_copy.h"
 #include "solvers/engine_driver.h"
 #include "solvers/engine_library.h"
 #include "solvers/engine_road.h"
@@ -90,9 +91,6 @@ constexpr auto kPollInterval = std::chrono::milliseconds(10);
 constexpr auto kSolveCap = std::chrono::minutes(10);
 
 // Files beside a project that belong to it: the geometry files and the abutment profiles.
-const std::vector<std::string> kCompanionExtensions = {".tv1", ".tv2", ".tv3", ".tv4", ".tv5",
-                                                       ".tv6", ".tv7", ".tv8", ".adl", ".adr"};
-
 // Message boxes on stderr; every question is answered with its cautious choice, except that
 // the question whether a gross-displacement analysis goes on is answered Yes while
 // `gross_repeats` lasts.
@@ -323,17 +321,13 @@ std::string program_folder()
     return exe.parent_path().string() + "/";
 }
 
-void copy_project(const fs::path& project, const std::string& folder)
+// The working copy as the window's Open makes it: packed span sections written out, the
+// project's own geometry files beside it brought along.
+bool copy_project(const fs::path& project, const std::string& folder)
 {
-    fs::copy_file(project, folder + "temp.tvx", fs::copy_options::overwrite_existing);
-    for (const std::string& ext : kCompanionExtensions) {
-        fs::path companion = project;
-        companion.replace_extension(ext);
-        std::error_code ec;
-        if (fs::is_regular_file(companion, ec)) {
-            fs::copy_file(companion, folder + "temp" + ext, fs::copy_options::overwrite_existing);
-        }
-    }
+    fs::path base = project;
+    base.replace_extension();
+    return make_working_copy(base, fs::path(folder) / "temp");
 }
 
 void print_elapsed(std::chrono::steady_clock::time_point started)
@@ -589,7 +583,11 @@ int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures
     }
 
     ScratchFolder scratch;
-    copy_project(project, scratch.folder());
+    if (!copy_project(project, scratch.folder())) {
+        std::cerr << "analyse_project: the project could not be copied: " << project.string()
+                  << '\n';
+        return kExitFailed;
+    }
 
     AnalysisSession session;
     session.run_folders.working_folder = scratch.folder();

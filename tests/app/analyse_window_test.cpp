@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "solvers/engine_driver.h"
 #include "support/fakes.h"
 #include "tests/support/test_files.h"
+#include "tools/runner_output.h"
 
 namespace tavo {
 namespace {
@@ -170,6 +172,35 @@ TEST(AnalyseWindow, EngineRoadGrossDisplacementShowsItsMessageAndAppendsItsRecor
     EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
     EXPECT_EQ(s.gross_displacement_state.gross_displacement_run, 2.0);
     EXPECT_TRUE(solver_menu->isEnabled());
+}
+
+// Regression: the window's working copy was made without the project's geometry files beside it
+// (and the runner refused a packed project), so the two roads saw different bridges.
+TEST(AnalyseWindow, ProjectsWithGeometryFilesGiveTheFactorTheRunnerPrints)
+{
+    for (const char* fixture : {"user_span.tvx", "geometry/profile.tvx",
+                                "packing/two_user_spans.tvx", "packing/two_user_spans_packed.tvx"}) {
+        SCOPED_TRACE(fixture);
+        AnalyseWindow w;
+        const fs::path project = fs::path(TAVO_FIXTURES_DIR) / fixture;
+        const testing::RunResult headless =
+            testing::run_runner(w.scratch.folder("runner"), "'" + project.string() + "'");
+        ASSERT_EQ(headless.exit_code, 0) << headless.err;
+        ASSERT_EQ(headless.factors.size(), 1u);
+
+        w.open_fixture(fixture);
+        ASSERT_FALSE(w.frm->session().model_invalid);
+        EXPECT_TRUE(w.messages.shown.empty() ||
+                    w.messages.shown[0].text.find("lower than the arch") != std::string::npos)
+            << w.messages.shown[0].text;
+        w.frm->AnalysisGo_Click();
+        ASSERT_TRUE(w.frm->Timer1().isActive()) << w.frm->status_text();
+        ASSERT_TRUE(wait_until([&] { return !w.frm->Timer1().isActive(); }, kSolveWaitMs));
+        // The runner prints six significant digits.
+        const double factor = w.frm->session().analysis_result.load_factor;
+        EXPECT_NEAR(factor, headless.factors[0], 1e-5 * std::max(1.0, std::fabs(factor)))
+            << w.frm->status_text();
+    }
 }
 
 TEST(AnalyseWindow, EscDuringTheSolveEndsInAnAbortOrTheResultAndAnalyseRecovers)
