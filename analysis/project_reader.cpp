@@ -761,6 +761,8 @@ private:
 
 void read_project_for_analysis(AnalysisSession& session)
 {
+    // The one mark an interrupted read leaves: it stays 1.0 until a read succeeds.
+    session.reading_project_file = 1.0;
     auto records = std::make_unique<ReaderRecords>(session);
     ReaderRecords& r = *records;
     // Set again by this file before anything uses them; cleared so none carries over.

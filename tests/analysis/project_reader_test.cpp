@@ -873,6 +873,9 @@ TEST(ReadProjectForAnalysis, BadInputGivesTheMessageOnceAndLeavesTheSessionAsItW
         EXPECT_EQ(messages.shown[0].title, "TAVO Error!");
         EXPECT_EQ(messages.shown[0].icon, MessageIcon::exclamation);
         EXPECT_EQ(main_window.visprops2_calls, 1);
+        // The read is marked as interrupted, and nothing else changed.
+        EXPECT_EQ(s.reading_project_file, 1.0);
+        s.reading_project_file = 0.0;
         EXPECT_EQ(reader_digest(s), before);
         EXPECT_EQ(open_descriptor_count(), descriptors);
 

@@ -203,6 +203,33 @@ TEST(AnalyseWindow, ProjectsWithGeometryFilesGiveTheFactorTheRunnerPrints)
     }
 }
 
+// Regression: an Open whose file could not be read left the window without a model, the
+// project that was open lost from view.
+TEST(AnalyseWindow, AnOpenThatCannotBeReadRestoresThePreviousProject)
+{
+    AnalyseWindow w;
+    w.open_example("single_span.tvx");
+    const AnalysisSession& s = w.frm->session();
+    const std::string working_copy = s.run_folders.working_folder + s.run_folders.working_stem + ".tvx";
+    const std::string before = testing::file_text(working_copy);
+    ASSERT_FALSE(s.model_invalid);
+
+    w.open_fixture("truncated.tvx");
+    ASSERT_EQ(w.messages.shown.size(), 1u);
+    EXPECT_EQ(w.messages.shown[0].text, "Input file has invalid format");
+    EXPECT_EQ(w.frm->windowTitle().toStdString(), "TAVO 1.5 - single_span");
+    EXPECT_EQ(testing::file_text(working_copy), before);
+    EXPECT_EQ(s.saved_project_location.saved_project_name, "single_span");
+    EXPECT_FALSE(s.model_invalid);
+    EXPECT_TRUE(w.enabled(MainFrmControl::AnalysisGo));
+    EXPECT_TRUE(w.enabled(MainFrmControl::Geometry));
+
+    w.frm->AnalysisGo_Click();
+    ASSERT_TRUE(w.frm->Timer1().isActive()) << w.frm->status_text();
+    ASSERT_TRUE(wait_until([&] { return !w.frm->Timer1().isActive(); }, kSolveWaitMs));
+    EXPECT_EQ(w.frm->status_text().rfind("Failure load factor = ", 0), 0u) << w.frm->status_text();
+}
+
 TEST(AnalyseWindow, EscDuringTheSolveEndsInAnAbortOrTheResultAndAnalyseRecovers)
 {
     AnalyseWindow w;
