@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "analysis/model_live_loads.h"
 #include "analysis/run_analysis_step.h"
 #include "platform/errors.h"
 #include "platform/number_text.h"
@@ -72,6 +73,19 @@ void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices&
     long last_solved = 0;
     Table2<double> case_start;
     for (long c = 1; c <= cases; ++c) {
+        if (!live_load_reaches_bridge(session, c)) {
+            // Nothing for the load factor to scale: no solve, and the reason said.
+            SimplexCaseSolution none;
+            none.status = SimplexTableau::kSimplexUnbounded;
+            none.load_factor = kNoSolutionLoadFactor;
+            none.message = no_live_load_text(c);
+            status.set_status_text(none.message);
+            results.load_factors_by_case(c) = none.load_factor;
+            results.solver_messages_by_case(c) = none.message;
+            store.cases[static_cast<std::size_t>(c - 1)] = std::move(none);
+            last_solved = c;
+            continue;
+        }
         st.simplex_tableau = formulated;
         Table2<double>& t = st.simplex_tableau;
         for (long other = 1; other <= cases; ++other) {
@@ -114,7 +128,10 @@ void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices&
     }
     const long shown = critical != 0 ? critical : last_solved;
     session.current_load_case = static_cast<double>(shown);
-    st.simplex_status = store.cases[static_cast<std::size_t>(shown - 1)].status;
+    const SimplexCaseSolution& shown_case = store.cases[static_cast<std::size_t>(shown - 1)];
+    st.simplex_status = shown_case.status;
+    // Without any solution the status bar gives the shown case's reason.
+    if (critical == 0 && hosts.status != nullptr) hosts.status->set_status_text(shown_case.message);
     if (session.abort_requested != 0) st.simplex_status = SimplexTableau::kSimplexAborted;
 }
 

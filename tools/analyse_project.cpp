@@ -50,6 +50,7 @@
 #include <vector>
 
 #include "analysis/analysis_neighbours.h"
+#include "analysis/model_live_loads.h"
 #include "analysis/run_analysis_step.h"
 #include "analysis/session.h"
 #include "app/engine_polling.h"
@@ -675,6 +676,10 @@ int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures
             report_written = write_report(session, files, stamp);
         } else {
             solvers.show_engine_load_factor(session, hosts, session.current_load_case);
+        }
+        if (session.analysis_result.load_factor == kNoSolutionLoadFactor &&
+            !live_load_reaches_bridge(session, c)) {
+            std::cerr << "case " << c << ": " << no_live_load_text(c) << '\n';
         }
         std::cout << "case " << c << ' ' << session.analysis_result.load_factor << '\n';
     }

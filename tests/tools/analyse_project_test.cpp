@@ -243,4 +243,24 @@ TEST_F(AnalyseProjectTest, RefusesWhatItCannotAnalyse)
     }
 }
 
+// Regression: a case whose every axle stood over fill lying below the arch was reported as a
+// locked or unstable structure.
+TEST_F(AnalyseProjectTest, ACaseWithoutLiveLoadOnTheBridgeSaysSoOnBothRoads)
+{
+    // Its axle stands where the fill surface lies below the arch's extrados.
+    const fs::path project =
+        fs::path(TAVO_FIXTURES_DIR) / "packing" / "two_user_spans_packed.tvx";
+    for (const char* solver : {"10", "0"}) {
+        SCOPED_TRACE(solver);
+        const RunResult r = run(std::string("--solver ") + solver + " '" + project.string() + "'");
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        ASSERT_EQ(r.factors.size(), 1u) << r.err;
+        EXPECT_EQ(r.factors[0], -99999.0);
+        EXPECT_NE(r.err.find("case 1: No live load reached the bridge in load case 1"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("lower than the arch rings"), std::string::npos) << r.err;
+    }
+}
+
 }  // namespace
