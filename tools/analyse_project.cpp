@@ -331,6 +331,20 @@ bool copy_project(const fs::path& project, const std::string& folder)
     return make_working_copy(base, fs::path(folder) / "temp");
 }
 
+// A factor as printed: never "-0".
+double printed(double factor)
+{
+    return factor + 0.0;
+}
+
+// A project without load cases has nothing to analyse; it says so.
+bool has_load_cases(const AnalysisSession& session)
+{
+    if (session.analysis_load_cases.load_case_count >= 1) return true;
+    std::cerr << "analyse_project: the project has no load cases\n";
+    return false;
+}
+
 void print_elapsed(std::chrono::steady_clock::time_point started)
 {
     const auto elapsed = std::chrono::steady_clock::now() - started;
@@ -448,6 +462,7 @@ int run_internal_simplex(AnalysisSession& session, HostServices& hosts, Headless
         std::cerr << "analyse_project: the model could not be built\n";
         return kExitFailed;
     }
+    if (!has_load_cases(session)) return kExitFailed;
     if (pictures != nullptr && !pictures->save_input()) return kExitFailed;
     HeadlessRunWindow run_window;
     RunControl control(session, hosts, neighbours, run_window, solvers.case_store());
@@ -471,7 +486,7 @@ int run_internal_simplex(AnalysisSession& session, HostServices& hosts, Headless
         if (kept != nullptr && kept->status != SimplexTableau::kSimplexSolved) {
             std::cerr << "case " << c << ": " << kept->message << '\n';
         }
-        std::cout << "case " << c << ' ' << factor << '\n';
+        std::cout << "case " << c << ' ' << printed(factor) << '\n';
     }
     std::cout << "critical " << session.current_load_case << '\n';
     if (run.passes > 1) std::cout << "passes " << run.passes << '\n';
@@ -514,6 +529,7 @@ int run_external_solver(AnalysisSession& session, HostServices& hosts, HeadlessW
         std::cerr << "analyse_project: the model could not be built\n";
         return kExitFailed;
     }
+    if (!has_load_cases(session)) return kExitFailed;
     if (pictures != nullptr && !pictures->save_input()) return kExitFailed;
     HeadlessRunWindow run_window;
     RunControl control(session, hosts, neighbours, run_window, table.case_store(), &solvers);
@@ -556,7 +572,7 @@ int run_external_solver(AnalysisSession& session, HostServices& hosts, HeadlessW
         critical = to_int32(session.current_load_case);
     }
     for (std::int16_t c = 1; c <= case_count; ++c) {
-        std::cout << "case " << c << ' ' << factors[static_cast<std::size_t>(c)] << '\n';
+        std::cout << "case " << c << ' ' << printed(factors[static_cast<std::size_t>(c)]) << '\n';
     }
     std::cout << "critical " << critical << '\n';
     print_elapsed(started);
@@ -637,6 +653,7 @@ int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures
         std::cerr << "analyse_project: the model could not be built\n";
         return kExitFailed;
     }
+    if (!has_load_cases(session)) return kExitFailed;
     if (pictures != nullptr && !pictures->save_input()) return kExitFailed;
 
     mode = kModeAssemble;
@@ -681,7 +698,7 @@ int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures
             !live_load_reaches_bridge(session, c)) {
             std::cerr << "case " << c << ": " << no_live_load_text(c) << '\n';
         }
-        std::cout << "case " << c << ' ' << session.analysis_result.load_factor << '\n';
+        std::cout << "case " << c << ' ' << printed(session.analysis_result.load_factor) << '\n';
     }
     std::cout << "critical " << finished_case << '\n';
 

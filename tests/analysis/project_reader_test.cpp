@@ -838,6 +838,36 @@ std::vector<BadInput> bad_inputs()
          template_with("USER_DEFINED_ARCH_SHAPE\r\n 8 \r\n3\r\n0,0\r\n1,1\r\n2,0\r\n"
                        "END_USER_DEFINED_ARCH_SHAPE\r\n")},
         {"a missing END_JOB_COMMENTS", "", replaced(template_text(), "END_JOB_COMMENTS\r\n", "")},
+        // Values outside what the editor's fields and validation allow.
+        {"a negative ring thickness", "",
+         replaced(template_text(), span_line, "5000,1250,1,998,998,1,1,40,-215,999,999")},
+        {"a ring thickness of 0", "",
+         replaced(template_text(), span_line, "5000,1250,1,998,998,1,1,40,0,999,999")},
+        {"a bridge width of 0", "",
+         replaced(template_text(), "1,2000,1000,0,1000,0", "1,2000,0,0,1000,0")},
+        {"a negative bridge width", "",
+         replaced(template_text(), "1,2000,1000,0,1000,0", "1,2000,-1000,0,1000,0")},
+        {"a span of 0 with its angles given", "",
+         replaced(template_text(), span_line, "0,1250,1,.6,.6,1,1,40,215,999,999")},
+        {"a negative rise with its angles given", "",
+         replaced(template_text(), span_line, "5000,-1250,1,.6,.6,1,1,40,215,999,999")},
+        {"springing angles of pi", "",
+         replaced(template_text(), span_line, "5000,1250,1,3.14159,3.14159,1,1,40,215,999,999")},
+        {"a springing angle below the field's range", "",
+         replaced(template_text(), span_line, "5000,1250,1,-1.6,998,1,1,40,215,999,999")},
+        {"a negative support height", "",
+         replaced(template_text(), "SPANDATA_1", "PIERDATA_0\r\n-3000,1000,1500,10\r\nSPANDATA_1")},
+        {"a crushing strength of 0", "",
+         template_with("MASONRY_STRENGTH\r\n0,1,10.5,1\r\nEND_MASONRY_STRENGTH\r\n")},
+        {"a negative crushing strength", "",
+         template_with("MASONRY_STRENGTH\r\n-5,1,10.5,1\r\nEND_MASONRY_STRENGTH\r\n")},
+        {"an upward legacy axle", "",
+         replaced(template_text(), "1,1,1250,300,0.524,1", "1,1,1250,300,0.524,-1")},
+        {"a legacy axle on a span that does not exist", "",
+         replaced(template_text(), "1,1,1250,300,0.524,1", "1,2,1250,300,0.524,1")},
+        {"a vehicle axle of intensity 0", "",
+         template_with("VEHICLES\r\n1\r\nV\r\n1\r\n0,300,0\r\nEND_VEHICLES\r\n"
+                       "LOADCASE_DATA\r\n1\r\nLOADCASE_1\r\n1\r\nV,0\r\nEND_LOADCASE_DATA\r\n")},
     };
 }
 
