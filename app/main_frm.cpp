@@ -678,6 +678,8 @@ void MainFrm::Form_Load()
     setWindowTitle(QString::fromStdString(main_window_caption()));
     session_.solver_code = kSolverEngine;
     session_.current_load_case = 1.0;
+    // The drawing, not the load-case box, has the focus, so that Ctrl+A reaches Analyse.
+    Picture1_->setFocus();
     const std::optional<RecentFiles> recent =
         read_recent_files(settings_file_path(session_.run_folders.settings_folder));
     if (recent) {
@@ -741,11 +743,13 @@ void MainFrm::Newfile_Click()
 void MainFrm::openfileoption_Click()
 {
     commands_.openfileoption_Click();
+    Picture1_->setFocus();
 }
 
 void MainFrm::open_project_file(std::int16_t& have_path, std::string& path)
 {
     commands_.open_project_file(have_path, path);
+    Picture1_->setFocus();
 }
 
 void MainFrm::initialise_parameters(const std::int16_t& copy_flag)

@@ -407,6 +407,27 @@ TEST(MainFrm, EscapeAsksARunningAnalysisToStop)
     EXPECT_EQ(w.frm->session().abort_requested, 1);
 }
 
+// Regression: the load-case box had the focus at start-up and after Open, so Ctrl+A selected its
+// text on the paths the shortcut filter does not cover.
+TEST(MainFrm, TheDrawingHasTheFocusAtStartUpAndAfterOpen)
+{
+    Window w;
+    w.frm->Form_Load();
+    w.frm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.frm.get()));
+    w.frm->activateWindow();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w.frm->Picture1()));
+
+    w.frm->Text1()->setFocus();
+    w.open(std::string(TAVO_FIXTURES_DIR) + "/../../examples/single_span.tvx");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w.frm->Picture1()));
+    w.frm->session().solver_code = kSolverInternalSimplex;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(std::count(w.driver.calls.begin(), w.driver.calls.end(), "start"), 1);
+}
+
 // Regression: the load-case box has the focus at start and took Ctrl+A as "select all".
 TEST(MainFrm, CtrlAStartsAnalyseFromTheLoadCaseBox)
 {
