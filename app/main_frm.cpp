@@ -862,6 +862,8 @@ void MainFrm::run_pending_exit()
     pending_exit_ = PendingExit::none;
     if (pending == PendingExit::exit_command) {
         Exitoption_Click();
+    } else if (pending == PendingExit::terminate) {
+        exit_path();
     } else if (pending == PendingExit::close_box) {
         close();
     }
@@ -1125,6 +1127,17 @@ void MainFrm::exit_path()
     driver_->close_engine_bridge(*this);
     note_down_temp_dir();
     end_program();
+}
+
+void MainFrm::terminate_requested()
+{
+    if (exit_started_) return;
+    session_.abort_requested = 1;
+    if (analysis_command_running_) {
+        pending_exit_ = PendingExit::terminate;
+        return;
+    }
+    exit_path();
 }
 
 void MainFrm::Exitoption_Click()

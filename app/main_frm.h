@@ -209,6 +209,10 @@ public:
     void note_down_temp_dir() override;
     void end_program() override;
 
+    // A request from outside to end (SIGTERM, a desktop logging out): the exit path without
+    // questions, once a running command has stopped.
+    void terminate_requested();
+
     // True once the exit path has started; the window then closes without asking.
     bool exit_started() const { return exit_started_; }
 
@@ -269,7 +273,7 @@ private:
     bool analysis_command_running_ = false;
     // An Exit or a close box that arrived while those steps let events run: the analysis is
     // asked to stop and the exit runs once the command has returned, never below its frame.
-    enum class PendingExit { none, exit_command, close_box };
+    enum class PendingExit { none, exit_command, close_box, terminate };
     PendingExit pending_exit_ = PendingExit::none;
     void analyse_command();
     void run_pending_exit();

@@ -399,6 +399,34 @@ TEST(MainFrm, EngineMissingLibraryRoadSharesTheOneExitPath)
     EXPECT_EQ(w.temp_list(), w.working + "\r\n");
 }
 
+// Regression: SIGTERM ended the program at once and left its working folder behind for good.
+TEST(MainFrm, ATerminationRequestLeavesThroughTheExitPathWithoutAsking)
+{
+    Window w;
+    w.frm->Dialog_dummy_form.saveCheck = 1;  // unsaved changes: a logout cannot be asked
+    w.frm->terminate_requested();
+    EXPECT_EQ(w.prompts, 0);
+    EXPECT_EQ(w.driver.closes, 1);
+    EXPECT_EQ(w.ends, 1);
+    EXPECT_EQ(w.temp_list(), w.working + "\r\n");
+    w.frm->terminate_requested();
+    EXPECT_EQ(w.ends, 1);
+
+    // During a table-road pass: the pass is stopped first, then the program leaves.
+    Window busy;
+    busy.open(std::string(TAVO_FIXTURES_DIR) + "/../../examples/single_span.tvx");
+    busy.frm->session().solver_code = kSolverInternalSimplex;
+    int ends_during_pass = -1;
+    busy.driver.on_post = [&] {
+        busy.frm->terminate_requested();
+        ends_during_pass = busy.ends;
+    };
+    busy.frm->AnalysisGo_Click();
+    EXPECT_EQ(ends_during_pass, 0);
+    EXPECT_EQ(busy.ends, 1);
+    EXPECT_EQ(busy.driver.closes, 1);
+}
+
 TEST(MainFrm, EscapeAsksARunningAnalysisToStop)
 {
     Window w;
