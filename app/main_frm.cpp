@@ -203,6 +203,12 @@ MainFrm::MainFrm(MainFrmSeams seams, QWidget* parent)
         session_, hosts_.messages, seams_.shell != nullptr ? *seams_.shell : qt_shell_,
         executable_folder());
     ProgressFrm_ = new ProgressFrm(this);
+    ViewCommandHooks view_hooks;
+    view_hooks.run_analysis_step = [this](std::int16_t& mode) { driver_->run_analysis_step(mode); };
+    view_hooks.program_folder =
+        seams_.program_folder.empty() ? executable_folder() : seams_.program_folder;
+    view_hooks.show_magnify_modal = seams_.show_magnify_modal;
+    view_commands_ = std::make_unique<ViewCommands>(*this, std::move(view_hooks));
 
     // The form as designed: every member the no-model state disables starts disabled and the
     // drawing shows the workspace colour.
@@ -627,10 +633,7 @@ void MainFrm::apply_menu_state(MenuState state)
     for (const ControlSetting& s : row.controls) {
         if (is_scroll_bar(s.control)) set_control_enabled(s.control, s.enabled);
     }
-    if (row.reset_load_case_box) {
-        Text1_->setText(QStringLiteral("1"));
-        UpDown1_->setMaximum(1);
-    }
+    if (row.reset_load_case_box) view_commands_->reset_load_case_box();
     for (const ControlSetting& s : row.controls) {
         if (!is_scroll_bar(s.control)) set_control_enabled(s.control, s.enabled);
     }
@@ -726,6 +729,12 @@ void MainFrm::keyPressEvent(QKeyEvent* event)
         return;
     }
     QMainWindow::keyPressEvent(event);
+}
+
+void MainFrm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (view_commands_) view_commands_->Form_Resize();
 }
 
 void MainFrm::key_press(std::int16_t key_ascii)
@@ -1015,20 +1024,20 @@ void MainFrm::set_mouse_pointers(std::int16_t pointer)
     } else {
         unsetCursor();
     }
-    Picture1_->set_mouse_pointer(pointer);
+    view_commands_->set_picture_pointer(pointer);
 }
 
 void MainFrm::set_default_pointers()
 {
     mouse_pointer_ = kPointerDefault;
     unsetCursor();
-    Picture1_->set_mouse_pointer(kPointerCrosshair);
+    view_commands_->set_picture_pointer(kPointerCrosshair);
 }
 
 void MainFrm::set_load_case_maximum(std::int16_t maximum)
 {
     // The spinner's minimum stays 1; a model without cases still shows case 1.
-    UpDown1_->setMaximum(std::max<int>(1, maximum));
+    view_commands_->set_load_case_maximum(maximum);
 }
 
 void MainFrm::update_recent_files()
@@ -1067,7 +1076,7 @@ void MainFrm::set_summary_enabled(bool enabled)
 
 void MainFrm::show_closed_pointers()
 {
-    Picture1_->set_mouse_pointer(kPointerDefault);
+    view_commands_->set_picture_pointer(kPointerDefault);
 }
 
 void MainFrm::clear_block_overrides()

@@ -31,6 +31,7 @@
 #include "app/report_commands.h"
 #include "app/save_commands.h"
 #include "app/splash_frm.h"
+#include "app/view_commands.h"
 #include "platform/clock.h"
 #include "platform/host.h"
 
@@ -71,6 +72,11 @@ struct MainFrmSeams {
     std::function<void(Properties_form&)> show_properties_modal;
     // Opens documents and web pages; QtShellHost when null.
     ShellHost* shell = nullptr;
+    // Shows the magnification window modally; QDialog::exec when empty.
+    std::function<void(MagnifyFrm&)> show_magnify_modal;
+    // Folder of the cursor files "magnify.cur" and "select.cur"; the executable's folder
+    // when empty.
+    std::string program_folder;
 };
 
 // Positions of Toolbar1 that carry a button.
@@ -151,6 +157,8 @@ public:
     QLineEdit* Text1() const { return Text1_; }
     QSpinBox* UpDown1() const { return UpDown1_; }
     PictureBox* Picture1() const { return Picture1_; }
+    // Zoom, pan, mouse, magnification, display toggles and the load-case box.
+    ViewCommands& view_commands() { return *view_commands_; }
     std::string status_text() const { return status_host_.status_text(); }
 
     // Mouse pointer of the window and of Picture1 (kPointer... values).
@@ -220,6 +228,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void build_menus();
@@ -298,6 +307,7 @@ private:
     QSpinBox* UpDown1_ = nullptr;
     PictureBox* Picture1_ = nullptr;
     QPointer<SplashFrm> splash_;
+    std::unique_ptr<ViewCommands> view_commands_;
 
     std::int16_t mouse_pointer_ = kPointerDefault;
     std::int16_t first_activation_done_ = 0;

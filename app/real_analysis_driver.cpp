@@ -33,31 +33,49 @@ std::int16_t clamp16(int value)
     return static_cast<std::int16_t>(value);
 }
 
+// Qt's number for a value of the bar and back.
+int qt_side(ScrollBarId bar, std::int16_t value)
+{
+    return bar == ScrollBarId::vertical ? -static_cast<int>(value) : value;
+}
+
+std::int16_t bar_side(ScrollBarId bar, int qt_value)
+{
+    return clamp16(bar == ScrollBarId::vertical ? -qt_value : qt_value);
+}
+
 }  // namespace
 
 std::int16_t QtScrollBars::scroll_min(ScrollBarId bar) const
 {
-    return clamp16(get(bar).minimum());
+    return bar_side(bar, get(bar).minimum());
 }
 
 std::int16_t QtScrollBars::scroll_max(ScrollBarId bar) const
 {
-    return clamp16(get(bar).maximum());
+    return bar_side(bar, get(bar).maximum());
 }
 
+// A range whose ends arrive one at a time in any order: Qt moves the other end along while
+// they cross, and the second call leaves both where they belong.
 void QtScrollBars::set_scroll_min(ScrollBarId bar, std::int16_t value)
 {
-    get(bar).setMinimum(value);
+    get(bar).setMinimum(qt_side(bar, value));
 }
 
 void QtScrollBars::set_scroll_max(ScrollBarId bar, std::int16_t value)
 {
-    get(bar).setMaximum(value);
+    get(bar).setMaximum(qt_side(bar, value));
 }
 
 void QtScrollBars::set_scroll_value(ScrollBarId bar, std::int16_t value)
 {
-    get(bar).setValue(value);
+    get(bar).setValue(qt_side(bar, value));
+}
+
+std::int16_t QtScrollBars::scroll_value(ScrollBarId bar) const
+{
+    return bar_side(bar, get(bar).value());
 }
 
 void QtLoadCaseSpinner::set_load_case_maximum(std::int16_t maximum)

@@ -28,7 +28,9 @@ class QSpinBox;
 
 namespace tavo {
 
-// The plotter's scroll-bar ranges on the window's two QScrollBars (16-bit values).
+// The plotter's scroll-bar ranges on the window's two QScrollBars (16-bit values). The vertical
+// bar's Min is its top and the larger y; a QScrollBar's minimum is its top and the smaller
+// number, so the vertical bar holds every value negated.
 class QtScrollBars final : public ScrollBarsHost {
 public:
     QtScrollBars(QScrollBar& horizontal, QScrollBar& vertical)
@@ -40,6 +42,8 @@ public:
     void set_scroll_min(ScrollBarId bar, std::int16_t value) override;
     void set_scroll_max(ScrollBarId bar, std::int16_t value) override;
     void set_scroll_value(ScrollBarId bar, std::int16_t value) override;
+    // The bar's value in 50 mm units, as the plotter set it or the user moved it.
+    std::int16_t scroll_value(ScrollBarId bar) const;
 
 private:
     QScrollBar& get(ScrollBarId bar) const
