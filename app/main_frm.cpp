@@ -531,6 +531,19 @@ void MainFrm::build_toolbar()
         QAction* button = toolbar_button(position);
         connect(button, &QAction::triggered, this, [this, button] { Toolbar1_ButtonClick(button); });
     }
+
+    // Three test buttons that are never made visible.
+    for (const char* name : {"Command1", "Command2", "Command3"}) {
+        auto* button = new QAction(QString::fromLatin1(name), this);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setVisible(false);
+        Toolbar1_->addAction(button);
+        if (std::string_view(name) == "Command3") {
+            connect(button, &QAction::triggered, this, [] { skip_windows_version_test(); });
+        } else {
+            connect(button, &QAction::triggered, this, &MainFrm::show_temp_form);
+        }
+    }
 }
 
 void MainFrm::properties_launch(PropertiesLauncher launcher)
@@ -551,18 +564,6 @@ void MainFrm::Toolbar1_ButtonClick(QAction* button)
     case ToolbarCommand::zoom_in:
     case ToolbarCommand::zoom_out:
     case ToolbarCommand::none: break;
-
-    // Three test buttons that are never made visible.
-    for (const char* name : {"Command1", "Command2", "Command3"}) {
-        auto* button = new QAction(QString::fromLatin1(name), this);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setVisible(false);
-        Toolbar1_->addAction(button);
-        if (std::string_view(name) == "Command3") {
-            connect(button, &QAction::triggered, this, [] { skip_windows_version_test(); });
-        } else {
-            connect(button, &QAction::triggered, this, &MainFrm::show_temp_form);
-        }
     }
 }
 

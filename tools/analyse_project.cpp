@@ -419,6 +419,8 @@ public:
     void show_history() override {}
     void complete_history() override {}
     void write_rtf_report() override {}
+    // The engine road's finishing tick; the table road's passes never reach it.
+    void post_process_solution() override {}
 
 private:
     AnalysisSession& session_;
@@ -492,6 +494,7 @@ int run_internal_simplex(AnalysisSession& session, HostServices& hosts, Headless
     if (run.passes > 1) std::cout << "passes " << run.passes << '\n';
     print_elapsed(started);
     if (pictures != nullptr && !pictures->save_result()) return kExitFailed;
+    if (!write_report(session, files, stamp)) return kExitFailed;
     return kExitOk;
 }
 
@@ -577,7 +580,6 @@ int run_external_solver(AnalysisSession& session, HostServices& hosts, HeadlessW
     std::cout << "critical " << critical << '\n';
     print_elapsed(started);
     if (pictures != nullptr && !pictures->save_result()) return kExitFailed;
-    if (!write_report(session, files, stamp)) return kExitFailed;
     return kExitOk;
 }
 
