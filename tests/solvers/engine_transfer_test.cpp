@@ -671,10 +671,15 @@ TEST(EngineTransfer, TablesGrowWithTheModelBeyondTheirFirstSize)
     ASSERT_TRUE(f.transfer());
     const EngineTransferState& st = f.state();
     EXPECT_EQ(st.engine_load_counts(1), 11001);
-    EXPECT_EQ(st.engine_load_kinds(1, 9), 0);  // the self weights kept through the growth
-    EXPECT_EQ(st.engine_load_kinds(1, 11001), 3);
-    EXPECT_EQ(st.engine_live_load_magnitudes(1, 11001), 2.0);
-    EXPECT_EQ(st.engine_live_load_widths(1, 11001), 100.0);
+    // Every live load kept its kind, width and magnitude through the growth of the tables.
+    int live = 0;
+    for (long load = 1; load <= 11001; ++load) {
+        if (st.engine_load_kinds(1, load) != 3) continue;
+        ++live;
+        EXPECT_EQ(st.engine_live_load_magnitudes(1, load), 2.0) << load;
+        EXPECT_EQ(st.engine_live_load_widths(1, load), 100.0) << load;
+    }
+    EXPECT_EQ(live, 10992);
     EXPECT_TRUE(f.messages.shown.empty());
 }
 
