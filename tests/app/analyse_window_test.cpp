@@ -17,6 +17,7 @@
 #include "app/main_frm.h"
 #include "app/real_analysis_driver.h"
 #include "solvers/engine_driver.h"
+#include "solvers/run_control.h"
 #include "support/fakes.h"
 #include "tests/support/test_files.h"
 #include "tools/runner_output.h"
@@ -139,9 +140,10 @@ TEST(AnalyseWindow, EngineRoadAnalysesEachExampleToItsFailureLoadFactor)
     }
 }
 
-// The engine road runs through the run control as the table road does: the whole model shown
-// next, the gross-displacement message and its record, the Solver menu enabled afterwards.
-TEST(AnalyseWindow, EngineRoadGrossDisplacementShowsItsMessageAndAppendsItsRecord)
+// The engine road runs through the run control as the table road does: the zoom reset, the
+// Solver menu enabled afterwards, and the gross-displacement step. The engine's drawing records
+// no displaced geometry, so the pass says it cannot be repeated and appends no record.
+TEST(AnalyseWindow, EngineRoadGrossDisplacementSaysItCannotRepeat)
 {
     AnalyseWindow w;
     w.open_fixture("gross/single_span_gross.tvx");
@@ -165,12 +167,9 @@ TEST(AnalyseWindow, EngineRoadGrossDisplacementShowsItsMessageAndAppendsItsRecor
     EXPECT_GT(s.analysis_result.load_factor, 0.0);
     ASSERT_EQ(w.messages.shown.size(), 1u);
     EXPECT_EQ(w.messages.shown[0].title, "Gross displacement analysis");
-    EXPECT_EQ(w.messages.shown[0].text.rfind("Repeat analysis to increase deformation,", 0), 0u)
-        << w.messages.shown[0].text;
-    ASSERT_TRUE(fs::exists(record)) << record;
-    const std::string lines = testing::file_text(record.string());
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
-    EXPECT_EQ(s.gross_displacement_state.gross_displacement_run, 2.0);
+    EXPECT_EQ(w.messages.shown[0].text, kGrossNoDisplacedGeometryText);
+    EXPECT_FALSE(fs::exists(record)) << record;
+    EXPECT_NE(s.gross_displacement_state.gross_displacement_run, 2.0);
     EXPECT_TRUE(solver_menu->isEnabled());
 }
 

@@ -56,19 +56,6 @@ TEST_F(AnalyseProjectSimplexTest, EveryExampleSolvesEveryCaseAndTheLowestIsCriti
     }
 }
 
-// The project text without its MASONRY_STRENGTH section (infinite strength).
-std::string without_masonry_strength(const std::string& text)
-{
-    std::vector<std::string> kept;
-    bool inside = false;
-    for (const std::string& line : tavo::testing::split_lines(text)) {
-        if (line == "MASONRY_STRENGTH") inside = true;
-        if (!inside) kept.push_back(line);
-        if (line == "END_MASONRY_STRENGTH") inside = false;
-    }
-    return tavo::testing::join_lines(kept);
-}
-
 TEST_F(AnalyseProjectSimplexTest, ScaledVehiclesScaleEveryFactor)
 {
     // The live load enters the programme through the factor alone, so scaling every axle by s
@@ -77,7 +64,7 @@ TEST_F(AnalyseProjectSimplexTest, ScaledVehiclesScaleEveryFactor)
     // left out: the crushing depths of a finite strength grow with the load.
     const std::string example = kExamples + "two_span.tvx";
     std::ifstream in(example, std::ios::binary);
-    const std::string text = without_masonry_strength(
+    const std::string text = tavo::testing::without_masonry_strength(
         std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
     const fs::path infinite = dir_ / "infinite.tvx";
     std::ofstream(infinite, std::ios::binary) << text;
