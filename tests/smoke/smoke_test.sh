@@ -32,7 +32,9 @@ if ! command -v import >/dev/null 2>&1; then
 fi
 
 mkdir -p "$out_dir"
-scratch=$(mktemp -d "$out_dir/run.XXXXXX")
+# A short scratch path: the welcome dialog's recent rows then show whole names wherever the
+# build folder lies.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tavo_smoke.XXXXXX")
 xvfb_pid=""
 app_pid=""
 
