@@ -351,4 +351,25 @@ void finish_point_loads(AnalysisSession& session)
     }
 }
 
+bool live_load_reaches_bridge(const AnalysisSession& session, long load_case)
+{
+    const PointLoadList& p = session.point_load_list;
+    if (load_case < p.point_load_count.lbound() || load_case > p.point_load_count.ubound()) {
+        return false;
+    }
+    const long count = cint(p.point_load_count(load_case));
+    for (long n = 1; n <= count; ++n) {
+        if (p.point_load_joint(load_case, n) != 0.0 && p.point_load_magnitude(load_case, n) > 0.0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string no_live_load_text(long load_case)
+{
+    return "No live load reached the bridge in load case " + std::to_string(load_case) +
+           " (check the fill surface over the arch and the vehicle's position)";
+}
+
 }  // namespace tavo

@@ -4,6 +4,8 @@
 // angles rad, forces kN.
 #pragma once
 
+#include <string>
+
 #include "analysis/block_model_builder.h"
 
 namespace tavo {
@@ -23,5 +25,14 @@ void place_block_point_loads(AnalysisSession& session, const BlockLoop& loop);
 // scales the loads of every axle to its intensity and raises largest_live_load_pressure
 // (kN/mm) to the largest load per unit width. Leaves the list alone on later builds.
 void finish_point_loads(AnalysisSession& session);
+
+// True when some point load of `load_case` acts on a block of the bridge: a load on a block
+// (not a share beyond an end) with a positive magnitude. Without one no live load reached the
+// bridge (every axle over fill that lies below the arch, or beyond the bridge's ends), and no
+// solver can find a failure load factor.
+bool live_load_reaches_bridge(const AnalysisSession& session, long load_case);
+
+// "No live load reached the bridge in load case " n ...: the message of such a case.
+std::string no_live_load_text(long load_case);
 
 }  // namespace tavo

@@ -172,6 +172,59 @@ void dimension_point_load_tables(ReaderRecords& s, long cases, long item_scaled_
     }
 }
 
+// The ranges the editor's fields and its validation allow: a hand-edited file may describe
+// only a bridge the editor could have made. Outside them the file is refused as of invalid
+// format. The count limits of the model (spans, rings, blocks) are checked where they are read.
+// Springing angles the angle fields hold, rad: from -1.57 up to the vertical.
+constexpr double kLowestSpringingAngle = -1.57;
+constexpr double kHighestSpringingAngle = 1.5707963267949;
+
+void check_value_ranges(const ReaderRecords& s)
+{
+    auto refuse_unless = [](bool within, const char* what) {
+        if (!within) raise_error(ErrorKind::invalid_argument, std::string("out of range: ") + what);
+    };
+    // The angle fields hold -1.57 rad up to the vertical, or one of the two marks.
+    auto springing_angle_ok = [](double angle) {
+        return angle == kAutomaticAngle || angle == kUserDefinedSpanAngle ||
+               (angle >= kLowestSpringingAngle && angle <= kHighestSpringingAngle);
+    };
+    const BridgeData& bridge = s.bridge_data;
+    const BlockModel& model = s.block_model;
+    const SpringingAngles& angles = s.springing_angles;
+    refuse_unless(bridge.bridge_width > 0.0, "bridge width");
+    for (int k = 1; k <= bridge.span_count; ++k) {
+        refuse_unless(springing_angle_ok(angles.lhs_angle_inputs(k)) &&
+                          springing_angle_ok(angles.rhs_angle_inputs(k)),
+                      "springing angle");
+        const bool user_defined = angles.lhs_angle_inputs(k) == kUserDefinedSpanAngle &&
+                                  angles.rhs_angle_inputs(k) == kUserDefinedSpanAngle;
+        if (!user_defined) {
+            refuse_unless(bridge.span_lengths(k) > 0.0, "span");
+            refuse_unless(bridge.span_rise(k) > 0.0, "rise");
+        }
+        for (int r = 1; r <= model.span_ring_count(k); ++r) {
+            refuse_unless(model.ring_thickness(k, r) > 0.0, "ring thickness");
+        }
+    }
+    const long last_support = std::min<long>(bridge.span_count + 1, bridge.pier_heights.ubound());
+    for (long k = 1; k <= last_support; ++k) {
+        refuse_unless(bridge.pier_heights(k) >= 0.0, "support height");
+    }
+    if (s.crushing_iteration_settings.finite_strength_on == 1.0) {
+        refuse_unless(s.crushing_iteration_settings.crushing_strength > 0.0, "crushing strength");
+    }
+    const LoadItemTable& items = s.load_item_table;
+    for (long c = 1; c <= s.analysis_load_cases.load_case_count; ++c) {
+        const long count = cint(items.case_load_item_counts(c));
+        for (long i = 1; i <= count; ++i) {
+            const double span = items.load_item_spans(c, i);
+            refuse_unless(span >= 1.0 && span <= bridge.span_count, "span of an axle load");
+            refuse_unless(items.load_item_intensities(c, i) > 0.0, "axle intensity");
+        }
+    }
+}
+
 class ProjectReading {
 public:
     // Reads from `in` into `records`; `session` gives the file names and the solver code.
@@ -407,7 +460,8 @@ private:
         // Blocks fixed to the ring below, numbered after the support's blocks.
         for (double v = number(); v != kEndOfList; v = number()) {
             model.ring_bond_flags(k, r, v + offset) = 1.0;
-            model.ring_bond_count = to_int16(model.ring_bond_count + 1.0);
+            model.ring_bonds_read = to_int16(model.ring_bonds_read + 1.0);
+            model.ring_bond_count = model.ring_bonds_read;
         }
         s_.working_context.span_ring_block_total(k) += blocks;
 
@@ -415,9 +469,11 @@ private:
             const double below = model.ring_block_count(k, r - 1);
             const double option = s_.bridge_data.systemdata_option;
             if (option == 0.0) {
-                dims.le_row_count = to_int16(dims.le_row_count + 2.0 * (below + blocks));
+                dims.ring_contact_row_count =
+                    to_int16(dims.ring_contact_row_count + 2.0 * (below + blocks));
             } else if (option == 1.0) {
-                dims.le_row_count = to_int16(dims.le_row_count + below + blocks + 2.0);
+                dims.ring_contact_row_count =
+                    to_int16(dims.ring_contact_row_count + below + blocks + 2.0);
             }
         }
         if (top_ring) {
@@ -758,6 +814,8 @@ private:
 
 void read_project_for_analysis(AnalysisSession& session)
 {
+    // The one mark an interrupted read leaves: it stays 1.0 until a read succeeds.
+    session.reading_project_file = 1.0;
     auto records = std::make_unique<ReaderRecords>(session);
     ReaderRecords& r = *records;
     // Set again by this file before anything uses them; cleared so none carries over.
@@ -771,6 +829,7 @@ void read_project_for_analysis(AnalysisSession& session)
     ProjectReading reading(session, r, in);
     reading.read_fixed_part();
     reading.read_optional_sections();
+    check_value_ranges(r);
     r.reading_project_file = 0.0;
     r.move_into(session);
 }

@@ -73,6 +73,7 @@ void reset_analysis_state(AnalysisSession& session)
     // Values set once those tables exist.
     for (int span = 1; span <= 6; ++span) bridge.span_split_fractions(span) = 0.5;
     model.ring_bond_count = 0;
+    model.ring_bonds_read = 0;
     dims.fill_element_count = 0;
     session.material_properties.backing_depth = 0.0F;
     session.fill_profile.fill_profile_point_count = 0;
@@ -94,6 +95,7 @@ void reset_analysis_state(AnalysisSession& session)
     model.boundary_joint_flags.redim({{0, kSpan}, {0, kJoint}});
     dims.total_blocks = 0.0;
     dims.le_row_count = 0;
+    dims.ring_contact_row_count = 0;
     session.working_context.extra_equality_row_count = 0.0;
     dims.boundary_row_count = 0.0;
     dims.equality_row_count = 0;

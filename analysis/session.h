@@ -54,6 +54,7 @@ struct AnalysisSession {
     ThrustResults thrust_results;
     CrushingIterationSettings crushing_iteration_settings;
     GrossDisplacementState gross_displacement_state;
+    GrossDisplacementTracker gross_displacement_tracker;
 
     JobDetails job_details;
     DisplayFlags display_flags;
@@ -69,6 +70,9 @@ struct AnalysisSession {
     double iteration_load_case = 0.0;          // the case the crushing iterations run on
     std::string status_text;                   // shared message text of the error boxes
     double reading_project_file = 0.0;         // 1.0 while the project file is being read
+    // 0.0 from the start of a solve until an external reader has waited for the solver's
+    // files, 1.0 after: later reads of the same results neither wait nor choose the case again.
+    double solver_results_ready = 0.0;
     // True once reading, building or handing on the model (or sizing or formulating its
     // programme) failed: what the session holds is no complete model. run_analysis_step's mode
     // 0 then sizes, formulates and solves nothing and sets load_factor to -99999, and the run

@@ -24,9 +24,15 @@ std::string count_text(double value)
     return std::isfinite(value) ? file_number_text(value) : std::string("unboundedly many");
 }
 
+// A count beyond its limit (as against an inconsistent one).
+class ProgrammeTooLarge : public ProgrammeSizeRefused {
+public:
+    using ProgrammeSizeRefused::ProgrammeSizeRefused;
+};
+
 [[noreturn]] void refuse_too_large(double count, const std::string& what, long limit)
 {
-    throw ProgrammeSizeRefused("The model is too large to analyse: its linear programme needs " +
+    throw ProgrammeTooLarge("The model is too large to analyse: its linear programme needs " +
                                count_text(count) + " " + what + ", and at most " +
                                std::to_string(limit) + " are possible.");
 }
@@ -66,10 +72,12 @@ void size_linear_programme(AnalysisSession& session, MainWindowServices& window)
     const double fill_elements = dims.fill_element_count;
 
     // Columns: four per joint position, four per spandrel course, one per fill element.
+    const bool engine_road = session.solver_code == kSolverEngine;
+    const long column_limit = engine_road ? kMaxEngineProgrammeColumns : kMaxProgrammeColumns;
     const double m =
         checked_count((dims.total_blocks + dims.total_rings + 1.0 - bridge.span_count) * 4.0 +
                           bridge.spandrel_column_total * 4.0 * spandrel_on + fill_elements,
-                      "columns", kMaxProgrammeColumns);
+                      "columns", column_limit);
 
     // One extra equality row with glued joints or when the file asks for it.
     const double extra_rows =
@@ -79,34 +87,50 @@ void size_linear_programme(AnalysisSession& session, MainWindowServices& window)
 
     const bool extra_bond = session.model_file_location.model_file_stem == kExtraBondStem;
     const double bonds = checked_int16(
-        static_cast<double>(session.block_model.ring_bond_count) + (extra_bond ? 1.0 : 0.0),
+        static_cast<double>(session.block_model.ring_bonds_read) + (extra_bond ? 1.0 : 0.0),
         "bonded blocks");
 
-    // Contact rows, in 16-bit arithmetic: one or two per inter-ring contact (two with friction
-    // between the rings), as many fewer per bonded block.
-    const double sliding = static_cast<double>(dims.ring_interface_sliding_rows) + 1.0;
-    const double contact_rows =
-        checked_int16(checked_int16(dims.le_row_count * sliding, "inter-ring contact rows") -
-                          checked_int16(bonds * sliding, "inter-ring contact rows"),
-                      "inter-ring contact rows");
-
-    // Spandrel contact rows and one row per fill element.
-    const double le_rows =
-        checked_count(contact_rows +
-                          2.0 * spandrel_on * (dims.spandrel_sliding_rows + 1.0) *
-                              (dims.spandrel_block_count + dims.top_ring_block_count) +
-                          fill_elements,
-                      "inequality rows", kMaxProgrammeRows);
-
-    // Three closure rows per ring, the normalising work row, two rows per bonded block.
-    const double equality_rows = checked_count(3.0 * dims.total_rings + 1.0 + 2.0 * bonds,
-                                               "equality rows", kMaxProgrammeRows);
-
-    // Every load case beyond the first adds one row.
     const double cases = session.analysis_load_cases.load_case_count;
-    const double n =
-        checked_count(le_rows + equality_rows + dims.boundary_row_count + extra_rows + cases - 1.0,
-                      "rows", kMaxProgrammeRows);
+    double le_rows = 0.0;
+    double equality_rows = 0.0;
+    double n = 0.0;
+    auto count_rows = [&] {
+        // Contact rows, in 16-bit arithmetic: one or two per inter-ring contact (two with
+        // friction between the rings), as many fewer per bonded block.
+        const double sliding = static_cast<double>(dims.ring_interface_sliding_rows) + 1.0;
+        const double contact_rows =
+            checked_int16(checked_int16(dims.ring_contact_row_count * sliding, "inter-ring contact rows") -
+                              checked_int16(bonds * sliding, "inter-ring contact rows"),
+                          "inter-ring contact rows");
+
+        // Spandrel contact rows and one row per fill element.
+        le_rows = checked_count(contact_rows +
+                                    2.0 * spandrel_on * (dims.spandrel_sliding_rows + 1.0) *
+                                        (dims.spandrel_block_count + dims.top_ring_block_count) +
+                                    fill_elements,
+                                "inequality rows", kMaxProgrammeRows);
+
+        // Three closure rows per ring, the normalising work row, two rows per bonded block.
+        equality_rows = checked_count(3.0 * dims.total_rings + 1.0 + 2.0 * bonds,
+                                      "equality rows", kMaxProgrammeRows);
+
+        // Every load case beyond the first adds one row.
+        n = checked_count(
+            le_rows + equality_rows + dims.boundary_row_count + extra_rows + cases - 1.0, "rows",
+            kMaxProgrammeRows);
+    };
+    if (!engine_road) {
+        count_rows();
+    } else {
+        // The engine builds its own programme from the blocks and contacts sent to it and never
+        // reads these rows: a model whose row counts would not fit them still analyses, with no
+        // rows counted.
+        try {
+            count_rows();
+        } catch (const ProgrammeTooLarge&) {
+            le_rows = equality_rows = n = 0.0;
+        }
+    }
 
     // Allocate everything before anything is replaced.
     const long columns = static_cast<long>(m);

@@ -12,8 +12,11 @@
 
 namespace tavo {
 
-// Most structural columns a programme may have: the per-column result tables hold 0..7889.
+// Most structural columns a programme may have on the table and external roads: their
+// per-column result tables hold 0..7889. The engine keeps its own results, so on its road only
+// the 16-bit column count bounds them.
 inline constexpr long kMaxProgrammeColumns = kModelMaxColumns;
+inline constexpr long kMaxEngineProgrammeColumns = 32767;
 // Most rows of each kind, and in all: the counts are 16-bit integers.
 inline constexpr long kMaxProgrammeRows = 32767;
 
@@ -31,8 +34,11 @@ public:
 // lp_dimensions, the per-call extra equality row count into working_context, and dimensions
 // (so clears) the row buffers of lp_row_buffers and, for solver code 0 only, simplex_tableau
 // (rows 0..n + 2, columns 0..n + m + 1). When model_file_stem is exactly "MODEL5",
-// ring_bond_count grows by one and the computer beeps once.
-// All or nothing: every count is checked (m against kMaxProgrammeColumns, each row count and
+// ring_bond_count is the bonded blocks read plus one and the computer beeps once. The counts
+// start from what the reader read (ring_contact_row_count, ring_bonds_read), so a second call
+// on the same read sizes the same programme.
+// All or nothing: every count is checked (m against kMaxProgrammeColumns, or on the engine road
+// kMaxEngineProgrammeColumns, each row count and
 // every 16-bit intermediate against its range, none negative) and every table is allocated
 // before anything in the session changes. On a refusal raises ProgrammeSizeRefused; on a
 // failed allocation std::bad_alloc; either way the session, its counts and its tables keep what

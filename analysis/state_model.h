@@ -47,7 +47,8 @@ struct BlockModel {
     Table1<std::int16_t> span_joint_offset;    // (span 0..span_count + 1) support blocks at the left
     Table2<double> ring_thickness;             // (span 0..8, ring 0..11) mm
     Table3<double> ring_bond_flags;            // (span, ring 0..7, block 0..160) 1.0 = bonded below
-    std::int16_t ring_bond_count = 0;          // bonded blocks
+    std::int16_t ring_bond_count = 0;          // bonded blocks (sizing may add one)
+    std::int16_t ring_bonds_read = 0;          // bonded blocks as read; sizing starts from it
     Table2<std::int16_t> boundary_joint_flags; // (span 0..8, joint 0..161) 1 = flagged top-ring joint
     Table3<double> glued_joint_flags;          // (span 0..8, ring 0..7, joint 0..161) sum of 1, 4, 10
     double glued_joints_present = 0.0;         // 1.0 / 0.0

@@ -16,6 +16,7 @@ namespace tavo {
 struct LpDimensions {
     std::int16_t column_count = 0;            // m, structural columns
     std::int16_t le_row_count = 0;            // inequality rows of contacts, spandrels, fill
+    std::int16_t ring_contact_row_count = 0;  // inter-ring contacts as read; sizing starts from it
     std::int16_t equality_row_count = 0;
     double boundary_row_count = 0.0;          // one per flagged top-ring joint
     double row_count = 0.0;                   // n, whole number; the work row is n + 1
@@ -106,8 +107,11 @@ struct CrushingDepths {
     Table3<double> crushing_depth_saved;
 };
 
-// The thrust at every joint as the plotter finds it, (span, ring, joint); the model builder
-// only sizes these.
+// The thrust at every joint of the table road's last result plot, (span, ring, joint), for the
+// report: the normal force through the joint and where the line of thrust crosses it, measured
+// from the joint's crushed first end (extrados side) towards its second end. The drawing of a
+// result fills them (the springing joint of each ring is left as it was); the model builder
+// sizes them by the largest ring count and clears them.
 struct ThrustResults {
     Table3<double> thrust_positions;      // mm
     Table3<double> thrust_normal_forces;  // kN
@@ -129,6 +133,21 @@ struct CrushingIterationSettings {
     // The beta that adjust_convergence_parameter left last time; kept between calls and between
     // projects (0.0 before its first call).
     double last_adjusted_beta = 0.0;
+};
+
+// What the drawing of a gross-displacement run tracks for the whole run of the program (not
+// cleared by a reset or another project): the far end of a ring on the undisplaced model, and
+// the intrados point of ring 1 a quarter span before the middle of the span that carries load
+// case 1's first point load.
+struct GrossDisplacementTracker {
+    double closure_reference_x = 0.0;        // mm, recorded while analysis_count is 0
+    double quarter_point_armed = 0.0;        // 1.0 once the point has been found
+    double quarter_point_joint = 0.0;        // joint index of the block holding it
+    double quarter_point_fraction = 0.0;     // along that block's crushed intrados chord
+    double quarter_point_initial_y = 0.0;    // mm, when found
+    double quarter_point_chord_angle = 0.0;  // rad, of the chord when found
+    double quarter_point_vertical = 0.0;     // mm, latest vertical displacement
+    double quarter_point_radial = 0.0;       // mm, latest radial displacement
 };
 
 struct GrossDisplacementState {

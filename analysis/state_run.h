@@ -70,6 +70,9 @@ struct ViewState {
     double zoom_level = 0.0;          // 1 = whole model, +-1 per zoom click
     double displacement_magnification = 0.0;
     std::int16_t redraw_in_progress = 0;  // 1 while a redraw runs; re-entry is refused
+    // Pointer of the drawing: 0 arrow, 2 crosshair, 11 hourglass, 99 zoom tool armed or the
+    // copy feedback. The view's commands read it here, never from the cursor shown.
+    std::int16_t picture_pointer = 0;
 };
 
 // Numbers under which blocks, contacts, loads and bar elements went to the engine library.

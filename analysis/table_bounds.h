@@ -42,6 +42,9 @@ inline constexpr long kUserRing = 7;             // ring 0..7 of the staged ring
 inline constexpr long kEngineSpan = 7;
 inline constexpr long kEngineRing = 7;
 inline constexpr long kEngineBlock = 170;
-inline constexpr long kEngineItem = 10000;       // blocks, contacts and loads sent
+// Blocks, contacts and loads sent: the tables start at 0..kEngineItem and grow with the model up
+// to kEngineItemLimit, the range of the 16-bit item numbers.
+inline constexpr long kEngineItem = 10000;
+inline constexpr long kEngineItemLimit = 32767;
 
 }  // namespace tavo::bounds

@@ -102,8 +102,7 @@ void finish_analysis(AnalysisSession& session, const HostServices& hosts, Engine
     // An Esc that arrived after the engine had finished has nothing left to stop; left set it
     // would make the post-processing skip the result while the result menus are enabled.
     session.abort_requested = 0;
-    std::int16_t mode = kModeReadSolution;
-    window.run_analysis_step(mode);
+    window.post_process_solution();
 
     window.write_rtf_report();
     window.apply_menu_state(MenuState::model_loaded);
@@ -267,6 +266,12 @@ void abort_table_pass(const HostServices& hosts, EnginePollingWindow& window)
     enable_analyse(window, true);
 }
 
+// A gross-displacement pass can follow only one whose drawing wrote the displaced geometry.
+bool displaced_geometry_ready(const AnalysisSession& session)
+{
+    return session.gross_displacement_state.displaced_geometry_written == 1.0;
+}
+
 bool ask_gross_continue(const HostServices& hosts)
 {
     if (hosts.messages == nullptr) return false;
@@ -319,7 +324,8 @@ TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostService
                 if (decision.clear_load_factor) session.analysis_result.load_factor = 0.0;
                 next_pass = decision.next_pass;
             } else {
-                next_pass = run.passes < crushing.max_crushing_iterations && gross;
+                next_pass = run.passes < crushing.max_crushing_iterations && gross &&
+                            displaced_geometry_ready(session);
             }
         }
         if (next_pass) continue;
@@ -334,7 +340,7 @@ TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostService
             window.complete_history();
             break;
         }
-        if (gross && ask_gross_continue(hosts)) continue;
+        if (gross && displaced_geometry_ready(session) && ask_gross_continue(hosts)) continue;
         break;
     }
 

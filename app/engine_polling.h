@@ -60,6 +60,9 @@ public:
     virtual void show_load_case(std::int16_t load_case, std::int16_t maximum) = 0;
     // The central procedure on the window's session.
     virtual void run_analysis_step(std::int16_t& mode) = 0;
+    // The run control's post-processing of the finished solve: the result read and drawn, the
+    // gross-displacement message and record, the Solver menu enabled.
+    virtual void post_process_solution() = 0;
     // The status bar's text as it stands.
     virtual std::string status_text() const = 0;
 
@@ -125,7 +128,8 @@ struct TableRoadRun {
 // driver.start_analysis, run_lp_solver and post_process_solution, repeated while the crushing
 // iteration's continuation rule asks (finite strength; ends by its iteration limit whatever the
 // load factors) or the gross-displacement option asks (automatic passes up to the iteration
-// limit, then the Yes/No question through hosts.messages; no host answers No). A pass that finds
+// limit, then the Yes/No question through hosts.messages; no host answers No; a pass whose
+// drawing did not write the displaced geometry ends them). A pass that finds
 // abort_requested set takes the abort path and ends the loop. Then the history's summary (finite
 // strength), the report and the menu states of the end of an analysis. The caller has already
 // handled an earlier abort and written the history's header.

@@ -14,6 +14,7 @@
 #include "app/real_analysis_driver.h"
 #include "app/splash_frm.h"
 #include "app/startup_routines.h"
+#include "app/termination_signal.h"
 
 namespace {
 
@@ -58,6 +59,8 @@ int main(int argc, char* argv[])
         window.activateWindow();
     });
     window.set_splash(&splash);
+    // SIGTERM leaves through the exit path: the engine closed, the working folder noted.
+    tavo::TerminationSignal termination([&window] { window.terminate_requested(); });
 
     std::vector<std::string> arguments;
     const QStringList qt_arguments = QApplication::arguments();

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -26,6 +27,7 @@
 
 #include "analysis/run_analysis_step.h"
 #include "app/saved_frm.h"
+#include "app/solver_menu.h"
 #include "app/splash_frm.h"
 #include "app/startup_routines.h"
 #include "solvers/engine_driver.h"
@@ -82,6 +84,7 @@ public:
         w_.UpDown1_->setValue(load_case);
     }
     void run_analysis_step(std::int16_t& mode) override { w_.driver_->run_analysis_step(mode); }
+    void post_process_solution() override { w_.driver_->post_process_solution(); }
     std::string status_text() const override { return w_.status_text(); }
     void add_history_line(const std::string& line) override { w_.history_add(line); }
     void show_history() override { w_.history_show_progress(); }
@@ -131,6 +134,28 @@ private:
     MainFrm& w_;
 };
 
+// The main window as the Properties dialog's OK and Cancel reach it.
+class MainFrm::PropertiesWindow final : public PropertiesHost {
+public:
+    explicit PropertiesWindow(MainFrm& window) : w_(window) {}
+    void set_dirty_flag(std::int16_t value) override { w_.set_dirty_flag(value); }
+    void clear_picture_and_status() override
+    {
+        w_.clear_picture();
+        w_.set_status_text("");
+    }
+    void VisProps() override { w_.VisProps(); }
+    void VisProps2() override { w_.VisProps2(); }
+    void initialise_parameters(std::int16_t copy_flag) override
+    {
+        w_.initialise_parameters(copy_flag);
+    }
+    void set_load_case_maximum(std::int16_t maximum) override { w_.set_load_case_maximum(maximum); }
+
+private:
+    MainFrm& w_;
+};
+
 MainFrm::MainFrm(MainFrmSeams seams, QWidget* parent)
     : QMainWindow(parent),
       seams_(std::move(seams)),
@@ -165,12 +190,25 @@ MainFrm::MainFrm(MainFrmSeams seams, QWidget* parent)
     Timer1_->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1_, &QTimer::timeout, this, &MainFrm::Timer1_Timer);
     polling_window_ = std::make_unique<PollingWindow>(*this);
+    properties_window_ = std::make_unique<PropertiesWindow>(*this);
+    properties_commands_ = std::make_unique<PropertiesCommands>(session_, *properties_window_,
+                                                                hosts_.messages, this);
+    if (seams_.show_properties_modal) {
+        properties_commands_->set_show_modal(seams_.show_properties_modal);
+    }
     run_window_ = std::make_unique<RunWindow>(*this);
     IterationFrm_ = new IterationFrm(session_, this);
     Saved_Form_ = new SavedFrm(this);
     report_commands_ = std::make_unique<ReportCommands>(
         session_, hosts_.messages, seams_.shell != nullptr ? *seams_.shell : qt_shell_,
         executable_folder());
+    ProgressFrm_ = new ProgressFrm(this);
+    ViewCommandHooks view_hooks;
+    view_hooks.run_analysis_step = [this](std::int16_t& mode) { driver_->run_analysis_step(mode); };
+    view_hooks.program_folder =
+        seams_.program_folder.empty() ? executable_folder() : seams_.program_folder;
+    view_hooks.show_magnify_modal = seams_.show_magnify_modal;
+    view_commands_ = std::make_unique<ViewCommands>(*this, std::move(view_hooks));
 
     // The form as designed: every member the no-model state disables starts disabled and the
     // drawing shows the workspace colour.
@@ -191,7 +229,12 @@ RealDriverTargets MainFrm::driver_targets()
     t.hscroll = hscroll1_;
     t.vscroll = vscroll1_;
     t.run_window = run_window_.get();
+    t.iteration_report_shown = [this] {
+        return IterationFrm_ != nullptr && IterationFrm_->OKButton()->text() == QStringLiteral("OK");
+    };
+    t.load_case_spinner = UpDown1_;
     t.write_report = [this] { report_commands_->write_report_after_analysis(iteration_history_); };
+    t.progress = ProgressFrm_;
     return t;
 }
 
@@ -212,6 +255,33 @@ QAction* MainFrm::add_item(QMenu* menu, const char* name, const QString& caption
     menu->addAction(action);
     items_[name] = action;
     return action;
+}
+
+void MainFrm::connect_solver_menu()
+{
+    SolverMenuCallbacks c;
+    c.item = [this](std::string_view name) -> QAction* {
+        const auto it = items_.find(name);
+        return it != items_.end() ? it->second : nullptr;
+    };
+    c.enable_analyse = [this] {
+        set_control_enabled(MainFrmControl::AnalysisGo, true);
+        set_control_enabled(MainFrmControl::toolbar_Analyse, true);
+    };
+    c.clear_picture = [this] { clear_picture(); };
+    c.set_status_text = [this](const std::string& text) { set_status_text(text); };
+    c.post_process_solution = [this] { driver_->post_process_solution(); };
+    solver_menu_ = std::make_unique<SolverMenuActions>(std::move(c));
+    using Handler = void (*)(AnalysisSession&, SolverMenuWindow&);
+    const std::pair<const char*, Handler> handlers[] = {
+        {"intopt", &intopt_Click},       {"PCx", &PCx_Click},
+        {"Extoptdos", &Extoptdos_Click}, {"New_engine_optimiser", &New_engine_optimiser_Click},
+        {"Extoptwin", &Extoptwin_Click}, {"open_post", &open_post_Click},
+    };
+    for (const auto& [name, handler] : handlers) {
+        connect(items_[name], &QAction::triggered, this,
+                [this, handler = handler] { handler(session_, *solver_menu_); });
+    }
 }
 
 void MainFrm::build_menus()
@@ -338,6 +408,7 @@ void MainFrm::build_menus()
         a->setVisible(s.visible);
         a->setEnabled(s.enabled);
     }
+    connect_solver_menu();
     analysis->addSeparator()->setVisible(false);
     QAction* options = add_item(analysis, "Analysis_options", QStringLiteral("&Options"));
     options->setVisible(false);
@@ -375,6 +446,17 @@ void MainFrm::build_menus()
     connect(items_["WebHomepage"], &QAction::triggered, this,
             [this] { report_commands_->WebHomepage_Click(); });
     connect(items_["IterativeReport"], &QAction::triggered, this, &MainFrm::IterativeReport_Click);
+    const std::pair<const char*, PropertiesLauncher> launchers[] = {
+        {"Geometry", PropertiesLauncher::geometry},
+        {"Materials", PropertiesLauncher::materials},
+        {"loading", PropertiesLauncher::loading},
+        {"Block_Properties", PropertiesLauncher::block_properties},
+        {"Constraints", PropertiesLauncher::constraints},
+        {"Comments", PropertiesLauncher::comments}};
+    for (const auto& [name, launcher] : launchers) {
+        connect(items_[name], &QAction::triggered, this,
+                [this, launcher = launcher] { properties_launch(launcher); });
+    }
 }
 
 void MainFrm::build_toolbar()
@@ -445,6 +527,10 @@ void MainFrm::build_toolbar()
     connect(toolbar_button(1), &QAction::triggered, this, &MainFrm::openfileoption_Click);
     connect(toolbar_button(2), &QAction::triggered, this, &MainFrm::Save_Click);
     connect(toolbar_button(13), &QAction::triggered, this, &MainFrm::AnalysisGo_Click);
+    for (int position : {4, 5, 6}) {
+        QAction* button = toolbar_button(position);
+        connect(button, &QAction::triggered, this, [this, button] { Toolbar1_ButtonClick(button); });
+    }
 
     // Three test buttons that are never made visible.
     for (const char* name : {"Command1", "Command2", "Command3"}) {
@@ -457,6 +543,27 @@ void MainFrm::build_toolbar()
         } else {
             connect(button, &QAction::triggered, this, &MainFrm::show_temp_form);
         }
+    }
+}
+
+void MainFrm::properties_launch(PropertiesLauncher launcher)
+{
+    properties_commands_->launch(launcher);
+}
+
+// The toolbar's keys, compared exactly; Open, Save and Analyse are connected directly.
+void MainFrm::Toolbar1_ButtonClick(QAction* button)
+{
+    switch (toolbar_command(button->data().toString().toStdString())) {
+    case ToolbarCommand::open: openfileoption_Click(); break;
+    case ToolbarCommand::save: Save_Click(); break;
+    case ToolbarCommand::geometry: properties_launch(PropertiesLauncher::geometry); break;
+    case ToolbarCommand::materials: properties_launch(PropertiesLauncher::materials); break;
+    case ToolbarCommand::loading: properties_launch(PropertiesLauncher::loading); break;
+    case ToolbarCommand::analyse: AnalysisGo_Click(); break;
+    case ToolbarCommand::zoom_in:
+    case ToolbarCommand::zoom_out:
+    case ToolbarCommand::none: break;
     }
 }
 
@@ -527,10 +634,7 @@ void MainFrm::apply_menu_state(MenuState state)
     for (const ControlSetting& s : row.controls) {
         if (is_scroll_bar(s.control)) set_control_enabled(s.control, s.enabled);
     }
-    if (row.reset_load_case_box) {
-        Text1_->setText(QStringLiteral("1"));
-        UpDown1_->setMaximum(1);
-    }
+    if (row.reset_load_case_box) view_commands_->reset_load_case_box();
     for (const ControlSetting& s : row.controls) {
         if (!is_scroll_bar(s.control)) set_control_enabled(s.control, s.enabled);
     }
@@ -578,6 +682,8 @@ void MainFrm::Form_Load()
     setWindowTitle(QString::fromStdString(main_window_caption()));
     session_.solver_code = kSolverEngine;
     session_.current_load_case = 1.0;
+    // The drawing, not the load-case box, has the focus, so that Ctrl+A reaches Analyse.
+    Picture1_->setFocus();
     const std::optional<RecentFiles> recent =
         read_recent_files(settings_file_path(session_.run_folders.settings_folder));
     if (recent) {
@@ -626,6 +732,12 @@ void MainFrm::keyPressEvent(QKeyEvent* event)
     QMainWindow::keyPressEvent(event);
 }
 
+void MainFrm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (view_commands_) view_commands_->Form_Resize();
+}
+
 void MainFrm::key_press(std::int16_t key_ascii)
 {
     if (key_ascii == kEscapeKey) session_.abort_requested = 1;
@@ -641,11 +753,13 @@ void MainFrm::Newfile_Click()
 void MainFrm::openfileoption_Click()
 {
     commands_.openfileoption_Click();
+    Picture1_->setFocus();
 }
 
 void MainFrm::open_project_file(std::int16_t& have_path, std::string& path)
 {
     commands_.open_project_file(have_path, path);
+    Picture1_->setFocus();
 }
 
 void MainFrm::initialise_parameters(const std::int16_t& copy_flag)
@@ -699,8 +813,11 @@ void MainFrm::analyse_command()
 {
     const bool engine_road = session_.solver_code >= kSolverEngine;
     if (session_.model_invalid) {
-        beep();
-        return;
+        // The last build failed: read the working copy again, which shows the reason again
+        // (or builds the model, should the cause have gone).
+        std::int16_t mode = kModeLoadModel;
+        driver_->run_analysis_step(mode);
+        if (session_.model_invalid) return;
     }
     if (engine_road &&
         (session_.engine_transfer_state.engine_unavailable || !driver_->engine_available())) {
@@ -735,9 +852,9 @@ void MainFrm::analyse_command()
 
     history_listing_ = EngineHistoryListing{};
     VisProps3();
-    std::int16_t mode = kModeAssemble;
-    // Hands the model to the engine and starts its background solve, which starts Timer1.
-    driver_->run_analysis_step(mode);
+    // The run control hands the model to the engine and starts its background solve, which
+    // starts Timer1.
+    driver_->start_analysis();
     if (!Timer1_->isActive()) {
         // The model could not be handed on or the solve not started: back to the loaded model.
         set_default_pointers();
@@ -755,6 +872,8 @@ void MainFrm::run_pending_exit()
     pending_exit_ = PendingExit::none;
     if (pending == PendingExit::exit_command) {
         Exitoption_Click();
+    } else if (pending == PendingExit::terminate) {
+        exit_path();
     } else if (pending == PendingExit::close_box) {
         close();
     }
@@ -906,20 +1025,20 @@ void MainFrm::set_mouse_pointers(std::int16_t pointer)
     } else {
         unsetCursor();
     }
-    Picture1_->set_mouse_pointer(pointer);
+    view_commands_->set_picture_pointer(pointer);
 }
 
 void MainFrm::set_default_pointers()
 {
     mouse_pointer_ = kPointerDefault;
     unsetCursor();
-    Picture1_->set_mouse_pointer(kPointerCrosshair);
+    view_commands_->set_picture_pointer(kPointerCrosshair);
 }
 
 void MainFrm::set_load_case_maximum(std::int16_t maximum)
 {
     // The spinner's minimum stays 1; a model without cases still shows case 1.
-    UpDown1_->setMaximum(std::max<int>(1, maximum));
+    view_commands_->set_load_case_maximum(maximum);
 }
 
 void MainFrm::update_recent_files()
@@ -958,12 +1077,12 @@ void MainFrm::set_summary_enabled(bool enabled)
 
 void MainFrm::show_closed_pointers()
 {
-    Picture1_->set_mouse_pointer(kPointerDefault);
+    view_commands_->set_picture_pointer(kPointerDefault);
 }
 
 void MainFrm::clear_block_overrides()
 {
-    // The per-block override marks belong to the Properties dialog, which is not built yet.
+    if (properties_commands_) properties_commands_->clear_block_overrides();
 }
 
 void MainFrm::start_new_bridge_wizard()
@@ -1018,6 +1137,17 @@ void MainFrm::exit_path()
     driver_->close_engine_bridge(*this);
     note_down_temp_dir();
     end_program();
+}
+
+void MainFrm::terminate_requested()
+{
+    if (exit_started_) return;
+    session_.abort_requested = 1;
+    if (analysis_command_running_) {
+        pending_exit_ = PendingExit::terminate;
+        return;
+    }
+    exit_path();
 }
 
 void MainFrm::Exitoption_Click()

@@ -22,13 +22,16 @@
 #include "app/iteration_frm.h"
 #include "app/menu_states.h"
 #include "app/picture_box.h"
+#include "app/progress_frm.h"
 #include "app/project_commands.h"
+#include "app/properties_commands.h"
 #include "app/qt_hosts.h"
 #include "app/real_analysis_driver.h"
 #include "app/recent_files.h"
 #include "app/report_commands.h"
 #include "app/save_commands.h"
 #include "app/splash_frm.h"
+#include "app/view_commands.h"
 #include "platform/clock.h"
 #include "platform/host.h"
 
@@ -42,6 +45,8 @@ class QTimer;
 class QToolBar;
 
 namespace tavo {
+
+class SolverMenuActions;
 
 // Replaceable services of the window; empty members take the Qt forms.
 struct MainFrmSeams {
@@ -62,8 +67,16 @@ struct MainFrmSeams {
     // Shows the iteration history window modally and returns once it is hidden again;
     // QDialog::exec when empty.
     std::function<void(IterationFrm&)> show_history_modal;
+    // Shows the Properties dialog modally and returns once it is closed; QDialog::exec when
+    // empty.
+    std::function<void(Properties_form&)> show_properties_modal;
     // Opens documents and web pages; QtShellHost when null.
     ShellHost* shell = nullptr;
+    // Shows the magnification window modally; QDialog::exec when empty.
+    std::function<void(MagnifyFrm&)> show_magnify_modal;
+    // Folder of the cursor files "magnify.cur" and "select.cur"; the executable's folder
+    // when empty.
+    std::string program_folder;
 };
 
 // Positions of Toolbar1 that carry a button.
@@ -144,6 +157,8 @@ public:
     QLineEdit* Text1() const { return Text1_; }
     QSpinBox* UpDown1() const { return UpDown1_; }
     PictureBox* Picture1() const { return Picture1_; }
+    // Zoom, pan, mouse, magnification, display toggles and the load-case box.
+    ViewCommands& view_commands() { return *view_commands_; }
     std::string status_text() const { return status_host_.status_text(); }
 
     // Mouse pointer of the window and of Picture1 (kPointer... values).
@@ -154,9 +169,15 @@ public:
     // table road runs every pass before it returns), the engine's polling timer Timer1
     // (stopped at interval 0) and its tick.
     void AnalysisGo_Click();
+    // The Properties menu (Geometry_Click, Materials_Click, loading_Click,
+    // Block_Properties_Click, Constraints_Click, Comments_Click) and the toolbar's keys.
+    void properties_launch(PropertiesLauncher launcher);
+    void Toolbar1_ButtonClick(QAction* button);
+    PropertiesCommands& properties_commands() { return *properties_commands_; }
     // The history window again, modally (View menu "Iterati&ve analysis report").
     void IterativeReport_Click();
     IterationFrm& iteration_frm() { return *IterationFrm_; }
+    ProgressFrm& progress_frm() { return *ProgressFrm_; }
     QTimer& Timer1() { return *Timer1_; }
     void Timer1_Timer();
     // The iteration history's lines, as IterationFrm lists them.
@@ -196,6 +217,10 @@ public:
     void note_down_temp_dir() override;
     void end_program() override;
 
+    // A request from outside to end (SIGTERM, a desktop logging out): the exit path without
+    // questions, once a running command has stopped.
+    void terminate_requested();
+
     // True once the exit path has started; the window then closes without asking.
     bool exit_started() const { return exit_started_; }
 
@@ -203,9 +228,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void build_menus();
+    // The hidden Solver submenu's and "Open output file"'s handlers on their actions.
+    void connect_solver_menu();
     void build_toolbar();
     void build_central_area();
     // The File menu's recent entries from recent_files_; the separator null10 shown.
@@ -235,6 +263,9 @@ private:
     NullAnalysisDriver null_driver_;
     AnalysisDriver* driver_ = &null_driver_;
     ProjectCommands commands_;
+    class PropertiesWindow;
+    std::unique_ptr<PropertiesWindow> properties_window_;
+    std::unique_ptr<PropertiesCommands> properties_commands_;
     SystemClock system_clock_;
     SaveCommands save_commands_;
     RecentFiles recent_files_;
@@ -245,12 +276,13 @@ private:
     class RunWindow;
     std::unique_ptr<RunWindow> run_window_;
     IterationFrm* IterationFrm_ = nullptr;
+    ProgressFrm* ProgressFrm_ = nullptr;
     // True while AnalysisGo_Click runs (every table-road pass, or the engine hand-over); a
     // second Analyse that reaches the window while its steps let events run is refused.
     bool analysis_command_running_ = false;
     // An Exit or a close box that arrived while those steps let events run: the analysis is
     // asked to stop and the exit runs once the command has returned, never below its frame.
-    enum class PendingExit { none, exit_command, close_box };
+    enum class PendingExit { none, exit_command, close_box, terminate };
     PendingExit pending_exit_ = PendingExit::none;
     void analyse_command();
     void run_pending_exit();
@@ -264,6 +296,7 @@ private:
     QPointer<TempForm> temp_form_;
 
     std::map<std::string, QAction*, std::less<>> items_;
+    std::unique_ptr<SolverMenuActions> solver_menu_;
     std::array<QAction*, 5> recentfile_{};
     std::array<QAction*, kToolbarPositions + 1> toolbar_buttons_{};
     std::map<ViewMenuItem, QAction*> view_items_;
@@ -274,6 +307,7 @@ private:
     QSpinBox* UpDown1_ = nullptr;
     PictureBox* Picture1_ = nullptr;
     QPointer<SplashFrm> splash_;
+    std::unique_ptr<ViewCommands> view_commands_;
 
     std::int16_t mouse_pointer_ = kPointerDefault;
     std::int16_t first_activation_done_ = 0;

@@ -7,14 +7,9 @@
 #include <cstdint>
 
 #include "app/qt_drawing_surface.h"
+#include "app/view_rules.h"
 
 namespace tavo {
-
-// Mouse pointer values of the drawing area and the window.
-inline constexpr std::int16_t kPointerDefault = 0;
-inline constexpr std::int16_t kPointerCrosshair = 2;
-inline constexpr std::int16_t kPointerHourglass = 11;
-inline constexpr std::int16_t kPointerCustom = 99;
 
 // Button and shift codes of the mouse events: 1 left, 2 right, 4 middle; shift 1, ctrl 2, alt 4.
 std::int16_t mouse_button_code(Qt::MouseButtons buttons);

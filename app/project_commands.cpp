@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "platform/item_reader.h"
 #include "project/project_format.h"
 #include "project/span_file_packing.h"
+#include "project/working_copy.h"
 
 namespace tavo {
 
@@ -348,11 +350,18 @@ OpenOutcome ProjectCommands::open_chosen_file(const std::string& chosen)
             if (messages != nullptr) show_invalid_data_error(session_, *messages, 1.0);
             return OpenOutcome::invalid_data;
         }
+        const std::optional<PreviousProject> previous = keep_previous_project();
         session_.model_file_location.model_file_folder = parts->folder;
         session_.model_file_location.model_file_stem = parts->stem;
         shell_.clear_picture();
         shell_.VisProps();
         initialise_parameters(0);
+        if (session_.reading_project_file == 1.0) {
+            // Not readable as a project ("Input file has invalid format" shown): the project
+            // that was open comes back with its working copy and caption.
+            if (previous) restore_previous_project(*previous);
+            return OpenOutcome::unreadable;
+        }
         set_status("");
     } catch (const std::exception&) {
         return not_found();
@@ -363,6 +372,58 @@ OpenOutcome ProjectCommands::open_chosen_file(const std::string& chosen)
         // The project is open; a settings file that cannot be written only loses the list.
     }
     return OpenOutcome::opened;
+}
+
+std::optional<ProjectCommands::PreviousProject> ProjectCommands::keep_previous_project() const
+{
+    const RunFolders& run = session_.run_folders;
+    const ModelFileLocation& model = session_.model_file_location;
+    if (run.working_folder.empty() || model.model_file_stem != run.working_stem ||
+        model.model_file_folder != run.working_folder) {
+        return std::nullopt;
+    }
+    PreviousProject previous;
+    previous.location = model;
+    previous.saved = session_.saved_project_location;
+    const std::string prefix = run.working_stem + ".";
+    std::error_code ec;
+    for (fs::directory_iterator it(run.working_folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0 || !it->is_regular_file(ec)) continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (!in && !in.eof()) return std::nullopt;
+        previous.files.emplace_back(name, text.str());
+    }
+    const bool has_project = std::any_of(previous.files.begin(), previous.files.end(),
+                                         [&](const auto& f) { return f.first == prefix + "tvx"; });
+    if (!has_project) return std::nullopt;
+    return previous;
+}
+
+void ProjectCommands::restore_previous_project(const PreviousProject& previous)
+{
+    const RunFolders& run = session_.run_folders;
+    const fs::path working(run.working_folder);
+    const std::string prefix = run.working_stem + ".";
+    std::error_code ec;
+    std::vector<fs::path> now;
+    for (fs::directory_iterator it(working, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename().string().rfind(prefix, 0) == 0) now.push_back(it->path());
+    }
+    for (const fs::path& p : now) fs::remove(p, ec);
+    for (const auto& [name, text] : previous.files) {
+        std::ofstream out(working / name, std::ios::binary);
+        out << text;
+    }
+    session_.model_file_location = previous.location;
+    session_.saved_project_location = previous.saved;
+    shell_.set_caption(project_window_caption(previous.saved.saved_project_name));
+    shell_.clear_picture();
+    shell_.VisProps();
+    initialise_parameters(0);
 }
 
 void ProjectCommands::initialise_parameters(const std::int16_t& copy_flag)
@@ -392,25 +453,10 @@ void ProjectCommands::take_over_project(const std::int16_t& copy_flag)
 
     if (copy_flag == 0) {
         // Each step is skipped when it fails; the model is then built from whatever working
-        // copy there is.
+        // copy there is. The project's own geometry files come along, as the runner takes them.
         const fs::path working(run.working_folder.empty() ? std::string(".") : run.working_folder);
-        const std::string prefix = run.working_stem + ".tv";
-        std::error_code ec;
-        std::vector<fs::path> stale;
-        for (fs::directory_iterator it(working, ec), end; !ec && it != end; it.increment(ec)) {
-            if (it->path().filename().string().rfind(prefix, 0) == 0) stale.push_back(it->path());
-        }
-        for (const fs::path& p : stale) fs::remove(p, ec);
-        const fs::path source = model.model_file_folder + model.model_file_stem + ".tvx";
-        const fs::path copy = working / (run.working_stem + ".tvx");
-        const bool copied = fs::copy_file(source, copy, fs::copy_options::overwrite_existing, ec);
-        if (copied && !ec) {
-            try {
-                unpack_span_geometry_files(working / run.working_stem);
-            } catch (const std::exception&) {
-                // A project with broken span sections stays packed; the build reports it.
-            }
-        }
+        static_cast<void>(make_working_copy(model.model_file_folder + model.model_file_stem,
+                                            working / run.working_stem));
     }
     model.model_file_stem = run.working_stem;
     model.model_file_folder = run.working_folder;

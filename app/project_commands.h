@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analysis/session.h"
@@ -90,6 +91,7 @@ enum class OpenOutcome {
     conversion_failed,    // the old ".dat" project could not be converted: nothing changed
     conversion_declined,  // the user kept the existing ".tvx": nothing changed
     invalid_data,         // not a project file: "Error - invalid data file"
+    unreadable,           // "Input file has invalid format": the previous project restored
     not_found,            // missing, unreadable or broken: "No such file, or path incorrect"
 };
 
@@ -167,6 +169,19 @@ public:
     void initialise_parameters(const std::int16_t& copy_flag);
 
 private:
+    // The project open before an Open: where it lives and the working folder's files of the
+    // working stem, so that an Open whose project cannot be read can put it back.
+    struct PreviousProject {
+        ModelFileLocation location;
+        SavedProjectLocation saved;
+        std::vector<std::pair<std::string, std::string>> files;  // name, contents
+    };
+    // Nothing when no project is open from the working copy (or its files cannot be read).
+    std::optional<PreviousProject> keep_previous_project() const;
+    // The working copy's files, the locations and the caption put back; the model rebuilt
+    // and the model-loaded menus.
+    void restore_previous_project(const PreviousProject& previous);
+
     OpenOutcome open_chosen_file(const std::string& chosen);
     void take_over_project(const std::int16_t& copy_flag);
     void reset_for_new_model();

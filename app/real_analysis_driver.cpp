@@ -1,6 +1,8 @@
 #include "app/real_analysis_driver.h"
 
 #include <QScrollBar>
+#include <QSpinBox>
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -31,31 +33,59 @@ std::int16_t clamp16(int value)
     return static_cast<std::int16_t>(value);
 }
 
+// Qt's number for a value of the bar and back.
+int qt_side(ScrollBarId bar, std::int16_t value)
+{
+    return bar == ScrollBarId::vertical ? -static_cast<int>(value) : value;
+}
+
+std::int16_t bar_side(ScrollBarId bar, int qt_value)
+{
+    return clamp16(bar == ScrollBarId::vertical ? -qt_value : qt_value);
+}
+
 }  // namespace
 
 std::int16_t QtScrollBars::scroll_min(ScrollBarId bar) const
 {
-    return clamp16(get(bar).minimum());
+    return bar_side(bar, get(bar).minimum());
 }
 
 std::int16_t QtScrollBars::scroll_max(ScrollBarId bar) const
 {
-    return clamp16(get(bar).maximum());
+    return bar_side(bar, get(bar).maximum());
 }
 
+// A range whose ends arrive one at a time in any order: Qt moves the other end along while
+// they cross, and the second call leaves both where they belong.
 void QtScrollBars::set_scroll_min(ScrollBarId bar, std::int16_t value)
 {
-    get(bar).setMinimum(value);
+    get(bar).setMinimum(qt_side(bar, value));
 }
 
 void QtScrollBars::set_scroll_max(ScrollBarId bar, std::int16_t value)
 {
-    get(bar).setMaximum(value);
+    get(bar).setMaximum(qt_side(bar, value));
 }
 
 void QtScrollBars::set_scroll_value(ScrollBarId bar, std::int16_t value)
 {
-    get(bar).setValue(value);
+    get(bar).setValue(qt_side(bar, value));
+}
+
+std::int16_t QtScrollBars::scroll_value(ScrollBarId bar) const
+{
+    return bar_side(bar, get(bar).value());
+}
+
+void QtLoadCaseSpinner::set_load_case_maximum(std::int16_t maximum)
+{
+    if (spinner_ != nullptr) spinner_->setMaximum(std::max<int>(1, maximum));
+}
+
+void QtLoadCaseSpinner::set_load_case_value(std::int16_t value)
+{
+    if (spinner_ != nullptr) spinner_->setValue(value);
 }
 
 void RealAnalysisDriver::NoFormulation::formulate_lp(AnalysisSession&, const HostServices&)
@@ -65,15 +95,21 @@ void RealAnalysisDriver::NoFormulation::formulate_lp(AnalysisSession&, const Hos
 
 RealAnalysisDriver::RealAnalysisDriver(const RealDriverTargets& targets, std::string program_folder)
     : targets_(checked(targets)),
-      engine_(std::move(program_folder)),
-      solvers_(engine_, *targets_.exit_host, *targets_.timer),
+      engine_(program_folder),
+      solvers_(engine_, *targets_.exit_host, *targets_.timer, targets_.progress),
       scroll_bars_(*targets_.hscroll, *targets_.vscroll),
-      plotter_(PlotTargets{targets_.surface, &scroll_bars_, &engine_, nullptr, nullptr}),
+      ring_steps_(targets_.iteration_report_shown),
+      plotter_(PlotTargets{targets_.surface, &scroll_bars_, &engine_, nullptr, &ring_steps_}),
       neighbours_{&model_, &formulation_, &solvers_, &plotter_, targets_.window},
-      table_neighbours_{&model_, &table_formulation_, &table_solvers_, &plotter_, targets_.window},
+      spinner_(targets_.load_case_spinner),
+      external_solvers_(table_solvers_, external_solvers_beside(program_folder), scripts_,
+                        &spinner_),
+      table_neighbours_{&model_, &table_formulation_, &external_solvers_, &plotter_,
+                        targets_.window},
       run_control_(*targets_.session, *targets_.hosts, table_neighbours_, *targets_.run_window,
-                   table_solvers_.case_store())
+                   table_solvers_.case_store(), &external_solvers_)
 {
+    run_control_.use_engine_road(neighbours_);
 }
 
 RealAnalysisDriver::~RealAnalysisDriver() = default;

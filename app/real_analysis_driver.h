@@ -13,18 +13,24 @@
 #include "app/analysis_driver.h"
 #include "formulation/formulate_lp.h"
 #include "output/plot_bridge.h"
+#include "output/plot_ring_steps.h"
 #include "platform/drawing_surface.h"
 #include "platform/host.h"
 #include "solvers/engine_library.h"
+#include "platform/script_host.h"
 #include "solvers/engine_road.h"
+#include "solvers/external_road.h"
 #include "solvers/run_control.h"
 #include "solvers/table_road.h"
 
 class QScrollBar;
+class QSpinBox;
 
 namespace tavo {
 
-// The plotter's scroll-bar ranges on the window's two QScrollBars (16-bit values).
+// The plotter's scroll-bar ranges on the window's two QScrollBars (16-bit values). The vertical
+// bar's Min is its top and the larger y; a QScrollBar's minimum is its top and the smaller
+// number, so the vertical bar holds every value negated.
 class QtScrollBars final : public ScrollBarsHost {
 public:
     QtScrollBars(QScrollBar& horizontal, QScrollBar& vertical)
@@ -36,6 +42,8 @@ public:
     void set_scroll_min(ScrollBarId bar, std::int16_t value) override;
     void set_scroll_max(ScrollBarId bar, std::int16_t value) override;
     void set_scroll_value(ScrollBarId bar, std::int16_t value) override;
+    // The bar's value in 50 mm units, as the plotter set it or the user moved it.
+    std::int16_t scroll_value(ScrollBarId bar) const;
 
 private:
     QScrollBar& get(ScrollBarId bar) const
@@ -44,6 +52,17 @@ private:
     }
     QScrollBar& horizontal_;
     QScrollBar& vertical_;
+};
+
+// The window's load-case spinner as the PCx reader sets it; does nothing without one.
+class QtLoadCaseSpinner final : public LoadCaseSpinnerHost {
+public:
+    explicit QtLoadCaseSpinner(QSpinBox* spinner) : spinner_(spinner) {}
+    void set_load_case_maximum(std::int16_t maximum) override;
+    void set_load_case_value(std::int16_t value) override;
+
+private:
+    QSpinBox* spinner_;
 };
 
 // Everything the driver borrows from the window; none of it is owned.
@@ -57,13 +76,19 @@ struct RealDriverTargets {
     QScrollBar* hscroll = nullptr;
     QScrollBar* vscroll = nullptr;
     RunControlWindow* run_window = nullptr;  // the run control's view of the window
+    // Whether the iteration history shows its final report (its button reads "OK"); may be
+    // empty: the history then counts as not loaded.
+    std::function<bool()> iteration_report_shown;
+    QSpinBox* load_case_spinner = nullptr;   // optional: UpDown1, set by the PCx reader
     // The window's report of the analysis just ended; nothing is written when empty.
     std::function<void()> write_report;
+    ProgressWindowHost* progress = nullptr;  // the "Abort analysis" wait window; may be null
 };
 
 class RealAnalysisDriver final : public AnalysisDriver {
 public:
-    // program_folder: where the engine library is looked for first (the executable's folder).
+    // program_folder: where the engine library is looked for first (the executable's folder), and
+// where the external solvers' stand-ins are found.
     // Every target must be set (std::invalid_argument otherwise).
     RealAnalysisDriver(const RealDriverTargets& targets, std::string program_folder);
     ~RealAnalysisDriver() override;
@@ -97,9 +122,13 @@ private:
     NoFormulation formulation_;
     EngineRoadSolvers solvers_;
     QtScrollBars scroll_bars_;
+    TableRoadRingSteps ring_steps_;
     Plotter plotter_;
     AnalysisNeighbours neighbours_;
     TableRoadSolvers table_solvers_;
+    PosixScriptHost scripts_;
+    QtLoadCaseSpinner spinner_;
+    ExternalRoadSolvers external_solvers_;
     LpFormulation table_formulation_;
     AnalysisNeighbours table_neighbours_;
     RunControl run_control_;

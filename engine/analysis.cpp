@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "engine/programme.h"
@@ -35,8 +36,9 @@ bool run_analysis(const Model& model, const std::atomic<bool>& stop, AnalysisSin
         return true;
     }
 
-    Programme programme(model, &stop);
+    Programme programme(model, &stop, options.programme);
     const std::size_t contacts = model.contacts.size();
+    bool forces_limited = false;
     for (int c = 1; c <= s.load_case_count; ++c) {
         if (stop.load()) return false;
         sink.case_started(c);
@@ -54,17 +56,34 @@ bool run_analysis(const Model& model, const std::atomic<bool>& stop, AnalysisSin
         // n1 >= k N and n2 >= k N with k = z / (2 w). The first iteration is the rigid one.
         std::vector<double> depth(contacts, 0.0), good_depth(contacts, 0.0), k(contacts, 0.0);
         programme.set_crushing(k);
+        if (forces_limited) {  // a locked case before this one bounded the contact forces
+            programme.limit_crushable_forces(std::numeric_limits<double>::infinity());
+            forces_limited = false;
+        }
         const int limit = std::max(1, s.max_iterations);
         double previous = kNoSolution;
         bool previous_solved = false;
+        bool cold_next = false;
         CaseResult final_result;
         IterationRecord last_record;
         for (int it = 1;; ++it) {
-            Programme::Solution sol = programme.solve(c, options.warm_start);
+            Programme::Solution sol = programme.solve(c, options.warm_start && !cold_next);
+            cold_next = false;
             sink.solve_measured(c, sol.pivots);
             if (sol.outcome == Programme::Outcome::stopped) return false;
             const bool solved = sol.outcome == Programme::Outcome::solved;
             const double factor = sol.result.load_factor;
+            if (sol.outcome == Programme::Outcome::unbounded && it == 1 && it < limit) {
+                // Locked as rigid blocks, yet masonry of finite strength always has a finite
+                // capacity: the iterations start from a bounded first pass, in which no joint
+                // carries more than crushes its whole face. The bound stays for the case's
+                // later iterations (it is part of the crushing model), so none can run away.
+                sink.iteration_done({++iteration, c, kNoSolution, 0});
+                programme.limit_crushable_forces(s.crushing_strength * s.width);
+                forces_limited = true;
+                cold_next = true;
+                continue;
+            }
             if (!solved && it == 1) {
                 // No rigid solution: crushing can only take strength away, so this is final.
                 last_record = {++iteration, c, kNoSolution, 1};

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "engine/model.h"
+#include "engine/programme.h"
 
 namespace tavo::engine {
 
@@ -31,6 +32,7 @@ public:
 
 struct AnalysisOptions {
     bool warm_start = true;  // each solve after the first starts from the previous basis
+    ProgrammeOptions programme;
 };
 
 // Runs every case of `model` in order. Returns false when `stop` ended it early (the case in

@@ -25,6 +25,15 @@ inline constexpr double kBarEndSearchFraction = 0.01;
 // millionth of the dead weight, far below anything that moves a load factor.
 inline constexpr double kResidualTolerance = 1e-6;
 
+// Largest programme (rows, as programme_size counts them) solved without CLP's scaling and
+// inside the solve call rather than on a new thread. Measured with bench/engine on arches of 4
+// rigid cases (processor ms scaled / unscaled): 42 rows 0.63 / 0.59, 122 rows 2.5 / 1.8, 202
+// rows 5.3 / 3.0, 302 rows 7.9 / 6.6; from about 400 rows on the two are level within the noise
+// (402 rows 15 / 20, 802 rows 52 / 49, 1602 rows 131 / 132) and on a 6-span bridge of 6 rings
+// of 40 blocks the unscaled solve takes three times as long. Starting a thread costs about
+// 0.4 ms an analysis, a fifth of a small solve and nothing beside a programme beyond this size.
+inline constexpr long kSmallProgrammeRows = 400;
+
 // Tolerances of the re-solve of a scaled optimum that is infeasible unscaled.
 inline constexpr double kTightTolerance = 1e-10;
 

@@ -42,6 +42,19 @@ double cross(Point a, Point b)
 
 }  // namespace
 
+long programme_size(const Model& model)
+{
+    long free_blocks = 0;
+    for (const Block& b : model.blocks) free_blocks += b.fixed ? 0 : 1;
+    const long per_contact = model.settings.crushing ? 4 : 2;
+    return 3 * free_blocks + per_contact * static_cast<long>(model.contacts.size());
+}
+
+bool small_programme(const Model& model)
+{
+    return programme_size(model) <= kSmallProgrammeRows;
+}
+
 struct Programme::Layout {
     double force_unit = 1.0;   // F0, kN
     double length_unit = 1.0;  // L0, m
@@ -61,8 +74,9 @@ struct Programme::Layout {
     int bar(int number) const { return bar_col + number - 1; }
 };
 
-Programme::Programme(const Model& model, const std::atomic<bool>* stop)
-    : model_(model), stop_(stop), layout_(std::make_unique<Layout>())
+Programme::Programme(const Model& model, const std::atomic<bool>* stop,
+                     const ProgrammeOptions& options)
+    : model_(model), stop_(stop), plain_(options.plain), layout_(std::make_unique<Layout>())
 {
     Layout& L = *layout_;
     const Model& m = model_;
@@ -224,6 +238,13 @@ Programme::Programme(const Model& model, const std::atomic<bool>* stop)
     clp_->messageHandler()->setLogLevel(0);
     clp_->loadProblem(matrix, L.col_lower.data(), L.col_upper.data(), objective.data(),
                       row_lower.data(), row_upper.data());
+    // The rows are already in units of the structure's weight and size. On a small programme
+    // CLP's own scaling costs more pivots than it saves and often leaves an optimum that fails
+    // the unscaled check; on a large one it pays (see kSmallProgrammeRows).
+    using Scaling = ProgrammeOptions::Scaling;
+    const bool scaled = options.scaling == Scaling::on ||
+                        (options.scaling == Scaling::by_size && !small_programme(m));
+    if (!scaled && !plain_) clp_->scaling(0);
     StopHandler handler(stop_);
     clp_->passInEventHandler(&handler);  // CLP keeps a clone
 }
@@ -264,6 +285,19 @@ void Programme::set_crushing(const std::vector<double>& k)
         clp_->modifyCoefficient(r + 1, n1 + 1, 1.0 - f);
         clp_->setRowBounds(r, 0.0, kInf);
         clp_->setRowBounds(r + 1, 0.0, kInf);
+    }
+}
+
+void Programme::limit_crushable_forces(double strength_per_length)
+{
+    const Layout& L = *layout_;
+    for (std::size_t i = 0; i < L.crushing_row.size(); ++i) {
+        if (L.crushing_row[i] < 0) continue;
+        const double limit =
+            0.5 * strength_per_length * model_.contacts[i].length / L.force_unit;
+        const int n1 = L.n1(static_cast<int>(i) + 1);
+        clp_->setColumnUpper(n1, limit);
+        clp_->setColumnUpper(n1 + 1, limit);
     }
 }
 
@@ -329,6 +363,18 @@ Programme::Solution Programme::solve(int load_case, bool warm)
     if (!L.has_live[static_cast<std::size_t>(load_case - 1)]) return out;
 
     prepare_case(load_case);
+    if (plain_) {
+        clp_->allSlackBasis(true);
+        const int status = run(false);
+        out.pivots += clp_->numberIterations();
+        if (stop_ != nullptr && stop_->load()) {
+            out.outcome = Outcome::stopped;
+        } else if (status == 0) {
+            out.outcome = Outcome::solved;
+            out.result = extract(load_case);
+        }
+        return out;
+    }
     const bool warm_start = warm && basis_case_ != 0;
     if (warm_start && basis_case_ != load_case) {
         // The new load-factor column takes the old one's place in the basis; with the previous
@@ -385,7 +431,10 @@ Programme::Solution Programme::solve(int load_case, bool warm)
             if (!sound) status = -1;
         }
     }
-    if (status != 0) return out;  // infeasible, unbounded or unsound: no solution
+    if (status != 0) {  // infeasible, unbounded or unsound: no solution
+        if (status == 2) out.outcome = Outcome::unbounded;
+        return out;
+    }
     out.outcome = Outcome::solved;
     out.result = extract(load_case);
     return out;

@@ -13,15 +13,33 @@ class ClpSimplex;
 
 namespace tavo::engine {
 
+// Rows of the static programme of a model, counted from its blocks and contacts without building
+// it: three per free block, two friction rows per contact and two crushing rows per contact in a
+// crushing analysis. An upper bound (contacts without friction or crushing rows count too).
+long programme_size(const Model& model);
+
+// True for a programme small enough to solve unscaled and inside the solve call.
+bool small_programme(const Model& model);
+
+struct ProgrammeOptions {
+    // by_size: CLP's automatic scaling for large programmes only; on, off: forced (measurements).
+    enum class Scaling { by_size, on, off } scaling = Scaling::by_size;
+    // A plain solve for measurements: CLP's own settings, every solve cold and its optimum
+    // taken as it comes, without the check of the unscaled rows.
+    bool plain = false;
+};
+
 class Programme {
 public:
     // The model must outlive the programme. `stop`, when set, ends a solve between pivots.
-    Programme(const Model& model, const std::atomic<bool>* stop);
+    Programme(const Model& model, const std::atomic<bool>* stop,
+              const ProgrammeOptions& options = {});
     ~Programme();
     Programme(const Programme&) = delete;
     Programme& operator=(const Programme&) = delete;
 
-    enum class Outcome { solved, no_solution, stopped };
+    // no_solution: infeasible (no equilibrium) or unsound; unbounded: no collapse (locked).
+    enum class Outcome { solved, no_solution, unbounded, stopped };
     struct Solution {
         Outcome outcome = Outcome::no_solution;
         CaseResult result;  // load factor kNoSolution and no mechanism unless solved
@@ -37,6 +55,10 @@ public:
     void set_crushing(const std::vector<double>& k);
     // True when the contact has crushing rows (crushing analysis, joint free to hinge).
     bool crushable(int contact) const;
+    // Bounds n1 and n2 of every crushable contact by half of `strength_per_length` (kN/m, the
+    // crushing strength times the out-of-plane width) times its face length: no joint carries
+    // more than crushes its whole face, so even a locked model has a bounded programme.
+    void limit_crushable_forces(double strength_per_length);
 
     int row_count() const;
     int column_count() const;
@@ -50,6 +72,7 @@ private:
 
     const Model& model_;
     const std::atomic<bool>* stop_;
+    bool plain_ = false;
     std::unique_ptr<Layout> layout_;
     std::unique_ptr<ClpSimplex> clp_;
     int basis_case_ = 0;  // case whose load-factor column the current basis holds; 0: none

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/programme.h"
+
 namespace tavo::engine {
 
 // Hands the worker's progress to the session under its lock.
@@ -115,7 +117,7 @@ int32_t Session::open(const OpenArguments& a)
 
 int32_t Session::solve()
 {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (running_) return 1;
     if (worker_.joinable()) worker_.join();  // a finished solve: its thread has left the session
     log_.clear();
@@ -128,6 +130,15 @@ int32_t Session::solve()
     finished_case_ = 0;
     stop_ = false;
     running_ = true;
+    if (small_programme(*model_)) {
+        // Solved in a millisecond or two: here, so that no thread start is paid and the first
+        // status call finds it finished. The model stays as it is while running_ is set (edits,
+        // open and close are refused), so the solve reads it in place; queries from other
+        // threads meanwhile see finished cases only, as with a background solve.
+        lock.unlock();
+        work(*model_);
+        return 0;
+    }
     try {
         worker_ = std::thread([this, snapshot = *model_] { work(snapshot); });
     } catch (...) {

@@ -1,6 +1,7 @@
-// The engine's one model, its background solve and its results, behind the C interface. Every
-// member takes the session's lock; the worker thread reads its own copy of the model and hands
-// each finished case in under the lock, so queries during a solve see completed cases only.
+// The engine's one model, its solve and its results, behind the C interface. Every member takes
+// the session's lock. A large model solves on a worker thread that reads its own copy of the
+// model; a small one inside the solve call. Either hands each finished case in under the lock,
+// so queries during a solve see completed cases only.
 #pragma once
 
 #include <atomic>

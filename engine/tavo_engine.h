@@ -83,8 +83,9 @@ TAVO_API int32_t TAVO_add_constraint_by_block_no(int32_t block_a, int32_t block_
 /* Not supported: contacts are handed over explicitly. Returns 1. */
 TAVO_API int32_t TAVO_search_for_contacts(void);
 
-/* Starts solving every load case in the background and returns at once. Returns 0; 1 when a
- * solve already runs, or there is no model (the solve then counts as ended at once). */
+/* Solves every load case: a large model in the background (returning at once), a small one
+ * before it returns. Returns 0; 1 when a solve already runs, or there is no model (the solve
+ * then counts as ended at once). */
 TAVO_API int32_t TAVO_solve(void);
 
 /* Out: finished_case 0 while a solve runs, afterwards the critical case (lowest load factor;

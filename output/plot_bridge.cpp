@@ -372,7 +372,9 @@ void plot(AnalysisSession& s, const PlotTargets& targets, std::int16_t mode, dou
     }
     GrossDisplacementState& gross = s.gross_displacement_state;
     const bool gross_on = gross.gross_displacement_option == 1.0;
-    const bool geometry_records = steps != nullptr && steps->writes_displaced_geometry();
+    // The engine road walks no ring chain, so it has no joint records to write.
+    const bool geometry_records =
+        steps != nullptr && steps->writes_displaced_geometry() && !engine_road(s);
     if (gross_on && geometry_records && mode <= 1) {
         const std::string path = where.model_file_folder + where.model_file_stem + ".tv0";
         geometry_file.emplace(path, std::ios::binary | std::ios::trunc);

@@ -65,6 +65,33 @@ private:
     bool drawing_ = true;
 };
 
+// A point of the drawing, mm, y upwards.
+struct PlotPoint {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// The contact points of the block in hand of the displaced ring chain: joint j at its start,
+// joint j + 1 at its end, each plain and moved out by the crushing offset. Point 1 lies on the
+// side reached by turning the crossing direction by +90 degrees (the extrados when the chain
+// runs left to right).
+struct ChainPoints {
+    PlotPoint contact1, contact1_crushed, contact2, contact2_crushed;
+    PlotPoint next_contact1, next_contact1_crushed, next_contact2, next_contact2_crushed;
+};
+
+// Values of the thrust step carried from joint to joint within one call: the zone depths at the
+// block's two joints (mm) and the halved reduced costs (kN m) and crushing corrections of the
+// block's far joint, kept for the ring's last joint.
+struct ThrustCarry {
+    double zone_depth = 0.0;
+    double next_zone_depth = 0.0;
+    double m3 = 0.0;
+    double m4 = 0.0;
+    double kappa3 = 0.0;
+    double kappa4 = 0.0;
+};
+
 // Values shared by the drawing steps of one plotter call (mm and rad unless stated).
 struct PlotLoopState {
     std::int16_t k = 0;                  // span pass, 1 .. span_count + rhs_abutment_present
@@ -83,6 +110,11 @@ struct PlotLoopState {
     double donut_size = 0.0;             // outer diameter of a full-size hinge mark
     double pline_width = 0.0;            // width of the constant-width polylines
     double load_item_cursor = 1.0;       // next load item of the case to draw as a box
+    double pen_previous_x = 0.0;         // the pen before its last move
+    double pen_previous_y = 0.0;
+    ChainPoints points;                  // contact points of the block in hand
+    ThrustCarry thrust;
+    PlotPoint springing_corner_saved;    // first face's end at the previous span's top ring
 };
 
 // What a drawing step reaches. `displaced_geometry` is the open ".tv0" file, or null.

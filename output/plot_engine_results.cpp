@@ -199,9 +199,11 @@ void draw_engine_loads_and_bars(AnalysisSession& session, EngineLibrary& engine,
     const double largest_pressure = session.point_load_list.largest_live_load_pressure;
 
     // Points of this drawing only: a block without a fill load here gets no arrow.
-    t.engine_fill_load_points_x.redim({{0, bounds::kLoadCase}, {0, bounds::kEngineItem}});
-    t.engine_fill_load_points_y.redim({{0, bounds::kLoadCase}, {0, bounds::kEngineItem}});
-    Table1<std::int16_t> has_fill_point({{0, bounds::kEngineItem}});
+    // Indexed by block: as large as the transfer tables, which grow with the model.
+    const long blocks = std::max<long>(bounds::kEngineItem, t.engine_block_count);
+    t.engine_fill_load_points_x.redim({{0, bounds::kLoadCase}, {0, blocks}});
+    t.engine_fill_load_points_y.redim({{0, bounds::kLoadCase}, {0, blocks}});
+    Table1<std::int16_t> has_fill_point({{0, blocks}});
 
     for (std::int32_t load = 1; load <= t.engine_load_counts(load_case); ++load) {
         std::int32_t block = 0;
@@ -227,7 +229,7 @@ void draw_engine_loads_and_bars(AnalysisSession& session, EngineLibrary& engine,
         }
     }
 
-    t.engine_marked_bar_blocks.redim({{0, bounds::kEngineItem}});
+    t.engine_marked_bar_blocks.redim({{0, blocks}});
     if (mode > 0) {
         for (std::int32_t element = 1; element <= t.engine_bar_element_count; ++element) {
             std::int32_t status = 0;

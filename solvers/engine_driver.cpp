@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "analysis/model_live_loads.h"
 #include "analysis/table_bounds.h"
 #include "platform/errors.h"
 #include "platform/number_text.h"
@@ -91,8 +92,12 @@ void show_engine_load_factor(AnalysisSession& session, const HostServices& hosts
     // A non-finite factor would flow into the report and the case table: treat it as none.
     if (f == TAVO_NO_SOLUTION || !std::isfinite(f)) {
         session.analysis_result.load_factor = kNoSolutionLoadFactor;
-        if (has_message) messages(load_case) = std::string(kEngineNoSolutionText);
-        show_status(hosts, std::string(kEngineNoSolutionText));
+        const long c = to_int32(load_case);
+        const std::string text = live_load_reaches_bridge(session, c)
+                                     ? std::string(kEngineNoSolutionText)
+                                     : no_live_load_text(c);
+        if (has_message) messages(load_case) = text;
+        show_status(hosts, text);
         return;
     }
     if (has_message) messages(load_case).clear();

@@ -3,6 +3,7 @@
 // a subscript, an overflow) leaves the library with no model rather than half of one.
 #include "solvers/engine_transfer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -320,12 +321,21 @@ private:
 
     // ---- Numbering ----
 
+    // Room in the per-item tables for item `n`: they grow by doubling, up to the item limit.
+    static long grown_upper(long upper, long n)
+    {
+        return std::min(std::max(n, 2 * upper), bounds::kEngineItemLimit);
+    }
+
     std::int16_t next_block()
     {
-        if (st_.engine_block_count >= bounds::kEngineItem) {
-            throw TransferRefused("it needs more than " + std::to_string(bounds::kEngineItem) +
-                                  " blocks.");
+        if (st_.engine_block_count >= bounds::kEngineItemLimit) {
+            throw TransferRefused("it needs more than " +
+                                  std::to_string(bounds::kEngineItemLimit) + " blocks.");
         }
+        const long n = st_.engine_block_count + 1;
+        Table1<std::int16_t>& flags = st_.engine_block_free_flags;
+        if (n > flags.ubound()) flags.redim_preserve({{0, grown_upper(flags.ubound(), n)}});
         return ++st_.engine_block_count;
     }
 
@@ -333,9 +343,16 @@ private:
                   std::int16_t kind)
     {
         std::int16_t& count = st_.engine_load_counts(c);
-        if (count >= bounds::kEngineItem) {
+        if (count >= bounds::kEngineItemLimit) {
             throw TransferRefused("load case " + std::to_string(c) + " needs more than " +
-                                  std::to_string(bounds::kEngineItem) + " loads.");
+                                  std::to_string(bounds::kEngineItemLimit) + " loads.");
+        }
+        const long n = count + 1;
+        if (n > st_.engine_load_kinds.ubound(1)) {
+            const long upper = grown_upper(st_.engine_load_kinds.ubound(1), n);
+            st_.engine_load_kinds.redim_preserve({{0, bounds::kLoadCase}, {0, upper}});
+            st_.engine_live_load_widths.redim_preserve({{0, bounds::kLoadCase}, {0, upper}});
+            st_.engine_live_load_magnitudes.redim_preserve({{0, bounds::kLoadCase}, {0, upper}});
         }
         ++count;
         st_.engine_load_kinds(c, count) = kind;
@@ -346,9 +363,16 @@ private:
     std::int16_t add_contact(std::int32_t a, std::int32_t b, Point pa, Point pb, double friction,
                              std::int16_t marker)
     {
-        if (st_.engine_contact_count >= bounds::kEngineItem) {
-            throw TransferRefused("it needs more than " + std::to_string(bounds::kEngineItem) +
-                                  " contacts.");
+        if (st_.engine_contact_count >= bounds::kEngineItemLimit) {
+            throw TransferRefused("it needs more than " +
+                                  std::to_string(bounds::kEngineItemLimit) + " contacts.");
+        }
+        const long n = st_.engine_contact_count + 1;
+        if (n > st_.engine_contact_markers.ubound()) {
+            const long upper = grown_upper(st_.engine_contact_markers.ubound(), n);
+            st_.engine_contact_markers.redim_preserve({{0, upper}});
+            st_.engine_contact_forces.redim_preserve({{0, upper}});
+            st_.engine_contact_positions.redim_preserve({{0, upper}});
         }
         const std::int16_t c = ++st_.engine_contact_count;
         st_.engine_contact_markers(c) = marker;

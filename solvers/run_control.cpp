@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "analysis/model_live_loads.h"
 #include "analysis/run_analysis_step.h"
 #include "platform/errors.h"
 #include "platform/number_text.h"
@@ -72,6 +73,19 @@ void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices&
     long last_solved = 0;
     Table2<double> case_start;
     for (long c = 1; c <= cases; ++c) {
+        if (!live_load_reaches_bridge(session, c)) {
+            // Nothing for the load factor to scale: no solve, and the reason said.
+            SimplexCaseSolution none;
+            none.status = SimplexTableau::kSimplexUnbounded;
+            none.load_factor = kNoSolutionLoadFactor;
+            none.message = no_live_load_text(c);
+            status.set_status_text(none.message);
+            results.load_factors_by_case(c) = none.load_factor;
+            results.solver_messages_by_case(c) = none.message;
+            store.cases[static_cast<std::size_t>(c - 1)] = std::move(none);
+            last_solved = c;
+            continue;
+        }
         st.simplex_tableau = formulated;
         Table2<double>& t = st.simplex_tableau;
         for (long other = 1; other <= cases; ++other) {
@@ -114,7 +128,10 @@ void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices&
     }
     const long shown = critical != 0 ? critical : last_solved;
     session.current_load_case = static_cast<double>(shown);
-    st.simplex_status = store.cases[static_cast<std::size_t>(shown - 1)].status;
+    const SimplexCaseSolution& shown_case = store.cases[static_cast<std::size_t>(shown - 1)];
+    st.simplex_status = shown_case.status;
+    // Without any solution the status bar gives the shown case's reason.
+    if (critical == 0 && hosts.status != nullptr) hosts.status->set_status_text(shown_case.message);
     if (session.abort_requested != 0) st.simplex_status = SimplexTableau::kSimplexAborted;
 }
 
@@ -135,6 +152,12 @@ void RunControl::status(const std::string& text)
     if (hosts_.status != nullptr) hosts_.status->set_status_text(text);
 }
 
+AnalysisNeighbours& RunControl::road()
+{
+    if (s_.solver_code >= kSolverEngine && engine_neighbours_ != nullptr) return *engine_neighbours_;
+    return neighbours_;
+}
+
 void RunControl::start_analysis()
 {
     s_.view_state.zoom_level = 1.0;
@@ -145,7 +168,7 @@ void RunControl::start_analysis()
     if (window_.pcx_checked()) s_.solver_code = kSolverPcx;
 
     std::int16_t mode = kModeAssemble;
-    run_analysis_step(s_, hosts_, neighbours_, mode);
+    run_analysis_step(s_, hosts_, road(), mode);
     if (s_.reading_project_file != 1.0 && s_.solver_code != kSolverEngine) status("");
     s_.reading_project_file = 0.0;
     window_.show_idle_pointers();
@@ -153,7 +176,7 @@ void RunControl::start_analysis()
 
 void RunControl::run_lp_solver()
 {
-    solver_results_ready_ = 0.0;
+    s_.solver_results_ready = 0.0;
     if (window_.hourglass_shown()) return;
     window_.show_hourglass();
     switch (s_.solver_code) {
@@ -177,11 +200,13 @@ void RunControl::run_lp_solver()
             }
             if (s_.simplex_tableau.simplex_status == SimplexTableau::kSimplexSolved) status("");
             break;
+        // No solver starts after an abort (the MPS write stops on one) or without a programme.
         case kSolverXpressBatch:
-            if (batches_ != nullptr) batches_->start_xpress_batch(s_, hosts_);
+            if (s_.abort_requested == 0 && !s_.model_invalid && batches_ != nullptr)
+                batches_->start_xpress_batch(s_, hosts_);
             break;
         case kSolverPcx:
-            if (s_.abort_requested == 0 && batches_ != nullptr)
+            if (s_.abort_requested == 0 && !s_.model_invalid && batches_ != nullptr)
                 batches_->start_pcx_batch(s_, hosts_);
             break;
         default:
@@ -200,7 +225,7 @@ void RunControl::post_process_solution()
     if (gross_on && gross.gross_displacement_run == 2.0) gross.displaced_geometry_written = 0.0;
 
     std::int16_t mode = kModeReadSolution;
-    run_analysis_step(s_, hosts_, neighbours_, mode);
+    run_analysis_step(s_, hosts_, road(), mode);
 
     if (s_.abort_requested == 1) {
         window_.initialise_parameters();
@@ -209,10 +234,17 @@ void RunControl::post_process_solution()
         window_.set_analyse_enabled(true);
         return;
     }
-    if (gross_on && gross.gross_displacement_run == 2.0) gross.displaced_geometry_written = 1.0;
     window_.set_solver_menu_enabled(true);
     window_.show_idle_pointers();
     if (!gross_on) return;
+    // Only the drawing that wrote the joint records marks the displaced geometry as written.
+    if (gross.displaced_geometry_written != 1.0) {
+        if (hosts_.messages != nullptr) {
+            hosts_.messages->show_message(kGrossNoDisplacedGeometryText, MessageIcon::exclamation,
+                                          MessageButtons::ok, kGrossDisplacementTitle);
+        }
+        return;
+    }
 
     if (hosts_.messages != nullptr) {
         hosts_.messages->show_message(

@@ -18,6 +18,11 @@ namespace tavo {
 inline constexpr const char* kAnalysisAbortedStatus = "Analysis aborted";
 inline constexpr const char* kGrossDisplacementTitle = "Gross displacement analysis";
 inline constexpr const char* kGrossHistoryExtension = ".grd";
+// A gross-displacement pass whose solution was not drawn with its joint records (no solution,
+// or a drawing that failed) leaves nothing for the next pass to build on.
+inline constexpr const char* kGrossNoDisplacedGeometryText =
+    "The displaced geometry of this pass could not be recorded: the gross displacement "
+    "analysis cannot be repeated.";
 
 // What the run control does to the main window.
 class RunControlWindow {
@@ -70,26 +75,33 @@ public:
                RunControlWindow& window, SimplexCaseStore& store,
                ExternalSolverBatches* batches = nullptr);
 
+    // From then on the central procedure runs with `engine` (not owned) whenever the solver
+    // code is the engine library's, and with the table road's neighbours otherwise.
+    void use_engine_road(AnalysisNeighbours& engine) { engine_neighbours_ = &engine; }
+
     void start_analysis();
     void run_lp_solver();
     void post_process_solution();
 
-    // 0.0 from the start of a solve until an external reader has waited for its files.
-    double solver_results_ready() const { return solver_results_ready_; }
-    void set_solver_results_ready(double ready) { solver_results_ready_ = ready; }
+    // 0.0 from the start of a solve until an external reader has waited for its files (kept
+    // in the session, where the readers reach it).
+    double solver_results_ready() const { return s_.solver_results_ready; }
+    void set_solver_results_ready(double ready) { s_.solver_results_ready = ready; }
 
     SimplexLimits limits;
 
 private:
     void status(const std::string& text);
+    // The neighbours of the road the solver code names.
+    AnalysisNeighbours& road();
 
     AnalysisSession& s_;
     HostServices& hosts_;
     AnalysisNeighbours& neighbours_;
+    AnalysisNeighbours* engine_neighbours_ = nullptr;
     RunControlWindow& window_;
     SimplexCaseStore& store_;
     ExternalSolverBatches* batches_;
-    double solver_results_ready_ = 0.0;
 };
 
 }  // namespace tavo

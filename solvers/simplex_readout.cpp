@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/number_text.h"
 #include "platform/vb_math.h"
+#include "solvers/internal_simplex.h"
 
 namespace tavo {
 
@@ -45,6 +46,8 @@ SimplexCaseSolution capture_simplex_solution(const AnalysisSession& session)
     sol.load_factor = -t(r.n + 1, r.rhs);
     sol.values.assign(static_cast<std::size_t>(r.count + 1), 0.0);
     sol.basic.assign(static_cast<std::size_t>(r.count + 1), 0);
+    sol.reduced_costs.assign(static_cast<std::size_t>(r.m + 1), 0.0);
+    for (long j = 1; j <= r.m; ++j) sol.reduced_costs[static_cast<std::size_t>(j)] = t(r.n + 1, j);
     for (long j = 1; j <= r.count; ++j) {
         long owner = 0;
         bool unit = true;
@@ -82,16 +85,21 @@ bool simplex_solution_satisfies(const Table2<double>& start, const LpDimensions&
         const double x = solution.values[static_cast<std::size_t>(j)];
         if (!std::isfinite(x) || x < -kAbsolute) return false;
     }
+    // The simplex sets values within kSimplexZeroRhs of zero to zero after each pivot, so a row
+    // may miss by that much times each of its coefficients: rows with large coefficients on
+    // small values (the joints of a finite-strength pass) miss by more than their terms' size.
     const auto holds = [&](long i, bool equality) {
         double sum = 0.0;
         double size = std::fabs(start(i, m + 1));
+        double coefficients = 0.0;
         for (long j = 1; j <= m; ++j) {
             const double term = start(i, j) * solution.values[static_cast<std::size_t>(j)];
             sum += term;
             size += std::fabs(term);
+            coefficients += std::fabs(start(i, j));
         }
         const double excess = sum - start(i, m + 1);
-        const double allowed = kRelative * size + kAbsolute;
+        const double allowed = kRelative * size + kAbsolute + kSimplexZeroRhs * coefficients;
         return equality ? std::fabs(excess) <= allowed : excess <= allowed;
     };
     for (long i = 1; i <= n; ++i) {
@@ -191,6 +199,13 @@ void read_simplex_solution(AnalysisSession& session, const HostServices& hosts,
         for (long j = 1; j <= r.count; ++j) {
             lp.previous_active_columns(j) = flags[static_cast<std::size_t>(j)];
             lp.previous_solution_values(j) = values[static_cast<std::size_t>(j)];
+        }
+    }
+
+    if (solution.reduced_costs.size() == static_cast<std::size_t>(r.m + 1)) {
+        if (!lp.reduced_costs.contains(r.m)) lp.reduced_costs.redim({{0, r.m}});
+        for (long j = 1; j <= r.m; ++j) {
+            lp.reduced_costs(j) = solution.reduced_costs[static_cast<std::size_t>(j)];
         }
     }
 

@@ -33,6 +33,9 @@ struct SimplexCaseSolution {
     // and whether it is; index 0 is unused.
     std::vector<double> values;
     std::vector<char> basic;
+    // Index 1..m: the structural column's entry of the objective row n + 1 (its reduced cost),
+    // from which the drawing finds the thrust at every joint; empty when not captured.
+    std::vector<double> reduced_costs;
 };
 
 // Captures the basis of simplex_tableau as phase 2 left it: columns 1..m + n - a (structural
@@ -80,6 +83,7 @@ private:
 };
 
 // Turns `solution` into the session's results: load_factor, the status bar's capacity text,
+// reduced_costs of the structural columns (when the solution holds them),
 // solution_values (displacement_magnification x value / 1000) and active_columns of the
 // structural basic columns above the threshold, largest_solution_value over the odd columns.
 // Columns 1..m + n - a are set afresh from the solution (0 where it is not basic), so a redraw

@@ -1,12 +1,21 @@
-// analyse_project [--solver CODE] [--picture FILE.png] [--input-picture FILE.png]
+// analyse_project [--solver CODE] [--digits N] [--picture FILE.png] [--input-picture FILE.png]
+//                 [--gross-passes N]
 //                 [--report FILE.rtf [--report-date D/M/Y] [--report-version A.B.C]] PROJECT.tvx
-//   (CODE 10, the engine, or 0, the internal simplex)
+//   (CODE 10, the engine; 0, the internal simplex; 3, PCx, or 1, XPRESS, both through the
+//   stand-ins built beside this runner; --gross-passes N 1 to 100, default 1: how many passes a
+//   gross-displacement project runs at most on solver 0, answering Yes to the question whether
+//   to go on until then)
 // Runs one analysis of a project without a window: the project (with its geometry and
 // abutment-profile files) is copied into a scratch working folder, the model is built and
 // handed to the solver road, the solve is awaited, and one line per load case is printed:
-//   case <n> <load factor>      (6 significant digits; -99999 for no solution)
+//   case <n> <load factor>      (6 significant digits, N with --digits; -99999 for no solution)
 //   critical <n>
+//   passes <n>                  (solver 0, when the analysis ran more than one pass)
 //   total_ms <milliseconds>
+// With solver 0 the passes run as the window runs them (the crushing iterations of a
+// finite-strength project, the automatic gross-displacement passes), each drawn, offscreen when
+// no picture is asked for, since the drawing finds the next pass's crushing depths; the
+// iteration history goes to stderr as "history: LINE", and the case lines give the last pass.
 // --input-picture saves the drawing of the model as read (the input drawing), --picture the drawing
 // after the analysis (the critical case's mechanism on the engine road), each at kPictureWidth x
 // kPictureHeight pixels; the format follows the extension (".png" or ".bmp"). Only these options
@@ -15,6 +24,8 @@
 // expects; the date of assessment is today's and the version the program's unless
 // --report-date and --report-version set them (for tests).
 // start the (offscreen when no display is set) graphics; without them no display is needed.
+// On road 1 every case is solved by its own XPRESS run on the one ".MAT" file, the command
+// script naming the case's right-hand-side set, and the critical case is the lowest factor.
 // Exit status: 0 analysed, 1 the project could not be read, built or solved, 2 bad usage or a
 // solver road that is not available yet. Messages go to stderr as "TITLE: TEXT".
 #include <unistd.h>
@@ -28,6 +39,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <memory>
@@ -38,18 +50,26 @@
 #include <vector>
 
 #include "analysis/analysis_neighbours.h"
+#include "analysis/model_live_loads.h"
 #include "analysis/run_analysis_step.h"
 #include "analysis/session.h"
+#include "app/engine_polling.h"
 #include "app/qt_drawing_surface.h"
 #include "app/startup_routines.h"
 #include "formulation/formulate_lp.h"
 #include "output/plot_bridge.h"
+#include "output/plot_ring_steps.h"
 #include "output/rtf_report.h"
 #include "platform/errors.h"
 #include "platform/host.h"
+#include "platform/script_host.h"
+#include "platform/vb_math.h"
+#include "project/working_copy.h"
 #include "solvers/engine_driver.h"
 #include "solvers/engine_library.h"
 #include "solvers/engine_road.h"
+#include "solvers/external_road.h"
+#include "solvers/mps_writer.h"
 #include "solvers/run_control.h"
 #include "solvers/table_road.h"
 
@@ -72,16 +92,21 @@ constexpr auto kPollInterval = std::chrono::milliseconds(10);
 constexpr auto kSolveCap = std::chrono::minutes(10);
 
 // Files beside a project that belong to it: the geometry files and the abutment profiles.
-const std::vector<std::string> kCompanionExtensions = {".tv1", ".tv2", ".tv3", ".tv4", ".tv5",
-                                                       ".tv6", ".tv7", ".tv8", ".adl", ".adr"};
-
-// Message boxes on stderr; every question is answered with its cautious choice.
+// Message boxes on stderr; every question is answered with its cautious choice, except that
+// the question whether a gross-displacement analysis goes on is answered Yes while
+// `gross_repeats` lasts.
 class StderrMessages final : public MessageHost {
 public:
+    int gross_repeats = 0;
+
     MessageAnswer show_message(const std::string& text, MessageIcon, MessageButtons buttons,
                                const std::string& title) override
     {
         std::cerr << title << ": " << text << '\n';
+        if (title == kGrossContinueTitle && text == kGrossContinueQuestion && gross_repeats > 0) {
+            --gross_repeats;
+            return MessageAnswer::yes;
+        }
         switch (buttons) {
         case MessageButtons::ok:
         case MessageButtons::ok_cancel:
@@ -297,17 +322,27 @@ std::string program_folder()
     return exe.parent_path().string() + "/";
 }
 
-void copy_project(const fs::path& project, const std::string& folder)
+// The working copy as the window's Open makes it: packed span sections written out, the
+// project's own geometry files beside it brought along.
+bool copy_project(const fs::path& project, const std::string& folder)
 {
-    fs::copy_file(project, folder + "temp.tvx", fs::copy_options::overwrite_existing);
-    for (const std::string& ext : kCompanionExtensions) {
-        fs::path companion = project;
-        companion.replace_extension(ext);
-        std::error_code ec;
-        if (fs::is_regular_file(companion, ec)) {
-            fs::copy_file(companion, folder + "temp" + ext, fs::copy_options::overwrite_existing);
-        }
-    }
+    fs::path base = project;
+    base.replace_extension();
+    return make_working_copy(base, fs::path(folder) / "temp");
+}
+
+// A factor as printed: never "-0".
+double printed(double factor)
+{
+    return factor + 0.0;
+}
+
+// A project without load cases has nothing to analyse; it says so.
+bool has_load_cases(const AnalysisSession& session)
+{
+    if (session.analysis_load_cases.load_case_count >= 1) return true;
+    std::cerr << "analyse_project: the project has no load cases\n";
+    return false;
 }
 
 void print_elapsed(std::chrono::steady_clock::time_point started)
@@ -336,12 +371,153 @@ bool write_report(AnalysisSession& session, const PictureFiles& files, const Rep
     return false;
 }
 
-// Solver code 0: the run control's three steps on the internal simplex, every load case solved.
+// The drawing area when no picture is asked for: without area, so the plotter draws nothing,
+// yet its steps run (the table road's thrust and crushing depths come from the drawing).
+class NoPictureSurface final : public DrawingSurface {
+public:
+    int width() const override { return 0; }
+    int height() const override { return 0; }
+
+protected:
+    void do_scale(double, double, double, double) override {}
+    void do_set_fill_style(FillStyle) override {}
+    void do_set_draw_width(int) override {}
+    void do_line(double, double, double, double, OptionalColour) override {}
+    void do_box(double, double, double, double, OptionalColour, bool) override {}
+    void do_circle(double, double, double, OptionalColour) override {}
+    void do_point(double, double, OptionalColour) override {}
+    void do_text(double, double, const std::string&) override {}
+    void do_clear() override {}
+    bool do_save_picture(const std::string&) override { return false; }
+};
+
+// The main window as the table road's passes see it: no menus or pointers; the iteration
+// history goes to stderr as "history: LINE".
+class HeadlessPassWindow final : public EnginePollingWindow {
+public:
+    explicit HeadlessPassWindow(AnalysisSession& session, HostServices& hosts,
+                                AnalysisNeighbours& neighbours)
+        : session_(session), hosts_(hosts), neighbours_(neighbours)
+    {
+    }
+    void stop_poll_timer() override {}
+    void set_default_pointers() override {}
+    void initialise_parameters() override {}
+    void apply_menu_state(MenuState) override {}
+    void set_control_enabled(MainFrmControl, bool) override {}
+    void clear_picture() override {}
+    void show_load_case(std::int16_t, std::int16_t) override {}
+    void run_analysis_step(std::int16_t& mode) override
+    {
+        tavo::run_analysis_step(session_, hosts_, neighbours_, mode);
+    }
+    std::string status_text() const override { return {}; }
+    void add_history_line(const std::string& line) override
+    {
+        std::cerr << "history: " << line << '\n';
+    }
+    void show_history() override {}
+    void complete_history() override {}
+    void write_rtf_report() override {}
+    // The engine road's finishing tick; the table road's passes never reach it.
+    void post_process_solution() override {}
+
+private:
+    AnalysisSession& session_;
+    HostServices& hosts_;
+    AnalysisNeighbours& neighbours_;
+};
+
+// The run control's three steps as the window's driver offers them.
+class RunControlDriver final : public AnalysisDriver {
+public:
+    explicit RunControlDriver(RunControl& control) : control_(control) {}
+    void run_analysis_step(std::int16_t&) override {}
+    std::int32_t close_engine_bridge(EngineExitHost&) override { return 0; }
+    void start_analysis() override { control_.start_analysis(); }
+    void run_lp_solver() override { control_.run_lp_solver(); }
+    void post_process_solution() override { control_.post_process_solution(); }
+
+private:
+    RunControl& control_;
+};
+
+// Solver code 0: the passes of the window's table road (crushing iterations of a finite-strength
+// project, repeated gross-displacement passes), each drawn (offscreen without --picture), then
+// every load case's factor of the last pass.
 int run_internal_simplex(AnalysisSession& session, HostServices& hosts, HeadlessWindow& window,
                          PictureArea* pictures, const PictureFiles& files,
                          const ReportStamp& stamp, std::chrono::steady_clock::time_point started)
 {
     TableRoadSolvers solvers;
+    DefaultModelSteps model;
+    LpFormulation formulation;
+    TableRoadRingSteps ring_steps;
+    NoPictureSurface no_picture;
+    DrawingSurface& surface = pictures != nullptr ? pictures->surface() : no_picture;
+    Plotter plotter(PlotTargets{&surface, nullptr, nullptr, nullptr, &ring_steps});
+    AnalysisNeighbours neighbours{&model, &formulation, &solvers, &plotter, &window};
+
+    std::int16_t mode = kModeLoadModel;
+    run_analysis_step(session, hosts, neighbours, mode);
+    if (session.model_invalid) {
+        std::cerr << "analyse_project: the model could not be built\n";
+        return kExitFailed;
+    }
+    if (!has_load_cases(session)) return kExitFailed;
+    if (pictures != nullptr && !pictures->save_input()) return kExitFailed;
+    HeadlessRunWindow run_window;
+    RunControl control(session, hosts, neighbours, run_window, solvers.case_store());
+    RunControlDriver driver(control);
+    HeadlessPassWindow pass_window(session, hosts, neighbours);
+    const TableRoadRun run = run_table_road_analysis(session, hosts, driver, pass_window);
+    if (session.model_invalid) {
+        std::cerr << "analyse_project: the programme could not be assembled\n";
+        return kExitFailed;
+    }
+    if (run.aborted) {
+        std::cerr << "analyse_project: the analysis was aborted\n";
+        return kExitFailed;
+    }
+
+    const std::int16_t case_count = session.analysis_load_cases.load_case_count;
+    const SimplexCaseStore& store = solvers.case_store();
+    for (std::int16_t c = 1; c <= case_count; ++c) {
+        const SimplexCaseSolution* kept = store.find(c);
+        const double factor = kept != nullptr ? kept->load_factor : kNoSolutionLoadFactor;
+        if (kept != nullptr && kept->status != SimplexTableau::kSimplexSolved) {
+            std::cerr << "case " << c << ": " << kept->message << '\n';
+        }
+        std::cout << "case " << c << ' ' << printed(factor) << '\n';
+    }
+    std::cout << "critical " << session.current_load_case << '\n';
+    if (run.passes > 1) std::cout << "passes " << run.passes << '\n';
+    print_elapsed(started);
+    if (pictures != nullptr && !pictures->save_result()) return kExitFailed;
+    if (!write_report(session, files, stamp)) return kExitFailed;
+    return kExitOk;
+}
+
+// Solver codes 3 and 1: the run control's three steps through the run scripts and the
+// stand-ins, the results read back from their files.
+int run_external_solver(AnalysisSession& session, HostServices& hosts, HeadlessWindow& window,
+                        PictureArea* pictures, std::chrono::steady_clock::time_point started,
+                        const std::string& scratch)
+{
+    TableRoadSolvers table;
+    PosixScriptHost scripts;
+    ExternalSolverSettings settings = external_solvers_beside(program_folder());
+    // A folder of this run's own for the XPRESS scripts, so that runs side by side never share
+    // one; the optimiser is the one built beside the runner.
+    const bool xpress = session.solver_code == kSolverXpressBatch;
+    if (xpress) {
+        const std::string folder = scratch + kXpressFolderName;
+        fs::create_directories(folder);
+        fs::create_symlink(settings.xpress_folder + kXpressProgramName,
+                           folder + kXpressProgramName);
+        settings.xpress_folder = folder;
+    }
+    ExternalRoadSolvers solvers(table, settings, scripts);
     DefaultModelSteps model;
     LpFormulation formulation;
     NoPlotter no_plotter;
@@ -356,45 +532,67 @@ int run_internal_simplex(AnalysisSession& session, HostServices& hosts, Headless
         std::cerr << "analyse_project: the model could not be built\n";
         return kExitFailed;
     }
+    if (!has_load_cases(session)) return kExitFailed;
     if (pictures != nullptr && !pictures->save_input()) return kExitFailed;
     HeadlessRunWindow run_window;
-    RunControl control(session, hosts, neighbours, run_window, solvers.case_store());
+    RunControl control(session, hosts, neighbours, run_window, table.case_store(), &solvers);
     control.start_analysis();
-    if (session.model_invalid) {
+    if (session.model_invalid || session.abort_requested != 0) {
         std::cerr << "analyse_project: the programme could not be assembled\n";
         return kExitFailed;
     }
-    control.run_lp_solver();
-    control.post_process_solution();
 
     const std::int16_t case_count = session.analysis_load_cases.load_case_count;
-    const SimplexCaseStore& store = solvers.case_store();
-    std::cout << std::setprecision(6);
-    for (std::int16_t c = 1; c <= case_count; ++c) {
-        const SimplexCaseSolution* kept = store.find(c);
-        const double factor = kept != nullptr ? kept->load_factor : kNoSolutionLoadFactor;
-        if (kept != nullptr && kept->status != SimplexTableau::kSimplexSolved) {
-            std::cerr << "case " << c << ": " << kept->message << '\n';
+    std::vector<double> factors(static_cast<std::size_t>(case_count) + 1, kNoSolutionLoadFactor);
+    long critical = 0;
+    if (xpress) {
+        for (std::int16_t c = 1; c <= case_count; ++c) {
+            std::ofstream(settings.xpress_folder + kXpressCommandScriptName, std::ios::binary)
+                << "rhsname " << rhs_set_name(c) << "\n";
+            control.run_lp_solver();
+            control.post_process_solution();
+            if (session.abort_requested != 0) return kExitFailed;
+            factors[static_cast<std::size_t>(c)] = session.analysis_result.load_factor;
+            if (session.analysis_result.load_factor != kNoSolutionLoadFactor &&
+                (critical == 0 || session.analysis_result.load_factor <
+                                      factors[static_cast<std::size_t>(critical)])) {
+                critical = c;
+            }
         }
-        std::cout << "case " << c << ' ' << factor << '\n';
+    } else {
+        control.run_lp_solver();
+        control.post_process_solution();
+        if (session.abort_requested != 0) return kExitFailed;
+        const LoadCaseResults& results = session.load_case_results;
+        for (std::int16_t c = 1; c <= case_count; ++c) {
+            // A case with a message has no load factor, whatever objective its report gave.
+            if (results.solver_messages_by_case(c).empty()) {
+                factors[static_cast<std::size_t>(c)] = results.load_factors_by_case(c);
+            } else {
+                std::cerr << "case " << c << ": " << results.solver_messages_by_case(c) << '\n';
+            }
+        }
+        critical = to_int32(session.current_load_case);
     }
-    std::cout << "critical " << session.current_load_case << '\n';
+    for (std::int16_t c = 1; c <= case_count; ++c) {
+        std::cout << "case " << c << ' ' << printed(factors[static_cast<std::size_t>(c)]) << '\n';
+    }
+    std::cout << "critical " << critical << '\n';
     print_elapsed(started);
     if (pictures != nullptr && !pictures->save_result()) return kExitFailed;
-    if (!write_report(session, files, stamp)) return kExitFailed;
     return kExitOk;
 }
 
 int usage()
 {
-    std::cerr << "usage: analyse_project [--solver CODE] [--picture FILE.png] "
-                 "[--input-picture FILE.png] [--report FILE.rtf [--report-date D/M/Y] "
-                 "[--report-version A.B.C]] PROJECT.tvx\n";
+    std::cerr << "usage: analyse_project [--solver CODE] [--digits N] [--picture FILE.png] "
+                 "[--input-picture FILE.png] [--gross-passes N] [--report FILE.rtf "
+                 "[--report-date D/M/Y] [--report-version A.B.C]] PROJECT.tvx\n";
     return kExitUsage;
 }
 
 int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures,
-        const PictureFiles& files, const ReportStamp& stamp)
+        int gross_passes, const PictureFiles& files, const ReportStamp& stamp)
 {
     const auto started = std::chrono::steady_clock::now();
     std::error_code exists_ec;
@@ -404,7 +602,11 @@ int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures
     }
 
     ScratchFolder scratch;
-    copy_project(project, scratch.folder());
+    if (!copy_project(project, scratch.folder())) {
+        std::cerr << "analyse_project: the project could not be copied: " << project.string()
+                  << '\n';
+        return kExitFailed;
+    }
 
     AnalysisSession session;
     session.run_folders.working_folder = scratch.folder();
@@ -414,6 +616,7 @@ int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures
     session.solver_code = solver_code;
 
     StderrMessages messages;
+    messages.gross_repeats = gross_passes - 1;
     HeadlessWindow window;
     NullEventPump events;
     HostServices hosts;
@@ -429,6 +632,9 @@ int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures
 
     if (solver_code == kSolverInternalSimplex) {
         return run_internal_simplex(session, hosts, window, pictures, files, stamp, started);
+    }
+    if (solver_code == kSolverPcx || solver_code == kSolverXpressBatch) {
+        return run_external_solver(session, hosts, window, pictures, started, scratch.folder());
     }
 
     DynamicEngineLibrary engine(program_folder());
@@ -449,6 +655,7 @@ int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures
         std::cerr << "analyse_project: the model could not be built\n";
         return kExitFailed;
     }
+    if (!has_load_cases(session)) return kExitFailed;
     if (pictures != nullptr && !pictures->save_input()) return kExitFailed;
 
     mode = kModeAssemble;
@@ -477,7 +684,6 @@ int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures
     }
 
     const std::int16_t case_count = session.analysis_load_cases.load_case_count;
-    std::cout << std::setprecision(6);
     for (std::int16_t c = 1; c <= case_count; ++c) {
         session.current_load_case = c;
         if (c == finished_case) {
@@ -490,7 +696,11 @@ int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures
         } else {
             solvers.show_engine_load_factor(session, hosts, session.current_load_case);
         }
-        std::cout << "case " << c << ' ' << session.analysis_result.load_factor << '\n';
+        if (session.analysis_result.load_factor == kNoSolutionLoadFactor &&
+            !live_load_reaches_bridge(session, c)) {
+            std::cerr << "case " << c << ": " << no_live_load_text(c) << '\n';
+        }
+        std::cout << "case " << c << ' ' << printed(session.analysis_result.load_factor) << '\n';
     }
     std::cout << "critical " << finished_case << '\n';
 
@@ -504,8 +714,10 @@ int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures
 int main(int argc, char** argv)
 {
     std::int16_t solver_code = kSolverEngine;
+    int gross_passes = 1;
     std::string project;
     PictureFiles picture_files;
+    int digits = 6;
     ReportStamp stamp;
     stamp.date = today();
     for (int i = 1; i < argc; ++i) {
@@ -531,6 +743,16 @@ int main(int argc, char** argv)
             if (i + 1 >= argc || argv[i + 1][0] == '\0') return usage();
             const std::string file = fs::absolute(argv[++i]).string();
             (arg == "--picture" ? picture_files.result : picture_files.input) = file;
+        } else if (arg == "--gross-passes") {
+            if (i + 1 >= argc) return usage();
+            const std::string count = argv[++i];
+            try {
+                std::size_t used = 0;
+                gross_passes = std::stoi(count, &used);
+                if (used != count.size() || gross_passes < 1 || gross_passes > 100) return usage();
+            } catch (const std::exception&) {
+                return usage();
+            }
         } else if (arg == "--solver") {
             if (i + 1 >= argc) return usage();
             const std::string code = argv[++i];
@@ -542,6 +764,10 @@ int main(int argc, char** argv)
             } catch (const std::exception&) {
                 return usage();
             }
+        } else if (arg == "--digits") {
+            if (i + 1 >= argc) return usage();
+            digits = std::atoi(argv[++i]);
+            if (digits < 1 || digits > 17) return usage();
         } else if (!project.empty() || arg.empty() || arg[0] == '-') {
             return usage();
         } else {
@@ -549,7 +775,9 @@ int main(int argc, char** argv)
         }
     }
     if (project.empty()) return usage();
-    if (solver_code != kSolverEngine && solver_code != kSolverInternalSimplex) {
+    std::cout << std::setprecision(digits);
+    if (solver_code != kSolverEngine && solver_code != kSolverInternalSimplex &&
+        solver_code != kSolverPcx && solver_code != kSolverXpressBatch) {
         std::cerr << "solver road " << solver_code << " is not available yet\n";
         return kExitUsage;
     }
@@ -564,7 +792,7 @@ int main(int argc, char** argv)
     }
     try {
         return run(fs::absolute(project), solver_code, pictures ? &*pictures : nullptr,
-                   picture_files, stamp);
+                   gross_passes, picture_files, stamp);
     } catch (const std::exception& e) {
         std::cerr << "analyse_project: " << e.what() << '\n';
         return kExitFailed;

@@ -1,26 +1,34 @@
-// Runs every example project through the headless runner on both solver roads, code 10 (the
-// engine) and code 0 (the internal simplex), and prints per load case the factor on each road
-// and each road's time for the whole project (model build, solve of every case, read-out),
-// the best of the repetitions. The roads model fill and ends differently: the factors are
-// printed side by side for comparison, never checked against each other.
+// Runs every example project through the headless runner on every solver road, code 10 (the
+// engine), code 0 (the internal simplex), code 3 (PCx) and code 1 (XPRESS), the last two
+// through the MPS file, the run scripts and the stand-ins, and prints per load case the factor
+// on each road and each road's time for the whole project (model build, solve of every case,
+// read-out), the best of the repetitions. The engine models fill and ends differently from
+// the table roads: the factors are printed side by side for comparison, never checked.
+// Then two generated bridges of 6 spans of 6 rings: one of 40 blocks a ring, and the largest
+// the editor allows (139 blocks a ring beside supports of 20), which the table road refuses.
 // Usage: roads_bench [repetitions]   (default 3)
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/common/bridge_projects.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kEngineRoad = 10;
-constexpr int kSimplexRoad = 0;
+// The roads in the order of the columns.
+constexpr int kRoads[] = {10, 0, 3, 1};
+constexpr std::size_t kRoadCount = sizeof kRoads / sizeof kRoads[0];
 
 struct RoadRun {
     bool ok = false;
@@ -103,20 +111,53 @@ int main(int argc, char** argv)
     }
     std::sort(projects.begin(), projects.end());
 
-    std::printf("%-18s %4s %12s %12s %10s %10s\n", "project", "case", "factor_10", "factor_0",
-                "ms_10", "ms_0");
+    std::printf("%-18s %4s", "project", "case");
+    for (const int road : kRoads) std::printf(" %12s", ("factor_" + std::to_string(road)).c_str());
+    for (const int road : kRoads) std::printf(" %8s", ("ms_" + std::to_string(road)).c_str());
+    std::printf("\n");
     for (const fs::path& project : projects) {
-        const RoadRun engine = run_road(kEngineRoad, project, repetitions);
-        const RoadRun simplex = run_road(kSimplexRoad, project, repetitions);
-        const std::size_t cases = std::max(engine.factors.size(), simplex.factors.size());
-        for (std::size_t c = 0; c < std::max<std::size_t>(cases, 1); ++c) {
-            std::printf("%-18s %4zu %12s %12s %10s %10s\n", project.filename().c_str(), c + 1,
-                        factor_text(engine, c).c_str(), factor_text(simplex, c).c_str(),
-                        time_text(engine).c_str(), time_text(simplex).c_str());
+        std::vector<RoadRun> runs;
+        std::size_t cases = 1;
+        for (const int road : kRoads) {
+            runs.push_back(run_road(road, project, repetitions));
+            cases = std::max(cases, runs.back().factors.size());
         }
-        std::printf("%-18s critical: road 10 case %d, road 0 case %d\n",
-                    project.filename().c_str(), engine.critical, simplex.critical);
+        for (std::size_t c = 0; c < cases; ++c) {
+            std::printf("%-18s %4zu", project.filename().c_str(), c + 1);
+            for (const RoadRun& run : runs) std::printf(" %12s", factor_text(run, c).c_str());
+            for (const RoadRun& run : runs) std::printf(" %8s", time_text(run).c_str());
+            std::printf("\n");
+        }
+        std::printf("%-18s critical:", project.filename().c_str());
+        for (std::size_t r = 0; r < kRoadCount; ++r) {
+            std::printf(" road %d case %d%s", kRoads[r], runs[r].critical,
+                        r + 1 < kRoadCount ? "," : "\n");
+        }
     }
+
+    // Rigid masonry, rings of 150 mm under 4.5 m of fill: a finite factor on the engine road.
+    const fs::path folder = fs::temp_directory_path() / ("tavo_roads_bench_" +
+                                                         std::to_string(::getpid()));
+    fs::create_directories(folder);
+    struct Generated {
+        const char* name;
+        int ring_blocks;
+    };
+    for (const Generated g : {Generated{"bridge_6x6x40", 40}, Generated{"largest_bridge", 0}}) {
+        tavo::bench::BridgeShape shape;
+        if (g.ring_blocks > 0) shape.ring_blocks = g.ring_blocks;
+        shape.ring_thickness = 150;
+        shape.fill_depth = 4500;
+        shape.crushing_strength = 0.0;
+        const fs::path project = folder / (std::string(g.name) + ".tvx");
+        std::ofstream(project, std::ios::binary) << tavo::bench::bridge_project(shape);
+        const RoadRun engine = run_road(10, project, repetitions);
+        const RoadRun simplex = run_road(0, project, 1);
+        std::printf("%-18s %4d %12s %12s %10s %10s\n", g.name, 1, factor_text(engine, 0).c_str(),
+                    simplex.ok ? factor_text(simplex, 0).c_str() : "refused",
+                    time_text(engine).c_str(), time_text(simplex).c_str());
+    }
+    fs::remove_all(folder);
     std::printf("times: best of %d runs of the whole project per road, in ms\n", repetitions);
     return 0;
 }

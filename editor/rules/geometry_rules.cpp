@@ -116,7 +116,7 @@ GeometryValidation check_geometry_limits(GeometryRecord& geometry, MessageHost& 
         const auto& rings = geometry.spans[s - 1].rings;
         for (int r = 1; r <= static_cast<int>(rings.size()); ++r) {
             const double blocks = parse_number_text(rings[r - 1].blocks);
-            if (blocks + geometry.supports[s - 1].blocks >= kModelMaxJointsPerRing - 1) {
+            if (blocks + geometry.supports[s - 1].blocks >= kModelRingAndSupportBlockLimit) {
                 messages.show_message(geometry_question_text(5, s), MessageIcon::exclamation,
                                       MessageButtons::ok, kTitle);
                 GeometryValidation failed = fail_at(s, 3, r, 1);

@@ -612,12 +612,12 @@ TEST(BlockModelEdges, FailuresRaiseTheirKind)
         bool with_span_file;
         ErrorKind kind;
     } rows[] = {
-        // Springing angles given, so the reader takes the zero rise; the intrados circle has
-        // none.
+        // Springing angles given: a rise of 0 is refused by the reader before the intrados
+        // circle is met.
         {"zero rise",
          project_text("1,2000,1000,0,1000,0\r\nSPANDATA_1\r\n"
                       "5000,0,1,.6,.6,1,1,40,215,999\r\n999\r\n"),
-         false, ErrorKind::division_by_zero},
+         false, ErrorKind::invalid_argument},
         // The per-span geometry file of a user-defined span is missing.
         {"user-defined span", file_text(kFixtures + "user_span.tvx"), false, ErrorKind::file},
         {"abutment profile",

@@ -166,7 +166,7 @@ std::string reader_digest(const AnalysisSession& s)
       << ' ' << mp.classical_pressure_on << ' ' << mp.passive_pressure_coefficient << ' '
       << mp.uniform_pressure_value << ' ' << mp.dispersal_angle << ' ' << mp.dispersal_type << ' '
       << mp.use_fill_elements << ' ' << mp.backing_depth << '\n';
-    o << d.le_row_count << ' ' << d.boundary_row_count << ' ' << d.total_rings << ' '
+    o << d.ring_contact_row_count << ' ' << d.boundary_row_count << ' ' << d.total_rings << ' '
       << d.total_blocks << ' ' << d.ring_interface_sliding_rows << ' ' << d.spandrel_sliding_rows
       << ' ' << d.top_ring_block_count << '\n';
     o << table_digest(li.load_item_spans) << table_digest(li.load_item_positions)
@@ -273,7 +273,7 @@ TEST(ReadProjectForAnalysis, TwoSpanProjectGivesTheCountsDerivedByHand)
         {"total_blocks", d.total_blocks, 147},
         {"total_rings", d.total_rings, 3},  // 1 + 2
         // Option 0: 2 x (40 + 36) for span 2's interface.
-        {"le_row_count", double(d.le_row_count), 152},
+        {"ring_contact_row_count", double(d.ring_contact_row_count), 152},
         // Ring 2 of span 2 fixes blocks 3 and 4, after the pier's 12 blocks: 15 and 16.
         {"ring_bond_count", double(m.ring_bond_count), 2},
         {"ring_bond_flags(2, 2, 15)", m.ring_bond_flags(2, 2, 15), 1},
@@ -420,19 +420,19 @@ TEST(ReadProjectForAnalysis, SpanAndSupportEdgeCases)
         {"option 0: two rings of 40 and 36 add 152",
          replaced(template_text(), span_line, "5000,1250,2,998,998,1,1,40,215,999,36,215,999,999"),
          kSolverEngine,
-         [](const AnalysisSession& s) { EXPECT_EQ(s.lp_dimensions.le_row_count, 152); }},
+         [](const AnalysisSession& s) { EXPECT_EQ(s.lp_dimensions.ring_contact_row_count, 152); }},
         {"option 1: two rings of 40 and 36 add 78",
          replaced(replaced(template_text(), span_line,
                            "5000,1250,2,998,998,1,1,40,215,999,36,215,999,999"),
                   "SYSTEMDATA\r\n0,0,0", "SYSTEMDATA\r\n1,0,0"),
          kSolverEngine,
-         [](const AnalysisSession& s) { EXPECT_EQ(s.lp_dimensions.le_row_count, 78); }},
+         [](const AnalysisSession& s) { EXPECT_EQ(s.lp_dimensions.ring_contact_row_count, 78); }},
         {"option 2 adds nothing",
          replaced(replaced(template_text(), span_line,
                            "5000,1250,2,998,998,1,1,40,215,999,36,215,999,999"),
                   "SYSTEMDATA\r\n0,0,0", "SYSTEMDATA\r\n2,0,0"),
          kSolverEngine,
-         [](const AnalysisSession& s) { EXPECT_EQ(s.lp_dimensions.le_row_count, 0); }},
+         [](const AnalysisSession& s) { EXPECT_EQ(s.lp_dimensions.ring_contact_row_count, 0); }},
         {"boundary joints after the support blocks",
          replaced(replaced(template_text(), "SPANDATA_1",
                            "PIERDATA_0\r\n3000,1000,1500,4\r\nSPANDATA_1"),
@@ -838,6 +838,36 @@ std::vector<BadInput> bad_inputs()
          template_with("USER_DEFINED_ARCH_SHAPE\r\n 8 \r\n3\r\n0,0\r\n1,1\r\n2,0\r\n"
                        "END_USER_DEFINED_ARCH_SHAPE\r\n")},
         {"a missing END_JOB_COMMENTS", "", replaced(template_text(), "END_JOB_COMMENTS\r\n", "")},
+        // Values outside what the editor's fields and validation allow.
+        {"a negative ring thickness", "",
+         replaced(template_text(), span_line, "5000,1250,1,998,998,1,1,40,-215,999,999")},
+        {"a ring thickness of 0", "",
+         replaced(template_text(), span_line, "5000,1250,1,998,998,1,1,40,0,999,999")},
+        {"a bridge width of 0", "",
+         replaced(template_text(), "1,2000,1000,0,1000,0", "1,2000,0,0,1000,0")},
+        {"a negative bridge width", "",
+         replaced(template_text(), "1,2000,1000,0,1000,0", "1,2000,-1000,0,1000,0")},
+        {"a span of 0 with its angles given", "",
+         replaced(template_text(), span_line, "0,1250,1,.6,.6,1,1,40,215,999,999")},
+        {"a negative rise with its angles given", "",
+         replaced(template_text(), span_line, "5000,-1250,1,.6,.6,1,1,40,215,999,999")},
+        {"springing angles of pi", "",
+         replaced(template_text(), span_line, "5000,1250,1,3.14159,3.14159,1,1,40,215,999,999")},
+        {"a springing angle below the field's range", "",
+         replaced(template_text(), span_line, "5000,1250,1,-1.6,998,1,1,40,215,999,999")},
+        {"a negative support height", "",
+         replaced(template_text(), "SPANDATA_1", "PIERDATA_0\r\n-3000,1000,1500,10\r\nSPANDATA_1")},
+        {"a crushing strength of 0", "",
+         template_with("MASONRY_STRENGTH\r\n0,1,10.5,1\r\nEND_MASONRY_STRENGTH\r\n")},
+        {"a negative crushing strength", "",
+         template_with("MASONRY_STRENGTH\r\n-5,1,10.5,1\r\nEND_MASONRY_STRENGTH\r\n")},
+        {"an upward legacy axle", "",
+         replaced(template_text(), "1,1,1250,300,0.524,1", "1,1,1250,300,0.524,-1")},
+        {"a legacy axle on a span that does not exist", "",
+         replaced(template_text(), "1,1,1250,300,0.524,1", "1,2,1250,300,0.524,1")},
+        {"a vehicle axle of intensity 0", "",
+         template_with("VEHICLES\r\n1\r\nV\r\n1\r\n0,300,0\r\nEND_VEHICLES\r\n"
+                       "LOADCASE_DATA\r\n1\r\nLOADCASE_1\r\n1\r\nV,0\r\nEND_LOADCASE_DATA\r\n")},
     };
 }
 
@@ -873,6 +903,9 @@ TEST(ReadProjectForAnalysis, BadInputGivesTheMessageOnceAndLeavesTheSessionAsItW
         EXPECT_EQ(messages.shown[0].title, "TAVO Error!");
         EXPECT_EQ(messages.shown[0].icon, MessageIcon::exclamation);
         EXPECT_EQ(main_window.visprops2_calls, 1);
+        // The read is marked as interrupted, and nothing else changed.
+        EXPECT_EQ(s.reading_project_file, 1.0);
+        s.reading_project_file = 0.0;
         EXPECT_EQ(reader_digest(s), before);
         EXPECT_EQ(open_descriptor_count(), descriptors);
 

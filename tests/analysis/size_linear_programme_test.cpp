@@ -107,6 +107,30 @@ TEST(SizeLinearProgramme, SizesTheTwoSpanFixtureAsCountedByHand)
     expect_bounds(s.simplex_tableau.simplex_tableau, {394, 1065}, "simplex_tableau");
 }
 
+// Repeated analyses of one read (the engine road sizes the model in every mode 0 call) must
+// size the same programme each time: the counts start from the reader's, never from the last
+// sizing's.
+TEST(SizeLinearProgramme, SizingTheSameModelAgainGivesTheSameProgramme)
+{
+    for (const char* stem : {"rings/three_rings", "two_span", "template"}) {
+        SCOPED_TRACE(stem);
+        AnalysisSession s = read_fixture(stem, kSolverEngine);
+        s.model_file_location.model_file_stem = "MODEL5";  // the extra bond must not compound
+        testing::FakeNeighbours fakes;
+        size_linear_programme(s, fakes.main_window);
+        const LpDimensions first = s.lp_dimensions;
+        const std::int16_t bonds = s.block_model.ring_bond_count;
+        for (int call = 2; call <= 9; ++call) {
+            size_linear_programme(s, fakes.main_window);
+            EXPECT_EQ(s.lp_dimensions.column_count, first.column_count) << call;
+            EXPECT_EQ(s.lp_dimensions.le_row_count, first.le_row_count) << call;
+            EXPECT_EQ(s.lp_dimensions.equality_row_count, first.equality_row_count) << call;
+            EXPECT_EQ(s.lp_dimensions.row_count, first.row_count) << call;
+            EXPECT_EQ(s.block_model.ring_bond_count, bonds) << call;
+        }
+    }
+}
+
 // A session holding only the counts the sizing reads.
 struct Counts {
     double total_blocks = 40;
@@ -135,7 +159,7 @@ AnalysisSession session_with(const Counts& c, std::int16_t solver_code = kSolver
     LpDimensions& d = s.lp_dimensions;
     d.total_blocks = c.total_blocks;
     d.total_rings = c.total_rings;
-    d.le_row_count = c.le_row_count;
+    d.ring_contact_row_count = c.le_row_count;
     d.ring_interface_sliding_rows = c.sliding;
     d.spandrel_sliding_rows = c.spandrel_sliding;
     d.spandrel_block_count = c.spandrel_blocks;
@@ -146,6 +170,7 @@ AnalysisSession session_with(const Counts& c, std::int16_t solver_code = kSolver
     s.bridge_data.spandrel_model_on = c.spandrel_on;
     s.bridge_data.spandrel_column_total = c.spandrel_columns;
     s.bridge_data.systemdata_extra_row_flag = c.extra_flag;
+    s.block_model.ring_bonds_read = c.bonds;
     s.block_model.ring_bond_count = c.bonds;
     s.block_model.glued_joints_present = c.glued;
     s.analysis_load_cases.load_case_count = c.load_cases;
@@ -253,6 +278,30 @@ TEST(SizeLinearProgramme, AcceptsTheLastColumnTheResultTablesHold)
     testing::FakeNeighbours fakes;
     size_linear_programme(s, fakes.main_window);
     EXPECT_EQ(s.lp_dimensions.column_count, 7889);
+}
+
+// The engine road keeps its own results and builds its own programme: only the 16-bit column
+// count bounds it, and table rows that would not fit are left uncounted.
+TEST(SizeLinearProgramme, EngineRoadIsNotBoundByTheResultTablesOrTheTableRows)
+{
+    // (2000 + 2 + 1 - 1) x 4 = 8008 columns; 20000 inter-ring contacts doubled overflow 16 bits.
+    const Counts big{.total_blocks = 2000, .total_rings = 2, .le_row_count = 20000, .sliding = 1};
+    AnalysisSession s = session_with(big, kSolverEngine);
+    testing::FakeNeighbours fakes;
+    size_linear_programme(s, fakes.main_window);
+    EXPECT_EQ(s.lp_dimensions.column_count, 8008);
+    EXPECT_EQ(s.lp_dimensions.row_count, 0.0);
+    EXPECT_EQ(s.lp_dimensions.le_row_count, 0);
+
+    // The same counts on the table road are refused.
+    AnalysisSession table = session_with(big, kSolverInternalSimplex);
+    EXPECT_THROW(size_linear_programme(table, fakes.main_window), ProgrammeSizeRefused);
+
+    // Beyond 16 bits of columns even the engine road refuses, as it does an inconsistent count.
+    for (const Counts& refused : {Counts{.total_blocks = 8200}, Counts{.sliding = 1, .bonds = 5}}) {
+        AnalysisSession e = session_with(refused, kSolverEngine);
+        EXPECT_THROW(size_linear_programme(e, fakes.main_window), ProgrammeSizeRefused);
+    }
 }
 
 // Guards against formulating a programme with the sizes of the previous one: a refused model

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -16,8 +17,10 @@
 #include "app/main_frm.h"
 #include "app/real_analysis_driver.h"
 #include "solvers/engine_driver.h"
+#include "solvers/run_control.h"
 #include "support/fakes.h"
 #include "tests/support/test_files.h"
+#include "tools/runner_output.h"
 
 namespace tavo {
 namespace {
@@ -137,6 +140,95 @@ TEST(AnalyseWindow, EngineRoadAnalysesEachExampleToItsFailureLoadFactor)
     }
 }
 
+// The engine road runs through the run control as the table road does: the zoom reset, the
+// Solver menu enabled afterwards, and the gross-displacement step. The engine's drawing records
+// no displaced geometry, so the pass says it cannot be repeated and appends no record.
+TEST(AnalyseWindow, EngineRoadGrossDisplacementSaysItCannotRepeat)
+{
+    AnalyseWindow w;
+    w.open_fixture("gross/single_span_gross.tvx");
+    AnalysisSession& s = w.frm->session();
+    ASSERT_FALSE(s.model_invalid);
+    ASSERT_EQ(s.gross_displacement_state.gross_displacement_option, 1.0);
+    auto* solver_menu = w.frm->findChild<QAction*>(QStringLiteral("Solver_type"));
+    ASSERT_NE(solver_menu, nullptr);
+    // Revealed, as its hidden command does (a hidden action cannot be enabled), then off.
+    solver_menu->setVisible(true);
+    solver_menu->setEnabled(false);
+    s.view_state.zoom_level = 3.0;
+    const fs::path record = s.model_file_location.model_file_folder +
+                            s.model_file_location.model_file_stem + ".grd";
+
+    w.frm->AnalysisGo_Click();
+    EXPECT_EQ(s.view_state.zoom_level, 1.0);
+    ASSERT_TRUE(w.frm->Timer1().isActive()) << w.frm->status_text();
+    ASSERT_TRUE(wait_until([&] { return !w.frm->Timer1().isActive(); }, kSolveWaitMs));
+
+    EXPECT_GT(s.analysis_result.load_factor, 0.0);
+    ASSERT_EQ(w.messages.shown.size(), 1u);
+    EXPECT_EQ(w.messages.shown[0].title, "Gross displacement analysis");
+    EXPECT_EQ(w.messages.shown[0].text, kGrossNoDisplacedGeometryText);
+    EXPECT_FALSE(fs::exists(record)) << record;
+    EXPECT_NE(s.gross_displacement_state.gross_displacement_run, 2.0);
+    EXPECT_TRUE(solver_menu->isEnabled());
+}
+
+// Regression: the window's working copy was made without the project's geometry files beside it
+// (and the runner refused a packed project), so the two roads saw different bridges.
+TEST(AnalyseWindow, ProjectsWithGeometryFilesGiveTheFactorTheRunnerPrints)
+{
+    for (const char* fixture : {"user_span.tvx", "geometry/profile.tvx",
+                                "packing/two_user_spans.tvx", "packing/two_user_spans_packed.tvx"}) {
+        SCOPED_TRACE(fixture);
+        AnalyseWindow w;
+        const fs::path project = fs::path(TAVO_FIXTURES_DIR) / fixture;
+        const testing::RunResult headless =
+            testing::run_runner(w.scratch.folder("runner"), "'" + project.string() + "'");
+        ASSERT_EQ(headless.exit_code, 0) << headless.err;
+        ASSERT_EQ(headless.factors.size(), 1u);
+
+        w.open_fixture(fixture);
+        ASSERT_FALSE(w.frm->session().model_invalid);
+        EXPECT_TRUE(w.messages.shown.empty() ||
+                    w.messages.shown[0].text.find("lower than the arch") != std::string::npos)
+            << w.messages.shown[0].text;
+        w.frm->AnalysisGo_Click();
+        ASSERT_TRUE(w.frm->Timer1().isActive()) << w.frm->status_text();
+        ASSERT_TRUE(wait_until([&] { return !w.frm->Timer1().isActive(); }, kSolveWaitMs));
+        // The runner prints six significant digits.
+        const double factor = w.frm->session().analysis_result.load_factor;
+        EXPECT_NEAR(factor, headless.factors[0], 1e-5 * std::max(1.0, std::fabs(factor)))
+            << w.frm->status_text();
+    }
+}
+
+// Regression: an Open whose file could not be read left the window without a model, the
+// project that was open lost from view.
+TEST(AnalyseWindow, AnOpenThatCannotBeReadRestoresThePreviousProject)
+{
+    AnalyseWindow w;
+    w.open_example("single_span.tvx");
+    const AnalysisSession& s = w.frm->session();
+    const std::string working_copy = s.run_folders.working_folder + s.run_folders.working_stem + ".tvx";
+    const std::string before = testing::file_text(working_copy);
+    ASSERT_FALSE(s.model_invalid);
+
+    w.open_fixture("truncated.tvx");
+    ASSERT_EQ(w.messages.shown.size(), 1u);
+    EXPECT_EQ(w.messages.shown[0].text, "Input file has invalid format");
+    EXPECT_EQ(w.frm->windowTitle().toStdString(), "TAVO 1.5 - single_span");
+    EXPECT_EQ(testing::file_text(working_copy), before);
+    EXPECT_EQ(s.saved_project_location.saved_project_name, "single_span");
+    EXPECT_FALSE(s.model_invalid);
+    EXPECT_TRUE(w.enabled(MainFrmControl::AnalysisGo));
+    EXPECT_TRUE(w.enabled(MainFrmControl::Geometry));
+
+    w.frm->AnalysisGo_Click();
+    ASSERT_TRUE(w.frm->Timer1().isActive()) << w.frm->status_text();
+    ASSERT_TRUE(wait_until([&] { return !w.frm->Timer1().isActive(); }, kSolveWaitMs));
+    EXPECT_EQ(w.frm->status_text().rfind("Failure load factor = ", 0), 0u) << w.frm->status_text();
+}
+
 TEST(AnalyseWindow, EscDuringTheSolveEndsInAnAbortOrTheResultAndAnalyseRecovers)
 {
     AnalyseWindow w;
@@ -222,11 +314,41 @@ TEST(AnalyseWindow, RefusedAtOnceWithoutAnEngineOrAModel)
     EXPECT_EQ(w.messages.shown[0].text, kMissingEngineLibraryText);
     EXPECT_TRUE(w.enabled(MainFrmControl::AnalysisGo));
 
-    w.frm->set_analysis_driver(w.driver.get());
-    w.frm->session().model_invalid = true;
+}
+
+// Regression: Analyse on a model whose build failed only beeped. It reads the working copy
+// again, so the user is told why every time, and goes ahead once the build succeeds.
+TEST(AnalyseWindow, AnalyseOnAFailedBuildReadsTheProjectAgainAndShowsWhy)
+{
+    AnalyseWindow w;
+    // The abutment-profile project without its profile files.
+    const std::string folder = w.scratch.folder("alone");
+    fs::copy_file(fs::path(TAVO_FIXTURES_DIR) / "geometry" / "profile.tvx", folder + "profile.tvx");
+    std::int16_t have_path = 1;
+    std::string path = folder + "profile.tvx";
+    w.frm->open_project_file(have_path, path);
+    ASSERT_TRUE(w.frm->session().model_invalid);
+    ASSERT_EQ(w.messages.shown.size(), 1u);
+    const std::string why = w.messages.shown[0].text;
+    EXPECT_EQ(why, "No such file, or path incorrect");
+
     w.frm->AnalysisGo_Click();
     EXPECT_FALSE(w.frm->Timer1().isActive());
-    EXPECT_EQ(w.messages.shown.size(), 1u);
+    ASSERT_EQ(w.messages.shown.size(), 2u);
+    EXPECT_EQ(w.messages.shown[1].text, why);
+
+    // With the profiles in place the same command builds the model and analyses it.
+    const RunFolders& run = w.frm->session().run_folders;
+    for (const char* ext : {".adl", ".adr"}) {
+        fs::copy_file(fs::path(TAVO_FIXTURES_DIR) / "geometry" / (std::string("profile") + ext),
+                      run.working_folder + run.working_stem + ext);
+    }
+    w.frm->AnalysisGo_Click();
+    EXPECT_FALSE(w.frm->session().model_invalid);
+    ASSERT_TRUE(w.frm->Timer1().isActive()) << w.frm->status_text();
+    ASSERT_TRUE(wait_until([&] { return !w.frm->Timer1().isActive(); }, kSolveWaitMs));
+    EXPECT_EQ(w.frm->status_text().rfind("Failure load factor = ", 0), 0u) << w.frm->status_text();
+    EXPECT_EQ(w.messages.shown.size(), 2u);
 }
 
 }  // namespace

@@ -49,6 +49,11 @@ public:
         steps.push_back("step " + std::to_string(mode));
         status_at_step.push_back(status_host != nullptr ? status_host->last() : "");
     }
+    void post_process_solution() override
+    {
+        steps.emplace_back("post");
+        status_at_step.push_back(status_host != nullptr ? status_host->last() : "");
+    }
     std::string status_text() const override
     {
         return status_host != nullptr ? status_host->last() : "";
@@ -127,7 +132,7 @@ TEST(EnginePolling, FinishedCaseIsReadDrawnAndLeavesTheResultMenus)
     const std::vector<std::string> expected = {"stop",
                                                "clear",
                                                "case 2/3",
-                                               "step 1",
+                                               "post",
                                                "report",
                                                menu(MenuState::model_loaded),
                                                menu(MenuState::results_present),
@@ -282,6 +287,7 @@ struct ScriptedPass {
     double crushing_factor = 1.0;
     bool abort_in_solve = false;
     bool abort_in_post = false;
+    bool writes_displaced_geometry = true;  // the drawing of a gross-displacement pass
 };
 
 // The run control's three steps over a script (the last pass repeats), with the bookkeeping the
@@ -316,6 +322,10 @@ public:
         c.previous_crushing_factor = c.crushing_factor;
         c.crushing_factor = pass().crushing_factor;
         if (pass().abort_in_post) s_.abort_requested = 1;
+        GrossDisplacementState& gross = s_.gross_displacement_state;
+        if (gross.gross_displacement_option == 1.0) {
+            gross.displaced_geometry_written = pass().writes_displaced_geometry ? 1.0 : 0.0;
+        }
         ++done_;
     }
     int passes_run() const
@@ -545,6 +555,14 @@ TEST(TableRoad, GrossDisplacementRunsToTheLimitThenAsksBeforeEachFurtherPass)
     EXPECT_EQ(f.messages.shown[0].icon, MessageIcon::question);
     EXPECT_TRUE(f.window.history.empty());
     EXPECT_TRUE(f.has_step(menu(MenuState::results_present)));
+
+    // A pass whose drawing wrote no displaced geometry ends the passes without the question.
+    TableFixture stopped;
+    stopped.session.gross_displacement_state.gross_displacement_option = 1.0;
+    stopped.session.crushing_iteration_settings.max_crushing_iterations = 5.0;
+    stopped.driver.script = {ScriptedPass{}, ScriptedPass{5.0, 1.0, false, false, false}};
+    EXPECT_EQ(stopped.run().passes, 2);
+    EXPECT_TRUE(stopped.messages.shown.empty());
 }
 
 }  // namespace

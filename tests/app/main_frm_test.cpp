@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "analysis/run_analysis_step.h"
+#include "editor/properties_form.h"
 #include "platform/errors.h"
 #include "support/fakes.h"
 #include "support/recording_engine.h"
@@ -55,10 +56,16 @@ public:
     std::function<void(std::int16_t)> on_step;
     EngineLibrary* engine_library = nullptr;
     EngineLibrary* engine() override { return engine_library; }
-    // The table road's steps and the report, in order; on_post runs inside the post-processing.
+    // The run control's steps and the report, in order; on_start and on_post run inside the
+    // assembly and the post-processing.
     std::vector<std::string> calls;
+    std::function<void()> on_start;
     std::function<void()> on_post;
-    void start_analysis() override { calls.emplace_back("start"); }
+    void start_analysis() override
+    {
+        calls.emplace_back("start");
+        if (on_start) on_start();
+    }
     void run_lp_solver() override { calls.emplace_back("solve"); }
     void post_process_solution() override
     {
@@ -89,6 +96,9 @@ struct Window {
     int ends = 0;
     int prompts = 0;
     int modal_reports = 0;
+    // Captions of the Properties dialogs shown, in order; on_properties acts on each.
+    std::vector<std::string> properties_shown;
+    std::function<void(Properties_form&)> on_properties;
     std::int16_t prompt_answer = 3;
     std::unique_ptr<MainFrm> frm;
     std::string settings;
@@ -107,6 +117,10 @@ struct Window {
         };
         seams.choose_project_file = [](const std::string&) { return std::nullopt; };
         seams.show_history_modal = [this](IterationFrm&) { ++modal_reports; };
+        seams.show_properties_modal = [this](Properties_form& form) {
+            properties_shown.push_back(form.windowTitle().toStdString());
+            if (on_properties) on_properties(form);
+        };
         frm = std::make_unique<MainFrm>(seams);
         settings = scratch.folder("settings");
         working = scratch.folder("temp/tvx42");
@@ -385,12 +399,61 @@ TEST(MainFrm, EngineMissingLibraryRoadSharesTheOneExitPath)
     EXPECT_EQ(w.temp_list(), w.working + "\r\n");
 }
 
+// Regression: SIGTERM ended the program at once and left its working folder behind for good.
+TEST(MainFrm, ATerminationRequestLeavesThroughTheExitPathWithoutAsking)
+{
+    Window w;
+    w.frm->Dialog_dummy_form.saveCheck = 1;  // unsaved changes: a logout cannot be asked
+    w.frm->terminate_requested();
+    EXPECT_EQ(w.prompts, 0);
+    EXPECT_EQ(w.driver.closes, 1);
+    EXPECT_EQ(w.ends, 1);
+    EXPECT_EQ(w.temp_list(), w.working + "\r\n");
+    w.frm->terminate_requested();
+    EXPECT_EQ(w.ends, 1);
+
+    // During a table-road pass: the pass is stopped first, then the program leaves.
+    Window busy;
+    busy.open(std::string(TAVO_FIXTURES_DIR) + "/../../examples/single_span.tvx");
+    busy.frm->session().solver_code = kSolverInternalSimplex;
+    int ends_during_pass = -1;
+    busy.driver.on_post = [&] {
+        busy.frm->terminate_requested();
+        ends_during_pass = busy.ends;
+    };
+    busy.frm->AnalysisGo_Click();
+    EXPECT_EQ(ends_during_pass, 0);
+    EXPECT_EQ(busy.ends, 1);
+    EXPECT_EQ(busy.driver.closes, 1);
+}
+
 TEST(MainFrm, EscapeAsksARunningAnalysisToStop)
 {
     Window w;
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(w.frm->Picture1(), &esc);
     EXPECT_EQ(w.frm->session().abort_requested, 1);
+}
+
+// Regression: the load-case box had the focus at start-up and after Open, so Ctrl+A selected its
+// text on the paths the shortcut filter does not cover.
+TEST(MainFrm, TheDrawingHasTheFocusAtStartUpAndAfterOpen)
+{
+    Window w;
+    w.frm->Form_Load();
+    w.frm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.frm.get()));
+    w.frm->activateWindow();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w.frm->Picture1()));
+
+    w.frm->Text1()->setFocus();
+    w.open(std::string(TAVO_FIXTURES_DIR) + "/../../examples/single_span.tvx");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w.frm->Picture1()));
+    w.frm->session().solver_code = kSolverInternalSimplex;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(std::count(w.driver.calls.begin(), w.driver.calls.end(), "start"), 1);
 }
 
 // Regression: the load-case box has the focus at start and took Ctrl+A as "select all".
@@ -493,8 +556,7 @@ TEST(MainFrm, ExitDuringTheEngineHandOverExitsAfterTheCommand)
     testing::RecordingEngine engine;
     w.driver.engine_library = &engine;
     int ends_during_hand_over = -1;
-    w.driver.on_step = [&](std::int16_t mode) {
-        if (mode != kModeAssemble) return;
+    w.driver.on_start = [&] {
         w.frm->Exitoption_Click();
         ends_during_hand_over = w.ends;
     };
@@ -506,6 +568,19 @@ TEST(MainFrm, ExitDuringTheEngineHandOverExitsAfterTheCommand)
     EXPECT_FALSE(w.frm->Timer1().isActive());
 }
 
+// Regression: the engine road called the central procedure itself and went around the run
+// control (no zoom reset, no gross-displacement step, no Solver menu).
+TEST(MainFrm, EngineRoadAnalyseStartsThroughTheRunControl)
+{
+    Window w;
+    w.open(std::string(TAVO_FIXTURES_DIR) + "/../../examples/single_span.tvx");
+    testing::RecordingEngine engine;
+    w.driver.engine_library = &engine;
+    w.frm->AnalysisGo_Click();
+    EXPECT_EQ(w.driver.calls, std::vector<std::string>{"start"});
+    EXPECT_EQ(w.driver.modes, std::vector<std::int16_t>{-1});
+}
+
 // Regression: a failure raised inside the polling tick unwound through the timer's slot.
 TEST(MainFrm, EngineTickThatRaisesIsShownAndStopsThePolling)
 {
@@ -515,7 +590,8 @@ TEST(MainFrm, EngineTickThatRaisesIsShownAndStopsThePolling)
     engine.finished_case = 1;
     engine.load_factors[1] = 2.5;
     w.driver.engine_library = &engine;
-    w.driver.raising_mode = 1;  // the read-out of the finished case
+    // The post-processing of the finished case.
+    w.driver.on_post = [] { raise_error(ErrorKind::file, "step failed"); };
     w.frm->set_poll_interval(100);
 
     EXPECT_NO_THROW(w.frm->Timer1_Timer());
@@ -526,6 +602,59 @@ TEST(MainFrm, EngineTickThatRaisesIsShownAndStopsThePolling)
     EXPECT_EQ(w.frm->status_text(), "Analysis aborted");
     EXPECT_TRUE(w.frm->menu_item(MainFrmControl::AnalysisGo)->isEnabled());
     EXPECT_FALSE(w.frm->shows_hourglass());
+}
+
+}  // namespace
+}  // namespace tavo
+
+namespace tavo {
+namespace {
+
+TEST(MainFrm, PropertiesMenuToolbarAndKeysOpenTheDialogForTheirLauncher)
+{
+    Window w;
+    w.open(std::string(TAVO_FIXTURES_DIR) + "/../../examples/two_span.tvx");
+    const std::pair<const char*, const char*> items[] = {
+        {"Geometry", "Properties - Geometry"},
+        {"Materials", "Properties - Materials"},
+        {"loading", "Properties - Loading Cases"},
+        {"Block_Properties", "Advanced Properties"},
+        {"Constraints", "Advanced Properties"},
+        {"Comments", "Properties - Project Details"}};
+    std::vector<std::string> expected;
+    for (const auto& [item, caption] : items) {
+        w.frm->findChild<QAction*>(QString::fromLatin1(item))->trigger();
+        expected.emplace_back(caption);
+    }
+    for (int position : {4, 5, 6}) w.frm->toolbar_button(position)->trigger();
+    expected.insert(expected.end(), {"Properties - Geometry", "Properties - Materials",
+                                     "Properties - Loading Cases"});
+    EXPECT_EQ(w.properties_shown, expected);
+}
+
+TEST(MainFrm, PropertiesOkRewritesTheWorkingCopyMarksDirtyAndRebuilds)
+{
+    Window w;
+    w.open(std::string(TAVO_FIXTURES_DIR) + "/../../examples/two_span.tvx");
+    w.on_properties = [](Properties_form& form) {
+        form.Spanspan[1]->setValue(8500);
+        form.Save_and_exit_button_Click();
+    };
+    w.frm->menu_item(MainFrmControl::Geometry)->trigger();
+    EXPECT_NE(read_file(w.working + "temp.tvx").find("SPANDATA_1\r\n8500,"), std::string::npos);
+    EXPECT_EQ(w.frm->dirty_flag(), 1);
+    EXPECT_EQ(w.driver.modes, (std::vector<std::int16_t>{-1, -1}));
+
+    const std::string before = read_file(w.working + "temp.tvx");
+    w.on_properties = [](Properties_form& form) {
+        form.Spanspan[1]->setValue(9000);
+        form.quit_button_Click();
+    };
+    w.frm->set_dirty_flag(0);
+    w.frm->menu_item(MainFrmControl::Geometry)->trigger();
+    EXPECT_EQ(read_file(w.working + "temp.tvx"), before);
+    EXPECT_EQ(w.frm->dirty_flag(), 0);
+    EXPECT_EQ(w.driver.modes.size(), 2u);
 }
 
 }  // namespace

@@ -33,6 +33,23 @@ int32_t iterations_logged(const EngineLibrary& e)
     return iterations;
 }
 
+TEST(EngineLifecycle, SmallModelIsSolvedWhenTheSolveCallReturns)
+{
+    const auto& e = engine();
+    ASSERT_TRUE(e.close_and_wait());
+    Arch a;  // 12 voussoirs: a programme of a few dozen rows
+    a.cases = 3;
+    a.open_and_send(e);
+    ASSERT_EQ(e.TAVO_solve(), 0);
+    int32_t finished = 0, current = 0, iterations = 0;
+    e.TAVO_get_status(&finished, &current, &iterations);
+    EXPECT_NE(finished, 0);
+    EXPECT_EQ(current, 3);
+    EXPECT_EQ(iterations, 3);
+    for (int32_t c = 1; c <= 3; ++c) EXPECT_NE(e.TAVO_get_load_factor(c), kNone) << c;
+    EXPECT_EQ(e.TAVO_close_bridge(), 0);
+}
+
 TEST(EngineLifecycle, KillStopsTheSolveAndKeepsFinishedCases)
 {
     const auto& e = engine();

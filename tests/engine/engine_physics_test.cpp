@@ -170,6 +170,48 @@ TEST(EnginePhysics, CrushingStrengthMovesTheHingeInByHalfTheCompressedZone)
     }
 }
 
+// A block of width B and height H (weight W) held only by friction between two fixed walls, its
+// vertical faces the contacts, a live load P down on its top. As rigid blocks it is locked: the
+// walls may press on it as hard as need be. Masonry of strength sigma and width d carries at
+// most sigma d H on each face, so it slips at lambda = (2 mu sigma d H - W) / P, reached by the
+// crushing iterations from a first pass with every face's force so bounded.
+TEST(EnginePhysics, LockedBlockOfFiniteStrengthHasItsFiniteCapacity)
+{
+    const double B = 1.0, H = 1.0, W = 10.0, P = 1.0, mu = 0.5, d = 1.0;
+    const auto& e = engine();
+    auto solve = [&](int32_t type, double strength) {
+        e.close_and_wait();
+        e.TAVO_open_bridge(1, strength, type, 1e-6, 20, 0.6, 2, 2, mu, mu, d);
+        e.add_rect(-1.0, 0.0, 0.0, H, 2, 1);
+        e.add_rect(B, 0.0, B + 1.0, H, 2, 2);
+        e.add_rect(0.0, 0.0, B, H, 1, 3);
+        e.TAVO_add_load(1, 0.0, 0.0, 90.0, W, 1);
+        e.TAVO_add_load(1, 0.0, H / 2.0, 90.0, P, 2);
+        e.TAVO_add_contact_by_block_no(3, 1, 0.0, H, 0.0, 0.0, mu);
+        e.TAVO_add_contact_by_block_no(3, 2, B, 0.0, B, H, mu);
+        e.TAVO_solve();
+        EXPECT_NE(e.wait_finished(), 0);
+        return e.TAVO_get_load_factor(1);
+    };
+    EXPECT_EQ(solve(2, 10.0), kNone) << "rigid: locked";
+    double previous = kNone;
+    for (const double sigma : {100.0, 50.0, 20.0}) {
+        SCOPED_TRACE(sigma);
+        const double f = solve(1, sigma);
+        EXPECT_NEAR(f, (2.0 * mu * sigma * d * H - W) / P, 1e-6);
+        EXPECT_LT(f, previous);
+        previous = f;
+        // The log opens with the rigid pass, which has no load factor.
+        int32_t it = 1, lc = 0, status = -1;
+        double first = 0.0;
+        ASSERT_EQ(e.TAVO_get_analysis_details(&it, &lc, &first, &status), 0);
+        EXPECT_EQ(first, kNone);
+        EXPECT_EQ(status, 0);
+    }
+    // Too weak to carry even its own weight: no solution.
+    EXPECT_EQ(solve(1, 5.0), kNone);
+}
+
 TEST(EnginePhysics, IterationLimitEndsTheCaseUnconverged)
 {
     const auto& e = engine();

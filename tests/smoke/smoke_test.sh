@@ -32,7 +32,9 @@ if ! command -v import >/dev/null 2>&1; then
 fi
 
 mkdir -p "$out_dir"
-scratch=$(mktemp -d "$out_dir/run.XXXXXX")
+# A short scratch path: the welcome dialog's recent rows then show whole names wherever the
+# build folder lies.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tavo_smoke.XXXXXX")
 xvfb_pid=""
 app_pid=""
 
@@ -224,8 +226,8 @@ welcome=$(wait_window '^Welcome to TAVO!$')
 [ -n "$welcome" ] || fail "second start: the welcome dialog did not appear"
 xdotool windowfocus --sync "$welcome" 2>/dev/null
 # The third choice, then the first recent project in its list (the list's first row is its
-# current row once it has the focus; the space bar selects it).
-xdotool key Down Down Tab space
+# current row once it has the focus and Home has moved there; the space bar selects it).
+xdotool key Down Down Tab Home space
 sleep 0.5
 welcome_shot="$out_dir/smoke_welcome.png"
 import -display "$DISPLAY" -window "$welcome" "$welcome_shot" || fail "welcome screenshot failed"

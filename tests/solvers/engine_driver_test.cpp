@@ -35,6 +35,16 @@ struct Fixture {
         hosts.messages = &messages;
         hosts.status = &status;
         session->run_folders.start_up_directory = "/home/user/bridges";
+        // One live load on the bridge in cases 1 and 2: a missing factor is the structure's.
+        PointLoadList& loads = session->point_load_list;
+        loads.point_load_count.redim({{0, 2}});
+        loads.point_load_joint.redim({{0, 2}, {0, 1}});
+        loads.point_load_magnitude.redim({{0, 2}, {0, 1}});
+        for (int c = 1; c <= 2; ++c) {
+            loads.point_load_count(c) = 1.0;
+            loads.point_load_joint(c, 1) = 3.0;
+            loads.point_load_magnitude(c, 1) = 10.0;
+        }
     }
     EngineTransferState& transfer() { return session->engine_transfer_state; }
 };

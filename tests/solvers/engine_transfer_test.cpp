@@ -616,18 +616,18 @@ TEST(EngineTransfer, ModelBeyondTheTablesRefused)
          "ring 1 of span 2 has 170 blocks with its support's (at most 169)."},
         {"21 load cases", [](AnalysisSession& s) { s.analysis_load_cases.load_case_count = 21; },
          "it has 21 load cases (at most 20)."},
-        {"10,001 loads in a case",
+        {"32,768 loads in a case",
          [](AnalysisSession& s) {
              PointLoadList& p = s.point_load_list;
              for (Table2<double>* t :
                   {&p.point_load_span, &p.point_load_joint, &p.point_load_magnitude,
                    &p.point_load_offset_length, &p.point_load_offset_angle, &p.point_load_width}) {
-                 t->redim({{0, 1}, {0, 10000}});
+                 t->redim({{0, 1}, {0, 32767}});
              }
-             // With the nine self weights, one more than the table holds.
-             for (int m = 1; m <= 9992; ++m) add_point_load(s, 1, 1, 3, 1.0, 0, 0, 100);
+             // With the nine self weights, one more than a 16-bit load number reaches.
+             for (int m = 1; m <= 32759; ++m) add_point_load(s, 1, 1, 3, 1.0, 0, 0, 100);
          },
-         "load case 1 needs more than 10000 loads."},
+         "load case 1 needs more than 32767 loads."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -654,6 +654,33 @@ TEST(EngineTransfer, ModelBeyondTheTablesRefused)
         EXPECT_EQ(st.engine_contact_numbers(1, 1, 1), 0);
         EXPECT_EQ(st.engine_block_free_flags(1), 0);
     }
+}
+
+TEST(EngineTransfer, TablesGrowWithTheModelBeyondTheirFirstSize)
+{
+    Fixture f;
+    two_spans_with_supports(*f.session);
+    PointLoadList& p = f.session->point_load_list;
+    for (Table2<double>* t :
+         {&p.point_load_span, &p.point_load_joint, &p.point_load_magnitude,
+          &p.point_load_offset_length, &p.point_load_offset_angle, &p.point_load_width}) {
+        t->redim({{0, 1}, {0, 12000}});
+    }
+    // With the nine self weights, 11,001 loads: beyond the 10,000 the tables start with.
+    for (int m = 1; m <= 10992; ++m) add_point_load(*f.session, 1, 1, 3, 2.0, 0, 0, 100);
+    ASSERT_TRUE(f.transfer());
+    const EngineTransferState& st = f.state();
+    EXPECT_EQ(st.engine_load_counts(1), 11001);
+    // Every live load kept its kind, width and magnitude through the growth of the tables.
+    int live = 0;
+    for (long load = 1; load <= 11001; ++load) {
+        if (st.engine_load_kinds(1, load) != 3) continue;
+        ++live;
+        EXPECT_EQ(st.engine_live_load_magnitudes(1, load), 2.0) << load;
+        EXPECT_EQ(st.engine_live_load_widths(1, load), 100.0) << load;
+    }
+    EXPECT_EQ(live, 10992);
+    EXPECT_TRUE(f.messages.shown.empty());
 }
 
 // Regression: the block numbers of an earlier, larger model stayed in the table, and a glue

@@ -19,8 +19,10 @@
 
 #include "analysis/run_analysis_step.h"
 #include "formulation/formulate_lp.h"
+#include "output/plot_ring_steps.h"
 #include "platform/vb_math.h"
 #include "support/fakes.h"
+#include "support/recording_surface.h"
 #include "tests/support/test_files.h"
 
 namespace tavo {
@@ -83,8 +85,9 @@ public:
 
 // A fixture copied into a scratch folder and its model loaded (mode -1) for `solver_code`.
 struct Project {
+    // `draw`: the table road's drawing on a recording surface in place of no drawing.
     Project(const std::string& fixture, std::int16_t solver_code,
-            SolverServices* external = nullptr)
+            SolverServices* external = nullptr, bool draw = false)
         : solvers(nullptr)
     {
         fs::copy_file(fs::path(TAVO_FIXTURES_DIR) / fixture, scratch.folder() + "project.tvx");
@@ -96,9 +99,10 @@ struct Project {
         s->model_file_location.model_file_stem = "project";
         hosts.messages = &messages;
         hosts.status = &status;
+        PlotterServices* drawing = draw ? static_cast<PlotterServices*>(&table_plotter) : &plotter;
         neighbours =
             AnalysisNeighbours{&model, &formulation, external != nullptr ? external : &solvers,
-                               &plotter, &main_window};
+                               drawing, &main_window};
         std::int16_t mode = kModeLoadModel;
         run_analysis_step(*s, hosts, neighbours, mode);
         EXPECT_FALSE(s->model_invalid) << fixture;
@@ -126,6 +130,10 @@ struct Project {
     LpFormulation formulation;
     TableRoadSolvers solvers;
     NoPlotter plotter;
+    testing::RecordingSurface surface;
+    std::ostringstream script;
+    TableRoadRingSteps ring_steps;
+    Plotter table_plotter{PlotTargets{&surface, nullptr, nullptr, &script, &ring_steps}};
     SilentWindow main_window;
     FakeRunWindow window;
     AnalysisNeighbours neighbours;
@@ -307,18 +315,19 @@ std::vector<std::string> lines_of(const std::string& path)
 
 TEST(RunControlWindowPaths, GrossDisplacementRunsKeepTheirRecord)
 {
-    Project p("formulation/template_axle_100.tvx", kSolverInternalSimplex);
+    Project p("formulation/template_axle_100.tvx", kSolverInternalSimplex, nullptr, true);
     p.s->gross_displacement_state.gross_displacement_option = 1.0;
-    p.s->gross_displacement_state.gross_vertical_displacement = -2.5;
-    p.s->gross_displacement_state.gross_radial_displacement = 1.25;
     p.analyse();
     const GrossDisplacementState& gross = p.s->gross_displacement_state;
     EXPECT_EQ(gross.gross_displacement_run, 2.0);
+    EXPECT_EQ(gross.displaced_geometry_written, 1.0);
     ASSERT_EQ(p.messages.shown.size(), 1U);
     EXPECT_EQ(p.messages.shown[0].title, "Gross displacement analysis");
     EXPECT_EQ(p.messages.shown[0].text,
-              "Repeat analysis to increase deformation, currently -2.5 (vert),  1.25 "
-              "(radial)Error in span  0mm");
+              gross_displacement_message(gross.gross_vertical_displacement,
+                                         gross.gross_radial_displacement,
+                                         gross.gross_closure_error));
+    EXPECT_NE(gross.gross_vertical_displacement, 0.0);
     const std::string history = p.scratch.folder() + "project.grd";
     const std::vector<std::string> first = lines_of(history);
     ASSERT_EQ(first.size(), 1U);
@@ -326,8 +335,8 @@ TEST(RunControlWindowPaths, GrossDisplacementRunsKeepTheirRecord)
     double factor = 0.0, vertical = 0.0, radial = 0.0;
     fields >> factor >> vertical >> radial;
     EXPECT_NEAR(factor, p.s->analysis_result.load_factor, 1e-12);
-    EXPECT_EQ(vertical, -2.5);
-    EXPECT_EQ(radial, 1.25);
+    EXPECT_NEAR(vertical, gross.gross_vertical_displacement, 1e-9 * (1 + std::fabs(vertical)));
+    EXPECT_NEAR(radial, gross.gross_radial_displacement, 1e-9 * (1 + std::fabs(radial)));
     // The totals of the first run, one line per column: the flag, then the total.
     std::vector<double> first_totals;
     for (const std::string& line : lines_of(p.scratch.folder() + "project.grr")) {
@@ -339,8 +348,10 @@ TEST(RunControlWindowPaths, GrossDisplacementRunsKeepTheirRecord)
     ASSERT_GE(first_totals.size(), static_cast<size_t>(p.s->lp_dimensions.column_count));
     EXPECT_DOUBLE_EQ(first_totals[0], p.s->lp_solution.solution_values(1));
 
-    // The repeat run (a model of its own) starts from the first run's totals, read back once.
+    // The repeat run builds on the displaced geometry and starts from the first run's totals,
+    // read back once.
     p.analyse();
+    EXPECT_FALSE(p.s->model_invalid);
     EXPECT_EQ(lines_of(history).size(), 2U);
     const long count = p.s->lp_dimensions.column_count;
     ASSERT_LE(static_cast<size_t>(count), first_totals.size());
@@ -350,6 +361,47 @@ TEST(RunControlWindowPaths, GrossDisplacementRunsKeepTheirRecord)
             << j;
     }
     EXPECT_EQ(gross.displaced_geometry_written, 1.0);
+}
+
+// The second pass of a finite-strength analysis is formulated with the crushing depths the
+// drawing of the first found; every case solves to CLP's optimum of that same programme (its
+// rows have large coefficients on small values, which once failed the optimum's check).
+TEST(RunControlSimplex, FiniteStrengthSecondPassMatchesClp)
+{
+    Project simplex("two_span.tvx", kSolverInternalSimplex, nullptr, true);
+    simplex.analyse();
+    ASSERT_EQ(simplex.s->crushing_iteration_settings.finite_strength_on, 1.0);
+
+    NoExternalFiles external;
+    Project clp_side("two_span.tvx", kSolverXpressBatch, &external);
+    clp_side.s->crushing_depths = simplex.s->crushing_depths;
+    clp_side.s->crushing_iteration_settings = simplex.s->crushing_iteration_settings;
+    std::int16_t mode = kModeAssemble;
+    run_analysis_step(*clp_side.s, clp_side.hosts, clp_side.neighbours, mode);
+
+    simplex.analyse();
+    for (long c = 1; c <= simplex.s->analysis_load_cases.load_case_count; ++c) {
+        SCOPED_TRACE(c);
+        const SimplexCaseSolution* kept = simplex.solvers.case_store().find(c);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->status, SimplexTableau::kSimplexSolved) << kept->message;
+        const double expected = clp_factor(*clp_side.s, c);
+        EXPECT_NEAR(kept->load_factor, expected, 1e-6 * expected);
+    }
+}
+
+// Without a drawing that writes the joint records the next pass has no displaced geometry to
+// build on: the pass says so, keeps the history untouched and leaves the file unmarked.
+TEST(RunControlWindowPaths, GrossPassWithoutDisplacedGeometrySaysSo)
+{
+    Project p("formulation/template_axle_100.tvx", kSolverInternalSimplex);
+    p.s->gross_displacement_state.gross_displacement_option = 1.0;
+    p.analyse();
+    const GrossDisplacementState& gross = p.s->gross_displacement_state;
+    EXPECT_EQ(gross.displaced_geometry_written, 0.0);
+    ASSERT_EQ(p.messages.shown.size(), 1U);
+    EXPECT_EQ(p.messages.shown[0].text, kGrossNoDisplacedGeometryText);
+    EXPECT_FALSE(fs::exists(p.scratch.folder() + "project.grd"));
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/test_files.h"
 #include "tools/runner_output.h"
 
 namespace {
@@ -47,7 +49,8 @@ TEST_F(AnalyseProjectSimplexTest, EveryExampleSolvesEveryCaseAndTheLowestIsCriti
         const RunResult r = run_runner(dir_, "--solver 0 '" + kExamples + e.file + "'");
         expect_solved(r, e.cases);
         // A case the simplex could not finish is reported on stderr as "case <n>: <text>".
-        EXPECT_EQ(r.err.find("case "), std::string::npos) << r.err;
+        EXPECT_FALSE(r.err.starts_with("case ") || r.err.find("\ncase ") != std::string::npos)
+            << r.err;
         if (r.factors.size() != e.cases || r.critical < 1) continue;
         for (double f : r.factors) EXPECT_LE(r.factors[static_cast<std::size_t>(r.critical - 1)], f);
     }
@@ -57,11 +60,15 @@ TEST_F(AnalyseProjectSimplexTest, ScaledVehiclesScaleEveryFactor)
 {
     // The live load enters the programme through the factor alone, so scaling every axle by s
     // divides every factor by s. At 0.37 the two-span programme's second case runs into a
-    // long degenerate stall that once ended at the iteration limit.
+    // long degenerate stall that once ended at the iteration limit. The masonry strength is
+    // left out: the crushing depths of a finite strength grow with the load.
     const std::string example = kExamples + "two_span.tvx";
     std::ifstream in(example, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const RunResult base = run_runner(dir_, "--solver 0 '" + example + "'");
+    const std::string text = tavo::testing::without_masonry_strength(
+        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    const fs::path infinite = dir_ / "infinite.tvx";
+    std::ofstream(infinite, std::ios::binary) << text;
+    const RunResult base = run_runner(dir_, "--solver 0 '" + infinite.string() + "'");
     expect_solved(base, 2);
     for (const double scale : {0.37, 2.0}) {
         SCOPED_TRACE(scale);
@@ -76,6 +83,69 @@ TEST_F(AnalyseProjectSimplexTest, ScaledVehiclesScaleEveryFactor)
                 << "case " << c + 1;
         }
     }
+}
+
+// Numbers of the stderr lines that start with `prefix`, each the first number after it.
+std::vector<double> numbers_after(const std::string& err, const std::string& prefix)
+{
+    std::vector<double> out;
+    for (const std::string& line : tavo::testing::split_lines(err)) {
+        if (line.rfind(prefix, 0) != 0) continue;
+        std::istringstream in(line.substr(prefix.size()));
+        double value = 0.0;
+        if (in >> value) out.push_back(value);
+    }
+    return out;
+}
+
+TEST_F(AnalyseProjectSimplexTest, FiniteStrengthPassesLowerTheFactorAsTheEngineDoes)
+{
+    // The two-span fixture at a masonry strength of 5 N/mm2: the crushing depths of each pass
+    // lower the next one's factor until the change is within the tolerance of 1 %.
+    std::ifstream in(std::string(TAVO_FIXTURES_DIR) + "/two_span.tvx", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const fs::path weak = dir_ / "weak.tvx";
+    std::ofstream(weak, std::ios::binary)
+        << tavo::testing::replaced(text, "\n15,-1,20.5,1", "\n5,-1,20.5,1");
+    const RunResult table = run_runner(dir_, "--solver 0 '" + weak.string() + "'");
+    expect_solved(table, 2);
+    // "history: <pass> <load factor> ...", one per pass, then the verdict.
+    std::vector<double> factors;
+    for (const std::string& line : tavo::testing::split_lines(table.err)) {
+        std::istringstream fields(line);
+        std::string word;
+        int pass = 0;
+        double factor = 0.0;
+        if (fields >> word >> pass >> factor && word == "history:") factors.push_back(factor);
+    }
+    ASSERT_GE(factors.size(), 3u) << table.err;
+    EXPECT_LE(factors.size(), 20u);
+    EXPECT_LT(factors.back(), factors.front());
+    for (std::size_t i = 1; i < factors.size(); ++i) EXPECT_LE(factors[i], factors[i - 1]) << i;
+    EXPECT_NE(table.err.find("Converged solution found (iteration " +
+                             std::to_string(factors.size()) + ")"),
+              std::string::npos)
+        << table.err;
+
+    const RunResult engine = run_runner(dir_, "--solver 10 '" + weak.string() + "'");
+    expect_solved(engine, 2);
+    if (engine.factors.empty() || table.factors.empty()) return;
+    EXPECT_NEAR(table.factors[0], engine.factors[0], 0.1 * engine.factors[0]);
+}
+
+TEST_F(AnalyseProjectSimplexTest, GrossDisplacementPassesBuildOnTheDisplacedGeometry)
+{
+    const RunResult r =
+        run_runner(dir_, "--solver 0 --gross-passes 4 '" + std::string(TAVO_FIXTURES_DIR) +
+                             "/gross_displacement.tvx'");
+    expect_solved(r, 1);
+    const std::string prefix =
+        "Gross displacement analysis: Repeat analysis to increase deformation, currently ";
+    const std::vector<double> vertical = numbers_after(r.err, prefix);
+    ASSERT_EQ(vertical.size(), 4u) << r.err;
+    EXPECT_GT(vertical[0], 0.0);
+    for (std::size_t i = 1; i < vertical.size(); ++i) EXPECT_GT(vertical[i], vertical[i - 1]);
+    EXPECT_EQ(r.err.find("Input file has invalid format"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -196,7 +196,9 @@ TEST_F(AnalyseProjectTest, WithoutLoadCasesTheLegacyAxleIsAnalysed)
     }
 }
 
-TEST_F(AnalyseProjectTest, AProjectWithoutLiveLoadReportsNoSolution)
+// An axle of no weight, or one on a span that does not exist, is no bridge the editor could
+// have made: the reader refuses it rather than the solver reporting no solution.
+TEST_F(AnalyseProjectTest, AProjectWhoseOnlyAxleCarriesNothingIsRefused)
 {
     const std::string single = read_text(kExamples + std::string("single_span.tvx"));
     const std::string two = read_text(kExamples + std::string("two_span.tvx"));
@@ -206,16 +208,15 @@ TEST_F(AnalyseProjectTest, AProjectWithoutLiveLoadReportsNoSolution)
     };
     const std::vector<Case> cases = {
         {"zero_axle.tvx", replace_line(single, kSingleSpanAxle, "1,1,1250,300,0.524,0")},
-        // two_span's legacy axle carries nothing; without its load cases nothing is left.
+        // two_span's legacy axle (span 0, nothing on it) is all that is left without its cases.
         {"no_cases.tvx", remove_section(two, "LOADCASE_DATA", "END_LOADCASE_DATA")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const RunResult r = run_project(write_project(c.name, c.text));
-        EXPECT_EQ(r.exit_code, 0) << r.err;
-        ASSERT_EQ(r.factors.size(), 1u) << r.err;
-        EXPECT_EQ(r.factors[0], -99999.0);
-        EXPECT_EQ(r.critical, 1);
+        EXPECT_NE(r.exit_code, 0);
+        EXPECT_TRUE(r.factors.empty());
+        EXPECT_NE(r.err.find("Input file has invalid format"), std::string::npos) << r.err;
     }
 }
 
@@ -231,7 +232,7 @@ TEST_F(AnalyseProjectTest, RefusesWhatItCannotAnalyse)
     const std::vector<Case> cases = {
         {"'" + garbage.string() + "'", 1, "Input file has invalid format"},
         {"'" + (dir_ / "missing.tvx").string() + "'", 1, "no such project file"},
-        {"--solver 3 '" + example.string() + "'", 2, "solver road 3 is not available yet"},
+        {"--solver 2 '" + example.string() + "'", 2, "solver road 2 is not available yet"},
         {"", 2, "usage"},
     };
     for (const Case& c : cases) {
@@ -240,6 +241,42 @@ TEST_F(AnalyseProjectTest, RefusesWhatItCannotAnalyse)
         EXPECT_EQ(r.exit_code, c.exit_code);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_TRUE(r.factors.empty());
+    }
+}
+
+// Regression: a case whose every axle stood over fill lying below the arch was reported as a
+// locked or unstable structure.
+TEST_F(AnalyseProjectTest, ACaseWithoutLiveLoadOnTheBridgeSaysSoOnBothRoads)
+{
+    // Its axle stands where the fill surface lies below the arch's extrados.
+    const fs::path project =
+        fs::path(TAVO_FIXTURES_DIR) / "packing" / "two_user_spans_packed.tvx";
+    for (const char* solver : {"10", "0"}) {
+        SCOPED_TRACE(solver);
+        const RunResult r = run(std::string("--solver ") + solver + " '" + project.string() + "'");
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        ASSERT_EQ(r.factors.size(), 1u) << r.err;
+        EXPECT_EQ(r.factors[0], -99999.0);
+        EXPECT_NE(r.err.find("case 1: No live load reached the bridge in load case 1"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("lower than the arch rings"), std::string::npos) << r.err;
+    }
+}
+
+// Regression: a project without load cases printed only "critical 1".
+TEST_F(AnalyseProjectTest, AProjectWithoutLoadCasesSaysSo)
+{
+    const std::string text = read_text(kExamples + std::string("single_span.tvx"));
+    const fs::path project = write_project(
+        "no_cases.tvx", replace_line(text, "END_JOB_COMMENTS",
+                                     "END_JOB_COMMENTS\r\nLOADCASE_DATA\r\n0\r\nEND_LOADCASE_DATA"));
+    for (const char* solver : {"10", "0"}) {
+        SCOPED_TRACE(solver);
+        const RunResult r = run(std::string("--solver ") + solver + " '" + project.string() + "'");
+        EXPECT_NE(r.exit_code, 0);
+        EXPECT_TRUE(r.factors.empty());
+        EXPECT_NE(r.err.find("the project has no load cases"), std::string::npos) << r.err;
     }
 }
 

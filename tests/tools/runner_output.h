@@ -122,4 +122,18 @@ inline void expect_solved(const RunResult& r, std::size_t case_count)
     EXPECT_TRUE(r.has_total_ms);
 }
 
+// The project text without its MASONRY_STRENGTH section (infinite strength): one pass on every
+// road, so roads that run the crushing iterations and roads that do not solve the same programme.
+inline std::string without_masonry_strength(const std::string& text)
+{
+    std::vector<std::string> kept;
+    bool inside = false;
+    for (const std::string& line : split_lines(text)) {
+        if (line == "MASONRY_STRENGTH") inside = true;
+        if (!inside) kept.push_back(line);
+        if (line == "END_MASONRY_STRENGTH") inside = false;
+    }
+    return join_lines(kept);
+}
+
 }  // namespace tavo::testing

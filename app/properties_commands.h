@@ -1,0 +1,45 @@
+// The Properties menu's commands: each builds the Properties dialog on the working copy, sets it
+// up for its launcher, shows it modally and lets it go once OK or Cancel has closed it. The
+// editor's tables live here, so they outlive each dialog.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "editor/properties_context.h"
+#include "editor/properties_launchers.h"
+
+class QWidget;
+
+namespace tavo {
+
+struct AnalysisSession;
+class Properties_form;
+
+class PropertiesCommands {
+public:
+    // Shows the dialog modally and returns once it is closed; QDialog::exec when empty.
+    using ShowModal = std::function<void(Properties_form&)>;
+
+    PropertiesCommands(AnalysisSession& session, PropertiesHost& host, MessageHost* messages,
+                       QWidget* parent);
+
+    void set_show_modal(ShowModal show) { show_modal_ = std::move(show); }
+
+    // Geometry_Click, Materials_Click, loading_Click, Block_Properties_Click, Constraints_Click,
+    // Comments_Click.
+    void launch(PropertiesLauncher launcher);
+    // The marks of values the user set in the block grid: none after New and Open.
+    void clear_block_overrides() { tables_.block_override_flags = BlockOverrideFlags{}; }
+    EditorTables& tables() { return tables_; }
+
+private:
+    AnalysisSession& session_;
+    PropertiesHost& host_;
+    MessageHost* messages_;
+    QWidget* parent_;
+    EditorTables tables_;
+    ShowModal show_modal_;
+};
+
+}  // namespace tavo

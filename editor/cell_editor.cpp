@@ -1,0 +1,157 @@
+// In-grid cell editor: a numeric field laid over the current cell of its grid.
+#include "editor/cell_editor.h"
+
+#include <QLineEdit>
+
+#include "editor/properties_form.h"
+#include "project/number_parsing.h"
+
+namespace tavo {
+
+CellMove cell_editor_move(int row, int col, int rows, int cols, CellKey key)
+{
+    switch (key) {
+    case CellKey::down_arrow:
+        if (row >= rows - 1) return {false, row, col};
+        return {true, row + 1, col};
+    case CellKey::up_arrow:
+        if (row <= 1) return {false, row, col};
+        return {true, row - 1, col};
+    case CellKey::enter:
+        if (row >= rows - 1) {
+            if (col >= cols - 1) return {false, row, col};
+            return {true, 1, col + 1};
+        }
+        return {true, row + 1, col};
+    case CellKey::other:
+        break;
+    }
+    return {false, row, col};
+}
+
+void Properties_form::positiontextbox()
+{
+    if (current_cell_editor == nullptr || current_cell_grid == nullptr) return;
+    const QRect cell =
+        current_cell_grid->cellRect(current_cell_grid->Row(), current_cell_grid->Col());
+    // The editor is a child of the grid's viewport, so the cell's own rectangle places it.
+    current_cell_editor->setGeometry(cell.translated(-current_cell_grid->viewport()->pos()));
+    current_cell_editor->setVisible(true);
+    current_cell_editor->raise();
+}
+
+void Properties_form::enter_grid_cell()
+{
+    if (current_cell_editor == nullptr || current_cell_grid == nullptr) return;
+    const std::string text =
+        current_cell_grid->TextMatrix(current_cell_grid->Row(), current_cell_grid->Col());
+    if (!text.empty()) {
+        current_cell_editor->setValue(parse_number_text(text));
+        current_cell_editor->setBlank(false);
+    } else {
+        current_cell_editor->setBlank(true);
+    }
+    positiontextbox();
+}
+
+void Properties_form::store_cell_editor_value()
+{
+    if (current_cell_editor == nullptr || current_cell_grid == nullptr) return;
+    current_cell_grid->setTextMatrix(current_cell_grid->Row(), current_cell_grid->Col(),
+                                     editor_number_text(current_cell_editor->value()));
+}
+
+namespace {
+
+void apply_move(Properties_form& form, const CellMove& move)
+{
+    FlexGrid* grid = form.current_cell_grid;
+    QuilpField* editor = form.current_cell_editor;
+    form.store_cell_editor_value();
+    grid->setCurrent(move.row, move.col);  // its enter-cell event loads the new cell
+    editor->txtValue()->setFocus();
+}
+
+}  // namespace
+
+void Properties_form::move_cell_editor_by_arrow(std::int16_t& key_code)
+{
+    if (current_cell_grid == nullptr) return;
+    const CellKey key = key_code == kKeyDown ? CellKey::down_arrow
+                        : key_code == kKeyUp ? CellKey::up_arrow
+                                             : CellKey::other;
+    const CellMove move = cell_editor_move(current_cell_grid->Row(), current_cell_grid->Col(),
+                                           current_cell_grid->Rows(), current_cell_grid->Cols(), key);
+    if (move.store) apply_move(*this, move);
+}
+
+void Properties_form::move_cell_editor_on_enter(std::int16_t& key_ascii)
+{
+    if (current_cell_grid == nullptr) return;
+    const CellKey key = key_ascii == kCharEnter ? CellKey::enter : CellKey::other;
+    const CellMove move = cell_editor_move(current_cell_grid->Row(), current_cell_grid->Col(),
+                                           current_cell_grid->Rows(), current_cell_grid->Cols(), key);
+    if (move.store) apply_move(*this, move);
+}
+
+void Properties_form::click_grid_cell()
+{
+    if (current_cell_editor == nullptr) return;
+    current_cell_editor->setVisible(true);
+    positiontextbox();
+    enter_grid_cell();
+    current_cell_editor->txtValue()->setFocus();
+}
+
+void Properties_form::set_object_name2(int span)
+{
+    current_cell_editor = msfltext3[span];
+    current_cell_grid = SpanRings[span];
+}
+
+void Properties_form::set_object_name3(int span)
+{
+    if (SpanUserShape[span]->Row() == 1) return;
+    current_cell_editor = msfltext2[span];
+    current_cell_grid = SpanUserShape[span];
+}
+
+void Properties_form::set_object_name5()
+{
+    current_cell_editor = msfltext5;
+    current_cell_grid = Block_char_grid;
+}
+
+// The page wiring of one editor and its grid: the grid's enter-cell and click load the editor,
+// its key-down and key-press move it, leaving it for another control stores its value, and
+// losing the focus hides it.
+void Properties_form::wire_cell_editor(QuilpField* editor, FlexGrid* grid,
+                                       std::function<void()> select)
+{
+    connect(grid, &FlexGrid::EnterCell, this, [this, select] {
+        select();
+        enter_grid_cell();
+    });
+    connect(grid, &FlexGrid::Click, this, [this, select] {
+        select();
+        click_grid_cell();
+    });
+    connect(editor, &QuilpField::KeyDown, this, [this, select](qint16& key_code, qint16&) {
+        select();
+        move_cell_editor_by_arrow(key_code);
+    });
+    connect(editor, &QuilpField::KeyPress, this, [this, select](qint16& key_ascii) {
+        select();
+        move_cell_editor_on_enter(key_ascii);
+    });
+    validator->watch(editor, [this, select, editor] {
+        if (!editor->isHidden()) {
+            select();
+            store_cell_editor_value();
+        }
+        editor->hide();
+        return true;
+    });
+}
+
+}  // namespace tavo

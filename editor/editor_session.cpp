@@ -1,0 +1,35 @@
+// Headless model build and the fill step of the launchers.
+#include "editor/editor_session.h"
+
+#include "analysis/analysis_neighbours.h"
+#include "analysis/project_reader.h"
+#include "analysis/reset.h"
+#include "analysis/session.h"
+
+namespace tavo {
+
+bool build_model_for_editor(AnalysisSession& session, const std::string& folder,
+                            const std::string& stem)
+{
+    session.model_file_location.model_file_folder = folder;
+    session.model_file_location.model_file_stem = stem;
+    try {
+        reset_analysis_state(session);
+        read_project_for_analysis(session);
+        HostServices hosts;
+        DefaultModelSteps steps;
+        steps.build_block_model(session, hosts);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+bool fill_properties_form(Properties_form& form)
+{
+    if (!form.Form_Load()) return false;
+    form.set_up_span_pages();
+    return form.Form_Load();
+}
+
+}  // namespace tavo

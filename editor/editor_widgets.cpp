@@ -1,0 +1,35 @@
+// Control makers of the Properties dialog.
+#include "editor/editor_widgets.h"
+
+#include <QComboBox>
+
+namespace tavo {
+
+quilp::QuilpField* make_field(QWidget* parent, const char* name, double min, double max,
+                              double value)
+{
+    auto* field = new quilp::QuilpField(parent);
+    field->setObjectName(QString::fromLatin1(name));
+    field->setMaxValue(max);
+    field->setMinValue(min);
+    field->setValue(value);
+    return field;
+}
+
+QComboBox* make_list(QWidget* parent, const char* name, const QStringList& entries, int select)
+{
+    auto* list = new QComboBox(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    list->addItems(entries);
+    list->setCurrentIndex(select);
+    return list;
+}
+
+QStringList number_entries(int first, int last)
+{
+    QStringList out;
+    for (int i = first; i <= last; ++i) out << QString::number(i);
+    return out;
+}
+
+}  // namespace tavo

@@ -1,0 +1,68 @@
+// FlexGrid: the editor's text grid over QTableWidget. Every cell holds text; the first
+// FixedRows rows and FixedCols columns are headings (grey, not selectable). The current cell is
+// Row/Col, and EnterCell is raised on every change of it, also when code changes it.
+#pragma once
+
+#include <QColor>
+#include <QTableWidget>
+#include <string>
+
+namespace tavo {
+
+class FlexGrid : public QTableWidget {
+    Q_OBJECT
+
+public:
+    explicit FlexGrid(int rows, int cols, int fixed_rows = 1, int fixed_cols = 1,
+                      QWidget* parent = nullptr);
+
+    int Rows() const { return rowCount(); }
+    int Cols() const { return columnCount(); }
+    // New row or column count; the text of the cells that remain is kept, new cells are empty.
+    void setRows(int rows);
+    void setCols(int cols);
+    int FixedRows() const { return fixed_rows_; }
+    int FixedCols() const { return fixed_cols_; }
+
+    // Cell text; "" outside the grid. Writing outside the grid raises ErrorKind::subscript.
+    std::string TextMatrix(int row, int col) const;
+    void setTextMatrix(int row, int col, const std::string& text);
+    QString text(int row, int col) const;
+
+    // Text colour of one cell (black by default).
+    QColor CellForeColor(int row, int col) const;
+    void setCellForeColor(int row, int col, const QColor& colour);
+
+    // The current cell; setting either moves it (within the grid) and raises EnterCell.
+    int Row() const { return row_; }
+    int Col() const { return col_; }
+    void setRow(int row);
+    void setCol(int col);
+    void setCurrent(int row, int col);
+    // Rectangle of a cell in the grid's own coordinates (the viewport's offset added).
+    QRect cellRect(int row, int col) const;
+
+    // Column width in twips, widened to fit the column's present texts.
+    void setColumnWidthTwips(int col, int twips);
+
+signals:
+    void EnterCell();
+    void Click();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QTableWidgetItem* item_at(int row, int col);
+    void style_fixed();
+
+    int fixed_rows_ = 1;
+    int fixed_cols_ = 1;
+    int row_ = 1;
+    int col_ = 1;
+};
+
+// Twips to pixels at 96 dpi (1440 twips per inch).
+inline int twips_to_pixels(int twips) { return twips * 96 / 1440; }
+
+}  // namespace tavo

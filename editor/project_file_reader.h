@@ -1,0 +1,36 @@
+// The project file reader into the editor: fills the Properties dialog's controls and the
+// editor's tables from the working copy, section by section, in the file's order. Its writes
+// fire the dialog's handlers (ring rows, pressure options, load-case page), and later sections
+// find rows that earlier ones built, so it works on the live dialog.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace tavo {
+
+class Properties_form;
+
+// Text of the malformed-file message and its title.
+inline constexpr const char* kEditorInvalidFormatText = "Input file has invalid format";
+inline constexpr const char* kEditorInvalidFormatTitle = "TAVO Error!";
+
+enum class EditorReadOutcome { read, not_a_project, no_file };
+
+// Reads `path` into the dialog. A file whose first item is not "SYSTEMDATA" (any case) is
+// no project: nothing is filled. Raises TavoError (ErrorKind::file, the line in its text) for
+// a malformed file: a missing end marker, a count or index outside the editor's limits, an item
+// that is not a number where one stands, the end of the file inside a section; the dialog is
+// then partly filled, so callers check a file on a scratch dialog first
+// (check_project_file_for_editor).
+EditorReadOutcome read_project_file(Properties_form& form, const std::filesystem::path& path);
+
+// Reads the working copy of form's context into a scratch dialog with copies of its tables;
+// empty when the file would read, else the failure's text. Nothing of `form` changes.
+std::string check_project_file_for_editor(const Properties_form& form,
+                                          const std::filesystem::path& path);
+
+// The working copy: folder & stem & ".tvx".
+std::filesystem::path working_copy_path(const std::string& folder, const std::string& stem);
+
+}  // namespace tavo

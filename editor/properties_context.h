@@ -1,0 +1,55 @@
+// What the Properties dialog reaches outside itself: the working copy, the block model built
+// from the saved project, the editor's tables, message boxes and the main window.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/host.h"
+#include "project/editor_tables.h"
+
+namespace tavo {
+
+struct AnalysisSession;
+
+// The main window as the dialog's OK and Cancel and the reader use it.
+class PropertiesHost {
+public:
+    virtual ~PropertiesHost() = default;
+    virtual void set_dirty_flag(std::int16_t value) = 0;
+    // Clears the drawing and the status bar text.
+    virtual void clear_picture_and_status() = 0;
+    virtual void VisProps() = 0;   // model loaded
+    virtual void VisProps2() = 0;  // no model
+    // Rebuilds the model from the working copy (1: from the editor's OK).
+    virtual void initialise_parameters(std::int16_t copy_flag) = 0;
+    // Upper limit of the main window's load-case selector.
+    virtual void set_load_case_maximum(std::int16_t maximum) = 0;
+};
+
+// A host that does nothing: the test tool and the headless tests use it.
+class NullPropertiesHost final : public PropertiesHost {
+public:
+    void set_dirty_flag(std::int16_t value) override { dirty = value; }
+    void clear_picture_and_status() override {}
+    void VisProps() override {}
+    void VisProps2() override {}
+    void initialise_parameters(std::int16_t) override { ++rebuilds; }
+    void set_load_case_maximum(std::int16_t maximum) override { load_case_maximum = maximum; }
+    std::int16_t dirty = 0;
+    int rebuilds = 0;
+    std::int16_t load_case_maximum = 0;
+};
+
+struct PropertiesContext {
+    std::string model_file_folder;  // ends with "/"
+    std::string model_file_stem;    // the working copy is folder & stem & ".tvx"
+    // The block model of the saved project (block grids); null gives empty grids.
+    const AnalysisSession* model = nullptr;
+    EditorTables* tables = nullptr;     // required
+    MessageHost* messages = nullptr;    // null: no message boxes
+    PropertiesHost* host = nullptr;     // null: nothing outside the dialog changes
+};
+
+}  // namespace tavo

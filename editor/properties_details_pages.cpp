@@ -1,0 +1,82 @@
+// Project details tab set: bridge and client details, the comment and the revision history;
+// and the analysis options set with the gross-displacement box.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "editor/editor_widgets.h"
+#include "editor/properties_form.h"
+
+namespace tavo {
+namespace {
+
+constexpr const char* kDetailCaptions[10] = {
+    "Bridge Name", "ELR", "Bridge Number", "Mileage", "Stations at or between",
+    "Name of current user", "Organisation", "Bridge type", "Client name", "Address"};
+
+}  // namespace
+
+void Properties_form::build_details_pages()
+{
+    Comments_tab->setTabs(3);
+    Comments_tab->setTabCaption(0, "Bridge details");
+    Comments_tab->setTabCaption(1, "Client details");
+    Comments_tab->setTabCaption(2, "Revisions");
+    for (int k = 0; k < 10; ++k) {
+        Detail_text_box[k] = new QLineEdit(this);
+        Detail_text_box[k]->setObjectName(QStringLiteral("Detail_text_box_%1").arg(k));
+    }
+    auto* bridge = new QFormLayout(Comments_tab->page(0));
+    for (int k : {0, 1, 2, 3, 4, 7}) {
+        Detail_text_box[k]->setParent(Comments_tab->page(0));
+        bridge->addRow(QString::fromLatin1(kDetailCaptions[k]), Detail_text_box[k]);
+    }
+    CommentRTB = new CommentBox(Comments_tab->page(0));
+    CommentRTB->setObjectName(QStringLiteral("CommentRTB"));
+    bridge->addRow(QStringLiteral("Comments:"), CommentRTB);
+
+    auto* client = new QFormLayout(Comments_tab->page(1));
+    for (int k : {8, 9}) {
+        Detail_text_box[k]->setParent(Comments_tab->page(1));
+        client->addRow(QString::fromLatin1(kDetailCaptions[k]), Detail_text_box[k]);
+    }
+
+    auto* revisions = new QFormLayout(Comments_tab->page(2));
+    for (int k : {5, 6}) {
+        Detail_text_box[k]->setParent(Comments_tab->page(2));
+        revisions->addRow(QString::fromLatin1(kDetailCaptions[k]), Detail_text_box[k]);
+    }
+    RevisionsGrid = new FlexGrid(11, 4, 1, 0, Comments_tab->page(2));
+    RevisionsGrid->setObjectName(QStringLiteral("RevisionsGrid"));
+    revisions->addRow(QStringLiteral("Revision history:"), RevisionsGrid);
+    Comparison = make_list(Comments_tab->page(2), "Comparison",
+                           {QStringLiteral("Selected with Revision 1"),
+                            QStringLiteral("Current with Selected")});
+    Comparison->setEnabled(false);
+    revisions->addRow(QStringLiteral("Compare:"), Comparison);
+    auto* buttons = new QHBoxLayout();
+    Rev_changes_but = new QPushButton(QStringLiteral("View Changes"), Comments_tab->page(2));
+    Rev_changes_but->setObjectName(QStringLiteral("Rev_changes_but"));
+    Rev_changes_but->setEnabled(false);
+    Revert_button = new QPushButton(QStringLiteral("Revert To"), Comments_tab->page(2));
+    Revert_button->setObjectName(QStringLiteral("Revert_button"));
+    Revert_button->setEnabled(false);
+    buttons->addWidget(Rev_changes_but);
+    buttons->addWidget(Revert_button);
+    revisions->addRow(buttons);
+
+    Analysis_options->setTabs(1);
+    Analysis_options->setTabCaption(0, "Options");
+    auto* options = new QVBoxLayout(Analysis_options->page(0));
+    Gross_disp_check = new QCheckBox(QStringLiteral("Gross displacement analysis"),
+                                     Analysis_options->page(0));
+    Gross_disp_check->setObjectName(QStringLiteral("Gross_disp_check"));
+    options->addWidget(Gross_disp_check);
+    options->addStretch(1);
+}
+
+}  // namespace tavo

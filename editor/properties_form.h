@@ -1,0 +1,258 @@
+// Properties_form: the dialog in which the engineer edits a project. While it is open its
+// controls hold the project's values; Form_Load fills them from the working copy, OK writes
+// them back (project_file_writer.h) and has the main window rebuild its model, Cancel drops
+// them. Six tab sets share one place; a launcher shows one of them. The controls are public
+// members under their form names; control arrays are std::arrays indexed as the editor
+// numbers them (spans 1..6, supports 0..7 with the right abutment at span count + 1).
+// Pages are built in their own files: properties_geometry_pages.cpp,
+// properties_materials_pages.cpp, properties_loading_pages.cpp,
+// properties_advanced_pages.cpp, properties_details_pages.cpp.
+#pragma once
+
+#include <QDialog>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "controls/numeric_field/quilp_field.h"
+#include "editor/comment_box.h"
+#include "editor/flex_grid.h"
+#include "editor/properties_context.h"
+#include "editor/tab_set.h"
+#include "editor/validating_field.h"
+#include "project/limits.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+
+namespace tavo {
+
+using quilp::QuilpField;
+
+inline constexpr int kSpanSlots = kEditorMaxSpans + 1;         // spans 1..6
+inline constexpr int kSupportSlots = kEditorMaxSpans + 2;      // supports 0..7
+inline constexpr const char* kUserDefinedShape = "User defined";
+inline constexpr const char* kSegmentalShape = "Segmental";
+
+// Caption parts that decide the steps of OK.
+inline constexpr const char* kAdvancedCaption = "Advanced Properties";
+inline constexpr const char* kLoadingCasesCaptionEnd = "Loading Cases";
+inline constexpr const char* kProjectDetailsCaptionEnd = "Project Details";
+
+class Properties_form : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit Properties_form(PropertiesContext context, QWidget* parent = nullptr);
+    ~Properties_form() override;
+
+    PropertiesContext& context() { return context_; }
+    const PropertiesContext& context() const { return context_; }
+    EditorTables& tables() { return *context_.tables; }
+
+    // ---- tab sets (design: Materials_tab hidden, the others visible)
+    TabSet* Geometry_tab = nullptr;
+    TabSet* Materials_tab = nullptr;
+    TabSet* loading_cases_tab = nullptr;
+    TabSet* Advanced_tab = nullptr;
+    TabSet* Comments_tab = nullptr;
+    TabSet* Analysis_options = nullptr;
+
+    // ---- geometry: global page
+    QComboBox* GlSpans = nullptr;          // "1".."6"
+    QuilpField* GlBridgeWidth = nullptr;   // mm, 0..100000, 4000
+    QuilpField* GlSpandWidth = nullptr;    // mm, 0..50000, hidden
+    QuilpField* backfill_depth = nullptr;  // mm, 0..50000, hidden
+    QCheckBox* GlEndblock1 = nullptr;      // "Abut 1: Left Hand Side"
+    QCheckBox* GlEndblock2 = nullptr;      // "Abut 2: Right Hand Side"
+    QGroupBox* Frame1 = nullptr;           // "End abutment blocks*"
+    QGroupBox* Frame6 = nullptr;           // "Spandrel zone details"
+    QPlainTextEdit* Spandrel_type_text = nullptr;
+    std::string spandrel_type_text_value;  // the summary as stored, lines ending CR LF
+    QPushButton* Modify_spandrel_button = nullptr;  // "Change..."
+
+    // ---- geometry: span frames (index 1..6) and support frames (index 0..7), one widget each
+    // in geometry_frames; a frame out of view is hidden.
+    QStackedWidget* geometry_frames = nullptr;
+    std::array<QWidget*, kSpanSlots> SpanDetails{};
+    std::array<QComboBox*, kSpanSlots> SpanShape{};     // "Segmental", "User defined"
+    std::array<QuilpField*, kSpanSlots> Spanspan{};     // mm, 1..100000, 5000
+    std::array<QuilpField*, kSpanSlots> SpanRise{};     // mm, 1..50000, 1250
+    std::array<QComboBox*, kSpanSlots> SpanNpoints{};   // "3".."20"
+    std::array<FlexGrid*, kSpanSlots> SpanUserShape{};  // row j = point: x, y (mm)
+    std::array<QuilpField*, kSpanSlots> msfltext2{};    // points cell editor
+    std::array<QComboBox*, kSpanSlots> SpanNrings{};    // "1".."6"
+    std::array<FlexGrid*, kSpanSlots> SpanRings{};      // row j = ring: blocks, thickness (mm)
+    std::array<QuilpField*, kSpanSlots> msfltext3{};    // rings cell editor
+    std::array<QGroupBox*, kSpanSlots> Frame5{};        // "Abutment angles"
+    std::array<QCheckBox*, kSpanSlots> angabutcheck1{};  // "Auto calculate"
+    std::array<QuilpField*, kSpanSlots> abutangtext1{};  // rad, -1.57..1000
+    std::array<QuilpField*, kSpanSlots> abutangtext2{};
+    std::array<QWidget*, kSupportSlots> PierDetails{};
+    std::array<QuilpField*, kSupportSlots> Pier_height{};        // mm, 0..50000, 1000
+    std::array<QuilpField*, kSupportSlots> Pier_thick_top{};     // mm, 0..50000, 1000
+    std::array<QuilpField*, kSupportSlots> Pier_thick_base{};    // mm, 0..50000, 1000
+    std::array<QuilpField*, kSupportSlots> Pier_no_of_blocks{};  // 0..100, 10
+
+    // ---- materials
+    QuilpField* Mas_unitwt = nullptr;   // kN/m3, 0..100, 20
+    QuilpField* Fric_rad = nullptr;     // 0..1, 0.6
+    QuilpField* Fric_tan = nullptr;     // 0..1, 0.6
+    QRadioButton* Infinite_crushing_strength = nullptr;  // "Infinite"
+    QRadioButton* Finite_crushing_strength = nullptr;    // "User specified:"
+    QLabel* masonry_crush_label = nullptr;
+    QuilpField* crushing_strength = nullptr;  // N/mm2, 0.1..1000, 10
+    QPushButton* Advanced_masonry_button = nullptr;  // "Advanced options"
+    QuilpField* fill_unitwt = nullptr;        // kN/m3, 0..100, 18
+    QuilpField* fill_barrel_fric = nullptr;   // rad, 0..1.57, 1
+    QRadioButton* uniform_dispersion_option = nullptr;     // "Uniform"
+    QRadioButton* boussinesq_dispersion_option = nullptr;  // "Boussinesq"
+    QuilpField* Fill_dispangle = nullptr;     // rad, 0..1, 0.7
+    QRadioButton* no_pressure_option = nullptr;           // "None"
+    QRadioButton* Uniform_pressure_option = nullptr;      // "Uniform:"
+    QRadioButton* Hydrostatic_pressure_option = nullptr;  // "Classical:"
+    QLabel* soil_pressure_label = nullptr;
+    QuilpField* soil_pressure = nullptr;  // kN/m2, 0..200, 0
+    QLabel* soil_kp_label = nullptr;
+    QuilpField* Soil_kp = nullptr;        // 0..1000, 0
+    QCheckBox* manual_pressure_check = nullptr;
+    FlexGrid* Backfill_Grid = nullptr;    // row 1 LHS .. n + 1 RHS: "Yes" / "No"
+
+    // ---- loading cases
+    QWidget* load_case_details = nullptr;
+    QComboBox* no_of_vehicles = nullptr;    // "1".."6"
+    FlexGrid* Load_Vehicle_grid = nullptr;  // row s: vehicle name, position (mm)
+    QComboBox* Vehicle_combo = nullptr;     // hidden
+    QuilpField* msfltext_veh = nullptr;     // mm, -1000000..1000000, hidden
+    QPushButton* View_vehicle_lib = nullptr;  // "Vehicle Library"
+    QPushButton* Add_loadcase = nullptr;      // "Add Load Case(s)"
+    QPushButton* Delete_loadcase = nullptr;   // "Delete Load Case"
+
+    // ---- advanced
+    FlexGrid* Block_char_grid = nullptr;  // label, ring, block, w, pv, ph
+    FlexGrid* Block_con_grid = nullptr;   // label, ring, block, 1, 2, 3, R
+    QuilpField* msfltext5 = nullptr;      // -100000..100000, cell editor of Block_char_grid
+    QPushButton* reset1 = nullptr;        // "Reset "
+
+    // ---- project details
+    std::array<QLineEdit*, 10> Detail_text_box{};
+    CommentBox* CommentRTB = nullptr;
+    FlexGrid* RevisionsGrid = nullptr;
+    QComboBox* Comparison = nullptr;
+    QPushButton* Revert_button = nullptr;    // "Revert To"
+    QPushButton* Rev_changes_but = nullptr;  // "View Changes"
+
+    // ---- analysis options
+    QCheckBox* Gross_disp_check = nullptr;
+
+    // ---- foot buttons
+    QPushButton* Save_and_exit_button = nullptr;  // "OK"
+    QPushButton* quit_button = nullptr;           // "Cancel"
+    QPushButton* Back_button = nullptr;           // "< Back"
+    QPushButton* Forward_button = nullptr;        // "Next >"
+
+    FieldValidator* validator = nullptr;
+
+    // ---- form-level variables shared by the editor's pages
+    std::int16_t pending_change_kind = 0;
+    std::int16_t advanced_check_outcome = 1;
+    std::int16_t last_answer = 0;
+    std::int16_t validation_failed = 0;
+    std::int16_t check_span = 0;
+    std::int16_t check_point = 0;
+    std::int16_t current_span = 0;
+    std::int16_t unbuildable_span = 0;
+    std::int16_t wizard_running = 0;
+    std::array<std::int16_t, 8> support_first_row{1, 0, 0, 0, 0, 0, 0, 0};
+    QuilpField* current_cell_editor = nullptr;
+    FlexGrid* current_cell_grid = nullptr;
+    // Records of the last read that matched no block row ("GLUE_BLOCK_DETAILS 2,1,99").
+    std::vector<std::string> unmatched_records;
+    // The failure of the last write or read, empty after success.
+    std::string last_write_failure;
+    std::string last_read_failure;
+    // True once OK or Cancel has closed the dialog.
+    bool closed = false;
+
+    // Steps of OK that later pages fill; each answers "go ahead" until then.
+    // Pending-change check: returns the warning's outcome (3 = the user cancelled).
+    std::function<std::int16_t(Properties_form&)> check_pending_changes;
+    // Stores the shown load case's page; returns 999 when a name or position is missing.
+    std::function<std::int16_t(Properties_form&, std::int16_t load_case)> store_load_case_grid;
+    // Geometry validation; sets validation_failed to 1 on a failure.
+    std::function<void(Properties_form&)> validate_geometry;
+    // Fills the revisions grid from the revision archive (project details launcher).
+    std::function<void(Properties_form&)> list_revisions;
+    // Shows that a user-defined span could not be built from its points.
+    std::function<void(Properties_form&, std::int16_t span)> show_unbuildable_span;
+
+    // Fills every control from the working copy. False (with the message shown) when the file
+    // is malformed; the dialog and the tables are then as they were.
+    bool Form_Load();
+    void Save_and_exit_button_Click();  // OK
+    void quit_button_Click();           // Cancel
+    void hide_geometry_frames();
+    // OK's step before writing: both angles of every "Auto calculate" span become 998.
+    void store_automatic_angle_marks();
+
+    // Handlers the reader runs.
+    void Uniform_pressure_option_Click();
+    void no_pressure_option_Click();
+    void Hydrostatic_pressure_option_Click();
+    void fill_load_case_grid(std::int16_t load_case);
+    void no_of_vehicles_Click();
+    void SpanNrings_Click(int span);
+    void SpanNpoints_Click(int span);
+    void angabutcheck1_Click(int span);
+    void Geometry_tab_Click(int previous_tab);
+    void loading_cases_tab_Click(int previous_tab);
+
+    // Span pages and block grids.
+    void set_up_span_pages();
+    void build_block_grids();
+
+    // In-grid cell editor on the current pair (cell_editor.cpp).
+    void positiontextbox();
+    void enter_grid_cell();
+    void store_cell_editor_value();
+    void move_cell_editor_by_arrow(std::int16_t& key_code);
+    void move_cell_editor_on_enter(std::int16_t& key_ascii);
+    void click_grid_cell();
+    void set_object_name2(int span);
+    void set_object_name3(int span);
+    void set_object_name5();
+
+    // Number of spans as the dialog shows it (GlSpans index + 1; 0 without a selection).
+    int span_count() const;
+
+    // Cancel, Esc and the close box: the tables go back to their state after the last load.
+    void reject() override;
+
+private:
+    void build_geometry_pages();
+    void build_span_frame(int span);
+    void build_pier_frame(int support);
+    void build_materials_pages();
+    void build_loading_pages();
+    void build_advanced_pages();
+    void build_details_pages();
+    void build_foot_buttons();
+    void wire_cell_editor(QuilpField* editor, FlexGrid* grid, std::function<void()> select);
+
+    PropertiesContext context_;
+    EditorTables opened_tables_;  // the tables as the last Form_Load left them
+};
+
+// Text of a number in the user's notation, trimmed, as the editor shows numbers in grids.
+std::string editor_number_text(double value);
+
+}  // namespace tavo

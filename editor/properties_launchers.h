@@ -1,0 +1,33 @@
+// How each command of the Properties menu sets the dialog up around its fill step: caption,
+// the one tab set shown, its pages, the Reset button; the three arrange steps the wizard also
+// uses; the new-bridge wizard's start; and the toolbar's key dispatch.
+#pragma once
+
+#include <string_view>
+
+namespace tavo {
+
+class Properties_form;
+
+enum class PropertiesLauncher { geometry, materials, loading, block_properties, constraints, comments };
+
+// Caption, tab sets and pages of `launcher`, with the fill step (Form_Load, span pages,
+// Form_Load) in its place. False when the working copy was refused (its message shown): the
+// dialog is then not to be shown.
+bool prepare_properties_launch(Properties_form& form, PropertiesLauncher launcher);
+
+// The wizard's first step: caption, geometry tab set, one Form_Load, Back and Next shown, OK
+// captioned "Finish", the second geometry and materials pages disabled; wizard_running 1.
+bool prepare_new_bridge_wizard(Properties_form& form);
+// The dialog back to its normal buttons and pages after the wizard; wizard_running 0.
+void restore_after_wizard(Properties_form& form);
+
+void arrange_geometry_tab(Properties_form& form);
+void arrange_materials_tab(Properties_form& form);
+void arrange_loading_cases_tab(Properties_form& form);
+
+// Commands of the toolbar's keys, compared exactly and with letter case.
+enum class ToolbarCommand { none, open, save, geometry, materials, loading, analyse, zoom_in, zoom_out };
+ToolbarCommand toolbar_command(std::string_view key);
+
+}  // namespace tavo

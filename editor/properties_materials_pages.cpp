@@ -1,0 +1,166 @@
+// Materials tab set: masonry and backfill pages, and the horizontal-pressure option handlers.
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "editor/editor_widgets.h"
+#include "editor/properties_form.h"
+
+namespace tavo {
+namespace {
+
+QRadioButton* option(QWidget* parent, const char* name, const char* caption, QButtonGroup* group)
+{
+    auto* button = new QRadioButton(QString::fromUtf8(caption), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    group->addButton(button);
+    return button;
+}
+
+}  // namespace
+
+void Properties_form::build_materials_pages()
+{
+    Materials_tab->setTabs(2);
+    Materials_tab->setTabCaption(0, "Masonry");
+    Materials_tab->setTabCaption(1, "Backfill");
+
+    QWidget* masonry = Materials_tab->page(0);
+    auto* m = new QFormLayout(masonry);
+    Mas_unitwt = make_field(masonry, "Mas_unitwt", 0, 100, 20);
+    m->addRow(QStringLiteral("Unit weight (kN/m3)"), Mas_unitwt);
+    Fric_rad = make_field(masonry, "Fric_rad", 0, 1, 0.6);
+    m->addRow(QStringLiteral("Coefficient of friction (radial)"), Fric_rad);
+    Fric_tan = make_field(masonry, "Fric_tan", 0, 1, 0.6);
+    m->addRow(QStringLiteral("Coefficient of friction (tangential)"), Fric_tan);
+    auto* crushing = new QGroupBox(QStringLiteral("Crushing strength"), masonry);
+    auto* c = new QFormLayout(crushing);
+    auto* strength_group = new QButtonGroup(crushing);
+    Infinite_crushing_strength = option(crushing, "Infinite_crushing_strength", "Infinite",
+                                        strength_group);
+    Finite_crushing_strength = option(crushing, "Finite_crushing_strength", "User specified:",
+                                      strength_group);
+    Infinite_crushing_strength->setChecked(true);
+    c->addRow(Infinite_crushing_strength);
+    c->addRow(Finite_crushing_strength);
+    masonry_crush_label = new QLabel(QStringLiteral("Crushing strength (N/mm²)"), crushing);
+    masonry_crush_label->setEnabled(false);
+    crushing_strength = make_field(crushing, "crushing_strength", 0.1, 1000, 10);
+    crushing_strength->setToolTip(QStringLiteral("Must be greater than 0.1"));
+    crushing_strength->setFieldEnabled(false);
+    c->addRow(masonry_crush_label, crushing_strength);
+    Advanced_masonry_button = new QPushButton(QStringLiteral("Advanced options"), crushing);
+    Advanced_masonry_button->setObjectName(QStringLiteral("Advanced_masonry_button"));
+    Advanced_masonry_button->setEnabled(false);
+    c->addRow(Advanced_masonry_button);
+    m->addRow(crushing);
+    connect(Finite_crushing_strength, &QRadioButton::toggled, this, [this](bool finite) {
+        masonry_crush_label->setEnabled(finite);
+        Advanced_masonry_button->setEnabled(finite);
+        crushing_strength->setFieldEnabled(finite);
+    });
+
+    QWidget* backfill = Materials_tab->page(1);
+    auto* b = new QFormLayout(backfill);
+    fill_unitwt = make_field(backfill, "fill_unitwt", 0, 100, 18);
+    b->addRow(QStringLiteral("Unit weight (kN/m3)"), fill_unitwt);
+    fill_barrel_fric = make_field(backfill, "fill_barrel_fric", 0, 1.57, 1);
+    b->addRow(QStringLiteral("Limiting fill/barrel angle of friction (rads)"), fill_barrel_fric);
+    auto* dispersion = new QGroupBox(QStringLiteral("Load dispersion"), backfill);
+    auto* d = new QFormLayout(dispersion);
+    auto* dispersion_group = new QButtonGroup(dispersion);
+    uniform_dispersion_option = option(dispersion, "uniform_dispersion_option", "Uniform",
+                                       dispersion_group);
+    boussinesq_dispersion_option = option(dispersion, "boussinesq_dispersion_option",
+                                          "Boussinesq", dispersion_group);
+    uniform_dispersion_option->setChecked(true);
+    d->addRow(uniform_dispersion_option);
+    d->addRow(boussinesq_dispersion_option);
+    Fill_dispangle = make_field(dispersion, "Fill_dispangle", 0, 1, 0.7);
+    d->addRow(QStringLiteral("Limiting angle (rads)"), Fill_dispangle);
+    b->addRow(dispersion);
+
+    auto* pressure = new QGroupBox(QStringLiteral("Horizontal pressure type"), backfill);
+    pressure->setObjectName(QStringLiteral("Backfill_frame"));
+    auto* p = new QFormLayout(pressure);
+    auto* pressure_group = new QButtonGroup(pressure);
+    no_pressure_option = option(pressure, "no_pressure_option", "None", pressure_group);
+    Uniform_pressure_option = option(pressure, "Uniform_pressure_option", "Uniform:",
+                                     pressure_group);
+    Hydrostatic_pressure_option = option(pressure, "Hydrostatic_pressure_option", "Classical:",
+                                         pressure_group);
+    no_pressure_option->setChecked(true);
+    p->addRow(no_pressure_option);
+    p->addRow(Uniform_pressure_option);
+    p->addRow(Hydrostatic_pressure_option);
+    soil_pressure_label = new QLabel(QStringLiteral("Magnitude (kN/m2)"), pressure);
+    soil_pressure = make_field(pressure, "soil_pressure", 0, 200, 0);
+    p->addRow(soil_pressure_label, soil_pressure);
+    soil_kp_label = new QLabel(QStringLiteral("Earth pressure coefficient"), pressure);
+    Soil_kp = make_field(pressure, "Soil_kp", 0, 1000, 0);
+    p->addRow(soil_kp_label, Soil_kp);
+    manual_pressure_check = new QCheckBox(
+        QStringLiteral("Automatic identification of 'passive' pressure zones ?"), pressure);
+    manual_pressure_check->setObjectName(QStringLiteral("manual_pressure_check"));
+    manual_pressure_check->setChecked(true);
+    p->addRow(manual_pressure_check);
+    Backfill_Grid = new FlexGrid(3, 2, 1, 1, pressure);
+    Backfill_Grid->setObjectName(QStringLiteral("Backfill_Grid"));
+    Backfill_Grid->setTextMatrix(0, 0, "Position          ");
+    Backfill_Grid->setTextMatrix(0, 1, "Present?");
+    p->addRow(Backfill_Grid);
+    b->addRow(pressure);
+    no_pressure_option_Click();
+
+    connect(no_pressure_option, &QRadioButton::clicked, this, [this] { no_pressure_option_Click(); });
+    connect(Uniform_pressure_option, &QRadioButton::clicked, this,
+            [this] { Uniform_pressure_option_Click(); });
+    connect(Hydrostatic_pressure_option, &QRadioButton::clicked, this,
+            [this] { Hydrostatic_pressure_option_Click(); });
+}
+
+// The three horizontal-pressure options: which of magnitude, Kp, the passive-zone box and the
+// support grid take input.
+void Properties_form::no_pressure_option_Click()
+{
+    no_pressure_option->setChecked(true);
+    soil_pressure->setValue(0);
+    soil_pressure->setFieldEnabled(false);
+    soil_pressure_label->setEnabled(false);
+    Soil_kp->setValue(0);
+    Soil_kp->setFieldEnabled(false);
+    soil_kp_label->setEnabled(false);
+    manual_pressure_check->setEnabled(false);
+    Backfill_Grid->setEnabled(false);
+}
+
+void Properties_form::Uniform_pressure_option_Click()
+{
+    Uniform_pressure_option->setChecked(true);
+    soil_pressure->setFieldEnabled(true);
+    soil_pressure_label->setEnabled(true);
+    Soil_kp->setValue(0);
+    Soil_kp->setFieldEnabled(false);
+    soil_kp_label->setEnabled(false);
+    manual_pressure_check->setEnabled(true);
+    if (!manual_pressure_check->isChecked()) Backfill_Grid->setEnabled(true);
+}
+
+void Properties_form::Hydrostatic_pressure_option_Click()
+{
+    Hydrostatic_pressure_option->setChecked(true);
+    soil_pressure->setValue(0);
+    soil_pressure->setFieldEnabled(false);
+    soil_pressure_label->setEnabled(false);
+    Soil_kp->setFieldEnabled(true);
+    soil_kp_label->setEnabled(true);
+    manual_pressure_check->setEnabled(true);
+    if (!manual_pressure_check->isChecked()) Backfill_Grid->setEnabled(true);
+}
+
+}  // namespace tavo

@@ -1,0 +1,44 @@
+// FieldValidator: runs a control's check when the focus is about to move from it to another
+// control of the same dialog, and puts the focus back when the check refuses. Moving to an
+// exempt control (Cancel) or leaving the dialog (close box, a message box) runs no check, so a
+// refused field never traps the user.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace tavo {
+
+class FieldValidator : public QObject {
+    Q_OBJECT
+
+public:
+    // check returns true to let the focus go.
+    using Check = std::function<bool()>;
+
+    explicit FieldValidator(QWidget* dialog);
+
+    void watch(QWidget* control, Check check);
+    void exempt(QWidget* control);
+    // Runs the check of `from` for a move of the focus to `to`, as a focus change does; true
+    // when the focus may stay at `to`. Exposed for tests and for code that moves the focus.
+    bool focus_moving(QWidget* from, QWidget* to);
+
+private:
+    struct Watched {
+        QPointer<QWidget> control;
+        Check check;
+    };
+    static bool inside(const QWidget* widget, const QWidget* container);
+
+    QPointer<QWidget> dialog_;
+    std::vector<Watched> watched_;
+    std::vector<QPointer<QWidget>> exempt_;
+    bool checking_ = false;
+};
+
+}  // namespace tavo

@@ -1,0 +1,219 @@
+#include "external_solvers/standin_lp.h"
+
+#include <ClpSimplex.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace tavo::standin {
+
+namespace {
+
+enum class Section { none, rows, columns, rhs, done };
+
+constexpr double kAbsoluteToleranceShare = 1E-3;
+
+double parse_value(const std::string& text, long line)
+{
+    try {
+        std::size_t used = 0;
+        const double v = std::stod(text, &used);
+        if (used == text.size()) return v;
+    } catch (const std::exception&) {
+    }
+    throw std::runtime_error("line " + std::to_string(line) + ": not a number: " + text);
+}
+
+}  // namespace
+
+MpsProgramme read_mps(std::istream& in)
+{
+    MpsProgramme p;
+    std::unordered_map<std::string, int> rows;     // constraint rows
+    std::unordered_map<std::string, int> columns;
+    Section section = Section::none;
+    long number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '*') continue;
+        std::istringstream fields(line);
+        std::vector<std::string> f;
+        for (std::string w; fields >> w;) f.push_back(w);
+        if (f.empty()) continue;
+        const bool header = line[0] != ' ';
+        if (header) {
+            if (f[0] == "NAME") {
+                p.name = f.size() > 1 ? f[1] : "";
+            } else if (f[0] == "ROWS") {
+                section = Section::rows;
+            } else if (f[0] == "COLUMNS") {
+                section = Section::columns;
+            } else if (f[0] == "RHS") {
+                section = Section::rhs;
+            } else if (f[0] == "ENDATA") {
+                section = Section::done;
+                break;
+            } else {
+                throw std::runtime_error("line " + std::to_string(number) + ": unknown section " +
+                                         f[0]);
+            }
+            continue;
+        }
+        if (section == Section::rows) {
+            if (f.size() != 2) throw std::runtime_error("line " + std::to_string(number));
+            if (f[0] == "N") {
+                p.objective_row = f[1];
+            } else if (f[0] == "L" || f[0] == "E" || f[0] == "G") {
+                rows[f[1]] = static_cast<int>(p.row_names.size());
+                p.row_names.push_back(f[1]);
+                p.row_types.push_back(f[0][0]);
+            } else {
+                throw std::runtime_error("line " + std::to_string(number) + ": row type " + f[0]);
+            }
+        } else if (section == Section::columns || section == Section::rhs) {
+            if (f.size() != 3 && f.size() != 5) {
+                throw std::runtime_error("line " + std::to_string(number) + ": entry expected");
+            }
+            for (std::size_t i = 1; i + 1 < f.size(); i += 2) {
+                const double value = parse_value(f[i + 1], number);
+                const bool objective = f[i] == p.objective_row;
+                const auto row = rows.find(f[i]);
+                if (!objective && row == rows.end()) {
+                    throw std::runtime_error("line " + std::to_string(number) + ": unknown row " +
+                                             f[i]);
+                }
+                if (section == Section::rhs) {
+                    auto set = p.rhs_sets.find(f[0]);
+                    if (set == p.rhs_sets.end()) {
+                        p.rhs_names.push_back(f[0]);
+                        set = p.rhs_sets.emplace(f[0], std::vector<double>(p.row_names.size()))
+                                  .first;
+                    }
+                    if (!objective) set->second[static_cast<std::size_t>(row->second)] = value;
+                    continue;
+                }
+                auto column = columns.find(f[0]);
+                if (column == columns.end()) {
+                    column = columns.emplace(f[0], static_cast<int>(p.column_names.size())).first;
+                    p.column_names.push_back(f[0]);
+                    p.columns.emplace_back();
+                    p.objective.push_back(0.0);
+                }
+                const auto c = static_cast<std::size_t>(column->second);
+                if (objective) {
+                    p.objective[c] = value;
+                } else {
+                    p.columns[c].emplace_back(row->second, value);
+                }
+            }
+        } else {
+            throw std::runtime_error("line " + std::to_string(number) + ": outside a section");
+        }
+    }
+    if (section != Section::done) throw std::runtime_error("no ENDATA line");
+    return p;
+}
+
+LpResult solve(const MpsProgramme& p, const std::string& rhs_set, const Tolerances& tolerances)
+{
+    const auto set = p.rhs_sets.find(rhs_set);
+    if (set == p.rhs_sets.end()) throw std::runtime_error("no RHS set " + rhs_set);
+    const std::vector<double>& rhs = set->second;
+    const int m = static_cast<int>(p.row_names.size());
+    const int n = static_cast<int>(p.column_names.size());
+
+    LpResult result;
+    std::vector<bool> row_used(static_cast<std::size_t>(m), false);
+    std::vector<CoinBigIndex> starts{0};
+    std::vector<int> indices;
+    std::vector<double> values;
+    for (const auto& column : p.columns) {
+        for (const auto& [row, value] : column) {
+            indices.push_back(row);
+            values.push_back(value);
+            row_used[static_cast<std::size_t>(row)] = true;
+        }
+        starts.push_back(static_cast<CoinBigIndex>(indices.size()));
+    }
+    for (int r = 0; r < m; ++r) {
+        if (p.row_types[static_cast<std::size_t>(r)] == 'G' &&
+            !row_used[static_cast<std::size_t>(r)] && rhs[static_cast<std::size_t>(r)] > 0.0) {
+            result.outcome = Outcome::no_load;
+            return result;
+        }
+    }
+
+    std::vector<double> row_lower(static_cast<std::size_t>(m));
+    std::vector<double> row_upper(static_cast<std::size_t>(m));
+    for (int r = 0; r < m; ++r) {
+        const auto i = static_cast<std::size_t>(r);
+        const double b = rhs[i];
+        switch (p.row_types[i]) {
+            case 'L': row_lower[i] = -COIN_DBL_MAX; row_upper[i] = b; break;
+            case 'G': row_lower[i] = b; row_upper[i] = COIN_DBL_MAX; break;
+            default: row_lower[i] = b; row_upper[i] = b; break;
+        }
+    }
+    std::vector<double> column_lower(static_cast<std::size_t>(n), 0.0);
+    std::vector<double> column_upper(static_cast<std::size_t>(n), COIN_DBL_MAX);
+
+    ClpSimplex model;
+    model.setLogLevel(0);
+    model.loadProblem(n, m, starts.data(), indices.data(), values.data(), column_lower.data(),
+                      column_upper.data(), p.objective.data(), row_lower.data(), row_upper.data());
+    // The tolerances given are relative, as the solvers stood in for measure them; CLP's are
+    // absolute per row. A load-case row rescaled together with the other cases' right-hand
+    // sides (-100000 against its own 1000) holds only .09, so an absolute 1E-06 would move the
+    // load factor by about 1E-05 of itself: CLP is asked for a thousandth of each.
+    model.setPrimalTolerance(tolerances.primal * kAbsoluteToleranceShare);
+    model.setDualTolerance(std::min(tolerances.dual, tolerances.optimality) *
+                           kAbsoluteToleranceShare);
+    model.setOptimizationDirection(1.0);
+    model.initialSolve();
+
+    if (model.isProvenOptimal()) {
+        result.outcome = Outcome::optimal;
+    } else if (model.isProvenDualInfeasible()) {
+        result.outcome = Outcome::unbounded;
+        return result;
+    } else {
+        result.outcome = Outcome::infeasible;
+        return result;
+    }
+    result.objective = model.objectiveValue();
+    result.column_values.assign(model.getColSolution(), model.getColSolution() + n);
+    result.reduced_costs.assign(model.getReducedCost(), model.getReducedCost() + n);
+    result.row_activities.assign(model.getRowActivity(), model.getRowActivity() + m);
+    result.row_duals.assign(model.getRowPrice(), model.getRowPrice() + m);
+    return result;
+}
+
+bool write_whole(const std::string& path, const std::string& text)
+{
+    const std::string scratch = path + ".new";
+    {
+        std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        if (!out) return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(scratch, path, ec);
+    if (ec) std::filesystem::remove(scratch, ec);
+    return !ec;
+}
+
+std::string without_extension(const std::string& path)
+{
+    const std::size_t dot = path.find_last_of('.');
+    const std::size_t slash = path.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
+    return path.substr(0, dot);
+}
+
+}  // namespace tavo::standin

@@ -1,0 +1,60 @@
+// What the two solver stand-ins share: reading the fixed-format MPS file the program writes
+// (one RHS set per load case), solving one RHS set with CLP, and writing a result file whole
+// or not at all.
+#pragma once
+
+#include <istream>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tavo::standin {
+
+struct MpsProgramme {
+    std::string name;
+    std::vector<std::string> row_names;  // constraint rows in file order
+    std::vector<char> row_types;         // 'L', 'E' or 'G'
+    std::string objective_row;
+    std::vector<std::string> column_names;
+    std::vector<std::vector<std::pair<int, double>>> columns;  // (constraint row, value)
+    std::vector<double> objective;                             // per column
+    std::vector<std::string> rhs_names;                        // in file order
+    std::map<std::string, std::vector<double>> rhs_sets;       // per constraint row
+};
+
+// Reads the sections NAME, ROWS, COLUMNS (with the right-hand sides after the "RHS" line, or
+// in an RHS section) and ENDATA, fields separated by blanks. Throws std::runtime_error naming
+// the line of anything it cannot read.
+MpsProgramme read_mps(std::istream& in);
+
+enum class Outcome { optimal, infeasible, unbounded, no_load };
+
+struct Tolerances {
+    double primal = 1E-6;
+    double dual = 1E-6;
+    double optimality = 1E-6;
+};
+
+struct LpResult {
+    Outcome outcome = Outcome::infeasible;
+    double objective = 0.0;
+    std::vector<double> column_values;
+    std::vector<double> reduced_costs;
+    std::vector<double> row_activities;
+    std::vector<double> row_duals;
+};
+
+// Minimises the objective row subject to the rows with the named RHS set (every column >= 0).
+// A ">=" row without entries and a positive right-hand side is a load case without live load:
+// no_load, unsolved. Throws std::runtime_error for an unknown set.
+LpResult solve(const MpsProgramme& programme, const std::string& rhs_set,
+               const Tolerances& tolerances);
+
+// Writes `text` to `path` through a scratch file renamed over it; false when it failed.
+bool write_whole(const std::string& path, const std::string& text);
+
+// The path without its extension.
+std::string without_extension(const std::string& path);
+
+}  // namespace tavo::standin

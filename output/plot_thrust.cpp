@@ -1,0 +1,187 @@
+// Joint thrust of the table road: the normal force and the line of thrust at every joint from
+// the reduced costs of its two rotation columns, the thrust zone in light blue, and the
+// crushing depths and crushing factor that the next pass of a finite-strength analysis uses.
+#include <cmath>
+#include <span>
+
+#include "output/plot_ring_steps.h"
+#include "output/script_writer.h"
+#include "platform/errors.h"
+#include "platform/vb_math.h"
+
+namespace tavo {
+namespace {
+
+constexpr int kLightBlue = 9;
+// A normal force (kN) at or below this in magnitude leaves the thrust position as it was.
+constexpr double kSmallestNormalForce = 0.0001;
+// A reduced cost of a rotation column is in kN m per half-turn; the joint radius in mm.
+constexpr double kRadiusToForce = 0.002;
+// kN to N against a width in mm and a strength in N/mm2.
+constexpr double kNewtonsPerKilonewton = 1000.0;
+// A joint crushes beyond its half depth when its depth exceeds D / this.
+constexpr double kHalfDepthDivisor = 2.0001;
+// The reset of a failed iteration puts the depth just inside the joint.
+constexpr double kResetDivisor = 1.0001;
+
+double reduced_cost(const AnalysisSession& s, long column)
+{
+    const Table1<double>& r = s.lp_solution.reduced_costs;
+    return r.contains(column) ? r(column) : 0.0;
+}
+
+PlotPoint between(const PlotPoint& a, const PlotPoint& b, double t)
+{
+    return {(1 - t) * a.x + t * b.x, (1 - t) * a.y + t * b.y};
+}
+
+}  // namespace
+
+void plot_joint_thrust(PlotContext& c, bool iteration_report_shown)
+{
+    AnalysisSession& s = c.session;
+    PlotLoopState& l = c.loop;
+    ThrustCarry& carry = l.thrust;
+    const BlockModel& b = s.block_model;
+    const JointGeometry& g = s.joint_geometry;
+    CrushingDepths& depths = s.crushing_depths;
+    CrushingIterationSettings& crushing = s.crushing_iteration_settings;
+    ThrustResults& thrust = s.thrust_results;
+    const std::int16_t k = l.k;
+    const std::int16_t r = l.r;
+    const std::int16_t j = l.j;
+    const long col = l.joint_column;
+    const std::int16_t offset = b.span_joint_offset(k);
+    const double last_block = offset + b.ring_block_count(k, r);
+    const double strength_on = crushing.finite_strength_on;
+    const bool finite = strength_on == 1.0;
+    const double phi = crushing.previous_crushing_factor;
+    const double f = phi * strength_on;
+    const double width = s.bridge_data.bridge_width;
+    const double sigma = crushing.crushing_strength;
+    const double method = crushing.iteration_method;
+    const double beta = crushing.convergence_beta;
+    const double rho = g.joint_radius(k, r, j);
+    const double rho_next = g.joint_radius(k, r, j + 1);
+    const double d = depths.crushing_depth(k, r, j);
+    const double d_prev = depths.crushing_depth_previous(k, r, j);
+    const double d_next = depths.crushing_depth(k, r, j + 1);
+    const double d_prev_next = depths.crushing_depth_previous(k, r, j + 1);
+    // Denominator of a crushing-zone depth: (mu + 1) b sigma, N/mm.
+    const double zone_divisor = (method + 1) * width * sigma;
+    const bool new_solution = crushing.analysis_count > crushing.plotted_analysis_count;
+
+    const bool thrust_step =
+        c.mode > 0 && j != offset && !(j >= last_block + 1 && k >= s.bridge_data.span_count + 1);
+    if (thrust_step) {
+        if (finite && !(zone_divisor > 0)) {
+            raise_error(ErrorKind::division_by_zero,
+                        "a crushing zone needs a positive bridge width and crushing strength");
+        }
+        const double depth1 = (d + d_prev) * f + 2 * rho;
+        const double depth2 = (d_next + d_prev_next) * f + 2 * rho_next;
+        const bool own_next = j <= last_block;
+        const double m1 = reduced_cost(s, col) / 2;
+        const double m2 = reduced_cost(s, col + 2) / 2;
+        if (own_next) {
+            carry.m3 = reduced_cost(s, col + 4) / 2;
+            carry.m4 = reduced_cost(s, col + 6) / 2;
+        }
+        auto correction = [&](double depth) {
+            return phi * depth * depth * width * sigma * strength_on * (1 - method) * 1E-6 / 2;
+        };
+        const double kappa1 = correction(d_prev);
+        const double kappa2 = correction(d);
+        if (own_next) {
+            carry.kappa3 = correction(d_prev_next);
+            carry.kappa4 = correction(d_next);
+        }
+
+        // A joint without depth carries no force that could be found; nothing that is not a
+        // number reaches the tables.
+        auto store_force = [&](long joint, double moments, double radius) {
+            if (!(radius > 0)) return;
+            const double force = moments / (radius * kRadiusToForce);
+            if (!std::isfinite(force)) {
+                raise_error(ErrorKind::overflow, "a joint's normal force is not finite");
+            }
+            thrust.thrust_normal_forces(k, r, joint) = force;
+        };
+        store_force(j, m1 - kappa1 + m2 - kappa2, rho);
+        store_force(j + 1, carry.m3 - carry.kappa3 + carry.m4 - carry.kappa4, rho_next);
+        const double n = thrust.thrust_normal_forces(k, r, j);
+        const double n_next = thrust.thrust_normal_forces(k, r, j + 1);
+        if (std::fabs(n) > kSmallestNormalForce) {
+            thrust.thrust_positions(k, r, j) =
+                (m1 - kappa1) * kNewtonsPerKilonewton / n + f * d_prev;
+        }
+        if (std::fabs(n_next) > kSmallestNormalForce) {
+            thrust.thrust_positions(k, r, j + 1) =
+                (carry.m3 - carry.kappa3) * kNewtonsPerKilonewton / n_next + f * d_prev_next;
+        }
+
+        if (own_next) {
+            if (finite) {
+                carry.zone_depth = n * kNewtonsPerKilonewton / zone_divisor;
+                carry.next_zone_depth = n_next * kNewtonsPerKilonewton / zone_divisor;
+            }
+            const double half = (method + 1) * 0.5;
+            const double p = thrust.thrust_positions(k, r, j);
+            const double p_next = thrust.thrust_positions(k, r, j + 1);
+            const double z = carry.zone_depth;
+            const double z_next = carry.next_zone_depth;
+            const bool glued =
+                b.glued_joint_flags(k, r, j) != 0 || b.glued_joint_flags(k, r, j + 1) != 0;
+            // A joint without depth has no zone to place on it.
+            if (depth1 != 0 && depth2 != 0 && s.display_flags.show_thrust_line == 1.0 && !glued) {
+                const ChainPoints& pt = l.points;
+                const PlotPoint z1 =
+                    between(pt.contact1_crushed, pt.contact2_crushed, (p + half * z) / depth1);
+                const PlotPoint z1_next =
+                    between(pt.next_contact1_crushed, pt.next_contact2_crushed,
+                            (p_next + half * z_next) / depth2);
+                const PlotPoint z2 =
+                    between(pt.contact1_crushed, pt.contact2_crushed, (p - half * z) / depth1);
+                const PlotPoint z2_next =
+                    between(pt.next_contact1_crushed, pt.next_contact2_crushed,
+                            (p_next - half * z_next) / depth2);
+                double w1 = l.pline_width;
+                double w2 = l.pline_width;
+                if (strength_on * d > 0) {
+                    w1 = vb_int(z);
+                    w2 = vb_int(z_next);
+                }
+                c.canvas.line(z1.x, z1.y, z1_next.x, z1_next.y, kLightBlue);
+                c.canvas.line(z2.x, z2.y, z2_next.x, z2_next.y, kLightBlue);
+                const ScriptPoint end{z1_next.x, z1_next.y};
+                c.script.write_pline({z1.x, z1.y}, w1, w2, std::span(&end, 1));
+            }
+        }
+
+        // The first result plot after a solve sets the depths the next pass formulates with.
+        if (finite && new_solution) {
+            const double raw = n * kNewtonsPerKilonewton / zone_divisor;
+            const double relaxed = (1 - beta) * d + beta * raw;
+            depths.crushing_depth(k, r, j) = relaxed;
+            depths.crushing_depth_previous(k, r, j) = relaxed;
+            const double half_depth = depth1 / kHalfDepthDivisor;
+            if (half_depth < relaxed) {
+                const double ratio = half_depth / relaxed;
+                if (ratio < crushing.crushing_factor) crushing.crushing_factor = ratio;
+            }
+        }
+    }
+
+    // After a failed iteration the depths go back just inside the joint, once per failed solve.
+    if (!iteration_report_shown && c.mode == -2 &&
+        s.analysis_result.load_factor == kNoSolutionLoadFactor && finite && new_solution) {
+        const double reset = (d + rho) / ((method + 1) * kResetDivisor);
+        if (!std::isfinite(reset)) {
+            raise_error(ErrorKind::division_by_zero, "crushing depth reset without a method");
+        }
+        depths.crushing_depth(k, r, j) = reset;
+        depths.crushing_depth_previous(k, r, j) = reset;
+    }
+}
+
+}  // namespace tavo

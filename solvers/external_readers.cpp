@@ -1,0 +1,444 @@
+#include "solvers/external_readers.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "output/iteration_record.h"
+#include "platform/errors.h"
+#include "platform/item_reader.h"
+#include "platform/number_text.h"
+#include "platform/vb_math.h"
+#include "solvers/mps_writer.h"
+
+namespace tavo {
+
+namespace {
+
+// Field of the fill-element table that receives the element's force (kN).
+constexpr int kFillElementForceField = 7;
+// Report lines of PCx and the character positions of their numbers (from 1).
+constexpr const char* kPrimalObjectiveLine = "Primal Objective =";
+constexpr const char* kDualObjectiveLine = "Dual   Objective =";
+constexpr const char* kInfeasibilitiesLine = "Relative Infeasibilities:";
+constexpr std::size_t kObjectiveColumn = 19;
+constexpr std::size_t kScanObjectiveWidth = 17;
+constexpr std::size_t kFinalObjectiveWidth = 16;
+constexpr std::size_t kPrimalInfeasibilityColumn = 9;
+constexpr std::size_t kDualInfeasibilityColumn = 33;
+constexpr std::size_t kInfeasibilityWidth = 11;
+// Column lines of the PCx solution: number, activity and second value after "COL".
+constexpr std::size_t kColumnNumberOffset = 3;
+constexpr std::size_t kColumnNumberWidth = 5;
+constexpr std::size_t kActivityOffset = 10;
+constexpr std::size_t kSecondValueOffset = 26;
+constexpr std::size_t kValueWidth = 15;
+// Largest-objective start of the case scan: every usable objective lies below it.
+constexpr double kNoCriticalObjective = 1E+99;
+
+bool file_exists(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+void show_status(const HostServices& hosts, const std::string& text)
+{
+    if (hosts.status != nullptr) hosts.status->set_status_text(text);
+}
+
+void let_events_run(const HostServices& hosts)
+{
+    if (hosts.events != nullptr) hosts.events->do_events();
+}
+
+// The number in `width` characters of `line` from `column` (from 1): leading blanks skipped,
+// read up to the first character that cannot continue it; 0 when the line is shorter.
+double number_at(const std::string& line, std::size_t column, std::size_t width)
+{
+    if (line.size() < column) return 0.0;
+    std::string field = line.substr(column - 1, width);
+    const std::size_t first = field.find_first_not_of(' ');
+    if (first == std::string::npos) return 0.0;
+    field = field.substr(first);
+    const std::size_t blank = field.find(' ');
+    if (blank != std::string::npos) field.resize(blank);
+    return leading_number(field);
+}
+
+bool starts_with(const std::string& line, const char* prefix)
+{
+    return line.rfind(prefix, 0) == 0;
+}
+
+// The file's lines without their line ends. Raises ErrorKind::file when it cannot be opened.
+std::vector<std::string> file_lines(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) raise_error(ErrorKind::file, "cannot open " + path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+struct ColumnRecord {
+    long column = 0;
+    double activity = 0.0;
+    double second = 0.0;
+};
+
+// Turns the solver's column records into the mechanism: solution_values (magnification x
+// activity / 1000), reduced_costs, active_columns over `threshold`, the largest value over the
+// odd columns, with the gross-displacement totals of an analysis read. Columns outside
+// 1..column_count are passed over; every column is set afresh, so no value of an earlier read
+// stays behind.
+void apply_columns(AnalysisSession& session, SolutionRead read, GrossTotalsStore* totals,
+                   const std::vector<ColumnRecord>& records, double threshold)
+{
+    LpSolution& lp = session.lp_solution;
+    ViewState& view = session.view_state;
+    const GrossDisplacementState& gross = session.gross_displacement_state;
+    const bool gross_on = gross.gross_displacement_option == 1.0;
+    const bool analysis = read == SolutionRead::analysis;
+    const long count = session.lp_dimensions.column_count;
+    if (view.displacement_magnification == -1.0) view.displacement_magnification = 20.0;
+
+    GrossTotalsFile file(session);
+    GrossTotalsStore* store = totals != nullptr ? totals : &file;
+    if (gross_on && analysis && gross.gross_displacement_run == 2.0) {
+        std::vector<std::int16_t> flags;
+        std::vector<double> values;
+        store->read(count, flags, values);
+        for (long j = 1; j <= count; ++j) {
+            lp.previous_active_columns(j) = flags[static_cast<std::size_t>(j)];
+            lp.previous_solution_values(j) = values[static_cast<std::size_t>(j)];
+        }
+    }
+
+    std::vector<std::int16_t> active(static_cast<std::size_t>(count + 1), 0);
+    std::vector<double> values(static_cast<std::size_t>(count + 1), 0.0);
+    lp.largest_solution_value = 0.0;
+    for (const ColumnRecord& r : records) {
+        if (r.column < 1 || r.column > count) continue;
+        const auto at = static_cast<std::size_t>(r.column);
+        values[at] = view.displacement_magnification * r.activity / kMechanismScale;
+        lp.reduced_costs(r.column) = r.second;
+        active[at] = r.activity > threshold ? 1 : 0;
+        if (values[at] > lp.largest_solution_value && r.column % 2 == 1) {
+            lp.largest_solution_value = values[at];
+        }
+    }
+    for (long j = 1; j <= count; ++j) {
+        const auto at = static_cast<std::size_t>(j);
+        if (gross_on) {
+            if (lp.previous_active_columns(j) == 1) active[at] = 1;
+            values[at] += lp.previous_solution_values(j);
+        }
+        lp.active_columns(j) = active[at];
+        lp.solution_values(j) = values[at];
+    }
+    if (gross_on && analysis) store->write(count, active, values);
+}
+
+// The outcome of a read: the factor shown, the status text, the record of the pass.
+void finish_read(AnalysisSession& session, const HostServices& hosts, SolutionRead read)
+{
+    const double factor = session.analysis_result.load_factor;
+    show_status(hosts, failure_load_factor_status(factor));
+    if (read != SolutionRead::analysis) return;
+    CrushingIterationSettings& crushing = session.crushing_iteration_settings;
+    crushing.iteration_load_factors(crushing.analysis_count) = static_cast<float>(factor);
+    try {
+        append_iteration_record(session, factor);
+    } catch (const TavoError& e) {
+        if (hosts.messages != nullptr) {
+            hosts.messages->show_message(std::string("Unable to write the iteration record: ") +
+                                             e.what(),
+                                         MessageIcon::exclamation, MessageButtons::ok,
+                                         kExternalErrorTitle);
+        }
+        session.abort_requested = 1;
+    }
+}
+
+void no_solution(AnalysisSession& session, const HostServices& hosts, const std::string& message)
+{
+    session.analysis_result.load_factor = kNoSolutionLoadFactor;
+    session.lp_solution.largest_contact_force = 1E+10F;
+    show_status(hosts, message);
+}
+
+// Waits, polling every kExternalPollMs, while `running` holds; false when the wait ended by
+// an abort or the time-out (which is shown and sets abort_requested).
+template <typename Running>
+bool wait_for(AnalysisSession& session, const HostServices& hosts, ExternalReadHosts& read_hosts,
+              Running running, const std::string& solver)
+{
+    long waited_ms = 0;
+    while (running()) {
+        if (session.abort_requested != 0) return false;
+        let_events_run(hosts);
+        if (read_hosts.scripts != nullptr) read_hosts.scripts->pause(kExternalPollMs);
+        waited_ms += kExternalPollMs;
+        if (waited_ms > read_hosts.wait_limit_ms) {
+            if (hosts.messages != nullptr) {
+                hosts.messages->show_message("The solver (" + solver +
+                                                 ") did not finish in the time allowed.",
+                                             MessageIcon::exclamation, MessageButtons::ok,
+                                             kExternalErrorTitle);
+            }
+            session.abort_requested = 1;
+            return false;
+        }
+    }
+    return session.abort_requested == 0;
+}
+
+// What the case scan learns from one PCx report.
+struct CaseReport {
+    std::optional<double> objective;
+    std::string message;
+    bool candidate = false;  // may be the critical case
+};
+
+CaseReport scan_case_report(const std::vector<std::string>& lines)
+{
+    CaseReport report;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (starts_with(line, kPrimalObjectiveLine)) {
+            report.objective = number_at(line, kObjectiveColumn, kScanObjectiveWidth);
+        } else if (starts_with(line, kDualObjectiveLine)) {
+            if (number_at(line, kObjectiveColumn, kScanObjectiveWidth) == 0.0) {
+                report.objective = kNoLoadObjective;
+                report.message = kNoLoadMessage;
+            }
+        } else if (starts_with(line, kInfeasibilitiesLine) && i + 1 < lines.size()) {
+            const std::string& next = lines[i + 1];
+            const double p = number_at(next, kPrimalInfeasibilityColumn, kInfeasibilityWidth);
+            const double d = number_at(next, kDualInfeasibilityColumn, kInfeasibilityWidth);
+            if (std::fabs(p) <= kPcxFeasibilityTolerance &&
+                std::fabs(d) <= kPcxFeasibilityTolerance) {
+                report.candidate = true;
+                if (report.objective && *report.objective < 0.0) {
+                    report.message = kNoSolutionMessage;
+                }
+            } else if (d > kPcxFeasibilityTolerance && p <= kPcxFeasibilityTolerance) {
+                report.candidate = true;
+                report.message = kNoSolutionMessage;
+            } else {
+                report.candidate = false;
+                report.message = kNoSolutionMessage;
+            }
+        }
+    }
+    // A report without an objective or an outcome holds no solution.
+    if (!report.objective) {
+        report.candidate = false;
+        report.message = kNoSolutionMessage;
+    }
+    return report;
+}
+
+// Sets the fill-element forces from the fill columns' activities, the i-th record to the i-th
+// fill element in span order and, within a span, index order.
+void assign_fill_forces(AnalysisSession& session, const std::vector<double>& forces)
+{
+    Table4<double>& table = session.block_load_tables.fill_element_table;
+    const BlockModel& model = session.block_model;
+    float& largest = session.lp_solution.largest_contact_force;
+    std::size_t next = 0;
+    for (long k = 1; k <= session.bridge_data.span_count && next < forces.size(); ++k) {
+        const long top = model.span_ring_count(k);
+        const long last = model.ring_block_count(k, top) + model.span_joint_offset(k);
+        for (long b = 1; b <= last && next < forces.size(); ++b) {
+            if (table(k, top, b, 1) == 0.0) continue;
+            const double force = forces[next++];
+            table(k, top, b, kFillElementForceField) = force;
+            if (static_cast<float>(force) > largest) largest = static_cast<float>(force);
+        }
+    }
+}
+
+}  // namespace
+
+std::string failure_load_factor_status(double load_factor)
+{
+    const double rounded = vb_int(load_factor * 100.0 + 0.5) / 100.0;
+    return "Failure load factor = " + file_number_text(rounded);
+}
+
+void read_external_solution_pcx(AnalysisSession& session, const HostServices& hosts,
+                                ExternalReadHosts& read_hosts, SolutionRead read)
+{
+    session.lp_solution.largest_solution_value = 0.0;
+    const long cases = session.analysis_load_cases.load_case_count;
+    const bool first_read = session.solver_results_ready == 0.0;
+    bool none_qualified = false;
+
+    if (first_read) {
+        long last = 0;
+        if (later_pass_runs_current_case_only(session)) {
+            last = to_int32(session.current_load_case);
+        } else {
+            session.current_load_case = 1.0;
+            last = cases;
+        }
+        auto running = [&] {
+            const long current = to_int32(session.current_load_case);
+            const bool pending = file_exists(model_case_file(session, current, kOptionExtension));
+            if (!pending && current >= last) return false;
+            show_status(hosts, "Solving (load case " + std::to_string(current) + ")...");
+            if (!pending && current < last) session.current_load_case = current + 1;
+            return true;
+        };
+        wait_for(session, hosts, read_hosts, running, "PCx");
+        session.solver_results_ready = 1.0;
+        if (session.abort_requested == 1) return;
+
+        // The case scan: every case's report, the critical case the smallest usable objective.
+        if (read_hosts.spinner != nullptr) read_hosts.spinner->set_load_case_maximum(
+            static_cast<std::int16_t>(cases));
+        let_events_run(hosts);
+        LoadCaseResults& results = session.load_case_results;
+        results.load_factors_by_case.redim({{0, cases}});
+        results.solver_messages_by_case.redim({{0, cases}});
+        double critical = kNoCriticalObjective;
+        long chosen = 0;
+        for (long k = 1; k <= cases; ++k) {
+            const std::string log = model_case_file(session, k, kPcxReportExtension);
+            if (!file_exists(log)) {
+                if (hosts.messages != nullptr) {
+                    hosts.messages->show_message(
+                        "The solver (PCx) was unable to create a solution file (loadcase " +
+                            std::to_string(k) + ").",
+                        MessageIcon::exclamation, MessageButtons::ok, kExternalErrorTitle);
+                }
+                session.abort_requested = 1;
+                return;
+            }
+            const CaseReport report = scan_case_report(file_lines(log));
+            results.solver_messages_by_case(k) = report.message;
+            results.load_factors_by_case(k) =
+                report.objective ? *report.objective : kNoSolutionLoadFactor;
+            if (report.candidate && *report.objective < critical) {
+                critical = *report.objective;
+                chosen = k;
+            }
+        }
+        if (chosen != 0) {
+            session.current_load_case = static_cast<double>(chosen);
+        } else {
+            none_qualified = true;
+        }
+    }
+    const long current = to_int32(session.current_load_case);
+    if (read_hosts.spinner != nullptr) {
+        read_hosts.spinner->set_load_case_value(static_cast<std::int16_t>(current));
+    }
+
+    // The case's own outcome decides before its files are read.
+    std::string message;
+    const LoadCaseResults& results = session.load_case_results;
+    if (current <= cases && results.solver_messages_by_case.contains(current)) {
+        message = results.solver_messages_by_case(current);
+    }
+    if (none_qualified && message.empty()) message = kNoSolutionMessage;
+    const std::vector<std::string> solution =
+        file_lines(model_case_file(session, current, kPcxSolutionExtension));
+    if ((!solution.empty() && solution.front().substr(0, 10) == "INFEASIBLE") ||
+        none_qualified || !message.empty()) {
+        no_solution(session, hosts, message);
+        return;
+    }
+
+    const long count = session.lp_dimensions.column_count;
+    const long structural = count - session.lp_dimensions.fill_element_count;
+    std::vector<ColumnRecord> records;
+    std::vector<double> fill_forces;
+    for (std::size_t i = 3; i < solution.size(); ++i) {
+        const std::string& line = solution[i];
+        const std::size_t q = line.find("COL");
+        if (q == std::string::npos) continue;
+        const long j = to_int32(number_at(line, q + 1 + kColumnNumberOffset, kColumnNumberWidth));
+        const double a = number_at(line, q + 1 + kActivityOffset, kValueWidth);
+        const double v = number_at(line, q + 1 + kSecondValueOffset, kValueWidth);
+        if (j >= 1 && j <= structural) {
+            records.push_back({j, a, v});
+        } else if (j > structural && j <= count) {
+            fill_forces.push_back(a);
+        }
+    }
+    session.lp_solution.largest_contact_force = 1E-05F;
+    apply_columns(session, read, read_hosts.totals, records, kPcxActiveThreshold);
+    assign_fill_forces(session, fill_forces);
+
+    // The factor from the case's own report.
+    AnalysisResult& result = session.analysis_result;
+    std::optional<double> objective;
+    for (const std::string& line :
+         file_lines(model_case_file(session, current, kPcxReportExtension))) {
+        if (starts_with(line, kPrimalObjectiveLine)) {
+            objective = number_at(line, kObjectiveColumn, kFinalObjectiveWidth);
+        }
+    }
+    if (!objective) {
+        no_solution(session, hosts, kNoSolutionMessage);
+        return;
+    }
+    if (read == SolutionRead::analysis) result.previous_load_factor = result.load_factor;
+    result.load_factor = *objective;
+    finish_read(session, hosts, read);
+}
+
+void read_external_solution_xpress(AnalysisSession& session, const HostServices& hosts,
+                                   const ExternalSolverSettings& settings,
+                                   ExternalReadHosts& read_hosts, SolutionRead read)
+{
+    session.lp_solution.largest_solution_value = 0.0;
+    if (session.solver_results_ready == 0.0) {
+        const std::string script = settings.xpress_folder + kXpressScriptName;
+        show_status(hosts, "Solving...");
+        wait_for(session, hosts, read_hosts, [&] { return file_exists(script); }, "XPRESS");
+        session.solver_results_ready = 1.0;
+        if (session.abort_requested == 1) return;
+    }
+
+    ItemReader in = ItemReader::from_file(model_file(session, kXpressSolutionExtension));
+    std::vector<ColumnRecord> records;
+    std::optional<double> objective;
+    while (!in.at_end()) {
+        const std::string name = in.read_item();
+        if (name.rfind("COL", 0) == 0) {
+            const double a = in.read_number();
+            const double d = in.read_number();
+            const std::string tail = name.size() > 5 ? name.substr(name.size() - 5) : name;
+            const std::size_t first = tail.find_first_not_of(' ');
+            const double j = first == std::string::npos ? 0.0 : number_at(tail, first + 1, 5);
+            records.push_back({to_int32(j), a, d});
+        } else if (name.rfind("WOR", 0) == 0) {
+            objective = in.read_number();
+            static_cast<void>(in.read_number());
+        } else if (!name.empty() && name[0] == 'M') {
+            static_cast<void>(in.read_number());
+            static_cast<void>(in.read_number());
+        }
+    }
+    if (!objective) {
+        no_solution(session, hosts, kNoSolutionMessage);
+        return;
+    }
+    apply_columns(session, read, read_hosts.totals, records, kXpressActiveThreshold);
+    AnalysisResult& result = session.analysis_result;
+    if (read == SolutionRead::analysis) result.previous_load_factor = result.load_factor;
+    result.load_factor = *objective;
+    finish_read(session, hosts, read);
+}
+
+}  // namespace tavo

@@ -1,0 +1,194 @@
+// The hidden Solver submenu: each handler's check marks, solver code and Analyse enabling; and
+// Analyse in the real window after the hidden PCx item chose the external road, against the
+// internal simplex chosen the same way.
+#include "app/solver_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QImage>
+#include <QSpinBox>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "app/main_frm.h"
+#include "app/picture_box.h"
+#include "app/qt_drawing_surface.h"
+#include "app/real_analysis_driver.h"
+#include "support/fakes.h"
+#include "tests/support/test_files.h"
+
+namespace tavo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FakeSolverMenu final : public SolverMenuWindow {
+public:
+    std::map<std::string, bool, std::less<>> marks{{"New_engine_optimiser", true}};
+    int analyse_enabled = 0;
+    std::vector<std::string> calls;
+
+    bool is_checked(std::string_view item) const override
+    {
+        const auto it = marks.find(item);
+        return it != marks.end() && it->second;
+    }
+    void set_checked(std::string_view item, bool checked) override
+    {
+        marks[std::string(item)] = checked;
+    }
+    void enable_analyse() override { ++analyse_enabled; }
+    void clear_picture() override { calls.push_back("clear"); }
+    void set_status_text(const std::string& text) override { calls.push_back("status:" + text); }
+    void enable_disppost() override { calls.push_back("disppost"); }
+    void post_process_solution() override { calls.push_back("post"); }
+
+    std::set<std::string> marked() const
+    {
+        std::set<std::string> out;
+        for (const auto& [name, on] : marks)
+            if (on) out.insert(name);
+        return out;
+    }
+};
+
+TEST(SolverMenu, EachItemSetsItsCodeAndMarks)
+{
+    using Handler = void (*)(AnalysisSession&, SolverMenuWindow&);
+    struct Row {
+        const char* name;
+        Handler handler;
+        std::int16_t code;
+        std::set<std::string> marked;  // starting from New_engine_optimiser and intopt marked
+    };
+    const Row rows[] = {
+        {"intopt", &intopt_Click, 0, {"intopt", "New_engine_optimiser"}},
+        {"Extoptdos", &Extoptdos_Click, 1, {"Extoptdos", "New_engine_optimiser"}},
+        {"Extoptwin", &Extoptwin_Click, 2, {"Extoptwin", "New_engine_optimiser"}},
+        {"PCx", &PCx_Click, 3, {"PCx"}},
+        {"New_engine_optimiser", &New_engine_optimiser_Click, 10,
+         {"intopt", "New_engine_optimiser"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto s = std::make_unique<AnalysisSession>();
+        FakeSolverMenu menu;
+        menu.marks["intopt"] = true;
+        row.handler(*s, menu);
+        EXPECT_EQ(s->solver_code, row.code);
+        EXPECT_EQ(menu.marked(), row.marked);
+    }
+}
+
+TEST(SolverMenu, PcxThenTheEngineLeavesTheEngineAndAnalyseIsEnabledOnlyOnAChange)
+{
+    auto s = std::make_unique<AnalysisSession>();
+    FakeSolverMenu menu;
+    PCx_Click(*s, menu);
+    EXPECT_EQ(menu.analyse_enabled, 1);
+    PCx_Click(*s, menu);
+    EXPECT_EQ(menu.analyse_enabled, 1) << "PCx already marked";
+    New_engine_optimiser_Click(*s, menu);
+    EXPECT_EQ(menu.analyse_enabled, 2);
+    EXPECT_EQ(s->solver_code, kSolverEngine);
+    EXPECT_EQ(menu.marked(), std::set<std::string>{"New_engine_optimiser"});
+
+    open_post_Click(*s, menu);
+    EXPECT_EQ(s->solver_code, kSolverXpressBatch);
+    EXPECT_TRUE(menu.is_checked("Extoptdos"));
+    EXPECT_EQ(menu.calls,
+              (std::vector<std::string>{"clear", "status:", "disppost", "post"}));
+}
+
+// The window with the real driver of the build: its stand-ins and engine in bin/.
+struct MenuWindow {
+    testing::ScratchFolder scratch;
+    testing::FakeMessageHost messages;
+    testing::FakeFolderHost folders;
+    NullEventPump events;
+    std::unique_ptr<MainFrm> frm;
+    std::unique_ptr<RealAnalysisDriver> driver;
+
+    MenuWindow()
+    {
+        MainFrmSeams seams;
+        seams.messages = &messages;
+        seams.folders = &folders;
+        seams.events = &events;
+        seams.end_program = [] {};
+        seams.choose_project_file = [](const std::string&) { return std::nullopt; };
+        seams.show_history_modal = [](IterationFrm& history) { history.OKButton_Click(); };
+        frm = std::make_unique<MainFrm>(seams);
+        RunFolders& run = frm->session().run_folders;
+        run.settings_folder = scratch.folder("settings");
+        run.working_folder = scratch.folder("temp/tvx42");
+        run.working_stem = "temp";
+        run.start_up_directory = fs::current_path().string();
+        driver = std::make_unique<RealAnalysisDriver>(frm->driver_targets(),
+                                                      std::string(TAVO_BINARY_DIR) + "/bin/");
+        frm->set_analysis_driver(driver.get());
+        frm->Form_Load();
+        frm->show();
+    }
+    ~MenuWindow()
+    {
+        frm->Timer1().stop();
+        frm->set_analysis_driver(nullptr);
+        driver.reset();
+    }
+
+    // Opens the example, chooses the solver through its hidden item and analyses.
+    void analyse(const char* example, const char* item)
+    {
+        std::int16_t have_path = 1;
+        std::string path =
+            (fs::path(TAVO_FIXTURES_DIR) / ".." / ".." / "examples" / example).lexically_normal();
+        frm->open_project_file(have_path, path);
+        auto* action = frm->findChild<QAction*>(QString::fromLatin1(item));
+        ASSERT_NE(action, nullptr);
+        action->setEnabled(true);  // intopt is disabled in the design
+        action->trigger();
+        frm->AnalysisGo_Click();
+    }
+};
+
+TEST(SolverMenu, AnalyseOnPcxChosenInTheMenuShowsAndDrawsTheSimplexResult)
+{
+    for (const char* example : {"single_span.tvx", "two_span.tvx"}) {
+        SCOPED_TRACE(example);
+        MenuWindow internal;
+        internal.analyse(example, "intopt");
+        ASSERT_EQ(internal.frm->session().solver_code, kSolverInternalSimplex);
+        const double expected = internal.frm->session().analysis_result.load_factor;
+        ASSERT_GT(expected, 0.0);
+
+        MenuWindow pcx;
+        pcx.analyse(example, "PCx");
+        const AnalysisSession& s = pcx.frm->session();
+        EXPECT_EQ(s.solver_code, kSolverPcx);
+        EXPECT_TRUE(pcx.messages.shown.empty()) << pcx.messages.shown.front().text;
+        EXPECT_NEAR(s.analysis_result.load_factor, expected, 1e-6 * expected);
+        EXPECT_EQ(pcx.frm->status_text().rfind("Failure load factor = ", 0), 0u)
+            << pcx.frm->status_text();
+        EXPECT_EQ(pcx.frm->UpDown1()->value(), static_cast<int>(s.current_load_case));
+        // Drawn: the picture holds more than its background.
+        const QImage& image = pcx.frm->Picture1()->surface().image();
+        const QRgb background = image.pixel(0, 0);
+        bool drawn = false;
+        for (int y = 0; y < image.height() && !drawn; y += 2) {
+            for (int x = 0; x < image.width() && !drawn; x += 2) {
+                drawn = image.pixel(x, y) != background;
+            }
+        }
+        EXPECT_TRUE(drawn);
+        EXPECT_EQ(pcx.frm->mouse_pointer(), kPointerDefault);
+    }
+}
+
+}  // namespace
+}  // namespace tavo

@@ -1,0 +1,437 @@
+// The Properties dialog filled by the reader and written by the writer: round trips, the
+// reader's dispatch, refused files, OK and Cancel.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "control_dump.h"
+#include "editor/project_file_reader.h"
+#include "editor/project_file_writer.h"
+#include "editor_fixture.h"
+#include "platform/errors.h"
+#include "project/span_file_packing.h"
+
+namespace tavo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// OK's write without the main window: automatic angles marked, the writer, status 0.
+std::string write_through_editor(OpenedDialog& d)
+{
+    d.form->store_automatic_angle_marks();
+    std::int16_t status = 0;
+    const WriteOutcome written = write_project_file(*d.form, status);
+    EXPECT_TRUE(written.ok) << written.failure;
+    EXPECT_EQ(status, 0);
+    pack_span_geometry_files(d.scratch.base("temp"), ".tvx");
+    return d.working_text();
+}
+
+struct RoundTripFile {
+    const char* name;
+    fs::path path;
+    bool model_builds = true;  // false: the analysis refuses the original, so no block grids
+};
+
+class RoundTrip : public ::testing::TestWithParam<RoundTripFile> {};
+
+// Reader then writer: the written file reads back to the same control values, and a second
+// round trip writes the same bytes.
+TEST_P(RoundTrip, KeepsEveryControlValueAndIsStableOnTheSecondPass)
+{
+    OpenedDialog first(file_text(GetParam().path), GetParam().path);
+    ASSERT_TRUE(first.filled) << first.form->last_read_failure;
+    auto values_of = [](const Properties_form& f) {
+        return GetParam().model_builds ? control_values(f) : without_block_values(control_values(f));
+    };
+    const std::string values = values_of(*first.form);
+    const std::string once = write_through_editor(first);
+
+    OpenedDialog second(once);
+    ASSERT_TRUE(second.filled) << second.form->last_read_failure;
+    EXPECT_EQ(values_of(*second.form), values);
+    EXPECT_EQ(write_through_editor(second), once);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RoundTrip,
+    ::testing::Values(RoundTripFile{"single_span", kExampleFolder / "single_span.tvx"},
+                      RoundTripFile{"two_span_example", kExampleFolder / "two_span.tvx"},
+                      RoundTripFile{"template", kFixtures / "template.tvx"},
+                      RoundTripFile{"two_span", kFixtures / "two_span.tvx"},
+                      RoundTripFile{"user_span", kFixtures / "user_span.tvx"},
+                      RoundTripFile{"missing_glue_end", kFixtures / "missing_glue_end.tvx", false},
+                      RoundTripFile{"editor_full", kFixtures / "editor_full.tvx"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EditorReader, TemplateGivesTheLegacyVehicleAndTheAutomaticAngle)
+{
+    OpenedDialog d(template_text());
+    ASSERT_TRUE(d.filled);
+    Properties_form& f = *d.form;
+    ASSERT_EQ(d.tables.vehicle_library.vehicles.size(), 1u);
+    EXPECT_EQ(d.tables.vehicle_library.vehicles[0].name, "1kN Single Axle");
+    EXPECT_EQ(d.tables.load_case_table.cases[1].entries[1].name, "1kN Single Axle");
+    EXPECT_EQ(d.tables.load_case_table.cases[1].entries[1].position, "1250");
+    EXPECT_EQ(f.Load_Vehicle_grid->TextMatrix(1, 1), "1kN Single Axle");
+    EXPECT_DOUBLE_EQ(f.Fill_dispangle->value(), 0.524);
+    // 998 ticks "Auto calculate" with atan(5000 / 5000 - 1250 / 5000) to 3 decimals.
+    EXPECT_TRUE(f.angabutcheck1[1]->isChecked());
+    EXPECT_DOUBLE_EQ(f.abutangtext1[1]->value(), 0.644);
+    EXPECT_DOUBLE_EQ(f.abutangtext2[1]->value(), 0.644);
+    EXPECT_TRUE(f.boussinesq_dispersion_option->isChecked());
+    EXPECT_TRUE(f.Hydrostatic_pressure_option->isChecked());  // Kp 1
+    EXPECT_TRUE(f.Infinite_crushing_strength->isChecked());
+    EXPECT_EQ(f.CommentRTB->Text(), "");
+    EXPECT_EQ(f.Backfill_Grid->TextMatrix(1, 1), "Yes");
+}
+
+TEST(EditorReader, SeveralLegacyAxlesMakeAMultipleAxleVehicleMeasuredFromTheFirst)
+{
+    const std::string text = replaced(template_text(), "1,1,1250,300,0.524,1",
+                                      "2,1,1000,300,0.6,10,1,2500,200,0.6,20");
+    OpenedDialog d(text);
+    ASSERT_TRUE(d.filled);
+    const LibraryVehicle& v = d.tables.vehicle_library.vehicles.at(0);
+    EXPECT_EQ(v.name, "Multiple Axle");
+    ASSERT_EQ(v.axles.size(), 2u);
+    EXPECT_DOUBLE_EQ(v.axles[1].position, 1500);
+    EXPECT_DOUBLE_EQ(v.axles[1].intensity, 20);
+    EXPECT_EQ(d.tables.load_case_table.cases[1].entries[1].position, "1000");
+}
+
+TEST(EditorReader, KeywordsInAnyLetterCaseReadAlike)
+{
+    std::string lower = template_text();
+    for (const char* k : {"MATERIALS", "LOADDATA", "BRIDGEDATA", "SPANDATA_1", "BACKFILL_OPTIONS",
+                          "JOB_DETAILS", "JOB_COMMENTS"}) {
+        std::string l = k;
+        for (char& c : l) c = static_cast<char>(std::tolower(c));
+        lower = replaced(lower, std::string(k) + "\r\n", l + "\r\n");
+    }
+    lower = replaced(lower, "SYSTEMDATA", "SystemData");
+    OpenedDialog original(template_text());
+    OpenedDialog mixed(lower);
+    ASSERT_TRUE(mixed.filled);
+    // The analysis reads only upper-case keywords, so the two models differ.
+    EXPECT_EQ(without_block_values(control_values(*mixed.form)),
+              without_block_values(control_values(*original.form)));
+}
+
+TEST(EditorReader, PressureOptionsFollowTheMaterialsAndBackfillSections)
+{
+    const std::string uniform = replaced(template_text(),
+                                         "0.6,0.5,0.6,0", "0.6,0.5,0.6,-12");
+    const std::string no_kp = replaced(uniform, "1, 1, 0.524, 1", "1, 0, 0.524, 1");
+    OpenedDialog d(no_kp);
+    EXPECT_TRUE(d.form->Uniform_pressure_option->isChecked());
+    EXPECT_DOUBLE_EQ(d.form->soil_pressure->value(), 12);
+    EXPECT_FALSE(d.form->Soil_kp->txtValue()->isEnabled());
+
+    OpenedDialog classical(replaced(uniform, "1, 1, 0.524, 1", "1, 2, 0.524, 1"));
+    EXPECT_TRUE(classical.form->Hydrostatic_pressure_option->isChecked());
+    EXPECT_DOUBLE_EQ(classical.form->soil_pressure->value(), 0);
+    EXPECT_DOUBLE_EQ(classical.form->Soil_kp->value(), 2);
+}
+
+TEST(EditorReader, FormLoadTwiceGivesTheSameControls)
+{
+    OpenedDialog d(fixture_text("two_span.tvx"));
+    const std::string once = control_values(*d.form);
+    ASSERT_TRUE(d.form->Form_Load());
+    EXPECT_EQ(control_values(*d.form), once);
+}
+
+TEST(EditorReader, PackedIterationValuesUnpack)
+{
+    struct Row {
+        const char* packed;
+        double iterations;
+        double beta;
+    } rows[] = {{"21", 20, 1}, {"20.5", 20, 0.5}, {".8", 10, 0.8}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.packed);
+        OpenedDialog d(replaced(fixture_text("two_span.tvx"), "15,-1,20.5,1",
+                                std::string("15,0,") + row.packed + ",1"));
+        EXPECT_TRUE(d.form->Finite_crushing_strength->isChecked());
+        EXPECT_EQ(d.tables.crushing.method, CrushingMethod::crisfield);
+        EXPECT_DOUBLE_EQ(d.tables.crushing.max_iterations, row.iterations);
+        EXPECT_DOUBLE_EQ(d.tables.crushing.convergence_beta, row.beta);
+    }
+}
+
+TEST(EditorReader, BlockRecordsMatchInAnyOrderAndUnmatchedOnesAreReported)
+{
+    const std::string reordered = replaced(
+        fixture_text("two_span.tvx"),
+        "1,1,5,1,0,0\r\n2,1,20,1,0,0\r\n2,1,20,0,1,1\r\n2,2,14,0,1,1\r\n3,1,2,0,0,1\r\n",
+        "3,1,2,0,0,1\r\n2,1,99,1,1,1\r\n2,2,14,0,1,1\r\n2,1,20,1,0,0\r\n1,1,5,1,0,0\r\n");
+    OpenedDialog d(reordered);
+    ASSERT_TRUE(d.filled);
+    const FlexGrid& con = *d.form->Block_con_grid;
+    auto marks = [&con](const char* label, int ring, int block) {
+        for (int r = 1; r < con.Rows(); ++r) {
+            if (con.TextMatrix(r, 0) == label && con.TextMatrix(r, 1) == (ring ? std::to_string(ring) : "- ") &&
+                con.TextMatrix(r, 2) == std::to_string(block)) {
+                return con.TextMatrix(r, 3) + con.TextMatrix(r, 4) + con.TextMatrix(r, 5);
+            }
+        }
+        return std::string("no row");
+    };
+    EXPECT_EQ(marks("Abut 1", 0, 5), "YNN");
+    EXPECT_EQ(marks("Span 2", 1, 8), "YNN");
+    EXPECT_EQ(marks("Span 2", 2, 2), "NYY");
+    EXPECT_EQ(marks("Abut 2", 0, 2), "NNY");
+    ASSERT_FALSE(d.form->unmatched_records.empty());
+    EXPECT_EQ(d.form->unmatched_records.front(), "GLUE_BLOCK_DETAILS 2,1,99");
+}
+
+// Files the editor refuses, each with the reason it must be refused.
+struct BrokenFile {
+    const char* name;
+    std::string text;
+};
+
+std::vector<BrokenFile> broken_files()
+{
+    const std::string two = fixture_text("two_span.tvx");
+    const std::string tpl = template_text();
+    return {
+        {"truncated", fixture_text("truncated.tvx")},
+        {"letter_in_number", fixture_text("letter_in_number.tvx")},
+        {"eight_rings", fixture_text("eight_rings.tvx")},
+        {"nine_spans", fixture_text("nine_spans.tvx")},
+        {"seven_spans", replaced(tpl, "1,2000,1000,0,1000,0", "7,2000,1000,0,1000,0")},
+        {"support_of_101_blocks", replaced(two, "3000,1500,2000,10", "3000,1500,2000,101")},
+        {"shape_of_21_points", replaced(fixture_text("user_span.tvx"), " 1 \r\n3\r\n", " 1 \r\n21\r\n")},
+        {"shape_of_span_7", replaced(fixture_text("user_span.tvx"), " 1 \r\n3\r\n", " 7 \r\n3\r\n")},
+        {"21_vehicles", replaced(two, "VEHICLES\r\n2\r\n", "VEHICLES\r\n21\r\n")},
+        {"21_axles", replaced(two, "Single axle\r\n1\r\n", "Single axle\r\n21\r\n")},
+        {"21_load_cases", replaced(two, "LOADCASE_DATA\r\n2\r\n", "LOADCASE_DATA\r\n21\r\n")},
+        {"7_vehicles_in_a_case", replaced(two, "LOADCASE_1\r\n1\r\n", "LOADCASE_1\r\n7\r\n")},
+        {"missing_end_vehicles", replaced(two, "END_VEHICLES", "JOB_DETAILS")},
+        {"bad_load_case_header", replaced(two, "LOADCASE_2", "CASE_2")},
+        {"missing_end_loadcase_data", replaced(two, "END_LOADCASE_DATA", "END_LOADCASES")},
+    };
+}
+
+TEST(EditorReader, BrokenFilesAreRefusedAndLeaveDialogAndWorkingCopyAsTheyWere)
+{
+    for (const BrokenFile& broken : broken_files()) {
+        SCOPED_TRACE(broken.name);
+        OpenedDialog d(fixture_text("two_span.tvx"));
+        ASSERT_TRUE(d.filled);
+        const std::string before = control_values(*d.form);
+        const EditorTables tables_before = d.tables;
+        d.scratch.write("temp.tvx", broken.text);
+        d.messages.shown.clear();
+        EXPECT_FALSE(d.form->Form_Load());
+        ASSERT_EQ(d.messages.shown.size(), 1u);
+        EXPECT_EQ(d.messages.shown[0].text, "Input file has invalid format");
+        EXPECT_EQ(control_values(*d.form), before);
+        EXPECT_EQ(d.working_text(), broken.text);
+        EXPECT_EQ(d.tables.vehicle_library.vehicles.size(), tables_before.vehicle_library.vehicles.size());
+    }
+}
+
+// Every file of the reader's fuzz corpus through the editor reader, into one dialog: refused or
+// read, never a crash or a sanitizer report.
+TEST(EditorReader, FuzzCorpusNeverCrashes)
+{
+    const fs::path corpus = kFixtures / ".." / "fuzz" / "corpus";
+    EditorTables tables;
+    PropertiesContext context;
+    ScratchFolder scratch;
+    context.model_file_folder = scratch.folder();
+    context.model_file_stem = "temp";
+    context.tables = &tables;
+    Properties_form form(context);
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(corpus)) {
+        try {
+            read_project_file(form, entry.path());
+        } catch (const TavoError&) {
+            // A malformed file: refused.
+        }
+        ++files;
+    }
+    EXPECT_GT(files, 0);
+}
+
+TEST(EditorWriter, TextItemsNeverShiftTheFileItemsAndNamesStayKeys)
+{
+    OpenedDialog d(fixture_text("two_span.tvx"));
+    d.tables.vehicle_library.vehicles[0].name = "Axle, heavy\r\nsingle";
+    d.tables.load_case_table.cases[1].entries[1].name = "Axle, heavy\r\nsingle";
+    d.form->Detail_text_box[0]->setText(QStringLiteral("\"Mill, Lane\" Bridge"));
+    const std::string written = write_through_editor(d);
+    EXPECT_NE(written.find("\r\nAxle  heavy  single\r\n"), std::string::npos);
+    EXPECT_NE(written.find("\r\nAxle  heavy  single,4000\r\n"), std::string::npos);
+    EXPECT_NE(written.find("\r\nMill  Lane\" Bridge,MLN1,"), std::string::npos);
+    OpenedDialog again(written);
+    ASSERT_TRUE(again.filled);
+    EXPECT_EQ(again.tables.vehicle_library.vehicles[0].name,
+              again.tables.load_case_table.cases[1].entries[1].name);
+    EXPECT_EQ(again.form->Detail_text_box[1]->text().toStdString(), "MLN1");
+}
+
+TEST(EditorWriter, NumbersComeFromValuesInFileFormWhateverTheLocale)
+{
+    ScopedDecimalSeparator comma(",");
+    OpenedDialog d(fixture_text("two_span.tvx"));
+    EXPECT_EQ(d.form->SpanRings[2]->TextMatrix(1, 2), "215");
+    d.form->SpanRings[2]->setTextMatrix(1, 2, "215,5");
+    d.form->Fric_rad->setValue(0.65);
+    const std::string written = write_through_editor(d);
+    EXPECT_NE(written.find("\r\n.65,.5,.65\r\n"), std::string::npos);
+    EXPECT_NE(written.find(",1,1,40,215.5,999\r\n"), std::string::npos);
+}
+
+TEST(EditorWriter, FailedWritesLeaveTheWorkingCopyWhole)
+{
+    // A control that cannot be read: no number of spans selected.
+    OpenedDialog d(fixture_text("two_span.tvx"));
+    const std::string before = d.working_text();
+    d.form->GlSpans->setCurrentIndex(-1);
+    d.form->show();
+    d.form->Save_and_exit_button_Click();
+    EXPECT_FALSE(d.form->closed);
+    EXPECT_FALSE(d.form->last_write_failure.empty());
+    EXPECT_EQ(d.working_text(), before);
+    EXPECT_EQ(d.host.dirty, 0);
+    EXPECT_FALSE(fs::exists(d.scratch.path() / "temp_temp.tvx"));
+
+    // The folder gone.
+    OpenedDialog gone(fixture_text("two_span.tvx"));
+    fs::remove_all(gone.scratch.path());
+    gone.form->Save_and_exit_button_Click();
+    EXPECT_FALSE(gone.form->closed);
+    EXPECT_EQ(gone.host.dirty, 0);
+    ASSERT_FALSE(gone.messages.shown.empty());
+    fs::create_directories(gone.scratch.path());
+}
+
+TEST(EditorWriter, UnbuildableUserSpanLeavesEveryOldFileInPlace)
+{
+    OpenedDialog d(fixture_text("user_span.tvx"));
+    d.scratch.write("temp.tv1", "old geometry\r\n");
+    const std::string before = d.working_text();
+    // Two neighbouring highest points: no circle can be fitted.
+    d.form->SpanUserShape[1]->setTextMatrix(2, 2, "0");
+    std::int16_t status = 0;
+    const WriteOutcome written = write_project_file(*d.form, status);
+    EXPECT_TRUE(written.ok);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(d.working_text(), before);
+    EXPECT_EQ(file_text(d.scratch.path() / "temp.tv1"), "old geometry\r\n");
+    EXPECT_FALSE(fs::exists(d.scratch.path() / "temp_temp.tvx"));
+    EXPECT_FALSE(fs::exists(d.scratch.path() / "temp_temp.tv1"));
+}
+
+TEST(PropertiesDialog, OkWritesTheEditMarksDirtyAndRebuilds)
+{
+    OpenedDialog d(fixture_text("two_span.tvx"));
+    d.form->setWindowTitle("Properties - Geometry");
+    d.form->Spanspan[1]->setValue(8500);
+    d.form->Save_and_exit_button_Click();
+    EXPECT_TRUE(d.form->closed);
+    EXPECT_NE(d.working_text().find("SPANDATA_1\r\n8500,2000,1,998,998,"), std::string::npos);
+    EXPECT_EQ(d.host.dirty, 1);
+    EXPECT_EQ(d.host.rebuilds, 1);
+}
+
+TEST(PropertiesDialog, ProjectDetailsOkMarksDirtyWithoutRebuilding)
+{
+    OpenedDialog d(fixture_text("two_span.tvx"));
+    d.form->setWindowTitle("Properties - Project Details");
+    d.form->Save_and_exit_button_Click();
+    EXPECT_EQ(d.host.dirty, 1);
+    EXPECT_EQ(d.host.rebuilds, 0);
+}
+
+TEST(PropertiesDialog, CancelChangesNothingOnDiskOrInTheTables)
+{
+    OpenedDialog d(fixture_text("two_span.tvx"));
+    const std::string before = d.working_text();
+    const EditorTables tables = d.tables;
+    d.form->Spanspan[1]->setValue(8500);
+    d.tables.backing_depth = 123;
+    d.tables.crushing.max_iterations = 5;
+    d.tables.block_override_flags.set(1, 3, 1);
+    d.form->quit_button_Click();
+    EXPECT_TRUE(d.form->closed);
+    EXPECT_EQ(d.working_text(), before);
+    EXPECT_EQ(d.host.dirty, 0);
+    EXPECT_EQ(d.host.rebuilds, 0);
+    EXPECT_EQ(d.tables.backing_depth, tables.backing_depth);
+    EXPECT_EQ(d.tables.crushing.max_iterations, tables.crushing.max_iterations);
+    EXPECT_EQ(d.tables.block_override_flags.rows, tables.block_override_flags.rows);
+}
+
+}  // namespace
+}  // namespace tavo::testing
+
+namespace tavo::testing {
+namespace {
+
+// The load factors of a file and of its round trip through the editor, on the simplex road.
+TEST(EditorRoundTrip, LoadFactorsStayTheSame)
+{
+    const std::string bin = std::string(TAVO_BINARY_DIR) + "/bin/";
+    struct File {
+        fs::path path;
+    } files[] = {{kExampleFolder / "single_span.tvx"}, {kExampleFolder / "two_span.tvx"},
+                 {kFixtures / "user_span.tvx"}, {kFixtures / "editor_full.tvx"}};
+    for (const File& file : files) {
+        SCOPED_TRACE(file.path.string());
+        ScratchFolder scratch;
+        const fs::path original = scratch.path() / "original.tvx";
+        fs::copy_file(file.path, original);
+        fs::path companion = file.path;
+        companion.replace_extension(".tv1");
+        if (fs::exists(companion)) fs::copy_file(companion, scratch.path() / "original.tv1");
+        unpack_span_geometry_files(scratch.base("original"));
+        const fs::path trip = scratch.path() / "trip.tvx";
+        ASSERT_EQ(std::system((bin + "project_roundtrip '" + file.path.string() + "' '" +
+                               trip.string() + "' > /dev/null 2>&1").c_str()),
+                  0);
+        unpack_span_geometry_files(scratch.base("trip"));
+        auto factors = [&bin](const fs::path& project) {
+            const std::string out = (project.parent_path() / (project.stem().string() + ".out")).string();
+            EXPECT_EQ(std::system((bin + "analyse_project --solver 0 --digits 17 '" + project.string() +
+                                   "' > '" + out + "' 2>/dev/null").c_str()),
+                      0);
+            std::vector<double> values;
+            std::istringstream in(file_text(out));
+            std::string word;
+            while (in >> word) {
+                if (word == "case") {
+                    int c = 0;
+                    double f = 0;
+                    in >> c >> f;
+                    values.push_back(f);
+                }
+            }
+            return values;
+        };
+        const std::vector<double> before = factors(original);
+        const std::vector<double> after = factors(trip);
+        ASSERT_FALSE(before.empty());
+        ASSERT_EQ(before.size(), after.size());
+        for (std::size_t c = 0; c < before.size(); ++c) {
+            EXPECT_NEAR(after[c], before[c], 1e-9 * std::max(1.0, std::fabs(before[c]))) << "case " << c + 1;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavo::testing

@@ -1,0 +1,132 @@
+// The Properties menu's set-ups of the dialog and the toolbar's key dispatch.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QPushButton>
+
+#include "editor/properties_launchers.h"
+#include "editor_fixture.h"
+
+namespace tavo::testing {
+namespace {
+
+std::string visible_sets(const Properties_form& f)
+{
+    std::string out;
+    const std::pair<const char*, TabSet*> sets[] = {
+        {"Geometry", f.Geometry_tab},   {"Materials", f.Materials_tab},
+        {"Loading", f.loading_cases_tab}, {"Advanced", f.Advanced_tab},
+        {"Comments", f.Comments_tab},   {"Options", f.Analysis_options}};
+    for (const auto& [name, set] : sets) {
+        if (!set->isHidden()) out += std::string(name) + " ";
+    }
+    return out;
+}
+
+std::string visible_pages(const TabSet* set)
+{
+    std::string out;
+    for (int i = 0; i < set->Tabs(); ++i) {
+        if (set->TabVisible(i)) out += set->TabCaption(i) + ";";
+    }
+    return out;
+}
+
+TEST(PropertiesLaunchers, EachShowsItsCaptionTabSetPagesAndReset)
+{
+    struct Row {
+        PropertiesLauncher launcher;
+        const char* caption;
+        const char* sets;
+        const char* pages;  // of the set shown
+        bool reset;
+        bool loading_buttons;
+    } rows[] = {
+        {PropertiesLauncher::geometry, "Properties - Geometry", "Geometry ",
+         "Global;Abut 1;Span 1;Pier 1;Span 2;Abut 2;", false, false},
+        {PropertiesLauncher::materials, "Properties - Materials", "Materials ", "Masonry;Backfill;", false, false},
+        {PropertiesLauncher::loading, "Properties - Loading Cases", "Loading ", "LC 1;LC 2;", false, true},
+        {PropertiesLauncher::block_properties, "Advanced Properties", "Advanced ", "Weights/Pressures;", true, false},
+        {PropertiesLauncher::constraints, "Advanced Properties", "Advanced ", "Constraints;", false, false},
+        {PropertiesLauncher::comments, "Properties - Project Details", "Comments ", "Bridge details;Revisions;",
+         false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.caption);
+        OpenedDialog d(file_text(kExampleFolder / "two_span.tvx"), {}, false);
+        Properties_form& f = *d.form;
+        ASSERT_TRUE(prepare_properties_launch(f, row.launcher));
+        EXPECT_EQ(f.windowTitle().toStdString(), row.caption);
+        EXPECT_EQ(visible_sets(f), row.sets);
+        const TabSet* shown = row.launcher == PropertiesLauncher::geometry    ? f.Geometry_tab
+                              : row.launcher == PropertiesLauncher::materials ? f.Materials_tab
+                              : row.launcher == PropertiesLauncher::loading   ? f.loading_cases_tab
+                              : row.launcher == PropertiesLauncher::comments  ? f.Comments_tab
+                                                                              : f.Advanced_tab;
+        EXPECT_EQ(visible_pages(shown), row.pages);
+        EXPECT_EQ(!f.reset1->isHidden(), row.reset);
+        EXPECT_EQ(!f.Add_loadcase->isHidden(), row.loading_buttons);
+        EXPECT_TRUE(f.msfltext5->isHidden());
+        EXPECT_TRUE(f.Back_button->isHidden());
+    }
+}
+
+TEST(PropertiesLaunchers, ProjectDetailsResetsTheRevisionControls)
+{
+    OpenedDialog d(file_text(kExampleFolder / "two_span.tvx"), {}, false);
+    int listed = 0;
+    d.form->list_revisions = [&listed](Properties_form&) { ++listed; };
+    ASSERT_TRUE(prepare_properties_launch(*d.form, PropertiesLauncher::comments));
+    EXPECT_EQ(d.form->RevisionsGrid->Rows(), 11);
+    EXPECT_FALSE(d.form->Revert_button->isEnabled());
+    EXPECT_FALSE(d.form->Comparison->isEnabled());
+    EXPECT_EQ(listed, 1);
+}
+
+TEST(PropertiesLaunchers, WizardStartsOnTheFirstGeometryPageAndRestores)
+{
+    OpenedDialog d(template_text(), {}, false);
+    Properties_form& f = *d.form;
+    ASSERT_TRUE(prepare_new_bridge_wizard(f));
+    EXPECT_EQ(f.windowTitle().toStdString(), "New bridge wizard - Step 1 - Geometry");
+    EXPECT_EQ(f.Save_and_exit_button->text().toStdString(), "Finish");
+    EXPECT_FALSE(f.Back_button->isHidden());
+    EXPECT_FALSE(f.Back_button->isEnabled());
+    EXPECT_FALSE(f.Geometry_tab->TabEnabled(1));
+    EXPECT_FALSE(f.Materials_tab->TabEnabled(1));
+    EXPECT_EQ(f.wizard_running, 1);
+    // Cancel in the wizard leaves the main window without a model.
+    f.quit_button_Click();
+    restore_after_wizard(f);
+    EXPECT_EQ(f.wizard_running, 0);
+    EXPECT_EQ(f.Save_and_exit_button->text().toStdString(), "OK");
+    EXPECT_TRUE(f.Forward_button->isHidden());
+    EXPECT_TRUE(f.Geometry_tab->TabEnabled(1));
+}
+
+TEST(PropertiesLaunchers, RefusedWorkingCopyIsNotShown)
+{
+    OpenedDialog d(fixture_text("truncated.tvx"), {}, false);
+    EXPECT_FALSE(prepare_properties_launch(*d.form, PropertiesLauncher::geometry));
+    ASSERT_EQ(d.messages.shown.size(), 1u);
+}
+
+TEST(ToolbarDispatch, KeysMatchExactlyAndWithLetterCase)
+{
+    struct Row {
+        const char* key;
+        ToolbarCommand command;
+    } rows[] = {{"Loadfile", ToolbarCommand::open},     {"Savefile", ToolbarCommand::save},
+                {"Geometry", ToolbarCommand::geometry}, {"Materials", ToolbarCommand::materials},
+                {"Loading", ToolbarCommand::loading},   {"Analyse", ToolbarCommand::analyse},
+                {"zoomin", ToolbarCommand::zoom_in},    {"zoomout", ToolbarCommand::zoom_out},
+                {"geometry", ToolbarCommand::none},     {"ZoomIn", ToolbarCommand::none},
+                {"", ToolbarCommand::none}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.key);
+        EXPECT_EQ(toolbar_command(row.key), row.command);
+    }
+}
+
+}  // namespace
+}  // namespace tavo::testing

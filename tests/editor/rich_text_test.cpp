@@ -1,0 +1,52 @@
+// Plain text of the comment's rich text and the rich text written after an edit.
+#include <gtest/gtest.h>
+
+#include "editor/rich_text.h"
+#include "project/project_format.h"
+
+namespace tavo {
+namespace {
+
+constexpr const char* kEmptyComment =
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang2057{\\fonttbl{\\f0\\fswiss MS Sans Serif;}}\r\n"
+    "\\viewkind4\\uc1\\pard\\f0\\fs20 \r\n\\par }";
+
+TEST(RichText, PlainTextOfStoredComments)
+{
+    struct Row {
+        const char* rtf;
+        const char* plain;
+    } rows[] = {
+        {kEmptyComment, ""},
+        {"{\\rtf1{\\fonttbl{\\f0 X;}}\\pard a, b; c\\par }", "a, b; c"},
+        {"{\\rtf1\\pard caf\\'e9\\par two\\par }", "caf\xc3\xa9\ntwo"},
+        {"{\\rtf1\\uc1\\pard \\u8364?5 \\{x\\}\\\\\\par }", "\xe2\x82\xac" "5 {x}\\"},
+        {"{\\rtf1{\\*\\generator Riched20;}\\pard ok\\par }", "ok"},
+        {"not rich text", "not rich text"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.rtf);
+        EXPECT_EQ(rtf_plain_text(row.rtf), row.plain);
+    }
+}
+
+TEST(RichText, EditedTextRoundTripsThroughMinimalRtf)
+{
+    const std::string text = "Back\\slash {braces}, caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\nEND\nEND_JOB_COMMENTS";
+    const std::string rtf = rtf_from_plain_text(text);
+    EXPECT_EQ(rtf_plain_text(rtf), text);
+    // No line of it can end the comment section or the file.
+    std::size_t start = 0;
+    while (start < rtf.size()) {
+        const std::size_t end = rtf.find("\r\n", start);
+        const std::string line = rtf.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        EXPECT_NE(line, "END");
+        EXPECT_NE(line, "END_JOB_COMMENTS");
+        for (unsigned char c : line) EXPECT_LT(c, 0x80);
+        if (end == std::string::npos) break;
+        start = end + 2;
+    }
+}
+
+}  // namespace
+}  // namespace tavo

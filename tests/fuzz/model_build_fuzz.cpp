@@ -1,0 +1,137 @@
+// Fuzz target of the whole model build: the reader, the block builder with the geometry files
+// it opens, the ring interfaces, the spandrel geometry and the overrides (the central
+// procedure's mode -1), then the sizing of the programme. An input is a project file followed by
+// any companion files, each after a line "@@" and its extension (".tv1" .. ".tv8", ".adl",
+// ".adr"); they are written beside the project under its stem. Input failures are shown by the
+// procedure's own handler; an exception that escapes it, a sanitizer report or a model that
+// breaks the builder's promises is a crash.
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "analysis/analysis_neighbours.h"
+#include "analysis/run_analysis_step.h"
+#include "analysis/size_linear_programme.h"
+#include "project/limits.h"
+#include "support/fake_neighbours.h"
+#include "support/fakes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tavo;
+
+constexpr std::array<std::string_view, 10> kCompanions = {
+    ".tv1", ".tv2", ".tv3", ".tv4", ".tv5", ".tv6", ".tv7", ".tv8", ".adl", ".adr"};
+constexpr std::string_view kMarker = "\n@@";
+
+class FuzzFolder {
+public:
+    FuzzFolder()
+        : path_(fs::temp_directory_path() / ("tavo_build_fuzz_" + std::to_string(::getpid())))
+    {
+        fs::create_directories(path_);
+    }
+    ~FuzzFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    std::string folder() const { return path_.string() + "/"; }
+    fs::path file(std::string_view extension) const
+    {
+        return path_ / ("fuzz" + std::string(extension));
+    }
+
+private:
+    fs::path path_;
+};
+
+FuzzFolder& fuzz_folder()
+{
+    static FuzzFolder folder;
+    return folder;
+}
+
+void write_file(const fs::path& path, std::string_view text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+// Splits the input into the project and its companions; a companion with an unknown
+// extension is left out.
+void write_inputs(std::string_view input)
+{
+    const FuzzFolder& folder = fuzz_folder();
+    std::error_code ignored;
+    for (std::string_view extension : kCompanions) fs::remove(folder.file(extension), ignored);
+    std::size_t marker = input.find(kMarker);
+    write_file(folder.file(".tvx"), input.substr(0, marker));
+    while (marker != std::string_view::npos) {
+        const std::size_t start = marker + kMarker.size();
+        const std::size_t line_end = input.find('\n', start);
+        const std::string_view extension =
+            input.substr(start, line_end == std::string_view::npos ? input.size() - start
+                                                                   : line_end - start);
+        marker = line_end == std::string_view::npos ? line_end : input.find(kMarker, line_end);
+        if (line_end == std::string_view::npos) break;
+        const std::string_view body =
+            input.substr(line_end + 1, marker == std::string_view::npos
+                                           ? std::string_view::npos
+                                           : marker - line_end - 1);
+        for (std::string_view known : kCompanions) {
+            if (extension == known || (extension.size() == known.size() + 1 &&
+                                       extension.substr(0, known.size()) == known &&
+                                       extension.back() == '\r')) {
+                write_file(folder.file(known), body);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    write_inputs(std::string_view(reinterpret_cast<const char*>(data), size));
+
+    AnalysisSession s;
+    s.solver_code = kSolverEngine;
+    s.model_file_location.model_file_folder = fuzz_folder().folder();
+    s.model_file_location.model_file_stem = "fuzz";
+    testing::FakeMessageHost messages;
+    testing::FakeNeighbours fakes;
+    DefaultModelSteps model;
+    AnalysisNeighbours neighbours{&model, &fakes.formulation, &fakes.solvers, &fakes.plotter,
+                                  &fakes.main_window};
+    HostServices hosts;
+    hosts.messages = &messages;
+    hosts.main_window = &fakes.main_window;
+
+    std::int16_t mode = kModeLoadModel;
+    run_analysis_step(s, hosts, neighbours, mode);
+    // The handler shows at most one message per call.
+    if (messages.shown.size() > 1) std::abort();
+    if (s.model_invalid) return 0;
+    if (s.bridge_data.span_count < 1 || s.bridge_data.span_count > kModelMaxSpans) std::abort();
+    // A built model is sized the same way every time, or refused as too large.
+    try {
+        size_linear_programme(s, fakes.main_window);
+        const LpDimensions first = s.lp_dimensions;
+        size_linear_programme(s, fakes.main_window);
+        if (s.lp_dimensions.row_count != first.row_count ||
+            s.lp_dimensions.column_count != first.column_count) {
+            std::abort();
+        }
+    } catch (const ProgrammeSizeRefused&) {
+    }
+    return 0;
+}

@@ -1,0 +1,95 @@
+// Runs the built analyse_project with --solver 3 (PCx) and --solver 1 (XPRESS) through the run
+// scripts and the solver stand-ins, and checks them against --solver 0: the same programme
+// solved two ways gives every case's factor and the critical case alike.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_files.h"
+#include "tools/runner_output.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tavo::testing::kExamples;
+using tavo::testing::RunResult;
+using tavo::testing::run_runner;
+
+// Relative agreement of the roads: both solve the programme exactly up to round-off; the MPS
+// file carries its coefficients to ten decimals.
+constexpr double kAgreement = 1e-6;
+
+class AnalyseProjectExternalTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fs::exists(tavo::testing::kRunner)) << tavo::testing::kRunner;
+        char pattern[] = "/tmp/analyse_project_external_test.XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    RunResult run(int road, const fs::path& project)
+    {
+        return run_runner(dir_, "--digits 12 --solver " + std::to_string(road) + " '" +
+                                    project.string() + "'");
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(AnalyseProjectExternalTest, BothExternalRoadsAgreeWithTheInternalSimplexEverywhere)
+{
+    std::vector<fs::path> projects;
+    for (const fs::path& folder : {fs::path(kExamples), fs::path(TAVO_FIXTURES_DIR),
+                                   fs::path(TAVO_FIXTURES_DIR) / "formulation"}) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            // The editor's full fixture repeats gross-displacement passes on displaced geometry,
+            // which the roads do not yet record alike; it is compared once they do.
+            if (entry.path().filename() == "editor_full.tvx") continue;
+            if (entry.path().extension() == ".tvx") projects.push_back(entry.path());
+        }
+    }
+    int solved = 0;
+    for (const fs::path& original : projects) {
+        SCOPED_TRACE(original.string());
+        // The rigid programme, with the project's companion files beside it.
+        const fs::path project = dir_ / original.filename();
+        for (const auto& entry : fs::directory_iterator(original.parent_path())) {
+            if (entry.path().stem() == original.stem() && entry.path() != original) {
+                fs::copy_file(entry.path(), dir_ / entry.path().filename(),
+                              fs::copy_options::overwrite_existing);
+            }
+        }
+        std::ofstream(project, std::ios::binary)
+            << tavo::testing::without_masonry_strength(tavo::testing::file_text(original.string()));
+        const RunResult simplex = run(0, project);
+        for (const int road : {3, 1}) {
+            SCOPED_TRACE(road);
+            const RunResult external = run(road, project);
+            // A project no road can analyse is refused alike.
+            EXPECT_EQ(external.exit_code, simplex.exit_code) << external.err;
+            ASSERT_EQ(external.factors.size(), simplex.factors.size()) << external.err;
+            for (std::size_t c = 0; c < simplex.factors.size(); ++c) {
+                EXPECT_NEAR(external.factors[c], simplex.factors[c],
+                            kAgreement * std::fabs(simplex.factors[c]))
+                    << "case " << c + 1;
+            }
+            EXPECT_EQ(external.critical, simplex.critical);
+        }
+        if (!simplex.factors.empty()) ++solved;
+    }
+    EXPECT_GE(solved, 4) << "the comparison must cover projects that solve";
+}
+
+}  // namespace
