@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QListWidget>
@@ -47,6 +48,29 @@ protected:
 
 private:
     std::function<void()> action_;
+};
+
+// The space bar chooses the list's current row and nothing else. The list would also search
+// its rows for one starting with a blank, and a shortened row (" ... tail") does, so the
+// choice would jump to the next long path.
+class SpaceChoosesCurrentRow final : public QObject {
+public:
+    explicit SpaceChoosesCurrentRow(QListWidget* list) : QObject(list), list_(list) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
+            static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+            if (QListWidgetItem* row = list_->currentItem()) row->setSelected(true);
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QListWidget* list_;
 };
 
 // The banner across the top: the program's name on a dark band.
@@ -150,6 +174,7 @@ IntroFrm::IntroFrm(const std::string& settings_folder, IntroActions actions, QWi
         if (!List1_->selectedItems().isEmpty()) List1_Click();
     });
     connect(List1_, &QListWidget::itemDoubleClicked, this, &IntroFrm::List1_DblClick);
+    List1_->installEventFilter(new SpaceChoosesCurrentRow(List1_));
     Option1_->installEventFilter(new DoubleClickFilter(Option1_, [this] {
         Option1_->setChecked(true);
         Command1_->setEnabled(true);

@@ -177,5 +177,29 @@ TEST(WelcomeDialog, OffersTheRecentProjectsOnceThereAreAny)
     EXPECT_EQ(runs, (std::vector<std::string>{"new", "recent 2"}));
 }
 
+TEST(WelcomeDialog, SpaceChoosesTheCurrentRowAmongShortenedPaths)
+{
+    // Every row shortened, so each begins with a blank.
+    testing::ScratchFolder scratch;
+    const std::string deep = "/home/engineer/projects/2024/county/bridges/river/";
+    scratch.write("tavo.ini", "first_arch\r\n" + deep + "\r\nsecond_arch\r\n" + deep +
+                                  "\r\nthird_arch\r\n" + deep + "\r\n\r\n\r\n");
+    std::vector<int> opened;
+    IntroActions actions;
+    actions.open_recent = [&](int k) { opened.push_back(k); };
+    IntroFrm dialog(scratch.folder(), actions);
+    ASSERT_EQ(dialog.List1()->count(), 3);
+    ASSERT_EQ(dialog.List1()->item(1)->text().toStdString().substr(0, 5), " ... ");
+
+    dialog.Option3()->click();
+    dialog.List1()->setFocus();
+    dialog.List1()->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    QTest::keyClick(dialog.List1(), Qt::Key_Space);
+    EXPECT_EQ(dialog.List1()->currentRow(), 0);
+    EXPECT_TRUE(dialog.Command1()->isEnabled());
+    dialog.Command1_Click();
+    EXPECT_EQ(opened, std::vector<int>{1});
+}
+
 }  // namespace
 }  // namespace tavo

@@ -1,5 +1,5 @@
 // One QApplication for the whole test program, under the offscreen platform unless the
-// environment names another.
+// environment names another. Made only when no application object exists yet.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,10 +8,11 @@
 
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
+class QtAppEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
+        if (QCoreApplication::instance() != nullptr) return;
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         app_ = std::make_unique<QApplication>(argc_, argv_);
     }
@@ -19,12 +20,12 @@ public:
 
 private:
     int argc_ = 1;
-    char name_[20] = "numeric_field_tests";
+    char name_[16] = "tavo_tests";
     char* argv_[2] = {name_, nullptr};
     std::unique_ptr<QApplication> app_;
 };
 
-[[maybe_unused]] ::testing::Environment* const kQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+[[maybe_unused]] ::testing::Environment* const kQtAppEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtAppEnvironment);
 
 }  // namespace
