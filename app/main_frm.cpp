@@ -1087,10 +1087,10 @@ void MainFrm::clear_block_overrides()
 
 void MainFrm::start_new_bridge_wizard()
 {
-    // Until the wizard exists, New shows the default bridge it has built: the input drawn
-    // again in the view the build fitted.
+    // The default bridge New has built is drawn behind the wizard.
     std::int16_t mode = -2;
     driver_->run_analysis_step(mode);
+    properties_commands_->start_new_bridge_wizard();
 }
 
 // ---- exit -----------------------------------------------------------------------------------

@@ -12,7 +12,7 @@ PropertiesCommands::PropertiesCommands(AnalysisSession& session, PropertiesHost&
 {
 }
 
-void PropertiesCommands::launch(PropertiesLauncher launcher)
+PropertiesContext PropertiesCommands::make_context()
 {
     PropertiesContext context;
     context.model_file_folder = session_.model_file_location.model_file_folder;
@@ -21,13 +21,31 @@ void PropertiesCommands::launch(PropertiesLauncher launcher)
     context.tables = &tables_;
     context.messages = messages_;
     context.host = &host_;
-    Properties_form form(context, parent_);
-    if (!prepare_properties_launch(form, launcher)) return;
+    return context;
+}
+
+void PropertiesCommands::show(Properties_form& form)
+{
     if (show_modal_) {
         show_modal_(form);
     } else {
         form.exec();
     }
+}
+
+void PropertiesCommands::launch(PropertiesLauncher launcher)
+{
+    Properties_form form(make_context(), parent_);
+    if (!prepare_properties_launch(form, launcher)) return;
+    show(form);
+}
+
+void PropertiesCommands::start_new_bridge_wizard()
+{
+    Properties_form form(make_context(), parent_);
+    if (!prepare_new_bridge_wizard(form)) return;
+    show(form);
+    restore_after_wizard(form);
 }
 
 }  // namespace tavo

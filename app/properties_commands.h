@@ -29,11 +29,17 @@ public:
     // Geometry_Click, Materials_Click, loading_Click, Block_Properties_Click, Constraints_Click,
     // Comments_Click.
     void launch(PropertiesLauncher launcher);
+    // New's last step: the dialog as the new-bridge wizard on the new working copy; Finish
+    // writes it and rebuilds the model, Cancel leaves the window without a model.
+    void start_new_bridge_wizard();
     // The marks of values the user set in the block grid: none after New and Open.
     void clear_block_overrides() { tables_.block_override_flags = BlockOverrideFlags{}; }
     EditorTables& tables() { return tables_; }
 
 private:
+    PropertiesContext make_context();
+    void show(Properties_form& form);
+
     AnalysisSession& session_;
     PropertiesHost& host_;
     MessageHost* messages_;

@@ -105,7 +105,9 @@ Properties_form::Properties_form(PropertiesContext context, QWidget* parent)
     validator->exempt(quit_button);
 
     check_pending_changes = [](Properties_form&) -> std::int16_t { return 1; };
-    store_load_case_grid = [](Properties_form&, std::int16_t) -> std::int16_t { return 0; };
+    store_load_case_grid = [](Properties_form& form, std::int16_t load_case) {
+        return form.store_load_case_page(load_case);
+    };
     validate_geometry = [](Properties_form&) {};
     show_unbuildable_span = [](Properties_form& form, std::int16_t span) {
         show_box(form.context().messages,
@@ -137,6 +139,8 @@ void Properties_form::build_foot_buttons()
     connect(Save_and_exit_button, &QPushButton::clicked, this,
             [this] { Save_and_exit_button_Click(); });
     connect(quit_button, &QPushButton::clicked, this, [this] { quit_button_Click(); });
+    connect(Forward_button, &QPushButton::clicked, this, [this] { Forward_button_Click(); });
+    connect(Back_button, &QPushButton::clicked, this, [this] { Back_button_Click(); });
 }
 
 bool Properties_form::Form_Load()

@@ -22,6 +22,7 @@
 #include "editor/properties_context.h"
 #include "editor/tab_set.h"
 #include "editor/validating_field.h"
+#include "editor/rules/wizard_steps.h"
 #include "project/limits.h"
 
 class QCheckBox;
@@ -37,6 +38,7 @@ class QStackedWidget;
 namespace tavo {
 
 using quilp::QuilpField;
+class Vehicle_form;
 
 inline constexpr int kSpanSlots = kEditorMaxSpans + 1;         // spans 1..6
 inline constexpr int kSupportSlots = kEditorMaxSpans + 2;      // supports 0..7
@@ -216,6 +218,39 @@ public:
     void Geometry_tab_Click(int previous_tab);
     void loading_cases_tab_Click(int previous_tab);
 
+    // Loading-case pages (properties_loading_pages.cpp).
+    std::int16_t shown_load_case = 1;        // the case the page shows
+    bool reverting_load_case_tab = false;    // the tab switch puts the tab back after a refusal
+    // Shows a sub-dialog (add load case, vehicle library, vehicle names) modally and returns once
+    // it is closed or hidden; QDialog::exec when empty. Tests drive the dialog here.
+    std::function<void(QDialog&)> show_sub_dialog;
+    void run_sub_dialog(QDialog& dialog);
+    // The vehicle library dialog, made on first use and hidden between uses.
+    Vehicle_form& vehicle_library_dialog();
+    // Stores the page as `load_case`: 0, or 999 when a vehicle name or position is empty.
+    std::int16_t store_load_case_page(std::int16_t load_case);
+    void Add_loadcase_Click();
+    void Delete_loadcase_Click();
+    void View_vehicle_lib_Click();
+    void Load_Vehicle_grid_Click();
+    void Load_Vehicle_grid_EnterCell();
+    void positioncombobox();
+    void set_object_name_veh();
+    // One more tab captioned "LC n" (the table's count is the caller's).
+    void append_load_case_tab();
+    // The page's vehicle list from the library.
+    void refill_vehicle_combo();
+    // A library vehicle deleted or renamed: the page's rows and every load case follow.
+    void vehicle_deleted(const std::string& name);
+    void vehicle_renamed(const std::string& old_name, const std::string& new_name);
+
+    // New-bridge wizard (new_bridge_wizard.cpp).
+    WizardState wizard;
+    void start_wizard_steps();
+    void Forward_button_Click();
+    void Back_button_Click();
+    void disable_geometry_pages_after_first();
+
     // Span pages and block grids.
     void set_up_span_pages();
     void build_block_grids();
@@ -248,8 +283,12 @@ private:
     void build_foot_buttons();
     void wire_cell_editor(QuilpField* editor, FlexGrid* grid, std::function<void()> select);
 
+    void tell_unknown_vehicles(int load_case);
+    void apply_wizard_state();
+
     PropertiesContext context_;
-    EditorTables opened_tables_;  // the tables as the last Form_Load left them
+    EditorTables opened_tables_;
+    Vehicle_form* vehicle_form_ = nullptr;  // the tables as the last Form_Load left them
 };
 
 // Text of a number in the user's notation, trimmed, as the editor shows numbers in grids.

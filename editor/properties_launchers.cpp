@@ -119,6 +119,7 @@ bool prepare_new_bridge_wizard(Properties_form& f)
     f.Add_loadcase->setEnabled(false);
     f.Delete_loadcase->setEnabled(false);
     f.wizard_running = 1;
+    f.start_wizard_steps();
     return true;
 }
 
@@ -133,6 +134,7 @@ void restore_after_wizard(Properties_form& f)
     for (int i = 0; i < f.Geometry_tab->Tabs(); ++i) f.Geometry_tab->setTabEnabled(i, true);
     f.Materials_tab->setTabEnabled(0, true);
     f.Materials_tab->setTabEnabled(1, true);
+    for (int i = 0; i < f.loading_cases_tab->Tabs(); ++i) f.loading_cases_tab->setTabEnabled(i, true);
 }
 
 ToolbarCommand toolbar_command(std::string_view key)

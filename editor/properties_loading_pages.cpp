@@ -1,17 +1,41 @@
-// Loading-case tab set: one tab per load case sharing the frame load_case_details, and the
-// filling of that frame from the load-case table.
+// Loading-case tab set: one tab per load case sharing the frame load_case_details, the store and
+// fill of that frame from the load-case table, the vehicle list over the grid's vehicle column
+// and the buttons that open the vehicle library and add or delete load cases.
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "editor/editor_widgets.h"
+#include "editor/loadcase_form.h"
 #include "editor/properties_form.h"
+#include "editor/rules/load_case_table.h"
+#include "editor/vehicle_form.h"
 #include "project/number_parsing.h"
 
 namespace tavo {
+namespace {
+
+constexpr int kVehicleRowTwips = 315;  // the height of the vehicle list
+constexpr int kCompactTabHeight = 200;  // twips, with more than 24 load cases
+constexpr int kNormalTabHeight = 295;
+constexpr int kMaxNormalTabs = 24;
+constexpr int kNameColumn = 1;
+constexpr int kPositionColumn = 2;
+
+void show_missing_data(Properties_form& f)
+{
+    if (MessageHost* m = f.context().messages) {
+        m->show_message("Data missing from vehicle list", MessageIcon::exclamation,
+                        MessageButtons::ok, "TAVO");
+    }
+}
+
+}  // namespace
 
 void Properties_form::build_loading_pages()
 {
@@ -54,13 +78,74 @@ void Properties_form::build_loading_pages()
             [this] { no_of_vehicles_Click(); });
     connect(loading_cases_tab, &TabSet::Click, this,
             [this](int previous) { loading_cases_tab_Click(previous); });
+    connect(Load_Vehicle_grid, &FlexGrid::EnterCell, this, [this] { Load_Vehicle_grid_EnterCell(); });
+    connect(Load_Vehicle_grid, &FlexGrid::Click, this, [this] { Load_Vehicle_grid_Click(); });
+    const auto copy_vehicle = [this] {
+        if (Load_Vehicle_grid->Col() != kNameColumn || Vehicle_combo->isHidden()) return;
+        Load_Vehicle_grid->setTextMatrix(Load_Vehicle_grid->Row(), kNameColumn,
+                                         Vehicle_combo->currentText().toStdString());
+    };
+    connect(Vehicle_combo, &QComboBox::currentIndexChanged, this, copy_vehicle);
+    // Leaving the vehicle list keeps its choice and hides it.
+    validator->watch(Vehicle_combo, [this, copy_vehicle] {
+        copy_vehicle();
+        Vehicle_combo->hide();
+        return true;
+    });
+    connect(msfltext_veh, &QuilpField::KeyDown, this, [this](qint16& key_code, qint16&) {
+        set_object_name_veh();
+        move_cell_editor_by_arrow(key_code);
+    });
+    connect(msfltext_veh, &QuilpField::KeyPress, this, [this](qint16& key_ascii) {
+        set_object_name_veh();
+        move_cell_editor_on_enter(key_ascii);
+    });
+    validator->watch(msfltext_veh, [this] {
+        if (!msfltext_veh->isHidden() && Load_Vehicle_grid->Col() == kPositionColumn) {
+            set_object_name_veh();
+            store_cell_editor_value();
+        }
+        msfltext_veh->hide();
+        return true;
+    });
+    connect(View_vehicle_lib, &QPushButton::clicked, this, [this] { View_vehicle_lib_Click(); });
+    connect(Add_loadcase, &QPushButton::clicked, this, [this] { Add_loadcase_Click(); });
+    connect(Delete_loadcase, &QPushButton::clicked, this, [this] { Delete_loadcase_Click(); });
+}
+
+void Properties_form::run_sub_dialog(QDialog& dialog)
+{
+    if (show_sub_dialog) {
+        show_sub_dialog(dialog);
+    } else {
+        dialog.exec();
+    }
+}
+
+Vehicle_form& Properties_form::vehicle_library_dialog()
+{
+    if (vehicle_form_ == nullptr) vehicle_form_ = new Vehicle_form(*this);
+    return *vehicle_form_;
 }
 
 void Properties_form::no_of_vehicles_Click()
 {
     const int count = no_of_vehicles->currentIndex() + 1;
     Load_Vehicle_grid->setRows(count + 1);
-    for (int r = 1; r <= count; ++r) Load_Vehicle_grid->setTextMatrix(r, 0, std::to_string(r));
+    for (int r = 1; r <= count; ++r) {
+        Load_Vehicle_grid->setTextMatrix(r, 0, std::to_string(r));
+        Load_Vehicle_grid->setRowHeight(r, twips_to_pixels(kVehicleRowTwips));
+    }
+}
+
+std::int16_t Properties_form::store_load_case_page(std::int16_t load_case)
+{
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (int s = 1; s <= no_of_vehicles->currentIndex() + 1; ++s) {
+        rows.emplace_back(Load_Vehicle_grid->TextMatrix(s, kNameColumn),
+                          Load_Vehicle_grid->TextMatrix(s, kPositionColumn));
+    }
+    return static_cast<std::int16_t>(store_load_case_rows(tables().load_case_table, load_case, rows));
 }
 
 void Properties_form::fill_load_case_grid(std::int16_t load_case)
@@ -77,17 +162,188 @@ void Properties_form::fill_load_case_grid(std::int16_t load_case)
     }
 }
 
-// The tab switch: moves the shared frame onto the page shown and fills it for that case. The
-// store of the page left belongs to the load-case pages.
-void Properties_form::loading_cases_tab_Click(int /*previous_tab*/)
+// The tab switch: stores the page left (a page with missing data keeps its tab), then moves the
+// shared frame onto the page shown and fills it for that case.
+void Properties_form::loading_cases_tab_Click(int previous_tab)
 {
+    msfltext_veh->hide();
+    Vehicle_combo->hide();
+    if (reverting_load_case_tab) {
+        reverting_load_case_tab = false;
+        return;
+    }
+    if (previous_tab != 999 && previous_tab >= 0 && previous_tab < loading_cases_tab->Tabs()) {
+        if (store_load_case_page(static_cast<std::int16_t>(previous_tab + 1)) == kLoadCaseDataMissing) {
+            reverting_load_case_tab = true;
+            loading_cases_tab->setTab(previous_tab);
+            reverting_load_case_tab = false;
+            show_missing_data(*this);
+            return;
+        }
+    }
     const int tab = loading_cases_tab->Tab();
+    const std::string caption = loading_cases_tab->TabCaption(tab);
+    shown_load_case = static_cast<std::int16_t>(
+        std::lround(parse_number_text(caption.size() >= 2 ? caption.substr(caption.size() - 2) : caption)));
     QWidget* page = loading_cases_tab->page(tab);
     if (page->layout() == nullptr) new QVBoxLayout(page);
     load_case_details->setParent(page);
     page->layout()->addWidget(load_case_details);
     load_case_details->show();
-    fill_load_case_grid(static_cast<std::int16_t>(tab + 1));
+    fill_load_case_grid(shown_load_case);
+    if (no_of_vehicles->currentIndex() < 0) no_of_vehicles->setCurrentIndex(0);
+    refill_vehicle_combo();
+    tell_unknown_vehicles(shown_load_case);
+}
+
+// A case naming a vehicle the library does not hold: that slot puts no load on the bridge, so
+// the engineer is told rather than left to find a case that carries less than it shows.
+void Properties_form::tell_unknown_vehicles(int load_case)
+{
+    const VehicleLibrary& lib = tables().vehicle_library;
+    std::string unknown;
+    for (int s = 1; s <= no_of_vehicles->currentIndex() + 1; ++s) {
+        const std::string name = Load_Vehicle_grid->TextMatrix(s, kNameColumn);
+        if (name.empty()) continue;
+        const bool known = std::any_of(lib.vehicles.begin(), lib.vehicles.end(),
+                                       [&](const LibraryVehicle& v) { return v.name == name; });
+        if (!known) unknown += "\r" + name;
+    }
+    if (unknown.empty() || context_.messages == nullptr) return;
+    context_.messages->show_message(
+        "Load case " + std::to_string(load_case) +
+            " names vehicles that are not in the vehicle library; they put no load on the "
+            "bridge until a library vehicle is chosen:" + unknown,
+        MessageIcon::exclamation, MessageButtons::ok, "TAVO");
+}
+
+void Properties_form::refill_vehicle_combo()
+{
+    const QSignalBlocker block(Vehicle_combo);
+    const QString shown = Vehicle_combo->currentText();
+    Vehicle_combo->clear();
+    for (const LibraryVehicle& v : tables().vehicle_library.vehicles) {
+        Vehicle_combo->addItem(QString::fromStdString(v.name));
+    }
+    Vehicle_combo->setCurrentIndex(Vehicle_combo->findText(shown));
+}
+
+void Properties_form::positioncombobox()
+{
+    const QRect cell = Load_Vehicle_grid->cellRect(Load_Vehicle_grid->Row(), Load_Vehicle_grid->Col());
+    Vehicle_combo->setGeometry(cell.translated(-Load_Vehicle_grid->viewport()->pos()));
+    const QSignalBlocker block(Vehicle_combo);
+    Vehicle_combo->setCurrentIndex(Vehicle_combo->findText(QString::fromStdString(
+        Load_Vehicle_grid->TextMatrix(Load_Vehicle_grid->Row(), kNameColumn))));
+    Vehicle_combo->show();
+    Vehicle_combo->raise();
+}
+
+void Properties_form::set_object_name_veh()
+{
+    current_cell_editor = msfltext_veh;
+    current_cell_grid = Load_Vehicle_grid;
+}
+
+void Properties_form::Load_Vehicle_grid_EnterCell()
+{
+    if (Load_Vehicle_grid->Col() == kNameColumn) {
+        msfltext_veh->hide();
+        positioncombobox();
+    } else if (Load_Vehicle_grid->Col() == kPositionColumn) {
+        Vehicle_combo->hide();
+        set_object_name_veh();
+        enter_grid_cell();
+    }
+}
+
+void Properties_form::Load_Vehicle_grid_Click()
+{
+    if (Load_Vehicle_grid->Col() == kNameColumn) {
+        positioncombobox();
+        Load_Vehicle_grid_EnterCell();
+        Vehicle_combo->setFocus();
+    } else if (Load_Vehicle_grid->Col() == kPositionColumn) {
+        set_object_name_veh();
+        click_grid_cell();
+    }
+}
+
+void Properties_form::append_load_case_tab()
+{
+    const int tabs = loading_cases_tab->Tabs() + 1;
+    loading_cases_tab->setTabs(tabs);
+    loading_cases_tab->setTabCaption(tabs - 1, "LC " + std::to_string(tabs));
+    loading_cases_tab->setTabHeight(tabs > kMaxNormalTabs ? kCompactTabHeight : kNormalTabHeight);
+}
+
+void Properties_form::Add_loadcase_Click()
+{
+    if (store_load_case_page(static_cast<std::int16_t>(loading_cases_tab->Tab() + 1)) ==
+        kLoadCaseDataMissing) {
+        show_missing_data(*this);
+        return;
+    }
+    if (loading_cases_tab->Tabs() >= kEditorMaxLoadCases) return;
+    Loadcase_form dialog(*this);
+    run_sub_dialog(dialog);
+    loading_cases_tab->setTab(loading_cases_tab->Tabs() - 1);
+}
+
+void Properties_form::Delete_loadcase_Click()
+{
+    if (loading_cases_tab->Tabs() <= 1) return;
+    const int a = loading_cases_tab->Tab();
+    delete_load_case(tables().load_case_table, a + 1);
+    // The page shows the case now at a + 1 (or nothing beyond the last); it is not stored.
+    fill_load_case_grid(static_cast<std::int16_t>(a + 1));
+    const int tabs = loading_cases_tab->Tabs() - 1;
+    {
+        const QSignalBlocker block(loading_cases_tab);
+        loading_cases_tab->setTabs(tabs);
+    }
+    loading_cases_tab->setTabHeight(tabs > kMaxNormalTabs ? kCompactTabHeight : kNormalTabHeight);
+    if (a == tabs) {
+        // The last case went: its neighbour is shown, with nothing left to store.
+        reverting_load_case_tab = false;
+        const QSignalBlocker block(loading_cases_tab);
+        loading_cases_tab->setTab(a - 1);
+    }
+    loading_cases_tab_Click(999);
+}
+
+void Properties_form::View_vehicle_lib_Click()
+{
+    Vehicle_form& library = vehicle_library_dialog();
+    library.refill_names();
+    QComboBox* names = library.Vehicle_name_combo;
+    if (names->count() > 0 && names->currentIndex() < 0) names->setCurrentIndex(0);
+    library.show_vehicle_in_axle_grid(names->currentIndex() + 1);
+    if (names->currentText().isEmpty() && names->count() > 1) {
+        names->setCurrentIndex(names->currentIndex() + 1);
+    }
+    run_sub_dialog(library);
+}
+
+void Properties_form::vehicle_deleted(const std::string& name)
+{
+    for (int r = 1; r < Load_Vehicle_grid->Rows(); ++r) {
+        if (Load_Vehicle_grid->TextMatrix(r, kNameColumn) == name) {
+            Load_Vehicle_grid->setTextMatrix(r, kNameColumn, "");
+        }
+    }
+    clear_vehicle_in_load_cases(tables().load_case_table, name);
+    refill_vehicle_combo();
+}
+
+void Properties_form::vehicle_renamed(const std::string& old_name, const std::string& new_name)
+{
+    for (int r = 1; r < Load_Vehicle_grid->Rows(); ++r) {
+        if (Load_Vehicle_grid->TextMatrix(r, kNameColumn) == old_name) {
+            Load_Vehicle_grid->setTextMatrix(r, kNameColumn, new_name);
+        }
+    }
+    rename_vehicle_in_load_cases(tables().load_case_table, old_name, new_name);
 }
 
 }  // namespace tavo

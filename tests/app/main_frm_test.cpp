@@ -338,6 +338,26 @@ TEST(MainFrm, NewBuildsTheDefaultBridgeAndShowsIt)
     EXPECT_EQ(w.driver.modes.size(), 2u);
 }
 
+TEST(MainFrm, NewRunsTheWizardWhoseCancelLeavesNoModelAndFinishBuildsIt)
+{
+    Window w;
+    const std::string folder = w.scratch.folder("projects");
+    w.frm->commands().set_current_directory(folder.substr(0, folder.size() - 1));
+    w.on_properties = [](Properties_form& form) { form.quit_button_Click(); };
+    w.frm->menu_item(MainFrmControl::Newfile)->trigger();
+    ASSERT_EQ(w.properties_shown, std::vector<std::string>{"New bridge wizard - Step 1 - Geometry"});
+    expect_state(*w.frm, MenuState::no_model);
+
+    w.on_properties = [](Properties_form& form) {
+        form.Forward_button_Click();
+        form.Save_and_exit_button_Click();
+    };
+    w.frm->menu_item(MainFrmControl::Newfile)->trigger();
+    EXPECT_EQ(w.driver.modes, (std::vector<std::int16_t>{-1, -2, -1, -2, -1}));
+    expect_state(*w.frm, MenuState::model_loaded);
+    EXPECT_EQ(w.frm->dirty_flag(), 1);
+}
+
 TEST(MainFrm, ExitRunsTheExitPathOnce)
 {
     Window w;

@@ -1,0 +1,144 @@
+// The add-load-case dialog.
+#include "editor/loadcase_form.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <cmath>
+
+#include "editor/editor_widgets.h"
+#include "editor/properties_form.h"
+#include "editor/rules/load_case_table.h"
+
+namespace tavo {
+namespace {
+
+constexpr double kIncrementLimit = 100000;  // mm
+constexpr double kDefaultIncrement = 300;   // mm
+constexpr int kOffsetTwips = 500;           // up and left of the screen's centre
+
+QSpinBox* make_updown(QWidget* parent, const char* name)
+{
+    auto* s = new QSpinBox(parent);
+    s->setObjectName(QString::fromLatin1(name));
+    s->setRange(1, kEditorMaxLoadCases);
+    s->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    s->setFixedWidth(twips_to_pixels(300));
+    // Only the arrows are used: the value is typed into the field beside it.
+    s->setFocusPolicy(Qt::NoFocus);
+    return s;
+}
+
+}  // namespace
+
+Loadcase_form::Loadcase_form(Properties_form& owner) : QDialog(&owner), owner_(owner)
+{
+    setObjectName(QStringLiteral("Loadcase_form"));
+    setWindowTitle(QStringLiteral("Add new loadcase(s)"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("What do you want to do?"), this));
+
+    auto* frame_a = new QGroupBox(QStringLiteral("A."), this);
+    auto* a = new QHBoxLayout(frame_a);
+    a->addWidget(new QLabel(QStringLiteral("Set up an entirely new load case."), frame_a), 1);
+    Loadcase_from_scratch = new QPushButton(QStringLiteral("Proceed"), frame_a);
+    Loadcase_from_scratch->setObjectName(QStringLiteral("Loadcase_from_scratch"));
+    a->addWidget(Loadcase_from_scratch);
+    layout->addWidget(frame_a);
+
+    auto* frame_b = new QGroupBox(QStringLiteral("B."), this);
+    auto* b = new QGridLayout(frame_b);
+    b->addWidget(new QLabel(QStringLiteral("Create new load case(s) by incrementing positions of loads in"),
+                            frame_b), 0, 0, 1, 7);
+    b->addWidget(new QLabel(QStringLiteral("load case"), frame_b), 1, 0);
+    increment_loadcaseno_text = make_field(frame_b, "increment_loadcaseno_text", 1, 99, 1);
+    b->addWidget(increment_loadcaseno_text, 1, 1);
+    increment_loadcaseno_updown = make_updown(frame_b, "increment_loadcaseno_updown");
+    b->addWidget(increment_loadcaseno_updown, 1, 2);
+    b->addWidget(new QLabel(QStringLiteral(".  Use"), frame_b), 1, 3);
+    no_increments_text = make_field(frame_b, "no_increments_text", 1, 20, 1);
+    b->addWidget(no_increments_text, 1, 4);
+    no_increments_updown = make_updown(frame_b, "no_increments_updown");
+    b->addWidget(no_increments_updown, 1, 5);
+    b->addWidget(new QLabel(QStringLiteral("increment(s) of"), frame_b), 2, 0, 1, 2);
+    Increment_Length = make_field(frame_b, "Increment_Length", -kIncrementLimit, kIncrementLimit,
+                                  kDefaultIncrement);
+    b->addWidget(Increment_Length, 2, 2, 1, 2);
+    b->addWidget(new QLabel(QStringLiteral("mm."), frame_b), 2, 4);
+    Increment_Loadcase_button = new QPushButton(QStringLiteral("Proceed"), frame_b);
+    Increment_Loadcase_button->setObjectName(QStringLiteral("Increment_Loadcase_button"));
+    b->addWidget(Increment_Loadcase_button, 2, 6);
+    layout->addWidget(frame_b);
+
+    Cancel_button = new QPushButton(QStringLiteral("Cancel"), this);
+    Cancel_button->setObjectName(QStringLiteral("Cancel_button"));
+    layout->addWidget(Cancel_button, 0, Qt::AlignRight);
+    for (QPushButton* button : {Loadcase_from_scratch, Increment_Loadcase_button, Cancel_button}) {
+        button->setAutoDefault(false);
+    }
+
+    connect(increment_loadcaseno_updown, &QSpinBox::valueChanged, this,
+            [this](int v) { increment_loadcaseno_text->setValue(v); });
+    connect(no_increments_updown, &QSpinBox::valueChanged, this,
+            [this](int v) { no_increments_text->setValue(v); });
+    connect(Loadcase_from_scratch, &QPushButton::clicked, this, [this] { Loadcase_from_scratch_Click(); });
+    connect(Increment_Loadcase_button, &QPushButton::clicked, this,
+            [this] { Increment_Loadcase_button_Click(); });
+    connect(Cancel_button, &QPushButton::clicked, this, [this] { reject(); });
+    Form_Activate();
+}
+
+void Loadcase_form::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const int offset = twips_to_pixels(kOffsetTwips);
+        move(area.center() - rect().center() - QPoint(offset, offset));
+    }
+    Form_Activate();
+}
+
+void Loadcase_form::Form_Activate()
+{
+    const int cases = owner_.loading_cases_tab->Tabs();
+    const int free_places = std::max(kEditorMaxLoadCases - cases, 1);
+    increment_loadcaseno_updown->setMaximum(cases);
+    increment_loadcaseno_text->setMaxValue(cases);
+    no_increments_updown->setMaximum(free_places);
+    no_increments_text->setMaxValue(free_places);
+    if (no_increments_text->value() > free_places) no_increments_text->setValue(free_places);
+    const int shown = owner_.loading_cases_tab->Tab() + 1;
+    increment_loadcaseno_text->setValue(shown);
+    const QSignalBlocker block(increment_loadcaseno_updown);
+    increment_loadcaseno_updown->setValue(shown);
+}
+
+void Loadcase_form::Loadcase_from_scratch_Click()
+{
+    owner_.append_load_case_tab();
+    ++owner_.tables().load_case_table.editor_load_case_count;
+    accept();
+}
+
+void Loadcase_form::Increment_Loadcase_button_Click()
+{
+    const int cases = owner_.loading_cases_tab->Tabs();
+    const int source = static_cast<int>(std::lround(increment_loadcaseno_text->value()));
+    const int copies = static_cast<int>(std::lround(no_increments_text->value()));
+    LoadCaseTable& table = owner_.tables().load_case_table;
+    const int after = create_incremented_load_cases(table, cases, source, copies, Increment_Length->value());
+    // The table counted the copies; the tabs follow.
+    for (int t = cases + 1; t <= after; ++t) owner_.append_load_case_tab();
+    owner_.fill_load_case_grid(static_cast<std::int16_t>(owner_.loading_cases_tab->Tab() + 1));
+    accept();
+}
+
+}  // namespace tavo

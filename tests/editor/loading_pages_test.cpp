@@ -1,0 +1,207 @@
+// Loading-case pages: the tab switch's store and refusal, the add-load-case dialog, deleting
+// cases, and what OK writes.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QPushButton>
+
+#include "editor/loadcase_form.h"
+#include "editor/properties_launchers.h"
+#include "editor_fixture.h"
+
+namespace tavo::testing {
+namespace {
+
+// The two-span example opened on its loading cases: case 1 "Single axle" at 4000 mm, case 2
+// "Tandem" at 2000 mm and "Single axle" at 12000 mm.
+struct LoadingDialog {
+    OpenedDialog d{file_text(kExampleFolder / "two_span.tvx"), {}, false};
+    Properties_form& f = *d.form;
+    // What the add dialog does when it opens; Cancel when empty.
+    std::function<void(Loadcase_form&)> on_add;
+
+    LoadingDialog()
+    {
+        EXPECT_TRUE(prepare_properties_launch(f, PropertiesLauncher::loading));
+        f.show_sub_dialog = [this](QDialog& dialog) {
+            auto* add = dynamic_cast<Loadcase_form*>(&dialog);
+            if (add != nullptr && on_add) on_add(*add);
+        };
+    }
+    std::string row(int r) const
+    {
+        return f.Load_Vehicle_grid->TextMatrix(r, 1) + "@" + f.Load_Vehicle_grid->TextMatrix(r, 2);
+    }
+    std::string captions() const
+    {
+        std::string out;
+        for (int i = 0; i < f.loading_cases_tab->Tabs(); ++i) out += f.loading_cases_tab->TabCaption(i) + ";";
+        return out;
+    }
+    std::string table_case(int c) const
+    {
+        const LoadCaseTable::Case& lc = d.tables.load_case_table.cases[static_cast<std::size_t>(c)];
+        std::string out;
+        for (int s = 1; s <= lc.vehicle_count; ++s) {
+            const LoadCaseVehicle& v = lc.entries[static_cast<std::size_t>(s)];
+            out += v.name + "@" + file_number_text(parse_number_text(v.position)) + ";";
+        }
+        return out;
+    }
+    void copies(int source, int k, double d_mm)
+    {
+        on_add = [=](Loadcase_form& add) {
+            add.increment_loadcaseno_text->setValue(source);
+            add.no_increments_text->setValue(k);
+            add.Increment_Length->setValue(d_mm);
+            add.Increment_Loadcase_button_Click();
+        };
+        f.Add_loadcase_Click();
+    }
+};
+
+TEST(LoadingPages, TabSwitchStoresThePageLeftAndFillsTheNext)
+{
+    LoadingDialog l;
+    EXPECT_EQ(l.row(1), "Single axle@4000");
+    l.f.Load_Vehicle_grid->setTextMatrix(1, 2, "4500");
+    l.f.loading_cases_tab->setTab(1);
+    EXPECT_EQ(l.f.shown_load_case, 2);
+    EXPECT_EQ(l.f.Load_Vehicle_grid->Rows(), 3);
+    EXPECT_EQ(l.row(2), "Single axle@12000");
+    EXPECT_EQ(l.table_case(1), "Single axle@4500;");
+
+    // Three vehicles give four rows numbered 1 to 3; the new row is empty, so the switch is
+    // refused, the tab goes back and the page keeps the case.
+    l.f.no_of_vehicles->setCurrentIndex(2);
+    EXPECT_EQ(l.f.Load_Vehicle_grid->Rows(), 4);
+    EXPECT_EQ(l.f.Load_Vehicle_grid->TextMatrix(3, 0), "3");
+    l.f.loading_cases_tab->setTab(0);
+    EXPECT_EQ(l.f.loading_cases_tab->Tab(), 1);
+    ASSERT_EQ(l.d.messages.shown.size(), 1u);
+    EXPECT_EQ(l.d.messages.shown[0].text, "Data missing from vehicle list");
+    EXPECT_EQ(l.row(1), "Tandem@2000");
+    EXPECT_FALSE(l.f.reverting_load_case_tab);
+}
+
+TEST(LoadingPages, AddDialogMakesAnEmptyCaseOrIncrementedCopies)
+{
+    LoadingDialog l;
+    // Two copies of case 1 moved by 300 mm, and then two copies of case 3 moved back 500 mm.
+    l.copies(1, 2, 300);
+    EXPECT_EQ(l.captions(), "LC 1;LC 2;LC 3;LC 4;");
+    EXPECT_EQ(l.f.loading_cases_tab->Tab(), 3);
+    EXPECT_EQ(l.row(1), "Single axle@4600");
+    EXPECT_EQ(l.table_case(3), "Single axle@4300;");
+    l.copies(3, 2, -500);
+    EXPECT_EQ(l.table_case(5), "Single axle@3800;");
+    EXPECT_EQ(l.table_case(6), "Single axle@3300;");
+    EXPECT_EQ(l.d.tables.load_case_table.editor_load_case_count, 6);
+
+    // A new empty case shows one empty row; leaving it unfilled is refused.
+    l.on_add = [](Loadcase_form& add) { add.Loadcase_from_scratch_Click(); };
+    l.f.Add_loadcase_Click();
+    EXPECT_EQ(l.f.loading_cases_tab->Tab(), 6);
+    EXPECT_EQ(l.f.Load_Vehicle_grid->Rows(), 2);
+    EXPECT_EQ(l.row(1), "@");
+    l.f.loading_cases_tab->setTab(0);
+    EXPECT_EQ(l.f.loading_cases_tab->Tab(), 6);
+    EXPECT_EQ(l.d.messages.shown.back().text, "Data missing from vehicle list");
+}
+
+TEST(LoadingPages, AddDialogBoundsAndCancel)
+{
+    LoadingDialog l;
+    int opened = 0;
+    // The dialog takes the case shown and bounds n and k by the cases there are; Cancel adds
+    // nothing and the last case is shown afterwards.
+    l.on_add = [&](Loadcase_form& add) {
+        ++opened;
+        EXPECT_EQ(add.increment_loadcaseno_text->value(), 1);
+        EXPECT_EQ(add.increment_loadcaseno_text->maxValue(), 2);
+        EXPECT_EQ(add.no_increments_text->maxValue(), 18);
+        EXPECT_EQ(add.Increment_Length->value(), 300);
+    };
+    l.f.Add_loadcase_Click();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(l.captions(), "LC 1;LC 2;");
+    EXPECT_EQ(l.f.loading_cases_tab->Tab(), 1);
+
+    // 17 copies make 19 cases: then one place is left, and at 20 Add opens nothing.
+    l.copies(1, 17, 100);
+    EXPECT_EQ(l.f.loading_cases_tab->Tabs(), 19);
+    l.on_add = [&](Loadcase_form& add) {
+        ++opened;
+        EXPECT_EQ(add.no_increments_text->maxValue(), 1);
+        add.Loadcase_from_scratch_Click();
+    };
+    l.f.Add_loadcase_Click();
+    EXPECT_EQ(l.f.loading_cases_tab->Tabs(), 20);
+    const int before = opened;
+    l.f.no_of_vehicles->setCurrentIndex(0);
+    l.f.Load_Vehicle_grid->setTextMatrix(1, 1, "Tandem");
+    l.f.Load_Vehicle_grid->setTextMatrix(1, 2, "0");
+    l.f.Add_loadcase_Click();
+    EXPECT_EQ(opened, before);
+    EXPECT_EQ(l.f.loading_cases_tab->Tabs(), 20);
+    EXPECT_EQ(l.f.loading_cases_tab->TabHeight(), 295);
+}
+
+TEST(LoadingPages, DeleteShiftsTheLaterCasesDown)
+{
+    LoadingDialog l;
+    l.copies(1, 2, 1000);  // cases 3 and 4 at 5000 and 6000 mm
+    l.f.loading_cases_tab->setTab(1);
+    l.f.Delete_loadcase_Click();
+    EXPECT_EQ(l.captions(), "LC 1;LC 2;LC 3;");
+    EXPECT_EQ(l.f.loading_cases_tab->Tab(), 1);
+    EXPECT_EQ(l.row(1), "Single axle@5000");
+    EXPECT_EQ(l.table_case(3), "Single axle@6000;");
+
+    l.f.loading_cases_tab->setTab(2);
+    l.f.Delete_loadcase_Click();
+    EXPECT_EQ(l.captions(), "LC 1;LC 2;");
+    EXPECT_EQ(l.f.loading_cases_tab->Tab(), 1);
+    EXPECT_EQ(l.row(1), "Single axle@5000");
+    EXPECT_EQ(l.f.load_case_details->parentWidget(), l.f.loading_cases_tab->page(1));
+
+    l.f.Delete_loadcase_Click();
+    l.f.Delete_loadcase_Click();  // the last case cannot go
+    EXPECT_EQ(l.captions(), "LC 1;");
+    EXPECT_EQ(l.row(1), "Single axle@4000");
+    EXPECT_TRUE(l.d.messages.shown.empty());
+}
+
+TEST(LoadingPages, OkWritesTheCasesAndRefusesAMissingEntry)
+{
+    LoadingDialog l;
+    l.copies(1, 1, 250);
+    l.f.Load_Vehicle_grid->setTextMatrix(1, 2, "");
+    l.f.Save_and_exit_button_Click();
+    EXPECT_FALSE(l.f.closed);
+    EXPECT_EQ(l.d.messages.shown.back().text, "Data missing from vehicle list");
+
+    l.f.Load_Vehicle_grid->setTextMatrix(1, 2, "4250.5");
+    l.f.Save_and_exit_button_Click();
+    ASSERT_TRUE(l.f.closed) << l.f.last_write_failure;
+    const std::string text = l.d.working_text();
+    EXPECT_NE(text.find("LOADCASE_DATA\r\n3\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("LOADCASE_3\r\n1\r\nSingle axle,4250.5\r\n"), std::string::npos) << text;
+}
+
+TEST(LoadingPages, AVehicleMissingFromTheLibraryIsReported)
+{
+    std::string text = file_text(kExampleFolder / "two_span.tvx");
+    const std::string from = "Tandem,2000";
+    text.replace(text.find(from), from.size(), "Lorry,2000");
+    OpenedDialog d(text, {}, false);
+    ASSERT_TRUE(prepare_properties_launch(*d.form, PropertiesLauncher::loading));
+    EXPECT_TRUE(d.messages.shown.empty());
+    d.form->loading_cases_tab->setTab(1);
+    ASSERT_EQ(d.messages.shown.size(), 1u);
+    EXPECT_NE(d.messages.shown[0].text.find("Load case 2"), std::string::npos);
+    EXPECT_NE(d.messages.shown[0].text.find("\rLorry"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tavo::testing
