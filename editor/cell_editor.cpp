@@ -126,13 +126,20 @@ void Properties_form::set_object_name5()
 // its key-down and key-press move it, leaving it for another control stores its value, and
 // losing the focus hides it.
 void Properties_form::wire_cell_editor(QuilpField* editor, FlexGrid* grid,
-                                       std::function<void()> select)
+                                       std::function<void()> select,
+                                       std::function<bool()> may_edit)
 {
-    connect(grid, &FlexGrid::EnterCell, this, [this, select] {
+    auto editable = [may_edit] { return !may_edit || may_edit(); };
+    connect(grid, &FlexGrid::EnterCell, this, [this, select, editable, editor] {
+        if (!editable()) {
+            editor->hide();
+            return;
+        }
         select();
         enter_grid_cell();
     });
-    connect(grid, &FlexGrid::Click, this, [this, select] {
+    connect(grid, &FlexGrid::Click, this, [this, select, editable] {
+        if (!editable()) return;
         select();
         click_grid_cell();
     });
@@ -144,8 +151,8 @@ void Properties_form::wire_cell_editor(QuilpField* editor, FlexGrid* grid,
         select();
         move_cell_editor_on_enter(key_ascii);
     });
-    validator->watch(editor, [this, select, editor] {
-        if (!editor->isHidden()) {
+    validator->watch(editor, [this, select, editable, editor] {
+        if (!editor->isHidden() && editable()) {
             select();
             store_cell_editor_value();
         }

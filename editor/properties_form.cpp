@@ -108,14 +108,10 @@ Properties_form::Properties_form(PropertiesContext context, QWidget* parent)
     store_load_case_grid = [](Properties_form& form, std::int16_t load_case) {
         return form.store_load_case_page(load_case);
     };
-    validate_geometry = [](Properties_form&) {};
+    validate_geometry = [](Properties_form& form) { form.validate_geometry_pages(); };
     show_unbuildable_span = [](Properties_form& form, std::int16_t span) {
-        show_box(form.context().messages,
-             "Span " + std::to_string(span) +
-                 " could not be constructed using the points entered in the user defined "
-                 "grid.\rTip: user-defined spans are constructed using multiple segments of "
-                 "circles.",
-             "TAVO");
+        show_box(form.context().messages, unbuildable_span_message(span), "TAVO");
+        form.go_to_offending_cell(1);
     };
     resize(660, 600);
 }

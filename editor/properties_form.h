@@ -99,6 +99,12 @@ public:
     std::array<QCheckBox*, kSpanSlots> angabutcheck1{};  // "Auto calculate"
     std::array<QuilpField*, kSpanSlots> abutangtext1{};  // rad, -1.57..1000
     std::array<QuilpField*, kSpanSlots> abutangtext2{};
+    // Labels the shape switch shows and hides: span, rise, points, LHS and RHS angle.
+    std::array<QLabel*, kSpanSlots> Label10{};
+    std::array<QLabel*, kSpanSlots> Label4{};
+    std::array<QLabel*, kSpanSlots> Label28{};
+    std::array<QLabel*, kSpanSlots> Label34{};
+    std::array<QLabel*, kSpanSlots> Label29{};
     std::array<QWidget*, kSupportSlots> PierDetails{};
     std::array<QuilpField*, kSupportSlots> Pier_height{};        // mm, 0..50000, 1000
     std::array<QuilpField*, kSupportSlots> Pier_thick_top{};     // mm, 0..50000, 1000
@@ -174,6 +180,15 @@ public:
     std::int16_t current_span = 0;
     std::int16_t unbuildable_span = 0;
     std::int16_t wizard_running = 0;
+    // Geometry pages: the abutment page last entered (1 or 2); 1 while a span or rise field's
+    // lost focus runs the angle rule; 1 while the page switch sets a shape; the end-abutment
+    // boxes' re-entry guard; the rings-grid row and column (1 blocks, 2 thickness) of a failure.
+    std::int16_t current_abutment = 1;
+    std::int16_t angle_update_from_edit = 0;
+    std::int16_t shape_change_by_program = 0;
+    bool end_block_guard = false;
+    std::int16_t check_ring = 0;
+    std::int16_t check_column = 0;
     std::array<std::int16_t, 8> support_first_row{1, 0, 0, 0, 0, 0, 0, 0};
     QuilpField* current_cell_editor = nullptr;
     FlexGrid* current_cell_grid = nullptr;
@@ -215,6 +230,13 @@ public:
     void SpanNrings_Click(int span);
     void SpanNpoints_Click(int span);
     void angabutcheck1_Click(int span);
+    void SpanShape_Click(int span);
+    void GlSpans_Click();
+    void GlSpans_GotFocus();
+    // End abutment box 1 (left) or 2 (right) clicked.
+    void GlEndblock_Click(int which);
+    void SpanRings_Scroll(int span);
+    void SpanUserShape_Scroll(int span);
     void Geometry_tab_Click(int previous_tab);
     void loading_cases_tab_Click(int previous_tab);
 
@@ -251,6 +273,18 @@ public:
     void Back_button_Click();
     void disable_geometry_pages_after_first();
 
+    // Warning before a change that may reset the advanced block properties: reason 1 a global
+    // change, 2 a block count, 3 all block values, else the sum of the kinds 4, 8 and 16.
+    // Returns 1 go ahead, 2 refused (No), 3 cancelled; also kept in advanced_check_outcome.
+    std::int16_t check_advanced_properties_change(int reason);
+
+    // Geometry validation of OK: builds the record from the pages, runs the checks, raises the
+    // bases they reset and takes the cursor to the failing cell (validation_failed = 1).
+    void validate_geometry_pages();
+    // Selects span check_span's tab and puts its cell editor on the cell in question: kind 1 or
+    // 2 the x or y column of point check_point, 3 ring check_ring, column check_column.
+    void go_to_offending_cell(int kind);
+
     // Span pages and block grids.
     void set_up_span_pages();
     void build_block_grids();
@@ -281,7 +315,12 @@ private:
     void build_advanced_pages();
     void build_details_pages();
     void build_foot_buttons();
-    void wire_cell_editor(QuilpField* editor, FlexGrid* grid, std::function<void()> select);
+    // may_edit, when given, answers whether the grid's current cell takes the editor.
+    void wire_cell_editor(QuilpField* editor, FlexGrid* grid, std::function<void()> select,
+                          std::function<bool()> may_edit = {});
+    void show_rings_headings(int span);
+    void disable_wizard_geometry_pages();
+    void keep_value_on_scroll(int span, bool points);
 
     void tell_unknown_vehicles(int load_case);
     void apply_wizard_state();

@@ -1,23 +1,94 @@
 // Geometry tab set of the Properties dialog: the global page, one frame per span and per
 // support, and the handlers the reader and the span set-up run on them.
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <initializer_list>
 
 #include "editor/editor_widgets.h"
 #include "editor/properties_form.h"
 #include "editor/rules/geometry_rules.h"
+#include "project/number_parsing.h"
 
 namespace tavo {
 namespace {
+
+constexpr double kMinSupportBlocksOnLeave = 2;  // a pier or abutment needs two blocks
+constexpr int kDefaultRingBlocks = 40;          // a span's first ring when none was chosen
+constexpr int kDefaultRingThickness = 215;      // mm
+constexpr int kGlobalChangeReason = 1;
+
+// Grid label of ring or point n: the number after one blank.
+std::string numbered_label(int n) { return " " + std::to_string(n); }
+
+// A message box of the geometry pages: exclamation, OK, title "TAVO". Returns the button code.
+std::int16_t show_geometry_box(Properties_form& form, const std::string& text)
+{
+    MessageHost* messages = form.context().messages;
+    if (messages == nullptr) return 1;
+    return static_cast<std::int16_t>(
+        messages->show_message(text, MessageIcon::exclamation, MessageButtons::ok, "TAVO"));
+}
+
+// Runs `lost` whenever `watched` loses the keyboard focus.
+class FocusLossFilter : public QObject {
+public:
+    FocusLossFilter(QObject* watched, std::function<void()> lost)
+        : QObject(watched), lost_(std::move(lost))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut) lost_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> lost_;
+};
+
+void on_focus_lost(QWidget* widget, std::function<void()> lost)
+{
+    new FocusLossFilter(widget, std::move(lost));
+}
+
+// Runs `gained` when `widget` takes the focus from another control (not when its window is
+// activated again after a message box closes).
+class FocusGainFilter : public QObject {
+public:
+    FocusGainFilter(QObject* watched, std::function<void()> gained)
+        : QObject(watched), gained_(std::move(gained))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) gained_();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> gained_;
+};
 
 QString indexed(const char* name, int index)
 {
@@ -82,6 +153,13 @@ void Properties_form::build_geometry_pages()
     Frame6->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     form->addRow(Frame6);
 
+    connect(GlSpans, &QComboBox::activated, this, [this] { GlSpans_Click(); });
+    new FocusGainFilter(GlSpans, [this] { GlSpans_GotFocus(); });
+    connect(GlEndblock1, &QCheckBox::clicked, this, [this] { GlEndblock_Click(1); });
+    connect(GlEndblock2, &QCheckBox::clicked, this, [this] { GlEndblock_Click(2); });
+    connect(GlBridgeWidth, &QuilpField::Change, this,
+            [this] { pending_change_kind = mark_weights(pending_change_kind); });
+
     geometry_frames = new QStackedWidget(this);
     geometry_frames->setObjectName(QStringLiteral("geometry_frames"));
     for (int i = 1; i < kSpanSlots; ++i) build_span_frame(i);
@@ -101,6 +179,9 @@ void Properties_form::build_span_frame(int i)
     auto* layout = new QGridLayout(frame);
 
     auto* left = new QFormLayout();
+    auto label = [frame](const char* caption, const char* name, int index) {
+        return named(new QLabel(QString::fromLatin1(caption), frame), name, index);
+    };
     SpanShape[i] = make_list(frame, "SpanShape", {kSegmentalShape, kUserDefinedShape});
     SpanShape[i]->setObjectName(indexed("SpanShape", i));
     SpanShape[i]->setItemData(0, 0);
@@ -108,14 +189,19 @@ void Properties_form::build_span_frame(int i)
     left->addRow(QStringLiteral("Intrados shape"), SpanShape[i]);
     Spanspan[i] = make_field(frame, "Spanspan", 1, 100000, 5000);
     Spanspan[i]->setObjectName(indexed("Spanspan", i));
-    left->addRow(QStringLiteral("Span (mm)"), Spanspan[i]);
+    Label10[i] = label("Span (mm)", "Label10", i);
+    left->addRow(Label10[i], Spanspan[i]);
     SpanRise[i] = make_field(frame, "SpanRise", 1, 50000, 1250);
     SpanRise[i]->setObjectName(indexed("SpanRise", i));
-    left->addRow(QStringLiteral("Rise (mm)"), SpanRise[i]);
+    Label4[i] = label("Rise (mm)", "Label4", i);
+    left->addRow(Label4[i], SpanRise[i]);
     SpanNpoints[i] = make_list(frame, "SpanNpoints", number_entries(kEditorMinShapePoints,
                                                                     kEditorMaxShapePoints));
     SpanNpoints[i]->setObjectName(indexed("SpanNpoints", i));
-    left->addRow(QStringLiteral("No. of points"), SpanNpoints[i]);
+    Label28[i] = label("No. of points", "Label28", i);
+    left->addRow(Label28[i], SpanNpoints[i]);
+    Label28[i]->hide();  // a segmental span at first
+    SpanNpoints[i]->hide();
     SpanNrings[i] = make_list(frame, "SpanNrings", number_entries(1, kEditorMaxRingsPerSpan));
     SpanNrings[i]->setObjectName(indexed("SpanNrings", i));
     left->addRow(QStringLiteral("No. of rings"), SpanNrings[i]);
@@ -123,12 +209,9 @@ void Properties_form::build_span_frame(int i)
 
     SpanRings[i] = named(new FlexGrid(2, 3, 1, 1, frame), "SpanRings", i);
     SpanRings[i]->setTextMatrix(0, 0, "Ring");
-    SpanRings[i]->setTextMatrix(0, 1, "No. of units");
+    SpanRings[i]->setTextMatrix(0, 1, "No.of blocks ");
     SpanRings[i]->setTextMatrix(0, 2, "Thickness(mm)");
     SpanRings[i]->setTextMatrix(1, 0, " 1");
-    SpanRings[i]->setColumnWidthTwips(0, 480);
-    SpanRings[i]->setColumnWidthTwips(1, 1110);
-    SpanRings[i]->setColumnWidthTwips(2, 1200);
     layout->addWidget(SpanRings[i], 1, 0);
     msfltext3[i] = make_field(SpanRings[i]->viewport(), "msfltext3", 0, 100000, 0);
     msfltext3[i]->setObjectName(indexed("msfltext3", i));
@@ -138,8 +221,8 @@ void Properties_form::build_span_frame(int i)
     SpanUserShape[i] = named(new FlexGrid(kEditorMinShapePoints + 1, 3, 1, 1, frame),
                              "SpanUserShape", i);
     SpanUserShape[i]->setTextMatrix(0, 0, "No.");
-    SpanUserShape[i]->setTextMatrix(0, 1, "x co-ord (mm)");
-    SpanUserShape[i]->setTextMatrix(0, 2, "y co-ord (mm)");
+    SpanUserShape[i]->setTextMatrix(0, 1, "x co-ord");
+    SpanUserShape[i]->setTextMatrix(0, 2, "y co-ord");
     SpanUserShape[i]->hide();
     layout->addWidget(SpanUserShape[i], 1, 1);
     msfltext2[i] = make_field(SpanUserShape[i]->viewport(), "msfltext2", -100000, 100000, 0);
@@ -155,19 +238,44 @@ void Properties_form::build_span_frame(int i)
     angles->addRow(angabutcheck1[i]);
     abutangtext1[i] = make_field(Frame5[i], "abutangtext1", -1.57, 1000, 0);
     abutangtext1[i]->setObjectName(indexed("abutangtext1", i));
-    angles->addRow(QStringLiteral("LHS angle (rads)"), abutangtext1[i]);
+    Label34[i] = named(new QLabel(QStringLiteral("LHS angle (rads)"), Frame5[i]), "Label34", i);
+    angles->addRow(Label34[i], abutangtext1[i]);
     abutangtext2[i] = make_field(Frame5[i], "abutangtext2", -1.57, 1000, 0);
     abutangtext2[i]->setObjectName(indexed("abutangtext2", i));
-    angles->addRow(QStringLiteral("RHS angle (rads)"), abutangtext2[i]);
-    layout->addWidget(Frame5[i], 0, 1);
+    Label29[i] = named(new QLabel(QStringLiteral("RHS angle (rads)"), Frame5[i]), "Label29", i);
+    angles->addRow(Label29[i], abutangtext2[i]);
+    layout->addWidget(Frame5[i], 0, 1, Qt::AlignTop);
+    layout->setColumnStretch(0, 1);
+    layout->setColumnStretch(1, 1);
+    layout->setRowStretch(1, 1);
 
     wire_cell_editor(msfltext3[i], SpanRings[i], [this, i] { set_object_name2(i); });
-    wire_cell_editor(msfltext2[i], SpanUserShape[i], [this, i] { set_object_name3(i); });
+    // The points grid's origin row takes no editor.
+    wire_cell_editor(msfltext2[i], SpanUserShape[i], [this, i] { set_object_name3(i); },
+                     [this, i] { return SpanUserShape[i]->Row() != 1; });
     connect(SpanNrings[i], &QComboBox::activated, this, [this, i] { SpanNrings_Click(i); });
     connect(SpanNpoints[i], &QComboBox::activated, this, [this, i] { SpanNpoints_Click(i); });
-    connect(SpanShape[i], &QComboBox::currentIndexChanged, this, [this, i](int index) {
-        SpanUserShape[i]->setVisible(index == 1);
-    });
+    connect(SpanShape[i], &QComboBox::currentIndexChanged, this, [this, i] { SpanShape_Click(i); });
+    connect(angabutcheck1[i], &QCheckBox::toggled, this, [this, i] { angabutcheck1_Click(i); });
+    for (QuilpField* field : {Spanspan[i], SpanRise[i]}) {
+        connect(field, &QuilpField::Change, this,
+                [this] { pending_change_kind = mark_geometry(pending_change_kind); });
+        on_focus_lost(field->txtValue(), [this, i] {
+            angle_update_from_edit = 1;
+            angabutcheck1_Click(i);
+        });
+    }
+    for (QuilpField* field : {abutangtext1[i], abutangtext2[i]}) {
+        connect(field, &QuilpField::Change, this,
+                [this] { pending_change_kind = mark_geometry(pending_change_kind); });
+    }
+    for (FlexGrid* grid : {SpanRings[i], SpanUserShape[i]}) {
+        on_focus_lost(grid, [this] { pending_change_kind = set_structural(pending_change_kind); });
+    }
+    connect(SpanRings[i]->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this, i] { SpanRings_Scroll(i); });
+    connect(SpanUserShape[i]->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this, i] { SpanUserShape_Scroll(i); });
 }
 
 void Properties_form::build_pier_frame(int k)
@@ -175,7 +283,10 @@ void Properties_form::build_pier_frame(int k)
     auto* frame = named(new QWidget(geometry_frames), "PierDetails", k);
     PierDetails[k] = frame;
     geometry_frames->addWidget(frame);
-    auto* form = new QFormLayout(frame);
+    auto* outer = new QVBoxLayout(frame);
+    auto* form = new QFormLayout();
+    outer->addLayout(form);
+    outer->addStretch(1);
     Pier_height[k] = make_field(frame, "Pier_height", 0, 50000, 1000);
     Pier_height[k]->setObjectName(indexed("Pier_height", k));
     form->addRow(QStringLiteral("Height (mm)"), Pier_height[k]);
@@ -189,49 +300,172 @@ void Properties_form::build_pier_frame(int k)
     Pier_no_of_blocks[k] = make_field(frame, "Pier_no_of_blocks", 0, kEditorMaxSupportBlocks, 10);
     Pier_no_of_blocks[k]->setObjectName(indexed("Pier_no_of_blocks", k));
     form->addRow(QStringLiteral("Number of blocks in pier"), Pier_no_of_blocks[k]);
+
+    for (QuilpField* field : {Pier_height[k], Pier_thick_top[k], Pier_thick_base[k]}) {
+        connect(field, &QuilpField::Change, this,
+                [this] { pending_change_kind = mark_weights(pending_change_kind); });
+    }
+    connect(Pier_no_of_blocks[k], &QuilpField::Change, this,
+            [this] { pending_change_kind = set_structural(pending_change_kind); });
+    // Leaving the block count below 2 is refused; the focus stays in the field.
+    validator->watch(Pier_no_of_blocks[k], [this, k] {
+        if (Pier_no_of_blocks[k]->value() >= kMinSupportBlocksOnLeave) return true;
+        last_answer = show_geometry_box(*this, "Must have at least 2 blocks in the pier!");
+        return false;
+    });
+    // A base thinner than the top is raised to the top, silently.
+    validator->watch(Pier_thick_base[k], [this, k] {
+        if (Pier_thick_top[k]->value() > Pier_thick_base[k]->value()) {
+            Pier_thick_base[k]->setValue(Pier_thick_top[k]->value());
+        }
+        return true;
+    });
 }
 
 void Properties_form::hide_geometry_frames()
 {
+    // The frames go back to the dialog, so that rebuilding the tabs never deletes them with a
+    // page.
+    geometry_frames->hide();
+    if (geometry_frames->parentWidget() != this) geometry_frames->setParent(this);
     geometry_frames->hide();
 }
 
-void Properties_form::Geometry_tab_Click(int /*previous_tab*/)
+void Properties_form::Geometry_tab_Click(int previous_tab)
 {
+    // 1. A value pending in the cell editors of the span page left goes into its cell.
+    if (previous_tab >= 0 && previous_tab < Geometry_tab->Tabs()) {
+        const GeometryPageRef left = geometry_page_of_caption(Geometry_tab->TabCaption(previous_tab));
+        if (left.kind == 'S' && left.number >= 1 && left.number < kSpanSlots) {
+            const int k = left.number;
+            if (!msfltext2[k]->isHidden() && msfltext2[k]->value() != 0) {
+                set_object_name3(k);
+                if (current_cell_editor == msfltext2[k]) store_cell_editor_value();
+            }
+            if (!msfltext3[k]->isHidden() && msfltext3[k]->value() != 0) {
+                set_object_name2(k);
+                store_cell_editor_value();
+            }
+        }
+    }
+    // 2.
     hide_geometry_frames();
+    // 3.
     const int tab = Geometry_tab->Tab();
-    if (tab == 0) return;
-    const std::string caption = Geometry_tab->TabCaption(tab);
+    const GeometryPageRef page = geometry_page_of_caption(Geometry_tab->TabCaption(tab));
+    const int n = span_count();
     QWidget* frame = nullptr;
-    const int number = caption.empty() ? 0 : caption.back() - '0';
-    if (caption.rfind("Span", 0) == 0 && number >= 1 && number < kSpanSlots) {
-        frame = SpanDetails[number];
-        current_span = static_cast<std::int16_t>(number);
-    } else if (caption.rfind("Pier", 0) == 0 && number >= 1 && number < kSupportSlots) {
-        frame = PierDetails[number];
-    } else if (caption == "Abut 1") {
-        frame = PierDetails[0];
-    } else if (caption == "Abut 2") {
-        const int n = span_count();
-        if (n + 1 < kSupportSlots) frame = PierDetails[n + 1];
+    switch (page.kind) {
+    case 'S':
+        if (page.number < 1 || page.number >= kSpanSlots) break;
+        current_span = static_cast<std::int16_t>(page.number);
+        show_rings_headings(page.number);
+        frame = SpanDetails[page.number];
+        if (SpanShape[page.number]->currentText() != kUserDefinedShape) {
+            shape_change_by_program = 1;
+            SpanShape[page.number]->setCurrentText(kSegmentalShape);
+            shape_change_by_program = 0;
+        }
+        msfltext3[page.number]->hide();
+        break;
+    case 'P':
+        if (page.number < 1 || page.number >= kSupportSlots) break;
+        current_span = static_cast<std::int16_t>(page.number);
+        frame = PierDetails[page.number];
+        break;
+    case 'A':
+        current_abutment = static_cast<std::int16_t>(page.number);
+        if (page.number == 1) frame = PierDetails[0];
+        if (page.number == 2 && n + 1 < kSupportSlots) frame = PierDetails[n + 1];
+        break;
+    default:
+        current_span = 1;
+        break;
+    }
+    // 4. The shown span's editors start hidden on their first cells.
+    if (current_span >= 1 && current_span <= n && current_span < kSpanSlots) {
+        const int s = current_span;
+        SpanRings[s]->setCurrent(1, 1);
+        if (SpanShape[s]->currentText() == kUserDefinedShape) SpanUserShape[s]->setCurrent(2, 1);
+        msfltext3[s]->hide();
+        msfltext2[s]->hide();
     }
     if (frame == nullptr) return;
-    QWidget* page = Geometry_tab->page(tab);
-    if (page->layout() == nullptr) new QVBoxLayout(page);
-    geometry_frames->setParent(page);
-    page->layout()->addWidget(geometry_frames);
+    QWidget* host = Geometry_tab->page(tab);
+    if (host->layout() == nullptr) new QVBoxLayout(host);
+    geometry_frames->setParent(host);
+    host->layout()->addWidget(geometry_frames);
     geometry_frames->setCurrentWidget(frame);
     geometry_frames->show();
+}
+
+void Properties_form::show_rings_headings(int span)
+{
+    FlexGrid* grid = SpanRings[span];
+    grid->setTextMatrix(0, 0, "Ring");
+    grid->setTextMatrix(0, 1, "No. of units");
+    grid->setTextMatrix(0, 2, "Thickness(mm)");
+    grid->setColumnWidthTwips(0, 480);
+    grid->setColumnWidthTwips(1, 1110);
+    grid->setColumnWidthTwips(2, 1200);
+    const int rings = SpanNrings[span]->currentIndex() + 1;
+    for (int r = 1; r <= rings && SpanNrings[span]->currentIndex() >= 0; ++r) {
+        grid->setTextMatrix(r, 0, numbered_label(r));
+    }
+}
+
+void Properties_form::SpanShape_Click(int i)
+{
+    if (i < 1 || i >= kSpanSlots) return;
+    const bool segmental = SpanShape[i]->currentText() == kSegmentalShape;
+    for (QWidget* w : std::initializer_list<QWidget*>{Label4[i], Label10[i], SpanRise[i],
+                                                      Spanspan[i], abutangtext1[i], Label34[i],
+                                                      abutangtext2[i], Label29[i], angabutcheck1[i]}) {
+        w->setVisible(segmental);
+    }
+    for (QWidget* w : {static_cast<QWidget*>(Label28[i]), static_cast<QWidget*>(SpanUserShape[i]),
+                       static_cast<QWidget*>(SpanNpoints[i])}) {
+        w->setVisible(!segmental);
+    }
+    if (segmental) {
+        msfltext2[i]->hide();
+        angabutcheck1_Click(i);
+    } else {
+        FlexGrid* grid = SpanUserShape[i];
+        grid->setTextMatrix(1, 1, "0");
+        grid->setTextMatrix(1, 2, "0");
+        grid->setTextMatrix(0, 2, "y co-ord");
+        grid->setTextMatrix(0, 1, "x co-ord");
+        SpanNpoints_Click(i);
+        if (grid->Rows() <= kEditorMinShapePoints + 1) {
+            SpanNpoints[i]->setCurrentIndex(0);
+            SpanNpoints_Click(i);
+        }
+        abutangtext1[i]->setValue(kUserShapeAngle);
+        abutangtext2[i]->setValue(kUserShapeAngle);
+    }
+    if (shape_change_by_program != 1) pending_change_kind = set_structural(pending_change_kind);
 }
 
 void Properties_form::SpanNrings_Click(int span)
 {
     if (span < 1 || span >= kSpanSlots) return;
-    const int rings = SpanNrings[span]->currentIndex() + 1;
+    current_span = static_cast<std::int16_t>(span);
+    QComboBox* list = SpanNrings[span];
     FlexGrid* grid = SpanRings[span];
-    grid->setRows(rings + 1);
-    for (int r = 1; r <= rings; ++r) grid->setTextMatrix(r, 0, " " + std::to_string(r));
-    grid->resizeColumnsToContents();
+    grid->setRows(list->currentIndex() + 2);
+    if (list->currentIndex() < 0) {
+        // No ring count chosen: one ring of the default blocks and thickness.
+        grid->setRows(2);
+        list->setCurrentIndex(0);
+        SpanNrings_Click(span);
+        grid->setTextMatrix(1, 1, std::to_string(kDefaultRingBlocks));
+        grid->setTextMatrix(1, 2, std::to_string(kDefaultRingThickness));
+    }
+    const int rings = list->currentIndex() + 1;
+    for (int r = 1; r <= rings; ++r) grid->setTextMatrix(r, 0, numbered_label(r));
+    msfltext3[span]->hide();
+    pending_change_kind = set_structural(pending_change_kind);
 }
 
 void Properties_form::SpanNpoints_Click(int span)
@@ -240,21 +474,83 @@ void Properties_form::SpanNpoints_Click(int span)
     const int points = SpanNpoints[span]->currentIndex() + kEditorMinShapePoints;
     FlexGrid* grid = SpanUserShape[span];
     grid->setRows(points + 1);
-    for (int p = 1; p <= points; ++p) grid->setTextMatrix(p, 0, std::to_string(p));
+    for (int p = 1; p <= points; ++p) grid->setTextMatrix(p, 0, numbered_label(p));
+    msfltext2[span]->hide();
 }
 
 void Properties_form::angabutcheck1_Click(int span)
 {
     if (span < 1 || span >= kSpanSlots) return;
-    const bool automatic = angabutcheck1[span]->isChecked();
-    abutangtext1[span]->setFieldEnabled(!automatic);
-    abutangtext2[span]->setFieldEnabled(!automatic);
-    if (!automatic) return;
-    if (const auto angle =
-            automatic_springing_angle(Spanspan[span]->value(), SpanRise[span]->value())) {
-        abutangtext1[span]->setValue(*angle);
-        abutangtext2[span]->setValue(*angle);
+    if (angabutcheck1[span]->isChecked()) {
+        // The span's own length and rise: the rule may run for a span other than the one shown.
+        if (const auto angle =
+                automatic_springing_angle(Spanspan[span]->value(), SpanRise[span]->value())) {
+            abutangtext1[span]->setValue(*angle);
+            abutangtext2[span]->setValue(*angle);
+        }
+        abutangtext1[span]->setFieldEnabled(false);
+        abutangtext2[span]->setFieldEnabled(false);
+    } else {
+        abutangtext1[span]->setFieldEnabled(true);
+        abutangtext2[span]->setFieldEnabled(true);
+        // A span back from a user-defined shape gets computed angles.
+        if (angle_update_from_edit == 0 && SpanShape[span]->currentText() == kSegmentalShape &&
+            abutangtext1[span]->value() == kUserShapeAngle) {
+            angabutcheck1[span]->setChecked(true);  // runs this rule with the box ticked
+        }
     }
+    angle_update_from_edit = 0;
+    if (shape_change_by_program != 1) pending_change_kind = mark_geometry(pending_change_kind);
+}
+
+void Properties_form::GlSpans_Click()
+{
+    set_up_span_pages();
+    disable_wizard_geometry_pages();
+}
+
+void Properties_form::GlSpans_GotFocus()
+{
+    advanced_check_outcome = 1;
+    if (check_advanced_properties_change(kGlobalChangeReason) == 2) quit_button->setFocus();
+}
+
+void Properties_form::GlEndblock_Click(int which)
+{
+    if (end_block_guard) return;
+    QCheckBox* box = which == 1 ? GlEndblock1 : GlEndblock2;
+    advanced_check_outcome = 1;
+    if (check_advanced_properties_change(kGlobalChangeReason) == 1) {
+        set_up_span_pages();
+        disable_wizard_geometry_pages();
+        return;
+    }
+    end_block_guard = true;
+    box->setChecked(!box->isChecked());
+    end_block_guard = false;
+}
+
+void Properties_form::disable_wizard_geometry_pages()
+{
+    if (wizard_running == 1) disable_geometry_pages_after_first();
+}
+
+void Properties_form::SpanRings_Scroll(int span) { keep_value_on_scroll(span, false); }
+
+void Properties_form::SpanUserShape_Scroll(int span) { keep_value_on_scroll(span, true); }
+
+// A value being typed is kept when the grid scrolls the editor's cell away.
+void Properties_form::keep_value_on_scroll(int span, bool points)
+{
+    if (span < 1 || span >= kSpanSlots) return;
+    QuilpField* editor = points ? msfltext2[span] : msfltext3[span];
+    FlexGrid* grid = points ? SpanUserShape[span] : SpanRings[span];
+    if (!editor->isHidden() && (points || grid->Col() != 0) &&
+        editor->value() != parse_number_text(grid->TextMatrix(grid->Row(), grid->Col())) &&
+        (!points || grid->Row() != 1)) {
+        grid->setTextMatrix(grid->Row(), grid->Col(), editor_number_text(editor->value()));
+    }
+    editor->hide();
 }
 
 int Properties_form::span_count() const { return GlSpans->currentIndex() + 1; }

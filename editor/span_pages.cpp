@@ -59,6 +59,8 @@ void Properties_form::build_block_grids()
 
 void Properties_form::set_up_span_pages()
 {
+    // The frames leave the pages before the pages are rebuilt.
+    hide_geometry_frames();
     build_block_grids();
     const int n = span_count();
     Geometry_tab->setTabs(1);

@@ -336,7 +336,13 @@ void QuilpField::run_focus_loss_check()
 {
     const QLocale locale;
     const QString text = m_txtValue->text();
-    if (is_numeric_text(text, locale) || is_partial_entry(text, get_decimal_separator(locale))) {
+    if (is_numeric_text(text, locale)) return;
+    if (is_partial_entry(text, get_decimal_separator(locale))) {
+        // A field left empty must not keep a 0 its limits refuse: it takes the nearer limit.
+        if (m_Value >= m_MinValue && m_Value <= m_MaxValue) return;
+        qint16 whats_wrong = OutOfRange;
+        emit BadValue(whats_wrong);
+        setValue(m_Value);
         return;
     }
     qint16 whats_wrong = NotNumeric;

@@ -11,6 +11,7 @@
 
 #include "platform/host.h"
 #include "project/limits.h"
+#include "project/project_format.h"
 
 namespace tavo {
 
@@ -18,9 +19,8 @@ namespace tavo {
 // the springing above the horizontal, rounded to 3 decimals. Empty when L or h is not positive.
 std::optional<double> automatic_springing_angle(double span_length, double rise);
 
-// Angle fields' sentinels in the project file.
-inline constexpr double kUserShapeAngle = 999.0;
-inline constexpr double kAutomaticAngle = 998.0;
+// Angle fields' sentinels in the project file (kAutomaticAngle: project_format.h).
+inline constexpr double kUserShapeAngle = kUserDefinedSpanAngle;
 
 // Kinds of edits since the dialog loaded (pending_change_kind): 0 none, 1 structural, 3 geometry,
 // otherwise a sum of 4 (block weights), 8 (vertical fill pressure) and 16 (horizontal pressure).

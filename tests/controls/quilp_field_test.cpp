@@ -435,18 +435,34 @@ TEST_F(QuilpFieldTest, QtPropertiesCarryTheStoredNames)
     EXPECT_EQ(f.property("Blank"), QVariant(false));
 }
 
-TEST_F(QuilpFieldTest, FocusLossReportsButDoesNotCorrect)
+// A text that is not a number is reported and left; an empty field whose 0 lies outside its
+// limits is reported and takes the nearer limit, so no out-of-range 0 outlives the edit.
+TEST_F(QuilpFieldTest, FocusLossReportsAndCorrectsOnlyAnEmptyFieldOutsideItsLimits)
 {
     struct Row {
         const char* text;
+        double min;
+        double max;
         Events checks;
+        const char* after;
+        double value;
     };
-    const std::vector<Row> rows{{"12ab", {"BadValue 2"}}, {"-", {}}, {"", {}}, {"5", {}}};
+    const std::vector<Row> rows{{"12ab", 0, 1000, {"BadValue 2"}, "12ab", 0},
+                                {"-", 0, 1000, {}, "-", 0},
+                                {"", 0, 1000, {}, "", 0},
+                                {"5", 0, 1000, {}, "5", 0},
+                                {"", 1, 100000, {"BadValue 1", "Change"}, "1", 1},
+                                {"-", 1, 100000, {"BadValue 1", "Change"}, "1", 1},
+                                {"", -50, -10, {"BadValue 1", "Change"}, "-10", -10},
+                                {"", -1.57, 1000, {}, "", 0}};
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.text);
+        SCOPED_TRACE(std::string(row.text) + " in " + std::to_string(row.min));
         QuilpField f;
+        f.setMinValue(row.min);
+        f.setMaxValue(row.max);
         {
-            // A text the change check never saw (as an input method might leave it).
+            // A text the change check never saw (as an input method might leave it); a fresh
+            // field holds 0 whatever its limits, as an emptied one does.
             const QSignalBlocker quiet(f.txtValue());
             f.txtValue()->setText(row.text);
         }
@@ -454,7 +470,8 @@ TEST_F(QuilpFieldTest, FocusLossReportsButDoesNotCorrect)
         QFocusEvent lost(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(f.txtValue(), &lost);
         EXPECT_EQ(r.checks(), row.checks);
-        EXPECT_EQ(text(f), row.text);
+        EXPECT_EQ(text(f), row.after);
+        if (row.value != 0) EXPECT_EQ(f.value(), row.value);
     }
 }
 
