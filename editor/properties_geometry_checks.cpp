@@ -92,6 +92,25 @@ void Properties_form::validate_geometry_pages()
 {
     GoAheadMessages go_ahead;
     MessageHost& messages = context_.messages != nullptr ? *context_.messages : go_ahead;
+    // A block count below 2 is refused when its field is left, but a click on OK can follow
+    // the refusal; the supports in use are checked again here.
+    const int n = span_count();
+    for (int k = 0; k <= n + 1 && k < kSupportSlots; ++k) {
+        const bool in_use = (k >= 1 && k < n) || (k == 0 && GlEndblock1->isChecked()) ||
+                            (k == n + 1 && GlEndblock2->isChecked());
+        if (!in_use || Pier_no_of_blocks[k]->value() >= 2) continue;
+        messages.show_message("Must have at least 2 blocks in the pier!", MessageIcon::exclamation,
+                              MessageButtons::ok, "TAVO");
+        validation_failed = 1;
+        const std::string caption = k == 0       ? "Abut 1"
+                                    : k == n + 1 ? "Abut 2"
+                                                 : "Pier " + std::to_string(k);
+        for (int t = 0; t < Geometry_tab->Tabs(); ++t) {
+            if (Geometry_tab->TabCaption(t) == caption) Geometry_tab->setTab(t);
+        }
+        Pier_no_of_blocks[k]->txtValue()->setFocus();
+        return;
+    }
     GeometryRecord record = geometry_record(*this);
     const GeometryValidation result = tavo::validate_geometry(record, messages);
     for (const auto& [support, base] : result.base_resets) Pier_thick_base[support]->setValue(base);

@@ -1,5 +1,6 @@
 // Geometry tab set of the Properties dialog: the global page, one frame per span and per
 // support, and the handlers the reader and the span set-up run on them.
+#include <QApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QComboBox>
@@ -66,29 +67,6 @@ void on_focus_lost(QWidget* widget, std::function<void()> lost)
     new FocusLossFilter(widget, std::move(lost));
 }
 
-// Runs `gained` when `widget` takes the focus from another control (not when its window is
-// activated again after a message box closes).
-class FocusGainFilter : public QObject {
-public:
-    FocusGainFilter(QObject* watched, std::function<void()> gained)
-        : QObject(watched), gained_(std::move(gained))
-    {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusIn) {
-            const auto reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) gained_();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> gained_;
-};
 
 QString indexed(const char* name, int index)
 {
@@ -154,7 +132,15 @@ void Properties_form::build_geometry_pages()
     form->addRow(Frame6);
 
     connect(GlSpans, &QComboBox::activated, this, [this] { GlSpans_Click(); });
-    new FocusGainFilter(GlSpans, [this] { GlSpans_GotFocus(); });
+    // Only a move from another control of the dialog counts: not the dialog's first focus, nor
+    // the focus coming back after a message box.
+    // The list is captured apart: the dialog's own members are not touched while its base class
+    // hides it on destruction.
+    connect(qApp, &QApplication::focusChanged, GlSpans,
+            [this, spans = GlSpans](QWidget* old, QWidget* now) {
+                if (now != spans || old == nullptr || !spans->window()->isAncestorOf(old)) return;
+                GlSpans_GotFocus();
+            });
     connect(GlEndblock1, &QCheckBox::clicked, this, [this] { GlEndblock_Click(1); });
     connect(GlEndblock2, &QCheckBox::clicked, this, [this] { GlEndblock_Click(2); });
     connect(GlBridgeWidth, &QuilpField::Change, this,
@@ -223,6 +209,9 @@ void Properties_form::build_span_frame(int i)
     SpanUserShape[i]->setTextMatrix(0, 0, "No.");
     SpanUserShape[i]->setTextMatrix(0, 1, "x co-ord");
     SpanUserShape[i]->setTextMatrix(0, 2, "y co-ord");
+    SpanUserShape[i]->setColumnWidthTwips(0, 480);
+    SpanUserShape[i]->setColumnWidthTwips(1, 1200);
+    SpanUserShape[i]->setColumnWidthTwips(2, 1200);
     SpanUserShape[i]->hide();
     layout->addWidget(SpanUserShape[i], 1, 1);
     msfltext2[i] = make_field(SpanUserShape[i]->viewport(), "msfltext2", -100000, 100000, 0);

@@ -226,6 +226,24 @@ TEST(GeometryPages, EndAbutmentBoxAsksWhenAdvancedPropertiesExist)
               (std::vector<std::string>{"Global", "Span 1", "Pier 1", "Span 2"}));
 }
 
+// Coming to the number of spans from another control is a global change: No sends the focus to
+// Cancel.
+TEST(GeometryPages, NumberOfSpansAsksOnArrivalWithAdvancedProperties)
+{
+    OpenedDialog d(fixture_text("two_span.tvx"));
+    Properties_form& f = *d.form;
+    d.tables.block_override_flags.set(2, 3, 1);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    f.GlBridgeWidth->txtValue()->setFocus();
+    ASSERT_TRUE(f.GlBridgeWidth->txtValue()->hasFocus());
+    d.messages.answers = {MessageAnswer::no};
+    f.GlSpans->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(d.messages.shown.size(), 1u);
+    EXPECT_EQ(d.messages.shown[0].buttons, MessageButtons::yes_no);
+    EXPECT_TRUE(f.quit_button->hasFocus());
+}
+
 // Leaving a support's fields: a block count below 2 keeps the focus with a message, a base
 // thinner than the top is raised silently; moving to Cancel checks nothing.
 TEST(GeometryPages, SupportFieldsCheckedOnLeaving)
@@ -352,6 +370,11 @@ TEST(GeometryValidationOnOk, RefusesWithTheCursorOnTheCell)
          {},
          "The number of bricks/blocks you have specified exceeds program limits",
          1, 3, 1, 1},
+        {"pier of one block, left by a click on OK",
+         [](Properties_form& f) { f.Pier_no_of_blocks[1]->setValue(1); },
+         {},
+         "Must have at least 2 blocks in the pier!",
+         0, 0, 0, 0},
         {"pier too narrow, answered No",
          [](Properties_form& f) { f.Pier_thick_top[1]->setValue(100); },
          {MessageAnswer::no},
