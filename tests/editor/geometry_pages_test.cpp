@@ -409,6 +409,32 @@ TEST(GeometryValidationOnOk, RefusesWithTheCursorOnTheCell)
     }
 }
 
+// A user-defined span the writer cannot build: message 8, the cursor on the x cell of point 2,
+// nothing replaced.
+TEST(GeometryValidationOnOk, UnbuildableUserSpanGoesToItsFirstEditablePoint)
+{
+    OpenedDialog d(fixture_text("user_span.tvx"));
+    Properties_form& f = *d.form;
+    f.setWindowTitle("Properties - Geometry");
+    const std::string before = d.working_text();
+    f.SpanUserShape[1]->setTextMatrix(2, 2, "0");  // two neighbouring highest points
+    f.Save_and_exit_button_Click();
+    EXPECT_FALSE(f.closed);
+    EXPECT_EQ(d.working_text(), before);
+    ASSERT_FALSE(d.messages.shown.empty());  // the fit's own error comes first
+    EXPECT_EQ(d.messages.shown.back().text, unbuildable_span_message(1));
+    EXPECT_EQ(f.Geometry_tab->Tab(), span_tab_index(1, f.GlEndblock1->isChecked()));
+    EXPECT_EQ(f.SpanUserShape[1]->Row(), 2);
+    EXPECT_EQ(f.SpanUserShape[1]->Col(), 1);
+    EXPECT_EQ(f.current_cell_grid, f.SpanUserShape[1]);
+    EXPECT_FALSE(f.msfltext2[1]->isHidden());
+
+    // The origin row never takes the editor.
+    f.SpanUserShape[1]->setCurrent(1, 2);
+    EXPECT_TRUE(f.msfltext2[1]->isHidden());
+    EXPECT_EQ(f.SpanUserShape[1]->TextMatrix(1, 2), "0");
+}
+
 // The pier check on two spans of 5000 / 1250 with one 215 mm ring: 343 mm is too narrow, 344 mm
 // carries both springings; a base below the top is raised on OK and the write goes on.
 TEST(GeometryValidationOnOk, PierWidthLimitAndBaseReset)
