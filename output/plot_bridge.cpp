@@ -347,6 +347,10 @@ void draw_engine_solution(PlotContext& c, EngineLibrary& engine)
     draw_engine_displaced_blocks(s, engine, c.canvas, load_case, scale);
     draw_engine_contacts(s, engine, c.canvas, load_case, scale, c.mode);
     draw_engine_loads_and_bars(s, engine, c.canvas, load_case, scale, c.mode);
+    // The displaced geometry as drawn, for the next pass of a gross-displacement analysis.
+    if (s.gross_displacement_state.gross_displacement_option == 1.0) {
+        record_engine_displaced_geometry(s, engine, c.displaced_geometry, load_case, scale);
+    }
 }
 
 bool engine_reachable(const AnalysisSession& s, EngineLibrary* engine)
@@ -372,9 +376,11 @@ void plot(AnalysisSession& s, const PlotTargets& targets, std::int16_t mode, dou
     }
     GrossDisplacementState& gross = s.gross_displacement_state;
     const bool gross_on = gross.gross_displacement_option == 1.0;
-    // The engine road walks no ring chain, so it has no joint records to write.
-    const bool geometry_records =
-        steps != nullptr && steps->writes_displaced_geometry() && !engine_road(s);
+    // The engine road takes its joint records from the library's blocks, the table road from
+    // its ring steps' chain.
+    const bool geometry_records = engine_road(s)
+                                      ? engine_reachable(s, targets.engine)
+                                      : steps != nullptr && steps->writes_displaced_geometry();
     if (gross_on && geometry_records && mode <= 1) {
         const std::string path = where.model_file_folder + where.model_file_stem + ".tv0";
         geometry_file.emplace(path, std::ios::binary | std::ios::trunc);

@@ -140,6 +140,8 @@ public:
     // True once joint() writes the joint records of the displaced-geometry file: only then does
     // the plotter open ".tv0" (gross-displacement option on, mode at most 1) and set
     // displaced_geometry_written, so the next build never reads a file holding only a header.
+    // The engine road writes its records from the library's blocks whenever the library is
+    // reachable, whatever the steps.
     virtual bool writes_displaced_geometry() const { return false; }
 };
 

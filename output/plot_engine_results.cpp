@@ -4,6 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <optional>
+#include <vector>
+
+#include "output/gross_displacement_record.h"
+#include "platform/errors.h"
 
 #include "platform/checked_table.h"
 #include "platform/vb_math.h"
@@ -89,6 +94,28 @@ std::int16_t largest_ring_count(const AnalysisSession& s)
         largest = std::max(largest, s.block_model.span_ring_count(k));
     }
     return largest;
+}
+
+// A block as the library returns it, in the table road's drawing mm: P1 and P2 end the face
+// towards the previous block (intrados, extrados), P4 and P3 the face towards the next.
+struct EngineQuad {
+    PlotPoint p1, p4, p3, p2;
+};
+
+// Block `block` at `scale`, x in mm along the bridge and y raised by `level` (mm); none when
+// the library gives no valid answer.
+std::optional<EngineQuad> engine_quad(EngineLibrary& engine, std::int32_t load_case,
+                                      std::int32_t block, double scale, double level)
+{
+    double x[4] = {};
+    double y[4] = {};
+    if (engine.TAVO_get_displaced_block(load_case, block, scale, &x[0], &y[0], &x[1], &y[1],
+                                        &x[2], &y[2], &x[3], &y[3]) != 0) {
+        return std::nullopt;
+    }
+    if (!all_finite({x[0], y[0], x[1], y[1], x[2], y[2], x[3], y[3]})) return std::nullopt;
+    auto at = [&](int i) { return PlotPoint{kMetresToMm * x[i], kMetresToMm * y[i] + level}; };
+    return EngineQuad{at(0), at(1), at(2), at(3)};
 }
 
 }  // namespace
@@ -182,6 +209,77 @@ void draw_engine_contacts(AnalysisSession& session, EngineLibrary& engine, PlotC
         }
         previous = along(a2, a1, lambda);
         have_previous = true;
+    }
+}
+
+void record_engine_displaced_geometry(AnalysisSession& session, EngineLibrary& engine,
+                                      std::ostream* displaced_geometry, std::int32_t load_case,
+                                      double scale)
+{
+    const BridgeData& b = session.bridge_data;
+    const BlockModel& m = session.block_model;
+    const EngineTransferState& t = session.engine_transfer_state;
+    const bool gross_on = session.gross_displacement_state.gross_displacement_option == 1.0;
+    const std::int16_t entries = cint(b.span_count + b.rhs_abutment_present);
+
+    // x of each entry's origin along the bridge, mm (span 1's frame).
+    std::vector<double> origin(static_cast<std::size_t>(entries) + 1, 0.0);
+    for (std::int16_t k = 2; k <= entries; ++k) {
+        origin[k] = origin[k - 1] + b.span_lengths(k - 1) + b.pier_top_thickness(k);
+    }
+
+    for (std::int16_t k = 1; k <= entries; ++k) {
+        // The right abutment's blocks stand in the last span's frame.
+        const std::int16_t frame = k > b.span_count ? static_cast<std::int16_t>(k - 1) : k;
+        const double x0 = origin[frame];
+        // y as the drawing has it, the library's y raised by span 1's springing level.
+        const double level = drawing_of(session).datum;
+        const long off = m.span_joint_offset(k);
+        for (std::int16_t r = 1; r <= m.span_ring_count(k); ++r) {
+            const long blocks = off + static_cast<long>(m.ring_block_count(k, r));
+            for (long j = 1; j <= blocks + 1; ++j) {
+                // Joint j is block j's first face; the ring's last joint its last block's far
+                // face. Support blocks are sent once, with ring 1.
+                const bool far_face = j == blocks + 1;
+                const long index = far_face ? j - 1 : j;
+                const std::int16_t ring = index <= off ? std::int16_t{1} : r;
+                const std::int32_t number = t.engine_block_numbers(k, ring, index);
+                const std::optional<EngineQuad> q =
+                    engine_quad(engine, load_case, number, scale, level);
+                if (!q) {
+                    if (displaced_geometry != nullptr) {
+                        raise_error(ErrorKind::file, "no displaced block for the joint record");
+                    }
+                    continue;
+                }
+                const PlotPoint inner = far_face ? q->p4 : q->p1;
+                const PlotPoint outer = far_face ? q->p3 : q->p2;
+                if (displaced_geometry != nullptr) {
+                    if (off > 0 && j == 1) {
+                        const double y = std::min(inner.y, outer.y);
+                        write_displaced_geometry_record(*displaced_geometry, inner.x - x0, y,
+                                                        outer.x - x0, y, kPi / 2);
+                    } else {
+                        // The direction from the inner to the outer end is (-sin a, cos a).
+                        const double direction =
+                            std::atan2(-(outer.x - inner.x), outer.y - inner.y);
+                        write_displaced_geometry_record(*displaced_geometry, inner.x - x0,
+                                                        inner.y, outer.x - x0, outer.y, direction);
+                    }
+                }
+                if (far_face && gross_on) {
+                    const std::optional<EngineQuad> still =
+                        engine_quad(engine, load_case, number, 0.0, level);
+                    if (still) {
+                        session.gross_displacement_state.gross_closure_error =
+                            still->p4.x - inner.x;
+                    }
+                }
+                if (r == 1 && !far_face && j > off) {
+                    track_quarter_point_on_chord(session, k, r, j, origin[k], q->p1, q->p4);
+                }
+            }
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 
 #include "analysis/session.h"
 #include "output/plot_bridge.h"
@@ -50,5 +51,20 @@ void draw_engine_contacts(AnalysisSession& session, EngineLibrary& engine, PlotC
 void draw_engine_loads_and_bars(AnalysisSession& session, EngineLibrary& engine,
                                 PlotCanvas& canvas, std::int32_t load_case, double scale,
                                 std::int16_t mode);
+
+// The gross-displacement record of an engine solution, taken from the library's blocks at
+// `scale` as the table road takes it from its ring chain, in the table road's drawing frame
+// (x along the bridge, y of each span entry's frame raised by its level offset):
+// - one joint record per joint of every ring of every span entry to `displaced_geometry` when
+//   it is not null, in the layout the next build reads back (the support's base joint written
+//   level, each ring's last joint from its last block's far face);
+// - with the gross-displacement option on, gross_closure_error: the undisplaced x less the
+//   displaced x of the intrados end of each ring's last joint, the last ring's standing (mm);
+// - the quarter-point tracking over ring 1's voussoirs (armed whatever the option).
+// A block the library gives no valid answer for is passed over, unless a record needs it: then
+// ErrorKind::file is raised, so no file that would be read back misaligned is completed.
+void record_engine_displaced_geometry(AnalysisSession& session, EngineLibrary& engine,
+                                      std::ostream* displaced_geometry, std::int32_t load_case,
+                                      double scale);
 
 }  // namespace tavo

@@ -141,9 +141,10 @@ TEST(AnalyseWindow, EngineRoadAnalysesEachExampleToItsFailureLoadFactor)
 }
 
 // The engine road runs through the run control as the table road does: the zoom reset, the
-// Solver menu enabled afterwards, and the gross-displacement step. The engine's drawing records
-// no displaced geometry, so the pass says it cannot be repeated and appends no record.
-TEST(AnalyseWindow, EngineRoadGrossDisplacementSaysItCannotRepeat)
+// Solver menu enabled afterwards, and the gross-displacement step. Its drawing records the
+// displaced geometry from the library's blocks, so the pass shows the deformation of the
+// quarter point and appends its line to the ".grd" history.
+TEST(AnalyseWindow, EngineRoadGrossDisplacementShowsTheDeformationAndAppendsItsRecord)
 {
     AnalyseWindow w;
     w.open_fixture("gross/single_span_gross.tvx");
@@ -156,20 +157,29 @@ TEST(AnalyseWindow, EngineRoadGrossDisplacementSaysItCannotRepeat)
     solver_menu->setVisible(true);
     solver_menu->setEnabled(false);
     s.view_state.zoom_level = 3.0;
-    const fs::path record = s.model_file_location.model_file_folder +
-                            s.model_file_location.model_file_stem + ".grd";
+    const std::string stem =
+        s.model_file_location.model_file_folder + s.model_file_location.model_file_stem;
 
     w.frm->AnalysisGo_Click();
     EXPECT_EQ(s.view_state.zoom_level, 1.0);
     ASSERT_TRUE(w.frm->Timer1().isActive()) << w.frm->status_text();
     ASSERT_TRUE(wait_until([&] { return !w.frm->Timer1().isActive(); }, kSolveWaitMs));
 
-    EXPECT_GT(s.analysis_result.load_factor, 0.0);
+    const GrossDisplacementState& gross = s.gross_displacement_state;
+    const double factor = s.analysis_result.load_factor;
+    EXPECT_GT(factor, 0.0);
+    EXPECT_NE(gross.gross_vertical_displacement, 0.0);
     ASSERT_EQ(w.messages.shown.size(), 1u);
     EXPECT_EQ(w.messages.shown[0].title, "Gross displacement analysis");
-    EXPECT_EQ(w.messages.shown[0].text, kGrossNoDisplacedGeometryText);
-    EXPECT_FALSE(fs::exists(record)) << record;
-    EXPECT_NE(s.gross_displacement_state.gross_displacement_run, 2.0);
+    EXPECT_EQ(w.messages.shown[0].text,
+              gross_displacement_message(gross.gross_vertical_displacement,
+                                         gross.gross_radial_displacement,
+                                         gross.gross_closure_error));
+    const std::string history = testing::file_text(stem + ".grd");
+    ASSERT_EQ(std::count(history.begin(), history.end(), '\n'), 1) << history;
+    EXPECT_NEAR(std::stod(history), factor, 1e-5 * factor) << history;
+    EXPECT_TRUE(fs::exists(stem + ".tv0"));
+    EXPECT_EQ(gross.gross_displacement_run, 2.0);
     EXPECT_TRUE(solver_menu->isEnabled());
 }
 
