@@ -284,6 +284,11 @@ void MainFrm::connect_solver_menu()
     }
 }
 
+void MainFrm::Analysis_options_Click()
+{
+    properties_commands_->launch_prepared(&prepare_analysis_options);
+}
+
 void MainFrm::build_menus()
 {
     QMenuBar* bar = menuBar();
@@ -413,6 +418,7 @@ void MainFrm::build_menus()
     QAction* options = add_item(analysis, "Analysis_options", QStringLiteral("&Options"));
     options->setVisible(false);
     options->setEnabled(false);
+    connect(options, &QAction::triggered, this, &MainFrm::Analysis_options_Click);
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("Help"));

@@ -172,6 +172,9 @@ public:
     // The Properties menu (Geometry_Click, Materials_Click, loading_Click,
     // Block_Properties_Click, Constraints_Click, Comments_Click) and the toolbar's keys.
     void properties_launch(PropertiesLauncher launcher);
+    // The hidden Analysis menu item "&Options": the Properties dialog with the analysis
+    // options alone.
+    void Analysis_options_Click();
     void Toolbar1_ButtonClick(QAction* button);
     PropertiesCommands& properties_commands() { return *properties_commands_; }
     // The history window again, modally (View menu "Iterati&ve analysis report").

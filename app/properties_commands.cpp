@@ -40,6 +40,13 @@ void PropertiesCommands::launch(PropertiesLauncher launcher)
     show(form);
 }
 
+void PropertiesCommands::launch_prepared(const std::function<bool(Properties_form&)>& prepare)
+{
+    Properties_form form(make_context(), parent_);
+    if (!prepare(form)) return;
+    show(form);
+}
+
 void PropertiesCommands::start_new_bridge_wizard()
 {
     Properties_form form(make_context(), parent_);

@@ -32,6 +32,8 @@ public:
     // New's last step: the dialog as the new-bridge wizard on the new working copy; Finish
     // writes it and rebuilds the model, Cancel leaves the window without a model.
     void start_new_bridge_wizard();
+    // The dialog set up by `prepare` (false: not shown) and shown modally.
+    void launch_prepared(const std::function<bool(Properties_form&)>& prepare);
     // The marks of values the user set in the block grid: none after New and Open.
     void clear_block_overrides() { tables_.block_override_flags = BlockOverrideFlags{}; }
     EditorTables& tables() { return tables_; }

@@ -60,8 +60,28 @@ void open_post_Click(AnalysisSession& session, SolverMenuWindow& window)
 }  // namespace tavo
 
 #include <QAction>
+#include <QPushButton>
+
+#include "editor/editor_session.h"
+#include "editor/properties_form.h"
 
 namespace tavo {
+
+bool prepare_analysis_options(Properties_form& f)
+{
+    f.setWindowTitle(QStringLiteral("Analysis options"));
+    for (TabSet* set : {f.Geometry_tab, f.Materials_tab, f.loading_cases_tab, f.Advanced_tab,
+                        f.Comments_tab}) {
+        set->hide();
+    }
+    f.CommentRTB->hide();
+    f.View_vehicle_lib->hide();
+    f.Add_loadcase->hide();
+    f.Delete_loadcase->hide();
+    f.reset1->hide();
+    f.Analysis_options->show();
+    return fill_properties_form(f);
+}
 
 bool SolverMenuActions::is_checked(std::string_view item) const
 {

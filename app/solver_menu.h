@@ -47,6 +47,16 @@ class QAction;
 
 namespace tavo {
 
+class Properties_form;
+
+// MainFrm.Analysis_options_Click's set-up of the Properties dialog: caption "Analysis options",
+// the Analysis_options tab set (the gross-displacement check box) the only one shown, the
+// comment box hidden, and the controls filled from the working copy, so that OK writes the
+// project back with only the option changed (an unfilled dialog would write the new-project
+// bridge over it). False when the working copy was refused (its message shown): the dialog is
+// then not to be shown.
+bool prepare_analysis_options(Properties_form& form);
+
 // The handlers' window on the main window's actions, reached through callbacks so the window
 // keeps its members to itself.
 struct SolverMenuCallbacks {

@@ -130,6 +130,37 @@ TEST_F(AnalyseProjectTest, ExamplesGiveAFinitePositiveFactorForEveryCaseAndTheLo
     }
 }
 
+// The backfill warning comes whenever the fill surface dips below a ring's extrados, and the
+// examples, whose fill stands over their crowns, give none. Regression: the two-span example's
+// road touched span 1's crown with no warning.
+TEST_F(AnalyseProjectTest, TheBackfillWarningComesWhereTheFillLiesBelowAnExtradosOnly)
+{
+    const std::string two_span = read_text(kExamples + std::string("two_span.tvx"));
+    // The road lowered so that span 1's crown (2300 mm above its springing) stands 90 mm above it.
+    const fs::path crown_through = write_project(
+        "crown_through.tvx",
+        replace_line(replace_line(replace_line(two_span, "0,2600", "0,2000"), "7500,2950",
+                                  "7500,2400"),
+                     "2600", "2000"));
+    struct Row {
+        std::string project;
+        bool warned;
+    };
+    const Row rows[] = {
+        {kExamples + "single_span.tvx", false},
+        {kExamples + "two_span.tvx", false},
+        {crown_through.string(), true},
+        {std::string(TAVO_FIXTURES_DIR) + "/loads/fill_below_arch.tvx", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.project);
+        const RunResult r = run_project(row.project);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.err.find("lower than the arch rings") != std::string::npos, row.warned)
+            << r.err;
+    }
+}
+
 TEST_F(AnalyseProjectTest, DoublingEveryAxleLoadHalvesEveryFactor)
 {
     struct Case {
