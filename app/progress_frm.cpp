@@ -36,6 +36,8 @@ ProgressFrm::ProgressFrm(QWidget* parent)
     ProgressBar1_->setGeometry(kBarRect);
     ProgressBar1_->setRange(0, kBarMaximum);
     ProgressBar1_->setValue(0);
+    // The bar cycles while the library stops; a percentage would promise an end it cannot know.
+    ProgressBar1_->setTextVisible(false);
 }
 
 void ProgressFrm::show_progress_window()

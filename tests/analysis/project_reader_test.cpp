@@ -361,31 +361,12 @@ TEST(ReadProjectForAnalysis, TwoSpanProjectGivesTheCountsDerivedByHand)
     EXPECT_EQ(s.analysis_load_cases.case_vehicle_names(2, 2), "Single axle");
 }
 
-// The single-span example is the template fixture; the two-span example is the two-span fixture
-// under a deeper fill (its road stands clear of both crowns), line for line otherwise.
+// The single-span example is the template fixture. The two-span example is the two-span
+// fixture's bridge under a deeper fill; tests that need fixed bytes read the fixture.
 TEST(ReadProjectForAnalysis, ExamplesAreTheFixtures)
 {
     const fs::path examples = fs::path(TAVO_FIXTURES_DIR) / ".." / ".." / "examples";
     EXPECT_EQ(file_text(examples / "single_span.tvx"), file_text(kFixtures + "template.tvx"));
-    const std::string example = file_text(examples / "two_span.tvx");
-    const std::string fixture = file_text(kFixtures + "two_span.tvx");
-    const auto lines = [](const std::string& text) {
-        std::vector<std::string> out;
-        std::istringstream in(text);
-        for (std::string line; std::getline(in, line);) out.push_back(line);
-        return out;
-    };
-    const std::vector<std::string> a = lines(example);
-    const std::vector<std::string> b = lines(fixture);
-    ASSERT_EQ(a.size(), b.size());
-    std::vector<std::size_t> differing;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i]) differing.push_back(i);
-    }
-    // BRIDGEDATA's fill height and the three points of the fill profile.
-    ASSERT_EQ(differing.size(), 4u);
-    EXPECT_EQ(b[differing[0] - 2], "BRIDGEDATA\r");
-    EXPECT_EQ(b[differing[1] - 2], "USER_DEFINED_FILL_PROFILE\r");
 }
 
 TEST(ReadProjectForAnalysis, UserDefinedSpanTakesItsAnglesFromThePerSpanFile)

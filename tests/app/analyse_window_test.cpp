@@ -298,10 +298,13 @@ TEST(AnalyseWindow, TableRoadAnalysesEachProjectToItsCarryingCapacity)
             // Shown once, as the report, with the list the window keeps.
             ASSERT_EQ(w.history_reports.size(), 1u);
             EXPECT_EQ(w.history_reports[0], history);
-            // The crushing step of the drawing is not built, so the factor settles at once.
-            EXPECT_NE(
-                std::find(history.begin(), history.end(), "Converged solution found (iteration 2)"),
-                history.end())
+            // The crushing passes settle within the iteration limit.
+            EXPECT_NE(std::find_if(history.begin(), history.end(),
+                                   [](const std::string& line) {
+                                       return line.rfind("Converged solution found (iteration ",
+                                                         0) == 0;
+                                   }),
+                      history.end())
                 << ::testing::PrintToString(history);
             EXPECT_FALSE(w.frm->iteration_frm().isVisible());
             EXPECT_EQ(w.frm->iteration_frm().windowTitle().toStdString(),

@@ -20,6 +20,7 @@ TEST(ProgressFrm, ShowsItsCaptionAndLabelAndStepsItsBar)
     EXPECT_EQ(frm.Label1()->text().toStdString(), "Safely aborting last analysis - please wait...");
     EXPECT_EQ(frm.ProgressBar1()->minimum(), 0);
     EXPECT_EQ(frm.ProgressBar1()->maximum(), 100);
+    EXPECT_FALSE(frm.ProgressBar1()->isTextVisible());  // it cycles: no percentage to show
 
     ProgressWindowHost& host = frm;
     host.show_progress_window();
