@@ -1,7 +1,7 @@
 // The add-load-case dialog.
 #include "editor/loadcase_form.h"
 
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -27,7 +27,7 @@ QSpinBox* make_updown(QWidget* parent, const char* name)
     s->setObjectName(QString::fromLatin1(name));
     s->setRange(1, kEditorMaxLoadCases);
     s->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    s->setFixedWidth(twips_to_pixels(300));
+    s->setFixedWidth(twips_to_pixels(330));
     // Only the arrows are used: the value is typed into the field beside it.
     s->setFocusPolicy(Qt::NoFocus);
     return s;
@@ -54,27 +54,35 @@ Loadcase_form::Loadcase_form(Properties_form& owner) : QDialog(&owner), owner_(o
     layout->addWidget(frame_a);
 
     auto* frame_b = new QGroupBox(QStringLiteral("B."), this);
-    auto* b = new QGridLayout(frame_b);
+    auto* b = new QVBoxLayout(frame_b);
     b->addWidget(new QLabel(QStringLiteral("Create new load case(s) by incrementing positions of loads in"),
-                            frame_b), 0, 0, 1, 7);
-    b->addWidget(new QLabel(QStringLiteral("load case"), frame_b), 1, 0);
+                            frame_b));
+    // The controls read as one sentence: load case [n] .  Use [k] increment(s) of [d] mm.
+    auto* sentence = new QHBoxLayout();
+    const int field_width = twips_to_pixels(900);
+    sentence->addWidget(new QLabel(QStringLiteral("load case"), frame_b));
     increment_loadcaseno_text = make_field(frame_b, "increment_loadcaseno_text", 1, 99, 1);
-    b->addWidget(increment_loadcaseno_text, 1, 1);
+    increment_loadcaseno_text->setFixedWidth(field_width);
+    sentence->addWidget(increment_loadcaseno_text);
     increment_loadcaseno_updown = make_updown(frame_b, "increment_loadcaseno_updown");
-    b->addWidget(increment_loadcaseno_updown, 1, 2);
-    b->addWidget(new QLabel(QStringLiteral(".  Use"), frame_b), 1, 3);
+    sentence->addWidget(increment_loadcaseno_updown);
+    sentence->addWidget(new QLabel(QStringLiteral(".  Use"), frame_b));
     no_increments_text = make_field(frame_b, "no_increments_text", 1, 20, 1);
-    b->addWidget(no_increments_text, 1, 4);
+    no_increments_text->setFixedWidth(field_width);
+    sentence->addWidget(no_increments_text);
     no_increments_updown = make_updown(frame_b, "no_increments_updown");
-    b->addWidget(no_increments_updown, 1, 5);
-    b->addWidget(new QLabel(QStringLiteral("increment(s) of"), frame_b), 2, 0, 1, 2);
+    sentence->addWidget(no_increments_updown);
+    sentence->addWidget(new QLabel(QStringLiteral("increment(s) of"), frame_b));
     Increment_Length = make_field(frame_b, "Increment_Length", -kIncrementLimit, kIncrementLimit,
                                   kDefaultIncrement);
-    b->addWidget(Increment_Length, 2, 2, 1, 2);
-    b->addWidget(new QLabel(QStringLiteral("mm."), frame_b), 2, 4);
+    Increment_Length->setFixedWidth(field_width);
+    sentence->addWidget(Increment_Length);
+    sentence->addWidget(new QLabel(QStringLiteral("mm."), frame_b));
+    sentence->addStretch(1);
+    b->addLayout(sentence);
     Increment_Loadcase_button = new QPushButton(QStringLiteral("Proceed"), frame_b);
     Increment_Loadcase_button->setObjectName(QStringLiteral("Increment_Loadcase_button"));
-    b->addWidget(Increment_Loadcase_button, 2, 6);
+    b->addWidget(Increment_Loadcase_button, 0, Qt::AlignRight);
     layout->addWidget(frame_b);
 
     Cancel_button = new QPushButton(QStringLiteral("Cancel"), this);

@@ -73,6 +73,8 @@ void Properties_form::build_loading_pages()
     Add_loadcase->setObjectName(QStringLiteral("Add_loadcase"));
     Delete_loadcase = new QPushButton(QStringLiteral("Delete Load Case"), this);
     Delete_loadcase->setObjectName(QStringLiteral("Delete_loadcase"));
+    // Enter belongs to the position editor, never to these buttons.
+    for (QPushButton* b : {View_vehicle_lib, Add_loadcase, Delete_loadcase}) b->setAutoDefault(false);
 
     connect(no_of_vehicles, &QComboBox::currentIndexChanged, this,
             [this] { no_of_vehicles_Click(); });

@@ -58,6 +58,7 @@ Vehicle_form::Vehicle_form(Properties_form& owner) : QDialog(&owner), owner_(own
     layout->addWidget(Vehicle_name_combo, 1, 0, 1, 2);
     Vehicle_change_name = new QPushButton(QStringLiteral("Change name..."), this);
     Vehicle_change_name->setObjectName(QStringLiteral("Vehicle_change_name"));
+    Vehicle_change_name->setAutoDefault(false);  // Enter belongs to the axle editor
     layout->addWidget(Vehicle_change_name, 1, 2);
 
     auto* frame = new QGroupBox(this);
@@ -65,13 +66,14 @@ Vehicle_form::Vehicle_form(Properties_form& owner) : QDialog(&owner), owner_(own
     frame_layout->addWidget(new QLabel(QStringLiteral("No. of axles:"), frame), 0, 0);
     No_of_Axles = make_list(frame, "No_of_Axles", number_entries(1, kModelMaxAxlesPerVehicle), -1);
     frame_layout->addWidget(No_of_Axles, 1, 0, Qt::AlignTop);
+    frame_layout->setRowStretch(2, 1);
     Vehicle_Axle_Grid = new FlexGrid(2, 4, 1, 1, frame);
     Vehicle_Axle_Grid->setObjectName(QStringLiteral("Vehicle_Axle_Grid"));
     const char* heads[] = {"Axle", "Position (mm)", "Width (mm)", "Intensity (kN)"};
     for (int c = 0; c < 4; ++c) Vehicle_Axle_Grid->setTextMatrix(0, c, heads[c]);
     Vehicle_Axle_Grid->resizeColumnsToContents();
     Vehicle_Axle_Grid->setMinimumSize(twips_to_pixels(4215), twips_to_pixels(2415));
-    frame_layout->addWidget(Vehicle_Axle_Grid, 0, 1, 2, 1);
+    frame_layout->addWidget(Vehicle_Axle_Grid, 0, 1, 3, 1);
     msfltext_axle = make_field(Vehicle_Axle_Grid->viewport(), "msfltext_axle", -kAxleFieldLimit,
                                kAxleFieldLimit, 0);
     msfltext_axle->setAppearance(0);
