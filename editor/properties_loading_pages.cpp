@@ -144,7 +144,7 @@ std::int16_t Properties_form::store_load_case_page(std::int16_t load_case)
 {
     std::vector<std::pair<std::string, std::string>> rows;
     for (int s = 1; s <= no_of_vehicles->currentIndex() + 1; ++s) {
-        rows.emplace_back(Load_Vehicle_grid->TextMatrix(s, kNameColumn),
+        rows.emplace_back(vehicle_name_of(Load_Vehicle_grid->text(s, kNameColumn)),
                           Load_Vehicle_grid->TextMatrix(s, kPositionColumn));
     }
     return static_cast<std::int16_t>(store_load_case_rows(tables().load_case_table, load_case, rows));
@@ -159,7 +159,7 @@ void Properties_form::fill_load_case_grid(std::int16_t load_case)
     no_of_vehicles_Click();
     for (int s = 1; s <= c.vehicle_count && s <= kEditorMaxVehiclesPerLoadCase; ++s) {
         const LoadCaseVehicle& v = c.entries[static_cast<std::size_t>(s)];
-        Load_Vehicle_grid->setTextMatrix(s, 1, v.name);
+        Load_Vehicle_grid->setTextMatrix(s, 1, vehicle_name_text(v.name).toStdString());
         Load_Vehicle_grid->setTextMatrix(s, 2, editor_number_text(parse_number_text(v.position)));
     }
 }
@@ -205,11 +205,11 @@ void Properties_form::tell_unknown_vehicles(int load_case)
     const VehicleLibrary& lib = tables().vehicle_library;
     std::string unknown;
     for (int s = 1; s <= no_of_vehicles->currentIndex() + 1; ++s) {
-        const std::string name = Load_Vehicle_grid->TextMatrix(s, kNameColumn);
+        const std::string name = vehicle_name_of(Load_Vehicle_grid->text(s, kNameColumn));
         if (name.empty()) continue;
         const bool known = std::any_of(lib.vehicles.begin(), lib.vehicles.end(),
                                        [&](const LibraryVehicle& v) { return v.name == name; });
-        if (!known) unknown += "\r" + name;
+        if (!known) unknown += "\r" + Load_Vehicle_grid->TextMatrix(s, kNameColumn);
     }
     if (unknown.empty() || context_.messages == nullptr) return;
     context_.messages->show_message(
@@ -225,7 +225,7 @@ void Properties_form::refill_vehicle_combo()
     const QString shown = Vehicle_combo->currentText();
     Vehicle_combo->clear();
     for (const LibraryVehicle& v : tables().vehicle_library.vehicles) {
-        Vehicle_combo->addItem(QString::fromStdString(v.name));
+        Vehicle_combo->addItem(vehicle_name_text(v.name));
     }
     Vehicle_combo->setCurrentIndex(Vehicle_combo->findText(shown));
 }
@@ -330,7 +330,7 @@ void Properties_form::View_vehicle_lib_Click()
 void Properties_form::vehicle_deleted(const std::string& name)
 {
     for (int r = 1; r < Load_Vehicle_grid->Rows(); ++r) {
-        if (Load_Vehicle_grid->TextMatrix(r, kNameColumn) == name) {
+        if (vehicle_name_of(Load_Vehicle_grid->text(r, kNameColumn)) == name) {
             Load_Vehicle_grid->setTextMatrix(r, kNameColumn, "");
         }
     }
@@ -341,8 +341,8 @@ void Properties_form::vehicle_deleted(const std::string& name)
 void Properties_form::vehicle_renamed(const std::string& old_name, const std::string& new_name)
 {
     for (int r = 1; r < Load_Vehicle_grid->Rows(); ++r) {
-        if (Load_Vehicle_grid->TextMatrix(r, kNameColumn) == old_name) {
-            Load_Vehicle_grid->setTextMatrix(r, kNameColumn, new_name);
+        if (vehicle_name_of(Load_Vehicle_grid->text(r, kNameColumn)) == old_name) {
+            Load_Vehicle_grid->setTextMatrix(r, kNameColumn, vehicle_name_text(new_name).toStdString());
         }
     }
     rename_vehicle_in_load_cases(tables().load_case_table, old_name, new_name);

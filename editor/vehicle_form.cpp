@@ -33,9 +33,14 @@ namespace {
 constexpr int kAxleRowTwips = 315;
 constexpr double kAxleFieldLimit = 1000000;  // mm or kN, either way
 
-QString qt_text(const std::string& text) { return QString::fromStdString(text); }
-
 }  // namespace
+
+QString vehicle_name_text(const std::string& name)
+{
+    return QString::fromStdString(decode_vehicle_file_bytes(name));
+}
+
+std::string vehicle_name_of(const QString& text) { return encode_vehicle_file_text(text.toStdString()); }
 
 std::string vehicle_limit_message()
 {
@@ -165,14 +170,14 @@ void Vehicle_form::refill_names()
     const int keep = Vehicle_name_combo->currentIndex();
     const QSignalBlocker block(Vehicle_name_combo);
     Vehicle_name_combo->clear();
-    for (const LibraryVehicle& v : library().vehicles) Vehicle_name_combo->addItem(qt_text(v.name));
+    for (const LibraryVehicle& v : library().vehicles) Vehicle_name_combo->addItem(vehicle_name_text(v.name));
     Vehicle_name_combo->setCurrentIndex(keep < Vehicle_name_combo->count() ? keep : -1);
 }
 
-void Vehicle_form::add_vehicle(const std::string& name)
+void Vehicle_form::add_vehicle(const QString& name)
 {
-    library().vehicles.push_back(LibraryVehicle{name, {}});
-    Vehicle_name_combo->addItem(qt_text(name));
+    library().vehicles.push_back(LibraryVehicle{vehicle_name_of(name), {}});
+    Vehicle_name_combo->addItem(name);
     Vehicle_name_combo->setCurrentIndex(Vehicle_name_combo->count() - 1);
 }
 
@@ -198,7 +203,7 @@ void Vehicle_form::store_vehicle_from_axle_grid(int vehicle, std::int16_t& offen
     LibraryVehicle& v = lib.vehicles[static_cast<std::size_t>(vehicle - 1)];
     const int axles = No_of_Axles->currentIndex() + 1;
     lib.library_max_axles = static_cast<std::int16_t>(std::max<int>(lib.library_max_axles, axles + 1));
-    v.name = Vehicle_name_combo->currentText().toStdString();
+    v.name = vehicle_name_of(Vehicle_name_combo->currentText());
     v.axles.assign(static_cast<std::size_t>(axles), LibraryAxle{});
     for (int a = 1; a <= axles; ++a) {
         LibraryAxle& axle = v.axles[static_cast<std::size_t>(a - 1)];
@@ -316,7 +321,7 @@ void Vehicle_form::Delete_Vehicle_Click()
         return;
     }
     const int k = std::max(Vehicle_name_combo->currentIndex(), 0);
-    const std::string name = Vehicle_name_combo->itemText(k).toStdString();
+    const std::string name = vehicle_name_of(Vehicle_name_combo->itemText(k));
     // The first vehicle left after the deletion is shown.
     Vehicle_name_combo->setCurrentIndex(k > 0 ? 0 : 1);
     {
@@ -332,10 +337,10 @@ void Vehicle_form::Vehicle_change_name_Click()
 {
     if (Vehicle_name_combo->currentIndex() < 0) return;
     if (!finish_axle_edit()) return;
-    const std::string old_name = Vehicle_name_combo->currentText().toStdString();
+    const std::string old_name = vehicle_name_of(Vehicle_name_combo->currentText());
     VehicleNameDialog dialog(*this, VehicleNameDialog::Mode::rename);
     owner_.run_sub_dialog(dialog);
-    const std::string new_name = Vehicle_name_combo->currentText().toStdString();
+    const std::string new_name = vehicle_name_of(Vehicle_name_combo->currentText());
     if (new_name != old_name) owner_.vehicle_renamed(old_name, new_name);
 }
 
@@ -417,7 +422,7 @@ void Vehicle_form::Vehicle_from_File_Click()
             return;
         }
     }
-    add_vehicle(read.content.name);
+    add_vehicle(QString::fromStdString(read.content.name));
     const int axles = std::min<int>(static_cast<int>(read.content.axles.size()), kVehicleFileMaxAxles);
     No_of_Axles->setCurrentIndex(axles - 1);
     No_of_Axles_Click();

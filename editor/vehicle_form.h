@@ -46,7 +46,7 @@ public:
     Properties_form& owner() { return owner_; }
 
     // Appends a vehicle without axles to the name list and the library and selects it.
-    void add_vehicle(const std::string& name);
+    void add_vehicle(const QString& name);
 
     // The name list refilled from the library (the project was read again).
     void refill_names();
@@ -93,6 +93,11 @@ private:
     FieldValidator* validator_ = nullptr;
     bool refusal_shown_ = false;  // a refusal was just shown for the focus change under way
 };
+
+// Vehicle names are kept as the project file holds them, in its 8-bit code page (Windows-1252);
+// controls and grid cells show them as text. A character the code page cannot hold becomes "?".
+QString vehicle_name_text(const std::string& name);
+std::string vehicle_name_of(const QString& text);
 
 // "Only 20 vehicles allowed in this version of TAVO".
 std::string vehicle_limit_message();

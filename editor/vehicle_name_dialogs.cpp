@@ -72,7 +72,7 @@ void VehicleNameDialog::Command1_Click()
         return;
     }
     // The new vehicle: one axle at position 0, its width and intensity still to be typed.
-    library_.add_vehicle(name);
+    library_.add_vehicle(Text1->text());
     library_.No_of_Axles->setCurrentIndex(0);
     library_.No_of_Axles_Click();
     FlexGrid* grid = library_.Vehicle_Axle_Grid;

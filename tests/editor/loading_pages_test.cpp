@@ -189,6 +189,22 @@ TEST(LoadingPages, OkWritesTheCasesAndRefusesAMissingEntry)
     EXPECT_NE(text.find("LOADCASE_3\r\n1\r\nSingle axle,4250.5\r\n"), std::string::npos) << text;
 }
 
+// A name in the project's 8-bit code page passes through the grid unchanged.
+TEST(LoadingPages, ANameInTheProjectCodePageKeepsItsBytes)
+{
+    std::string text = file_text(kExampleFolder / "two_span.tvx");
+    for (std::size_t at = text.find("Tandem"); at != std::string::npos; at = text.find("Tandem", at + 1)) {
+        text.replace(at, 6, "Tand\xE9m");
+    }
+    OpenedDialog d(text, {}, false);
+    ASSERT_TRUE(prepare_properties_launch(*d.form, PropertiesLauncher::loading));
+    d.form->loading_cases_tab->setTab(1);
+    EXPECT_EQ(d.form->Load_Vehicle_grid->text(1, 1), QString::fromLatin1("Tand\xE9m"));
+    d.form->loading_cases_tab->setTab(0);
+    EXPECT_TRUE(d.messages.shown.empty());
+    EXPECT_EQ(d.tables.load_case_table.cases[2].entries[1].name, "Tand\xE9m");
+}
+
 TEST(LoadingPages, AVehicleMissingFromTheLibraryIsReported)
 {
     std::string text = file_text(kExampleFolder / "two_span.tvx");

@@ -250,7 +250,8 @@ TEST(VehicleLibrary, ImportAddsOnlyAWhollyValidFile)
         {"last axle short", "Lorry\r\n0,300,100\r\n1200,300\r\n", "Vehicle file has invalid format!", nullptr},
         {"empty line after the axles", "Lorry\r\n0,300,100\r\n\r\n", "Vehicle file has invalid format!", nullptr},
         {"empty file", "", "Vehicle file has invalid format!", nullptr},
-        {"Windows-1252 name", "Camion \xE9l\xE9phant\r\n0,300,100\r\n", nullptr, "Camion \xC3\xA9l\xC3\xA9phant"},
+        // Kept in the project's code page, shown as text.
+        {"Windows-1252 name", "Camion \xE9l\xE9phant\r\n0,300,100\r\n", nullptr, "Camion \xE9l\xE9phant"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -265,6 +266,7 @@ TEST(VehicleLibrary, ImportAddsOnlyAWhollyValidFile)
             EXPECT_TRUE(l.messages().empty());
             ASSERT_EQ(l.d.tables.vehicle_library.vehicles.size(), before + 1);
             EXPECT_EQ(l.d.tables.vehicle_library.vehicles.back().name, row.added);
+            EXPECT_EQ(l.v->Vehicle_name_combo->currentText(), QString::fromLatin1(row.added));
         }
         EXPECT_EQ(l.v->Vehicle_name_combo->count(), static_cast<int>(l.d.tables.vehicle_library.vehicles.size()));
     }
