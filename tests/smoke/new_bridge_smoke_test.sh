@@ -188,6 +188,7 @@ sleep 1
 no_message_box "Finish"
 xdotool search --onlyvisible --name '^New bridge wizard' >/dev/null 2>&1 && fail "Finish left the wizard up"
 grep -q "^Lorry$cr\$" "$working/temp.tvx" || fail "the working copy has no vehicle Lorry"
+grep -q "^MASONRY_STRENGTH$cr\$" "$working/temp.tvx" || fail "the working copy has no finite masonry strength"
 sed -n '/^BRIDGEDATA/{n;p;}' "$working/temp.tvx" | grep -q '^2' ||
     fail "the working copy is not a bridge of two spans"
 
