@@ -42,7 +42,7 @@ std::int16_t show_geometry_box(Properties_form& form, const std::string& text)
         messages->show_message(text, MessageIcon::exclamation, MessageButtons::ok, "TAVO"));
 }
 
-// Runs `lost` whenever `watched` loses the keyboard focus.
+// Runs `lost` when the keyboard focus leaves `watched` for another control.
 class FocusLossFilter : public QObject {
 public:
     FocusLossFilter(QObject* watched, std::function<void()> lost)
@@ -54,7 +54,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::FocusOut) lost_();
+        // Another window taking the activation (a message box, another program) is no leaving.
+        if (event->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) lost_();
+        }
         return QObject::eventFilter(watched, event);
     }
 

@@ -25,9 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void lose_focus(QWidget* widget)
+void lose_focus(QWidget* widget, Qt::FocusReason reason = Qt::TabFocusReason)
 {
-    QFocusEvent lost(QEvent::FocusOut, Qt::TabFocusReason);
+    QFocusEvent lost(QEvent::FocusOut, reason);
     QApplication::sendEvent(widget, &lost);
 }
 
@@ -300,6 +300,8 @@ TEST(GeometryPages, EditsMarkTheirChangeKind)
          },
          3},
         {"leaving an unchanged rise", 12, [&] { lose_focus(f.SpanRise[1]->txtValue()); }, 3},
+        {"another window activated over the rise field", 0,
+         [&] { lose_focus(f.SpanRise[1]->txtValue(), Qt::ActiveWindowFocusReason); }, 0},
         {"leaving the rings grid", 3, [&] { lose_focus(f.SpanRings[1]); }, 1},
         {"ring count", 0, [&] { f.SpanNrings_Click(1); }, 1},
     };
