@@ -67,6 +67,7 @@ public:
         degenerate_run_limit_ = std::max(1L, limits.degenerate_run);
         shift_size_ = limits.shift;
         ties_.reserve(static_cast<std::size_t>(s_.n));
+        pivot_columns_.reserve(static_cast<std::size_t>(s_.rhs));
         shift_.assign(static_cast<std::size_t>(s_.n + 1), 0.0);
     }
 
@@ -183,13 +184,17 @@ private:
     {
         st_.iteration_count += 1.0;
         const double* p = row(l);
+        // Only the pivot row's non-zero columns change the other rows.
+        pivot_columns_.clear();
+        for (long j = 1; j <= s_.rhs; ++j)
+            if (p[j] != 0.0) pivot_columns_.push_back(j);
         for (long r = 1; r <= s_.obj; ++r) {
             if (!yield()) return false;
             if (r == l) continue;
             double* x = row(r);
             const double f = x[e];
             if (f == 0.0) continue;
-            for (long j = 1; j <= s_.rhs; ++j) x[j] -= f * p[j];
+            for (const long j : pivot_columns_) x[j] -= f * p[j];
             x[e] = 0.0;  // exact, so the column stays a unit column
             if (r <= s_.n) shift_[r] -= f * shift_[l];
         }
@@ -225,54 +230,70 @@ private:
 
     // Leaving row for entering column e, over the entries of at least the pivot tolerance; 0
     // when none. A negative right-hand side (round-off, or a skipped entry under the pivot
-    // tolerance) counts as zero, so no step is ever negative. `step` is the minimum ratio;
-    // ties_ lists the rows that reach zero with it (the minimum up to round-off).
-    //  - A positive step strictly lowers the objective, so no basis can come back across it:
-    //    the largest pivot entry among the ties wins, for accuracy.
-    //  - A zero step is where cycling lives: the lexicographic rule picks the tie whose row
-    //    of the basis inverse (the slack and artificial columns, an identity at the start),
-    //    divided by its entry in e, is smallest. Rows of (right-hand side, basis inverse)
-    //    then stay lexicographically positive and no basis repeats. While the degenerate
-    //    run is short, entries under kSimplexStablePivotShare of the largest tie are passed
-    //    over (a tiny pivot inflates the tableau); a long run drops that filter, so the plain
-    //    rule, which cannot cycle, ends it.
+    // tolerance) counts as zero, so no step is ever negative. `step` is the chosen row's ratio;
+    // ties_ lists the candidate rows, those whose ratio lies within Harris' bound (the longest
+    // step that leaves no row more than kSimplexHarrisTolerance below zero).
+    //  - The exact minimum alone is a trap on these programmes: a row at zero with an entry of
+    //    2E-5 beats a row at 1E-7 with an entry of 4E+3, and pivoting on it inflates the
+    //    tableau a billionfold (thin multi-ring spans then ended with constraints broken by
+    //    40 %). Among the candidates the largest entry wins, for accuracy.
+    //  - When candidates sit at zero the step is zero, where cycling lives: the lexicographic
+    //    rule picks, among those with an entry of at least kSimplexStablePivotShare of the
+    //    largest, the one whose row of the basis inverse (the slack and artificial columns, an
+    //    identity at the start), divided by its entry in e, is smallest. A long degenerate run
+    //    is ended by the shift (shift_degenerate_rows).
     long leaving_row(long e, double& step)
     {
         ties_.clear();
-        long l = 0;
         step = kSimplexNoRatio;
+        // Pass 1: the longest step that keeps every row above minus the Harris tolerance.
+        double bound = kSimplexNoRatio;
         for (long r = 1; r <= s_.n; ++r) {
             const double* x = row(r);
             if (x[e] < kSimplexTolerance) continue;
-            const double q = std::max(0.0, x[s_.rhs] + shift_[r]) / x[e];
-            if (q < step) {
-                step = q;
-                l = r;
-            }
+            const double q = (std::max(0.0, x[s_.rhs] + shift_[r]) + kSimplexHarrisTolerance) / x[e];
+            if (q < bound) bound = q;
         }
-        if (l == 0 || !anti_cycling_) return l;
-
-        const double window = step * (1.0 + kSimplexRatioTie);
+        if (bound == kSimplexNoRatio) return 0;
+        if (!anti_cycling_) {
+            long l = 0;
+            for (long r = 1; r <= s_.n; ++r) {
+                const double* x = row(r);
+                if (x[e] < kSimplexTolerance) continue;
+                const double q = std::max(0.0, x[s_.rhs] + shift_[r]) / x[e];
+                if (q < step) {
+                    step = q;
+                    l = r;
+                }
+            }
+            return l;
+        }
+        // Pass 2: the rows whose own ratio lies within that step.
         double biggest = 0.0;
+        bool degenerate = false;
         for (long r = 1; r <= s_.n; ++r) {
             const double* x = row(r);
             if (x[e] < kSimplexTolerance) continue;
             const double value = std::max(0.0, x[s_.rhs] + shift_[r]);
-            if (r != l && (value / x[e] > window || value - x[e] * step > kSimplexZeroRhs))
-                continue;
+            if (value / x[e] > bound) continue;
             ties_.push_back(r);
             biggest = std::max(biggest, x[e]);
+            if (value == 0.0) degenerate = true;
         }
-        const bool filter = degenerate_run_ < degenerate_run_limit_;
-        l = 0;
-        for (const long r : ties_) {
-            const double entry = row(r)[e];
-            if (step > 0.0) {
-                if (l == 0 || entry > row(l)[e]) l = r;
-            } else if (!filter || entry >= kSimplexStablePivotShare * biggest) {
+        long l = 0;
+        if (degenerate) {
+            for (const long r : ties_) {
+                const double* x = row(r);
+                if (std::max(0.0, x[s_.rhs] + shift_[r]) != 0.0) continue;
+                if (x[e] < kSimplexStablePivotShare * biggest) continue;
                 if (l == 0 || lexicographically_smaller(r, l, e)) l = r;
             }
         }
+        if (l == 0) {
+            for (const long r : ties_)
+                if (l == 0 || row(r)[e] > row(l)[e]) l = r;
+        }
+        step = std::max(0.0, t_(l, s_.rhs) + shift_[l]) / t_(l, e);
         return l;
     }
 
@@ -302,7 +323,7 @@ private:
         if (leaving < 0.0) shift_[l] -= leaving;
         if (!pivot(l, e)) return false;
         for (const long r : ties_)
-            if (r != l) shift_[r] = -t_(r, s_.rhs);
+            if (r != l && t_(r, s_.rhs) + shift_[r] < 0.0) shift_[r] = -t_(r, s_.rhs);
         for (long r = 1; r <= s_.n; ++r) {
             double& v = t_(r, s_.rhs);
             if (std::fabs(v) <= kSimplexZeroRhs) v = 0.0;
@@ -358,15 +379,19 @@ private:
             }
             if (l == 0) return true;
             const double* x = row(l);
-            long e = 0;
-            double best = kSimplexNoRatio;
+            // Harris' rule on the reduced costs: the longest dual step that keeps every
+            // reduced cost above minus the dual tolerance, then the largest entry within it.
+            double bound = kSimplexNoRatio;
             for (long j = 1; j <= last_eligible; ++j) {
                 if (x[j] > -kSimplexTolerance) continue;
-                const double q = std::max(0.0, o[j]) / -x[j];
-                if (q < best) {
-                    best = q;
-                    e = j;
-                }
+                const double q = (std::max(0.0, o[j]) + kSimplexDualHarrisTolerance) / -x[j];
+                if (q < bound) bound = q;
+            }
+            long e = 0;
+            for (long j = 1; j <= last_eligible; ++j) {
+                if (x[j] > -kSimplexTolerance) continue;
+                if (std::max(0.0, o[j]) / -x[j] > bound) continue;
+                if (e == 0 || x[j] < x[e]) e = j;
             }
             if (e == 0) {
                 // No eligible entry can raise the row. Only a round-off deficit may be zeroed;
@@ -494,6 +519,7 @@ private:
     long degenerate_run_ = 0;   // zero steps in a row
     long degenerate_run_limit_ = kSimplexDegenerateRun;
     double shift_size_ = kSimplexShift;
+    std::vector<long> pivot_columns_;  // non-zero columns of the pivot row; reserved
     std::vector<long> ties_;    // rows tied in the last ratio test; reserved for n rows
     std::vector<double> shift_; // rows 0..n: the right-hand-side shift, 0 until a stall
     bool phase_one_ = true;

@@ -23,18 +23,24 @@ inline constexpr double kSimplexNoRatio = 1E+25;
 // well above the round-off of a pivot on these programmes (about 1E-15 x values near 1E+3),
 // well below any value a mechanism carries.
 inline constexpr double kSimplexZeroRhs = 1E-9;
-// Quotients within this relative distance of the minimum ratio tie: round-off separates truly
-// equal quotients by about 1E-15 relative.
-inline constexpr double kSimplexRatioTie = 1E-9;
+// Harris ratio test: a step may leave rows this far below zero (unit scale; the shift then
+// holds them at zero until the end of the phase), so that the largest entry among the rows
+// that nearly tie leaves, never a tiny one that only ties exactly.
+inline constexpr double kSimplexHarrisTolerance = 1E-9;
+// The same for the reduced costs in the dual steps of the repair: far inside the optimality
+// tolerance, so the basis stays optimal, and wide enough to pass over entries a thousand
+// times smaller than their neighbours.
+inline constexpr double kSimplexDualHarrisTolerance = 1E-7;
 // Basis-inverse entries (unit scale) closer than this count as equal in the lexicographic
 // comparison; the rows of an inverse differ by far more.
 inline constexpr double kSimplexLexicographicTie = 1E-9;
-// In a short degenerate run a tied row is a pivot candidate only when its entry is at least
-// this share of the largest tied entry: a tiny pivot would inflate the tableau a hundredfold
-// and more, and the two-span programmes then lose the 1E-6 agreement with an exact solver.
+// In a degenerate step a row at zero is a pivot candidate only when its entry is at least
+// this share of the largest candidate entry: a tiny pivot would inflate the tableau a
+// hundredfold and more, and the two-span programmes then lose the 1E-6 agreement with an
+// exact solver.
 inline constexpr double kSimplexStablePivotShare = 0.01;
-// Zero steps in a row after which every tied row is a candidate again (the plain
-// lexicographic rule cannot cycle) and the rows at zero get a shift (ends a stall).
+// Zero steps in a row after which the rows at zero get a shift (ends a stall; the stable
+// lexicographic choice alone could walk among degenerate bases for long).
 inline constexpr long kSimplexDegenerateRun = 50;
 // Size of that shift at unit scale: far above kSimplexZeroRhs, so shifted rows no longer tie,
 // and small beside the values of a mechanism, so a few dual steps repair what it hid.

@@ -85,6 +85,65 @@ TEST_F(AnalyseProjectSimplexTest, ScaledVehiclesScaleEveryFactor)
     }
 }
 
+TEST_F(AnalyseProjectSimplexTest, ThinRingsAndOneAxleSpansSolveAsClpSolvesTheirProgramme)
+{
+    // Each once ended in "Error! (in simplex solver module)": the ratio test took exact ties on
+    // entries of 2E-5 beside entries of 4E+3, and the tableau grew to 1E+15. The first two are
+    // rigid (road 3 solves the same programme); the last two run crushing passes on road 0
+    // only, so their factors lie at most at the rigid programme's and close to it.
+    struct Project {
+        const char* file;
+        bool rigid;
+        double closeness;  // finite strength: the least share of the rigid factor
+    };
+    const fs::path solvers = fs::path(TAVO_FIXTURES_DIR) / "solvers";
+    for (const Project& p : {Project{"thin_rings.tvx", true, 1.0},
+                             Project{"two_span_one_axle.tvx", true, 1.0},
+                             Project{"two_span_one_axle.tvx", false, 0.95},
+                             Project{"two_span_strong_masonry.tvx", false, 0.995}}) {
+        SCOPED_TRACE(std::string(p.file) + (p.rigid ? " rigid" : " finite strength"));
+        std::ifstream in(solvers / p.file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const fs::path project = dir_ / p.file;
+        std::ofstream(project, std::ios::binary)
+            << (p.rigid ? tavo::testing::without_masonry_strength(text) : text);
+        const fs::path rigid = dir_ / "rigid.tvx";
+        std::ofstream(rigid, std::ios::binary) << tavo::testing::without_masonry_strength(text);
+
+        const RunResult table = run_runner(dir_, "--digits 12 --solver 0 '" + project.string() + "'");
+        const RunResult clp = run_runner(dir_, "--digits 12 --solver 3 '" + rigid.string() + "'");
+        EXPECT_EQ(table.err.find("Error!"), std::string::npos) << table.err;
+        ASSERT_EQ(table.factors.size(), clp.factors.size()) << table.err << clp.err;
+        for (std::size_t c = 0; c < clp.factors.size(); ++c) {
+            SCOPED_TRACE("case " + std::to_string(c + 1));
+            ASSERT_GT(clp.factors[c], 0.0) << clp.err;
+            if (p.rigid) {
+                EXPECT_NEAR(table.factors[c], clp.factors[c], 1e-6 * clp.factors[c]);
+            } else {
+                EXPECT_LE(table.factors[c], clp.factors[c] * (1.0 + 1e-6));
+                EXPECT_GE(table.factors[c], p.closeness * clp.factors[c]);
+            }
+        }
+        EXPECT_EQ(table.critical, clp.critical);
+    }
+}
+
+TEST_F(AnalyseProjectSimplexTest, NearLockingSpanIsCalledLocked)
+{
+    // Three rings of 600 mm over 5 m: the engine finds a factor near 6700, the table road's
+    // programme has no mechanism at all (CLP agrees), and the table road must say so.
+    const std::string project = std::string(TAVO_FIXTURES_DIR) + "/solvers/near_locking_rings.tvx";
+    const RunResult table = run_runner(dir_, "--solver 0 '" + project + "'");
+    ASSERT_EQ(table.factors.size(), 1u) << table.err;
+    EXPECT_EQ(table.factors[0], -99999.0);
+    EXPECT_NE(table.err.find("case 1: NO FEASIBLE SOLUTION  ( structure geometrically 'locked' )"),
+              std::string::npos)
+        << table.err;
+    const RunResult clp = run_runner(dir_, "--solver 3 '" + project + "'");
+    ASSERT_EQ(clp.factors.size(), 1u) << clp.err;
+    EXPECT_EQ(clp.factors[0], -99999.0);
+}
+
 // Numbers of the stderr lines that start with `prefix`, each the first number after it.
 std::vector<double> numbers_after(const std::string& err, const std::string& prefix)
 {
