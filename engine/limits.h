@@ -25,16 +25,27 @@ inline constexpr double kBarEndSearchFraction = 0.01;
 // millionth of the dead weight, far below anything that moves a load factor.
 inline constexpr double kResidualTolerance = 1e-6;
 
-// Largest programme (rows, as programme_size counts them) solved without CLP's scaling and
-// inside the solve call rather than on a new thread. Measured with bench/engine on arches of 4
-// rigid cases (processor ms scaled / unscaled): 42 rows 0.63 / 0.59, 122 rows 2.5 / 1.8, 202
-// rows 5.3 / 3.0, 302 rows 7.9 / 6.6; from about 400 rows on the two are level within the noise
-// (402 rows 15 / 20, 802 rows 52 / 49, 1602 rows 131 / 132) and on a 6-span bridge of 6 rings
-// of 40 blocks the unscaled solve takes three times as long. Starting a thread costs about
-// 0.4 ms an analysis, a fifth of a small solve and nothing beside a programme beyond this size.
+// Largest programme (rows, as programme_size counts them, friction rows included) solved inside
+// the solve call rather than on a new thread, at CLP's default tolerances. Measured with
+// bench/engine on arches of 4 rigid cases, when large programmes were still scaled (processor
+// ms scaled / unscaled): 42 rows 0.63 / 0.59, 122 rows 2.5 / 1.8, 202 rows 5.3 / 3.0, 302 rows
+// 7.9 / 6.6; from about 400 rows on the two are level within the noise (402 rows 15 / 20, 802
+// rows 52 / 49, 1602 rows 131 / 132). Starting a thread costs about 0.4 ms an analysis, a fifth
+// of a small solve and nothing beside a programme beyond this size. No programme is scaled now:
+// with the friction cone's rays the 6-span, 6-ring, 40-block bridge solves unscaled (at
+// kLargeProgrammeTolerance) in 3.3 s against 3.5 s scaled and re-solved.
 inline constexpr long kSmallProgrammeRows = 400;
 
-// Tolerances of the re-solve of a scaled optimum that is infeasible unscaled.
+// Primal and dual tolerances of a programme beyond kSmallProgrammeRows (CLP's default 1e-7). The
+// force unit is the structure's whole dead weight, so on a long bridge under one axle a row's
+// residual at the default tolerance moves the load factor by up to 1e-4: the largest bridge the
+// editor allows (6 spans of 6 rings of 139 blocks, 15,432 rows) gives 116.558 at 1e-7, 116.54435
+// at 1e-9 and 1e-10 (and the barrier and primal solvers agree); the 6-span, 6-ring, 40-block
+// bridge 161.10283 at 1e-7, 161.0994695 at 1e-9. Measured cold dual solves, unscaled (processor
+// s): largest bridge 83 at 1e-7, 37 at 1e-9, 101 at 1e-10; 40-block bridge 4.4, 4.1, 3.9.
+inline constexpr double kLargeProgrammeTolerance = 1e-9;
+
+// Tolerances of the re-solve of an optimum that is infeasible unscaled.
 inline constexpr double kTightTolerance = 1e-10;
 
 // A mechanism whose live-load work is below this fraction of the sum of its absolute work terms

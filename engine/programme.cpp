@@ -4,7 +4,12 @@
 // lengths by L0, the model's size): one load factor per case (only the solved case's column is
 // free, >= 0; the others are fixed at 0), per contact n1 (at E1), n2 (at E2) and the shear s, per
 // bar its force f. Rows: x, y and moment equilibrium of every free block about its centroid,
-// per contact the two friction rows, and in a crushing analysis two crushing rows.
+// per contact the two friction rows, and in a crushing analysis two crushing rows. A rigid
+// analysis's contacts without a constraint code hold their force as the four rays of the
+// friction cone instead and have no friction rows: on the largest bridge that takes the
+// programme from 42,472 rows to 15,432 and a cold solve from about 115 s to 83 s (processor).
+// The crushing rows and the face-crushing bound act on n1 and n2 as columns, so a crushing
+// analysis keeps the three columns.
 #include "engine/programme.h"
 
 #include <ClpEventHandler.hpp>
@@ -60,7 +65,8 @@ struct Programme::Layout {
     double length_unit = 1.0;  // L0, m
     int cases = 0;
     std::vector<int> block_row;  // per block: first equilibrium row, -1 when fixed
-    int contact_col = 0;         // first column of the contact triples
+    std::vector<int> contact_col;  // per contact: its first column
+    std::vector<bool> rays;        // per contact: four friction-cone rays, else n1, n2, s
     int bar_col = 0;
     int columns = 0;
     int rows = 0;
@@ -70,7 +76,8 @@ struct Programme::Layout {
     std::vector<double> col_lower, col_upper;
 
     int lambda(int load_case) const { return load_case - 1; }
-    int n1(int contact) const { return contact_col + 3 * (contact - 1); }
+    int n1(int contact) const { return contact_col[static_cast<std::size_t>(contact - 1)]; }
+    bool ray_form(int contact) const { return rays[static_cast<std::size_t>(contact - 1)]; }
     int bar(int number) const { return bar_col + number - 1; }
 };
 
@@ -108,8 +115,21 @@ Programme::Programme(const Model& model, const std::atomic<bool>* stop,
     }
     const int equilibrium_rows = L.rows;
     const int contacts = static_cast<int>(m.contacts.size());
-    L.contact_col = L.cases;
-    L.bar_col = L.contact_col + 3 * contacts;
+    // A plain contact (friction, no constraint code, no crushing rows) holds its force as four
+    // rays of the friction cone, n1 or n2 with a shear of +mu or -mu times it: the same forces
+    // as n1, n2 >= 0 and |s| <= mu (n1 + n2), with no friction rows.
+    L.contact_col.assign(static_cast<std::size_t>(contacts), 0);
+    L.rays.assign(static_cast<std::size_t>(contacts), false);
+    int next_col = L.cases;
+    for (int i = 1; i <= contacts; ++i) {
+        const Contact& c = m.contacts[static_cast<std::size_t>(i - 1)];
+        const ConstraintCode code = m.constraint_between(c.block_a, c.block_b);
+        L.rays[static_cast<std::size_t>(i - 1)] =
+            c.friction > 0.0 && code.code() == 0 && !m.settings.crushing;
+        L.contact_col[static_cast<std::size_t>(i - 1)] = next_col;
+        next_col += L.ray_form(i) ? 4 : 3;
+    }
+    L.bar_col = next_col;
     L.columns = L.bar_col + static_cast<int>(m.bars.size());
     L.col_lower.assign(static_cast<std::size_t>(L.columns), 0.0);
     L.col_upper.assign(static_cast<std::size_t>(L.columns), 0.0);
@@ -167,6 +187,23 @@ Programme::Programme(const Model& model, const std::atomic<bool>* stop,
         const bool a_free = c.active && !m.block(c.block_a).fixed;
         const bool b_free = c.active && !m.block(c.block_b).fixed;
         if (!a_free && !b_free) continue;  // fixed at 0: carries nothing anyone reads
+        if (L.ray_form(i)) {
+            // Columns n1 with shear +mu n1, n1 with -mu n1, n2 with +mu n2, n2 with -mu n2; a
+            // shear has the same arm anywhere on the face, so each ray acts at its face end.
+            for (int ray = 0; ray < 4; ++ray) {
+                const Point end = ray < 2 ? c.e1 : c.e2;
+                const double mu = ray % 2 == 0 ? c.friction : -c.friction;
+                for (int side = 0; side < 2; ++side) {
+                    const int block = side == 0 ? c.block_a : c.block_b;
+                    const double sign = side == 0 ? 1.0 : -1.0;
+                    put_force(n1 + ray, block, end,
+                              {sign * (c.normal.x + mu * c.tangent.x),
+                               sign * (c.normal.y + mu * c.tangent.y)});
+                }
+                L.col_upper[static_cast<std::size_t>(n1 + ray)] = kInf;
+            }
+            continue;
+        }
         const ConstraintCode code = m.constraint_between(c.block_a, c.block_b);
         for (int side = 0; side < 2; ++side) {
             const int block = side == 0 ? c.block_a : c.block_b;
@@ -238,13 +275,19 @@ Programme::Programme(const Model& model, const std::atomic<bool>* stop,
     clp_->messageHandler()->setLogLevel(0);
     clp_->loadProblem(matrix, L.col_lower.data(), L.col_upper.data(), objective.data(),
                       row_lower.data(), row_upper.data());
-    // The rows are already in units of the structure's weight and size. On a small programme
-    // CLP's own scaling costs more pivots than it saves and often leaves an optimum that fails
-    // the unscaled check; on a large one it pays (see kSmallProgrammeRows).
+    // The rows are already in units of the structure's weight and size, and CLP's own scaling
+    // leaves optima that fail the unscaled check (the re-solve then doubles the time), so the
+    // engine solves unscaled. A large programme solves with tight tolerances: the force unit is
+    // the whole structure's dead weight, so CLP's default tolerance lets the load factor of a
+    // long bridge drift by 1e-4 (see kLargeProgrammeTolerance).
     using Scaling = ProgrammeOptions::Scaling;
-    const bool scaled = options.scaling == Scaling::on ||
-                        (options.scaling == Scaling::by_size && !small_programme(m));
-    if (!scaled && !plain_) clp_->scaling(0);
+    if (!plain_) {
+        if (options.scaling != Scaling::on) clp_->scaling(0);
+        if (options.scaling == Scaling::by_size && !small_programme(m)) {
+            clp_->setPrimalTolerance(kLargeProgrammeTolerance);
+            clp_->setDualTolerance(kLargeProgrammeTolerance);
+        }
+    }
     StopHandler handler(stop_);
     clp_->passInEventHandler(&handler);  // CLP keeps a clone
 }
@@ -451,9 +494,17 @@ CaseResult Programme::extract(int load_case) const
     r.force_noise = kResidualTolerance * L.force_unit;
     r.contact_forces.resize(m.contacts.size());
     for (std::size_t i = 0; i < m.contacts.size(); ++i) {
-        const int c = L.n1(static_cast<int>(i) + 1);
-        r.contact_forces[i] = {x[c] * L.force_unit, x[c + 1] * L.force_unit,
-                               x[c + 2] * L.force_unit};
+        const int contact = static_cast<int>(i) + 1;
+        const int c = L.n1(contact);
+        if (L.ray_form(contact)) {
+            const double mu = m.contacts[i].friction;
+            r.contact_forces[i] = {(x[c] + x[c + 1]) * L.force_unit,
+                                   (x[c + 2] + x[c + 3]) * L.force_unit,
+                                   mu * (x[c] - x[c + 1] + x[c + 2] - x[c + 3]) * L.force_unit};
+        } else {
+            r.contact_forces[i] = {x[c] * L.force_unit, x[c + 1] * L.force_unit,
+                                   x[c + 2] * L.force_unit};
+        }
     }
     r.bar_forces.resize(m.bars.size());
     for (std::size_t j = 0; j < m.bars.size(); ++j) {

@@ -18,11 +18,12 @@ namespace tavo::engine {
 // crushing analysis. An upper bound (contacts without friction or crushing rows count too).
 long programme_size(const Model& model);
 
-// True for a programme small enough to solve unscaled and inside the solve call.
+// True for a programme small enough to solve inside the solve call at default tolerances.
 bool small_programme(const Model& model);
 
 struct ProgrammeOptions {
-    // by_size: CLP's automatic scaling for large programmes only; on, off: forced (measurements).
+    // by_size: unscaled, a large programme with tight tolerances (the engine's choice); on,
+    // off: CLP's scaling forced on or off at its default tolerances (measurements).
     enum class Scaling { by_size, on, off } scaling = Scaling::by_size;
     // A plain solve for measurements: CLP's own settings, every solve cold and its optimum
     // taken as it comes, without the check of the unscaled rows.

@@ -18,6 +18,7 @@ struct BridgeShape {
     int ring_thickness = 200;  // mm
     int fill_depth = 2000;     // mm
     double crushing_strength = 15.0;  // N/mm2; 0 for rigid masonry
+    int axle_kn = 1;                  // the legacy axle on span 1
 };
 
 inline std::string bridge_project(const BridgeShape& b)
@@ -27,7 +28,7 @@ inline std::string bridge_project(const BridgeShape& b)
                std::to_string(b.support_blocks) + "\r\n";
     };
     std::string t = "SYSTEMDATA\r\n0,0,0\r\nMATERIALS\r\n20,20,18,20,.6,.5,.6,0\r\nLOADDATA\r\n"
-                    "1,1,1250,300,.524,1\r\nBRIDGEDATA\r\n" +
+                    "1,1,1250,300,.524," + std::to_string(b.axle_kn) + "\r\nBRIDGEDATA\r\n" +
                     std::to_string(b.spans) + "," + std::to_string(b.fill_depth) +
                     ",1000,0,1000,0\r\n";
     for (int k = 1; k <= b.spans; ++k) {

@@ -5,7 +5,8 @@
 // read-out), the best of the repetitions. The engine models fill and ends differently from
 // the table roads: the factors are printed side by side for comparison, never checked.
 // Then two generated bridges of 6 spans of 6 rings: one of 40 blocks a ring, and the largest
-// the editor allows (139 blocks a ring beside supports of 20), which the table road refuses.
+// the editor allows (139 blocks a ring beside supports of 20), which the table road refuses,
+// analysed once only, then once more with its axle doubled (the factor ratio is printed).
 // Usage: roads_bench [repetitions]   (default 3)
 #include <sys/wait.h>
 #include <unistd.h>
@@ -136,26 +137,45 @@ int main(int argc, char** argv)
     }
 
     // Rigid masonry, rings of 150 mm under 4.5 m of fill: a finite factor on the engine road.
+    // The largest bridge runs once more with its axle doubled, which must halve its factor.
     const fs::path folder = fs::temp_directory_path() / ("tavo_roads_bench_" +
                                                          std::to_string(::getpid()));
     fs::create_directories(folder);
     struct Generated {
         const char* name;
         int ring_blocks;
+        int axle_kn;
     };
-    for (const Generated g : {Generated{"bridge_6x6x40", 40}, Generated{"largest_bridge", 0}}) {
+    std::printf("%-18s %4s %12s %12s %10s %10s\n", "generated", "case", "factor_10", "factor_0",
+                "ms_10", "ms_0");
+    double largest_factor = 0.0;
+    for (const Generated g : {Generated{"bridge_6x6x40", 40, 1}, Generated{"largest_bridge", 0, 1},
+                              Generated{"largest_axle_x2", 0, 2}}) {
         tavo::bench::BridgeShape shape;
         if (g.ring_blocks > 0) shape.ring_blocks = g.ring_blocks;
         shape.ring_thickness = 150;
         shape.fill_depth = 4500;
         shape.crushing_strength = 0.0;
+        shape.axle_kn = g.axle_kn;
         const fs::path project = folder / (std::string(g.name) + ".tvx");
         std::ofstream(project, std::ios::binary) << tavo::bench::bridge_project(shape);
-        const RoadRun engine = run_road(10, project, repetitions);
-        const RoadRun simplex = run_road(0, project, 1);
+        // The largest bridge takes minutes a run: once is enough, and the table road, which
+        // refuses it, is asked once only.
+        const bool largest = g.ring_blocks == 0;
+        const RoadRun engine = run_road(10, project, largest ? 1 : repetitions);
+        const RoadRun simplex =
+            g.axle_kn == 1 ? run_road(0, project, 1) : RoadRun{};
         std::printf("%-18s %4d %12s %12s %10s %10s\n", g.name, 1, factor_text(engine, 0).c_str(),
-                    simplex.ok ? factor_text(simplex, 0).c_str() : "refused",
+                    g.axle_kn != 1 ? "-" : simplex.ok ? factor_text(simplex, 0).c_str() : "refused",
                     time_text(engine).c_str(), time_text(simplex).c_str());
+        if (largest && engine.ok && !engine.factors.empty()) {
+            if (g.axle_kn == 1) {
+                largest_factor = engine.factors[0];
+            } else if (largest_factor > 0.0) {
+                std::printf("largest bridge, axle doubled: factor ratio %.6f (0.5 expected)\n",
+                            engine.factors[0] / largest_factor);
+            }
+        }
     }
     fs::remove_all(folder);
     std::printf("times: best of %d runs of the whole project per road, in ms\n", repetitions);

@@ -164,20 +164,25 @@ TEST_F(AnalyseProjectTest, TheBackfillWarningComesWhereTheFillLiesBelowAnExtrado
 TEST_F(AnalyseProjectTest, DoublingEveryAxleLoadHalvesEveryFactor)
 {
     struct Case {
-        const char* file;
+        std::string file;
         std::function<std::string(const std::string&)> doubled;
     };
     const std::vector<Case> cases = {
-        {"single_span.tvx",
+        {kExamples + "single_span.tvx",
          [](const std::string& t) {
              return replace_line(t, kSingleSpanAxle, "1,1,1250,300,0.524,2");
          }},
-        {"two_span.tvx", [](const std::string& t) { return scale_vehicle_axles(t, 2.0); }},
+        {kExamples + "two_span.tvx", [](const std::string& t) { return scale_vehicle_axles(t, 2.0); }},
+        // Two spans of two rigid rings under deep fill: the largest bridge's layout, small.
+        {std::string(TAVO_FIXTURES_DIR) + "/multi_ring_bridge.tvx",
+         [](const std::string& t) {
+             return replace_line(t, "1,1,1250,300,.524,1", "1,1,1250,300,.524,2");
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const std::string text = read_text(kExamples + c.file);
-        const RunResult base = run_project(kExamples + c.file);
+        const std::string text = read_text(c.file);
+        const RunResult base = run_project(c.file);
         const RunResult doubled = run_project(write_project("doubled.tvx", c.doubled(text)));
         ASSERT_EQ(base.exit_code, 0) << base.err;
         ASSERT_EQ(doubled.exit_code, 0) << doubled.err;
