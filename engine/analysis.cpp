@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "engine/programme.h"
@@ -66,6 +67,7 @@ bool run_analysis(const Model& model, const std::atomic<bool>& stop, AnalysisSin
         bool cold_next = false;
         CaseResult final_result;
         IterationRecord last_record;
+        std::optional<CaseResult> last_solved;  // the latest solved iteration's result
         for (int it = 1;; ++it) {
             Programme::Solution sol = programme.solve(c, options.warm_start && !cold_next);
             cold_next = false;
@@ -95,6 +97,15 @@ bool run_analysis(const Model& model, const std::atomic<bool>& stop, AnalysisSin
             const bool last = converged || it >= limit;
             const IterationRecord record{++iteration, c, solved ? factor : kNoSolution,
                                          converged ? 1 : 0};
+            if (last && !solved && last_solved) {
+                // The limit met zones that admit no equilibrium after solved iterations (the
+                // zones of a multi-ring bridge can swing between the two): the case keeps the
+                // latest solved iteration's result, unconverged, rather than reporting none;
+                // the last iteration's record carries that factor.
+                last_record = {record.iteration, c, last_solved->load_factor, 0};
+                final_result = std::move(*last_solved);
+                break;
+            }
             if (last) {
                 last_record = record;
                 final_result = std::move(sol.result);
@@ -112,6 +123,7 @@ bool run_analysis(const Model& model, const std::atomic<bool>& stop, AnalysisSin
                 }
                 previous = factor;
                 previous_solved = true;
+                last_solved = sol.result;
             } else {
                 // Zones that admit no equilibrium: back off halfway to the last workable ones.
                 for (std::size_t i = 0; i < contacts; ++i) {
