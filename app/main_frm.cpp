@@ -151,6 +151,17 @@ public:
         w_.initialise_parameters(copy_flag);
     }
     void set_load_case_maximum(std::int16_t maximum) override { w_.set_load_case_maximum(maximum); }
+    std::int16_t dirty_flag() const override { return w_.dirty_flag(); }
+    std::int16_t prompt_to_save_later() override
+    {
+        SaveCommands& save = w_.save_commands();
+        save.save_prompt_answer = kSaveAnswerDeferred;
+        const std::int16_t answer = w_.prompt_to_save();
+        save.save_prompt_answer = 0;
+        return answer;
+    }
+    bool save_project() override { return w_.Save_Click(); }
+    void set_caption(const std::string& caption) override { w_.set_caption(caption); }
 
 private:
     MainFrm& w_;

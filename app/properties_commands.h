@@ -41,6 +41,7 @@ public:
 private:
     PropertiesContext make_context();
     void show(Properties_form& form);
+    void add_revision_commands(Properties_form& form);
 
     AnalysisSession& session_;
     PropertiesHost& host_;

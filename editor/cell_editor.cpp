@@ -83,6 +83,8 @@ void Properties_form::move_cell_editor_by_arrow(std::int16_t& key_code)
     const CellMove move = cell_editor_move(current_cell_grid->Row(), current_cell_grid->Col(),
                                            current_cell_grid->Rows(), current_cell_grid->Cols(), key);
     if (move.store) apply_move(*this, move);
+    // The arrow is used up here: passed on, the grid would move its current cell once more.
+    if (key != CellKey::other) key_code = 0;
 }
 
 void Properties_form::move_cell_editor_on_enter(std::int16_t& key_ascii)

@@ -25,6 +25,34 @@ QComboBox* make_list(QWidget* parent, const char* name, const QStringList& entri
     return list;
 }
 
+namespace {
+
+class EventWatcher final : public QObject {
+public:
+    EventWatcher(QObject* target, QEvent::Type type, bool consume, std::function<void()> run)
+        : QObject(target), type_(type), consume_(consume), run_(std::move(run))
+    {
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != type_) return false;
+        run_();
+        return consume_;
+    }
+
+private:
+    QEvent::Type type_;
+    bool consume_;
+    std::function<void()> run_;
+};
+
+}  // namespace
+
+void watch_event(QObject* target, QEvent::Type type, bool consume, std::function<void()> run)
+{
+    target->installEventFilter(new EventWatcher(target, type, consume, std::move(run)));
+}
+
 QStringList number_entries(int first, int last)
 {
     QStringList out;

@@ -1,8 +1,11 @@
 // Small makers of the dialog's controls, shared by the page files.
 #pragma once
 
+#include <QEvent>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 #include "controls/numeric_field/quilp_field.h"
 
@@ -20,5 +23,9 @@ QComboBox* make_list(QWidget* parent, const char* name, const QStringList& entri
                      int select = 0);
 // Entries "first".."last".
 QStringList number_entries(int first, int last);
+
+// Runs `run` on every event of `type` that reaches `target` (a focus change, a mouse press);
+// with `consume` the target does not see the event. The watcher belongs to the target.
+void watch_event(QObject* target, QEvent::Type type, bool consume, std::function<void()> run);
 
 }  // namespace tavo

@@ -128,15 +128,7 @@ private:
             t_.backing_depth, horizontal, editor_number_text(t_.editor_fill_profile.height())));
     }
 
-    void set_spandrel_text(std::string text)
-    {
-        f_.spandrel_type_text_value = text;
-        std::string shown;
-        for (char c : text) {
-            if (c != '\r') shown += c;
-        }
-        f_.Spandrel_type_text->setPlainText(QString::fromStdString(shown));
-    }
+    void set_spandrel_text(const std::string& text) { f_.set_spandrel_type_text(text); }
 
     void bridgedata()
     {

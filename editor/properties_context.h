@@ -26,6 +26,14 @@ public:
     virtual void initialise_parameters(std::int16_t copy_flag) = 0;
     // Upper limit of the main window's load-case selector.
     virtual void set_load_case_maximum(std::int16_t maximum) = 0;
+
+    // What a revert to an archived revision uses; a host without a project file keeps these.
+    virtual std::int16_t dirty_flag() const { return 0; }
+    // The save question, asked only: 1 Cancel, 2 Yes (the caller saves later), 3 No.
+    virtual std::int16_t prompt_to_save_later() { return 1; }
+    // Save: true once the project file holds the working copy.
+    virtual bool save_project() { return false; }
+    virtual void set_caption(const std::string&) {}
 };
 
 // A host that does nothing: the test tool and the headless tests use it.

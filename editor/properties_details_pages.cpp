@@ -10,6 +10,7 @@
 
 #include "editor/editor_widgets.h"
 #include "editor/properties_form.h"
+#include "project/number_parsing.h"
 
 namespace tavo {
 namespace {
@@ -50,8 +51,14 @@ void Properties_form::build_details_pages()
         Detail_text_box[k]->setParent(Comments_tab->page(2));
         revisions->addRow(QString::fromLatin1(kDetailCaptions[k]), Detail_text_box[k]);
     }
-    RevisionsGrid = new FlexGrid(11, 4, 1, 0, Comments_tab->page(2));
+    RevisionsGrid = new FlexGrid(11, 3, 1, 0, Comments_tab->page(2));
     RevisionsGrid->setObjectName(QStringLiteral("RevisionsGrid"));
+    RevisionsGrid->setTextMatrix(0, 0, "No.");
+    RevisionsGrid->setTextMatrix(0, 1, "Date saved");
+    RevisionsGrid->setTextMatrix(0, 2, "Revised by");
+    RevisionsGrid->setColumnWidthTwips(0, 500);
+    RevisionsGrid->setColumnWidthTwips(1, 2000);
+    RevisionsGrid->setColumnWidthTwips(2, 1800);
     revisions->addRow(QStringLiteral("Revision history:"), RevisionsGrid);
     Comparison = make_list(Comments_tab->page(2), "Comparison",
                            {QStringLiteral("Selected with Revision 1"),
@@ -69,6 +76,12 @@ void Properties_form::build_details_pages()
     buttons->addWidget(Revert_button);
     revisions->addRow(buttons);
 
+    connect(RevisionsGrid, &FlexGrid::Click, this, [this] { RevisionsGrid_Click(); });
+    watch_event(Comparison, QEvent::FocusIn, false, [this] { Comparison_GotFocus(); });
+    watch_event(Comparison, QEvent::FocusOut, false, [this] { Comparison_LostFocus(); });
+    connect(Rev_changes_but, &QPushButton::clicked, this, [this] { Rev_changes_but_Click(); });
+    connect(Revert_button, &QPushButton::clicked, this, [this] { Revert_button_Click(); });
+
     Analysis_options->setTabs(1);
     Analysis_options->setTabCaption(0, "Options");
     auto* options = new QVBoxLayout(Analysis_options->page(0));
@@ -77,6 +90,56 @@ void Properties_form::build_details_pages()
     Gross_disp_check->setObjectName(QStringLiteral("Gross_disp_check"));
     options->addWidget(Gross_disp_check);
     options->addStretch(1);
+}
+
+void Properties_form::show_revisions(const std::vector<RevisionEntry>& revisions)
+{
+    const int rows = std::max<int>(RevisionsGrid->Rows(), static_cast<int>(revisions.size()) + 1);
+    RevisionsGrid->setRows(rows);
+    for (const RevisionEntry& r : revisions) {
+        RevisionsGrid->setTextMatrix(r.number, 0, std::to_string(r.number));
+        RevisionsGrid->item(r.number, 0)->setTextAlignment(Qt::AlignCenter);
+        RevisionsGrid->setTextMatrix(r.number, 1, r.stamp);
+        RevisionsGrid->setTextMatrix(r.number, 2, r.user);
+    }
+}
+
+void Properties_form::RevisionsGrid_Click()
+{
+    const std::string number = RevisionsGrid->TextMatrix(RevisionsGrid->Row(), 0);
+    const bool selected = !number.empty() && parse_number_text(number) > 0;
+    Revert_button->setEnabled(selected);
+    Rev_changes_but->setEnabled(selected);
+    Comparison->setEnabled(selected);
+}
+
+void Properties_form::Comparison_GotFocus()
+{
+    Revert_button->setEnabled(false);
+    Rev_changes_but->setEnabled(false);
+}
+
+void Properties_form::Comparison_LostFocus()
+{
+    Revert_button->setEnabled(true);
+    Rev_changes_but->setEnabled(true);
+}
+
+void Properties_form::Rev_changes_but_Click()
+{
+    RevisionsGrid->setCol(1);
+    selected_revision_stamp = RevisionsGrid->TextMatrix(RevisionsGrid->Row(), 1);
+    if (view_revision_changes) {
+        view_revision_changes(*this, selected_revision_stamp, Comparison->currentIndex());
+    }
+}
+
+void Properties_form::Revert_button_Click()
+{
+    RevisionsGrid->setCol(1);
+    selected_revision_stamp = RevisionsGrid->TextMatrix(RevisionsGrid->Row(), 1);
+    selected_revision_number = static_cast<std::int16_t>(RevisionsGrid->Row());
+    if (revert_to_revision) revert_to_revision(*this, selected_revision_stamp, selected_revision_number);
 }
 
 }  // namespace tavo

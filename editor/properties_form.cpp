@@ -15,6 +15,7 @@
 
 #include "editor/project_file_reader.h"
 #include "editor/project_file_writer.h"
+#include "editor/rules/advanced_warnings.h"
 #include "editor/rules/geometry_rules.h"
 #include "project/number_parsing.h"
 
@@ -104,7 +105,10 @@ Properties_form::Properties_form(PropertiesContext context, QWidget* parent)
     Materials_tab->hide();
     validator->exempt(quit_button);
 
-    check_pending_changes = [](Properties_form&) -> std::int16_t { return 1; };
+    check_pending_changes = [](Properties_form& form) -> std::int16_t {
+        return form.check_advanced_properties_change(
+            advanced_check_reason(form.pending_change_kind));
+    };
     store_load_case_grid = [](Properties_form& form, std::int16_t load_case) {
         return form.store_load_case_page(load_case);
     };
@@ -113,6 +117,8 @@ Properties_form::Properties_form(PropertiesContext context, QWidget* parent)
         show_box(form.context().messages, unbuildable_span_message(span), "TAVO");
         form.go_to_offending_cell(1);
     };
+    // Enter belongs to the grids' cell editors: no page button is pressed by it.
+    for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
     resize(660, 600);
 }
 
@@ -170,6 +176,9 @@ bool Properties_form::Form_Load()
     // 4. Defaults the file may override.
     uniform_dispersion_option->setChecked(true);
     Infinite_crushing_strength->setChecked(true);
+    // The crushing dialog's settings start from their defaults: a file without a
+    // MASONRY_STRENGTH section never inherits values typed into an earlier dialog.
+    context_.tables->crushing = CrushingSettings{};
     // 5.
     if (!context_.model_file_stem.empty()) read_project_file(*this, path);
     // 6. Automatic abutment angles.

@@ -24,6 +24,7 @@
 #include "editor/validating_field.h"
 #include "editor/rules/wizard_steps.h"
 #include "project/limits.h"
+#include "project/revision_archive.h"
 
 class QCheckBox;
 class QComboBox;
@@ -209,6 +210,12 @@ public:
     std::function<void(Properties_form&)> validate_geometry;
     // Fills the revisions grid from the revision archive (project details launcher).
     std::function<void(Properties_form&)> list_revisions;
+    // Shows the differences of the revision with this stamp (comparison: the Comparison index).
+    std::function<void(Properties_form&, const std::string& stamp, int comparison)>
+        view_revision_changes;
+    // Reverts the project to the revision with this stamp and number; closes the dialog unless
+    // the user cancels at the save question.
+    std::function<void(Properties_form&, const std::string& stamp, int number)> revert_to_revision;
     // Shows that a user-defined span could not be built from its points.
     std::function<void(Properties_form&, std::int16_t span)> show_unbuildable_span;
 
@@ -220,6 +227,40 @@ public:
     void hide_geometry_frames();
     // OK's step before writing: both angles of every "Auto calculate" span become 998.
     void store_automatic_angle_marks();
+
+    // Materials pages.
+    void manual_pressure_check_Click();
+    void Backfill_Grid_Click();
+    void Advanced_masonry_button_Click();
+
+    // Advanced pages. suppress_override_marking is 1 while the page itself loads the editor,
+    // so that its value change is not taken for a typed one.
+    std::int16_t suppress_override_marking = 0;
+    // Set by Reset once the dialog has closed: the main window opens it again on the
+    // "Weights/Pressures" page.
+    bool reopen_block_properties = false;
+    void Block_char_grid_EnterCell();
+    void Block_char_grid_Click();
+    void Block_char_grid_Scroll();
+    void msfltext5_Change();
+    void Block_con_grid_Click();
+    void reset1_Click();
+    void Advanced_tab_Click();
+
+    // The spandrel zone dialog; its OK rewrites the Global page's summary.
+    void Modify_spandrel_button_Click();
+    // The summary as stored (lines ending CR LF) and as shown.
+    void set_spandrel_type_text(const std::string& text);
+
+    // Revisions page.
+    std::string selected_revision_stamp;
+    std::int16_t selected_revision_number = 0;
+    void show_revisions(const std::vector<RevisionEntry>& revisions);  // rows 1.. of the grid
+    void RevisionsGrid_Click();
+    void Comparison_GotFocus();
+    void Comparison_LostFocus();
+    void Rev_changes_but_Click();
+    void Revert_button_Click();
 
     // Handlers the reader runs.
     void Uniform_pressure_option_Click();
@@ -311,6 +352,8 @@ private:
     void build_span_frame(int span);
     void build_pier_frame(int support);
     void build_materials_pages();
+    void apply_pressure_option(int option);  // a PressureOption
+    bool char_cell_not_applicable() const;   // the current Block_char_grid cell holds "- "
     void build_loading_pages();
     void build_advanced_pages();
     void build_details_pages();

@@ -8,8 +8,11 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "editor/adv_masonry_crushing_form.h"
 #include "editor/editor_widgets.h"
 #include "editor/properties_form.h"
+#include "editor/rules/geometry_rules.h"
+#include "editor/rules/materials_rules.h"
 
 namespace tavo {
 namespace {
@@ -117,6 +120,27 @@ void Properties_form::build_materials_pages()
     b->addRow(pressure);
     no_pressure_option_Click();
 
+    auto mark = [this](std::int16_t bit) {
+        return [this, bit] { pending_change_kind = mark_change_kind(pending_change_kind, bit); };
+    };
+    connect(Mas_unitwt, &QuilpField::Change, this, mark(kWeightsChanged));
+    connect(fill_unitwt, &QuilpField::Change, this, mark(kVerticalPressureChanged));
+    connect(Soil_kp, &QuilpField::Change, this, mark(kHorizontalPressureChanged));
+    connect(soil_pressure, &QuilpField::Change, this, mark(kHorizontalPressureChanged));
+    connect(Backfill_Grid, &FlexGrid::Click, this, [this] { Backfill_Grid_Click(); });
+    // Leaving the supports grid marks the horizontal pressure as changed.
+    watch_event(Backfill_Grid, QEvent::FocusOut, false, mark(kHorizontalPressureChanged));
+    connect(manual_pressure_check, &QCheckBox::clicked, this, [this] { manual_pressure_check_Click(); });
+    // A tick set by the reader leaves the supports' values alone; the grid follows it.
+    connect(manual_pressure_check, &QCheckBox::toggled, this, [this](bool ticked) {
+        if (manual_pressure_check->isEnabled()) Backfill_Grid->setEnabled(!ticked);
+    });
+    // The Global page's "Change..." button, built with the geometry pages.
+    connect(Modify_spandrel_button, &QPushButton::clicked, this,
+            [this] { Modify_spandrel_button_Click(); });
+    connect(Advanced_masonry_button, &QPushButton::clicked, this,
+            [this] { Advanced_masonry_button_Click(); });
+
     connect(no_pressure_option, &QRadioButton::clicked, this, [this] { no_pressure_option_Click(); });
     connect(Uniform_pressure_option, &QRadioButton::clicked, this,
             [this] { Uniform_pressure_option_Click(); });
@@ -125,42 +149,65 @@ void Properties_form::build_materials_pages()
 }
 
 // The three horizontal-pressure options: which of magnitude, Kp, the passive-zone box and the
-// support grid take input.
+// support grid take input. Each is complete by itself and gives the same state when run twice,
+// since the reader runs them directly.
+void Properties_form::apply_pressure_option(int option)
+{
+    const PressureControls c =
+        pressure_option_controls(static_cast<PressureOption>(option), manual_pressure_check->isChecked());
+    if (c.zero_soil_pressure) soil_pressure->setValue(0);
+    soil_pressure->setFieldEnabled(c.soil_pressure_enabled);
+    soil_pressure_label->setEnabled(c.soil_pressure_enabled);
+    if (c.zero_soil_kp) Soil_kp->setValue(0);
+    Soil_kp->setFieldEnabled(c.soil_kp_enabled);
+    soil_kp_label->setEnabled(c.soil_kp_enabled);
+    manual_pressure_check->setEnabled(c.automatic_zones_enabled);
+    if (c.supports_grid_enabled) Backfill_Grid->setEnabled(*c.supports_grid_enabled);
+}
+
 void Properties_form::no_pressure_option_Click()
 {
     no_pressure_option->setChecked(true);
-    soil_pressure->setValue(0);
-    soil_pressure->setFieldEnabled(false);
-    soil_pressure_label->setEnabled(false);
-    Soil_kp->setValue(0);
-    Soil_kp->setFieldEnabled(false);
-    soil_kp_label->setEnabled(false);
-    manual_pressure_check->setEnabled(false);
-    Backfill_Grid->setEnabled(false);
+    apply_pressure_option(static_cast<int>(PressureOption::none));
 }
 
 void Properties_form::Uniform_pressure_option_Click()
 {
     Uniform_pressure_option->setChecked(true);
-    soil_pressure->setFieldEnabled(true);
-    soil_pressure_label->setEnabled(true);
-    Soil_kp->setValue(0);
-    Soil_kp->setFieldEnabled(false);
-    soil_kp_label->setEnabled(false);
-    manual_pressure_check->setEnabled(true);
-    if (!manual_pressure_check->isChecked()) Backfill_Grid->setEnabled(true);
+    apply_pressure_option(static_cast<int>(PressureOption::uniform));
 }
 
 void Properties_form::Hydrostatic_pressure_option_Click()
 {
     Hydrostatic_pressure_option->setChecked(true);
-    soil_pressure->setValue(0);
-    soil_pressure->setFieldEnabled(false);
-    soil_pressure_label->setEnabled(false);
-    Soil_kp->setFieldEnabled(true);
-    soil_kp_label->setEnabled(true);
-    manual_pressure_check->setEnabled(true);
-    if (!manual_pressure_check->isChecked()) Backfill_Grid->setEnabled(true);
+    apply_pressure_option(static_cast<int>(PressureOption::classical));
+}
+
+void Properties_form::manual_pressure_check_Click()
+{
+    if (manual_pressure_check->isChecked()) {
+        Backfill_Grid->setEnabled(false);
+        for (int r = 1; r <= span_count() + 1 && r < Backfill_Grid->Rows(); ++r) {
+            Backfill_Grid->setTextMatrix(r, 1, "Yes");
+        }
+    } else {
+        Backfill_Grid->setEnabled(true);
+    }
+    pending_change_kind = mark_change_kind(pending_change_kind, kHorizontalPressureChanged);
+}
+
+void Properties_form::Backfill_Grid_Click()
+{
+    const int row = Backfill_Grid->Row();
+    const int col = Backfill_Grid->Col();
+    Backfill_Grid->setTextMatrix(row, col, toggled_support_cell(Backfill_Grid->TextMatrix(row, col)));
+}
+
+void Properties_form::Advanced_masonry_button_Click()
+{
+    Adv_masonry_crushing_form dialog(tables().crushing, this);
+    dialog.crushing_dialog_from_properties = 1;
+    run_sub_dialog(dialog);
 }
 
 }  // namespace tavo

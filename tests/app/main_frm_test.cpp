@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +26,7 @@
 #include "platform/errors.h"
 #include "support/fakes.h"
 #include "support/recording_engine.h"
+#include "support/runner_factors.h"
 #include "tests/support/test_files.h"
 
 namespace tavo {
@@ -675,6 +679,65 @@ TEST(MainFrm, PropertiesOkRewritesTheWorkingCopyMarksDirtyAndRebuilds)
     EXPECT_EQ(read_file(w.working + "temp.tvx"), before);
     EXPECT_EQ(w.frm->dirty_flag(), 0);
     EXPECT_EQ(w.driver.modes.size(), 2u);
+}
+
+// Two saves with an edit between them and an unsaved edit after: a revert to revision 1 from
+// the revisions page (No at the question) makes the working copy the first save's file again,
+// with its load factors; the project file keeps the last save, the caption names the revision
+// and the project counts as changed.
+TEST(MainFrm, RevertToTheFirstRevisionGivesItsFileAndFactorsBack)
+{
+    Window w;
+    Scratch projects;
+    const std::string example = std::string(TAVO_FIXTURES_DIR) + "/../../examples/single_span.tvx";
+    const std::string project = projects.path().string() + "/bridge.tvx";
+    fs::copy_file(example, project);
+    w.open(project);
+    ASSERT_TRUE(w.frm->Save_Click());
+    const std::string first = read_file(project);
+
+    auto edit_materials = [&](std::function<void(Properties_form&)> edit) {
+        w.on_properties = [edit](Properties_form& form) {
+            edit(form);
+            form.Save_and_exit_button_Click();
+        };
+        w.frm->findChild<QAction*>(QStringLiteral("Materials"))->trigger();
+    };
+    edit_materials([](Properties_form& f) { f.Mas_unitwt->setValue(26); });
+    ASSERT_TRUE(w.frm->Save_Click());
+    const std::string second = read_file(project);
+    ASSERT_NE(second, first);
+    edit_materials([](Properties_form& f) { f.Fric_rad->setValue(0.45); });
+    ASSERT_EQ(w.frm->dirty_flag(), 1);
+
+    w.prompt_answer = 3;
+    const int prompts = w.prompts;
+    w.on_properties = [](Properties_form& f) {
+        FlexGrid& grid = *f.RevisionsGrid;
+        EXPECT_EQ(grid.TextMatrix(1, 0) + grid.TextMatrix(2, 0) + grid.TextMatrix(3, 0), "12");
+        EXPECT_FALSE(f.Revert_button->isEnabled());
+        grid.setCurrent(3, 0);
+        f.RevisionsGrid_Click();
+        EXPECT_FALSE(f.Revert_button->isEnabled());
+        grid.setCurrent(1, 0);
+        f.RevisionsGrid_Click();
+        EXPECT_TRUE(f.Revert_button->isEnabled());
+        EXPECT_TRUE(f.Rev_changes_but->isEnabled());
+        EXPECT_TRUE(f.Comparison->isEnabled());
+        f.Revert_button_Click();
+        EXPECT_TRUE(f.closed);
+        EXPECT_EQ(f.selected_revision_number, 1);
+    };
+    w.frm->findChild<QAction*>(QStringLiteral("Comments"))->trigger();
+    EXPECT_EQ(w.prompts, prompts + 1);
+    EXPECT_EQ(read_file(w.working + "temp.tvx"), first);
+    EXPECT_EQ(read_file(project), second);
+    EXPECT_EQ(w.frm->windowTitle().toStdString(), "TAVO 1.5 - bridge [Rev.1]");
+    EXPECT_EQ(w.frm->dirty_flag(), 1);
+    const std::string out = projects.path().string() + "/factors.txt";
+    const std::vector<double> original = testing::runner_load_factors(example, out);
+    ASSERT_FALSE(original.empty());
+    EXPECT_EQ(testing::runner_load_factors(w.working + "temp.tvx", out), original);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "project/project_format.h"
 #include "project/span_file_packing.h"
 #include "support/fakes.h"
+#include "support/runner_factors.h"
 #include "support/test_files.h"
 
 namespace tavo::testing {
@@ -59,5 +61,12 @@ struct OpenedDialog {
 inline std::string template_text() { return std::string(new_project_template()); }
 
 inline std::string fixture_text(const std::string& name) { return file_text(kFixtures / name); }
+
+// The runner's load factors of a project, its output beside the project.
+inline std::vector<double> runner_load_factors(const std::filesystem::path& project)
+{
+    return runner_load_factors(project.string(),
+                               (project.parent_path() / (project.stem().string() + ".factors")).string());
+}
 
 }  // namespace tavo::testing

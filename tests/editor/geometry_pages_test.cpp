@@ -379,7 +379,8 @@ TEST(GeometryValidationOnOk, RefusesWithTheCursorOnTheCell)
          0, 0, 0, 0},
         {"pier too narrow, answered No",
          [](Properties_form& f) { f.Pier_thick_top[1]->setValue(100); },
-         {MessageAnswer::no},
+         // OK first warns that the block weights may change (the file overrides some).
+         {MessageAnswer::ok, MessageAnswer::no},
          "Pier thickness for pier number 1 is not large enough to carry both rings.\rDo you want "
          "to continue anyway?",
          0, 0, 0, 0},
