@@ -89,8 +89,10 @@ void show_engine_load_factor(AnalysisSession& session, const HostServices& hosts
     // analysis's text never stays behind.
     Table1<std::string>& messages = session.load_case_results.solver_messages_by_case;
     const bool has_message = !messages.empty() && messages.contains(load_case);
-    // A non-finite factor would flow into the report and the case table: treat it as none.
-    if (f == TAVO_NO_SOLUTION || !std::isfinite(f)) {
+    // A non-finite factor would flow into the report and the case table, and a negative one
+    // is no load factor (equilibrium only with the live load pulling upwards: the structure is
+    // unstable under its own weight): treat both as none.
+    if (f == TAVO_NO_SOLUTION || !std::isfinite(f) || f < 0.0) {
         session.analysis_result.load_factor = kNoSolutionLoadFactor;
         const long c = to_int32(load_case);
         const std::string text = live_load_reaches_bridge(session, c)

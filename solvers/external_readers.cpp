@@ -226,11 +226,16 @@ CaseReport scan_case_report(const std::vector<std::string>& lines)
             if (std::fabs(p) <= kPcxFeasibilityTolerance &&
                 std::fabs(d) <= kPcxFeasibilityTolerance) {
                 report.candidate = true;
+                // A negative optimum is no load factor: the structure is unstable under its
+                // own weight, and the other cases' load rows (right-hand side -100000) only
+                // bound a programme that is in truth unbounded.
                 if (report.objective && *report.objective < 0.0) {
+                    report.candidate = false;
                     report.message = kNoSolutionMessage;
                 }
             } else if (d > kPcxFeasibilityTolerance && p <= kPcxFeasibilityTolerance) {
-                report.candidate = true;
+                // Unbounded: no load factor, so never the critical case either.
+                report.candidate = false;
                 report.message = kNoSolutionMessage;
             } else {
                 report.candidate = false;
@@ -325,8 +330,10 @@ void read_external_solution_pcx(AnalysisSession& session, const HostServices& ho
             }
             const CaseReport report = scan_case_report(file_lines(log));
             results.solver_messages_by_case(k) = report.message;
-            results.load_factors_by_case(k) =
-                report.objective ? *report.objective : kNoSolutionLoadFactor;
+            // Only a solved case or one without live load keeps its objective.
+            const bool kept = report.objective &&
+                              (report.message.empty() || report.message == kNoLoadMessage);
+            results.load_factors_by_case(k) = kept ? *report.objective : kNoSolutionLoadFactor;
             if (report.candidate && *report.objective < critical) {
                 critical = *report.objective;
                 chosen = k;
@@ -430,7 +437,8 @@ void read_external_solution_xpress(AnalysisSession& session, const HostServices&
             static_cast<void>(in.read_number());
         }
     }
-    if (!objective) {
+    // A negative optimum is no load factor either (see scan_case_report).
+    if (!objective || *objective < 0.0) {
         no_solution(session, hosts, kNoSolutionMessage);
         return;
     }

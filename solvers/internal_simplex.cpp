@@ -21,7 +21,6 @@ constexpr const char* kPhaseTwoPrefix = "Solving phase 2: ";
 constexpr const char* kIterationsSuffix = " iterations";
 constexpr const char* kSolutionFoundText = "Solution found";
 constexpr const char* kInfeasibleText = "NO FEASIBLE SOLUTION  ( structure geometrically 'locked' )";
-constexpr const char* kUnboundedText = "UNBOUNDED SOLUTION ( structure unstable under dead load )";
 constexpr const char* kIterationLimitText = "NO SOLUTION  ( iteration limit reached after";
 constexpr const char* kIterationLimitSuffix = " iterations )";
 
@@ -445,7 +444,7 @@ private:
                 if (phase_one_)
                     fail(Status::kSimplexPhaseOneError, kSimplexSolverErrorText);
                 else
-                    fail(Status::kSimplexUnbounded, kUnboundedText);
+                    fail(Status::kSimplexUnbounded, kSimplexUnboundedText);
                 return;
             }
             if (st_.iteration_count >= static_cast<double>(iteration_limit_)) {

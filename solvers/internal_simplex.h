@@ -11,6 +11,9 @@ namespace tavo {
 
 // Status text of a numerical failure of the solver.
 inline constexpr const char* kSimplexSolverErrorText = "Error! (in simplex solver module)";
+// Status text of a programme without a finite optimum: a structure unstable under dead load.
+inline constexpr const char* kSimplexUnboundedText =
+    "UNBOUNDED SOLUTION ( structure unstable under dead load )";
 
 // Rows arrive scaled by 1000 from the formulation; phase 1 brings rows 1..n + 1 to unit scale.
 inline constexpr double kSimplexRowScale = 1000.0;

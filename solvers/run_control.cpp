@@ -113,6 +113,14 @@ void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices&
             solution.message = kSimplexSolverErrorText;
             if (hosts.status != nullptr) hosts.status->set_status_text(solution.message);
         }
+        // A negative minimum is no load factor: only the live load pulling upwards would hold
+        // the structure, which is unstable under its own weight.
+        if (solution.status == SimplexTableau::kSimplexSolved && solution.load_factor < 0.0) {
+            solution.status = SimplexTableau::kSimplexUnbounded;
+            st.simplex_status = SimplexTableau::kSimplexUnbounded;
+            solution.message = kSimplexUnboundedText;
+            if (hosts.status != nullptr) hosts.status->set_status_text(solution.message);
+        }
         if (solution.status != SimplexTableau::kSimplexSolved) {
             solution.load_factor = kNoSolutionLoadFactor;
         } else if (critical == 0 ||

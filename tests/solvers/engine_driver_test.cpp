@@ -76,8 +76,6 @@ TEST(EngineLoadFactor, StatusTextAndStoredFactor)
         {"below one", 0.75, "Failure load factor = .75"},
         {"half a hundredth up", 0.005, "Failure load factor = .01"},
         {"under half a hundredth", 0.004, "Failure load factor = 0"},
-        {"negative", -1.234, "Failure load factor = -1.23"},
-        {"negative below one", -0.5, "Failure load factor = -.5"},
         {"large", 12345.678, "Failure load factor = 12345.68"},
         {"next to the marker", 999999999.000001, "Failure load factor = 999999999"},
     };
@@ -94,10 +92,12 @@ TEST(EngineLoadFactor, StatusTextAndStoredFactor)
     }
 }
 
-TEST(EngineLoadFactor, NoSolutionMarkerAndNonFiniteFactorsStoreNoSolution)
+TEST(EngineLoadFactor, NoSolutionMarkerAndNonFiniteOrNegativeFactorsStoreNoSolution)
 {
+    // A negative factor is no load factor: the structure stands only with the live load
+    // pulling upwards.
     const double rows[] = {TAVO_NO_SOLUTION, std::numeric_limits<double>::quiet_NaN(),
-                           std::numeric_limits<double>::infinity()};
+                           std::numeric_limits<double>::infinity(), -1.234, -0.5};
     for (double factor : rows) {
         SCOPED_TRACE(factor);
         Fixture f;

@@ -283,6 +283,38 @@ TEST(XpressReader, PaddedNamesGiveTheirColumnsAndWorkTheFactor)
     read_external_solution_xpress(*b.s, b.hosts, settings, b.read_hosts, SolutionRead::redraw);
     EXPECT_EQ(b.s->analysis_result.load_factor, kNoSolutionLoadFactor);
     EXPECT_EQ(b.status.last(), kNoSolutionMessage);
+
+    // A negative optimum (a structure unstable under its own weight, bounded only by the
+    // other cases' load rows) is no load factor; it was once printed as -4679.1.
+    fs::remove(b.scratch.folder() + "temp.rtf");
+    b.scratch.write("temp.ASC", "\"COL1    \", 500, 0.5\n\"WORK    \", -4679.1, 0\n");
+    read_external_solution_xpress(*b.s, b.hosts, settings, b.read_hosts, SolutionRead::analysis);
+    EXPECT_EQ(b.s->analysis_result.load_factor, kNoSolutionLoadFactor);
+    EXPECT_EQ(b.status.last(), kNoSolutionMessage);
+    EXPECT_FALSE(fs::exists(b.scratch.folder() + "temp.rtf")) << "no record without a factor";
+}
+
+TEST(PcxReader, CasesWithoutALoadFactorAreNeverCritical)
+{
+    // Case 1 solved with a negative optimum, case 2 unbounded, case 3 solved: only case 3 has a
+    // load factor, so it is critical, as on the internal simplex road; the others keep none.
+    ReaderBench b(3);
+    b.solved_case(1, -4679.1, column_line(1, 3.0));
+    b.scratch.write(b.file(2, ".log"), "Primal Objective =-1.000000000e+30\n"
+                                       "Relative Infeasibilities:\n"
+                                       "Primal:  0.0000e+00   Dual:      1.0000e+00\n");
+    b.scratch.write(b.file(2, ".out"), "UNBOUNDED\n");
+    b.solved_case(3, 100.05, column_line(1, 2.0));
+    b.read_pcx();
+    EXPECT_EQ(b.s->current_load_case, 3.0);
+    EXPECT_EQ(b.spinner.value, 3);
+    EXPECT_DOUBLE_EQ(b.s->analysis_result.load_factor, 100.05);
+    const LoadCaseResults& r = b.s->load_case_results;
+    for (long k : {1, 2}) {
+        EXPECT_EQ(r.load_factors_by_case(k), kNoSolutionLoadFactor) << k;
+        EXPECT_EQ(r.solver_messages_by_case(k), kNoSolutionMessage) << k;
+    }
+    EXPECT_DOUBLE_EQ(r.load_factors_by_case(3), 100.05);
 }
 
 }  // namespace

@@ -305,6 +305,42 @@ TEST(RunControlWindowPaths, FailedSolveIsNoSolutionNeverAFactor)
     EXPECT_EQ(p.s->analysis_result.load_factor, kNoSolutionLoadFactor);
 }
 
+TEST(RunControlWindowPaths, NegativeMinimumIsNoSolutionNeverAFactor)
+{
+    // The work row less c times the load-case row (live-load work fixed at 1): every
+    // mechanism's work drops by exactly c. Beyond the factor the minimum is negative: the
+    // structure would stand only with its live load pulling upwards.
+    double factor = 0.0;
+    // The plain programme first (its factor), then minima of half the factor and of -5.
+    for (const int step : {0, 1, 2}) {
+        SCOPED_TRACE(step);
+        Project p("formulation/template_axle_100.tvx", kSolverInternalSimplex);
+        RunControl control(*p.s, p.hosts, p.neighbours, p.window, p.solvers.case_store());
+        control.start_analysis();
+        const LpDimensions& d = p.s->lp_dimensions;
+        const long n = to_int32(d.row_count);
+        const long case_row = d.le_row_count + to_int32(d.boundary_row_count) +
+                              3L * to_int32(d.total_rings) + 1;
+        Table2<double>& t = p.s->simplex_tableau.simplex_tableau;
+        const double target = step == 1 ? 0.5 * factor : -5.0;
+        const double c = step == 0 ? 0.0 : factor - target;
+        for (long j = 1; j <= d.column_count; ++j) t(n + 2, j) -= c * t(case_row, j) / 1000.0;
+        control.run_lp_solver();
+        const double shown = p.s->load_case_results.load_factors_by_case(1);
+        if (step == 0) {
+            factor = shown;
+            ASSERT_GT(factor, 0.0);
+        } else if (step == 1) {
+            EXPECT_NEAR(shown, target, 1e-6 * factor);
+        } else {
+            EXPECT_EQ(shown, kNoSolutionLoadFactor);
+            EXPECT_EQ(p.s->load_case_results.solver_messages_by_case(1), kSimplexUnboundedText);
+            control.post_process_solution();
+            EXPECT_EQ(p.s->analysis_result.load_factor, kNoSolutionLoadFactor);
+        }
+    }
+}
+
 std::vector<std::string> lines_of(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -54,9 +54,6 @@ TEST_F(AnalyseProjectExternalTest, BothExternalRoadsAgreeWithTheInternalSimplexE
     for (const fs::path& folder : {fs::path(kExamples), fs::path(TAVO_FIXTURES_DIR),
                                    fs::path(TAVO_FIXTURES_DIR) / "formulation"}) {
         for (const auto& entry : fs::directory_iterator(folder)) {
-            // The editor's full fixture repeats gross-displacement passes on displaced geometry,
-            // which the roads do not yet record alike; it is compared once they do.
-            if (entry.path().filename() == "editor_full.tvx") continue;
             if (entry.path().extension() == ".tvx") projects.push_back(entry.path());
         }
     }
