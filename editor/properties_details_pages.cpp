@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "editor/editor_widgets.h"
 #include "editor/properties_form.h"
 #include "project/number_parsing.h"
@@ -58,6 +60,10 @@ void Properties_form::build_details_pages()
     RevisionsGrid->setTextMatrix(0, 2, "Revised by");
     RevisionsGrid->setColumnWidthTwips(0, 500);
     RevisionsGrid->setColumnWidthTwips(1, 2000);
+    // The whole time stamp shows whatever the system font.
+    RevisionsGrid->setColumnWidth(
+        1, std::max(RevisionsGrid->columnWidth(1),
+                    RevisionsGrid->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 12));
     RevisionsGrid->setColumnWidthTwips(2, 1800);
     revisions->addRow(QStringLiteral("Revision history:"), RevisionsGrid);
     Comparison = make_list(Comments_tab->page(2), "Comparison",
