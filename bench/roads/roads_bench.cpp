@@ -7,6 +7,7 @@
 // Then two generated bridges of 6 spans of 6 rings: one of 40 blocks a ring, and the largest
 // the editor allows (139 blocks a ring beside supports of 20), which the table road refuses,
 // analysed once only, then once more with its axle doubled (the factor ratio is printed).
+// A run that passes the time limit is stopped and shown as ">N s".
 // Usage: roads_bench [repetitions]   (default 3)
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,15 +34,22 @@ constexpr std::size_t kRoadCount = sizeof kRoads / sizeof kRoads[0];
 
 struct RoadRun {
     bool ok = false;
+    bool timed_out = false;  // stopped at the run's time limit
     std::vector<double> factors;  // by case, from 1
     int critical = 0;
     long best_ms = std::numeric_limits<long>::max();
 };
 
+// Seconds one run of a road may take before it is stopped (the internal simplex can take
+// hours on the generated bridges); 0 for no limit.
+constexpr int kRunLimitSeconds = 600;
+
 // One run of the runner; its stdout lines "case <n> <factor>", "critical <n>", "total_ms <ms>".
 bool run_once(int road, const fs::path& project, RoadRun& run)
 {
-    const std::string command = std::string("'") + TAVO_RUNNER + "' --solver " +
+    const std::string limit =
+        kRunLimitSeconds > 0 ? "timeout " + std::to_string(kRunLimitSeconds) + " " : "";
+    const std::string command = limit + "'" + TAVO_RUNNER + "' --solver " +
                                 std::to_string(road) + " '" + project.string() + "' 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return false;
@@ -49,6 +57,7 @@ bool run_once(int road, const fs::path& project, RoadRun& run)
     char buffer[512];
     while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
     const int status = ::pclose(pipe);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 124) run.timed_out = true;  // timeout's code
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
 
     std::vector<double> factors;
@@ -90,6 +99,7 @@ RoadRun run_road(int road, const fs::path& project, int repetitions)
 
 std::string factor_text(const RoadRun& run, std::size_t c)
 {
+    if (run.timed_out) return ">" + std::to_string(kRunLimitSeconds) + " s";
     if (!run.ok || c >= run.factors.size()) return "failed";
     char text[32];
     std::snprintf(text, sizeof text, "%.6g", run.factors[c]);
@@ -166,7 +176,9 @@ int main(int argc, char** argv)
         const RoadRun simplex =
             g.axle_kn == 1 ? run_road(0, project, 1) : RoadRun{};
         std::printf("%-18s %4d %12s %12s %10s %10s\n", g.name, 1, factor_text(engine, 0).c_str(),
-                    g.axle_kn != 1 ? "-" : simplex.ok ? factor_text(simplex, 0).c_str() : "refused",
+                    g.axle_kn != 1                        ? "-"
+                    : simplex.ok || simplex.timed_out ? factor_text(simplex, 0).c_str()
+                                                      : "refused",
                     time_text(engine).c_str(), time_text(simplex).c_str());
         if (largest && engine.ok && !engine.factors.empty()) {
             if (g.axle_kn == 1) {
