@@ -19,6 +19,7 @@
 
 #include "editor/rules/geometry_rules.h"
 #include "editor_fixture.h"
+#include "support/runner_factors.h"
 
 namespace tavo::testing {
 namespace {
@@ -494,26 +495,10 @@ TEST(GeometryValidationOnOk, CancelAndCloseBoxRunNoCheck)
     }
 }
 
-// Load factors of case 1 as the runner prints them.
+// Load factors of every case as the runner prints them.
 std::vector<double> load_factors(const fs::path& project)
 {
-    const std::string bin = std::string(TAVO_BINARY_DIR) + "/bin/";
-    const fs::path out = project.parent_path() / "factors.out";
-    EXPECT_EQ(std::system((bin + "analyse_project --solver 0 '" + project.string() + "' > '" +
-                           out.string() + "' 2>/dev/null")
-                              .c_str()),
-              0);
-    std::vector<double> values;
-    std::istringstream in(file_text(out));
-    std::string word;
-    while (in >> word) {
-        if (word != "case") continue;
-        int c = 0;
-        double factor = 0;
-        in >> c >> factor;
-        values.push_back(factor);
-    }
-    return values;
+    return runner_load_factors(project.string(), (project.parent_path() / "factors.out").string());
 }
 
 // Span length and ring thickness edited through the page's controls reach the working copy, and
