@@ -3,7 +3,10 @@
 // tables standing rather than half-updated ones.
 #include "analysis/size_linear_programme.h"
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -62,7 +65,45 @@ double checked_int16(double value, const std::string& what)
     return value;
 }
 
+double g_tableau_memory_limit = 0.0;
+
+// "3.7 GB", "250 MB": a size in bytes, to two significant figures.
+std::string bytes_text(double bytes)
+{
+    const bool giga = bytes >= 1E9;
+    const double value = bytes / (giga ? 1E9 : 1E6);
+    char text[32];
+    std::snprintf(text, sizeof text, value < 10.0 ? "%.1f %s" : "%.0f %s", value,
+                  giga ? "GB" : "MB");
+    return text;
+}
+
 }  // namespace
+
+double simplex_tableau_bytes(double n, double m)
+{
+    const double tableau = (n + 3.0) * (n + m + 2.0);
+    const double copies = 2.0 * (n + 3.0) * (m + 2.0);
+    return 8.0 * (tableau + copies);
+}
+
+double machine_memory_bytes()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long page_size = ::sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || page_size <= 0) return 0.0;
+    return static_cast<double>(pages) * static_cast<double>(page_size);
+}
+
+double tableau_memory_limit()
+{
+    return g_tableau_memory_limit > 0.0 ? g_tableau_memory_limit : machine_memory_bytes();
+}
+
+void set_tableau_memory_limit(double bytes)
+{
+    g_tableau_memory_limit = bytes;
+}
 
 void size_linear_programme(AnalysisSession& session, MainWindowServices& window)
 {
@@ -132,6 +173,22 @@ void size_linear_programme(AnalysisSession& session, MainWindowServices& window)
         }
     }
 
+    // The dense tableau grows with the square of the rows: a programme whose tableau would not
+    // fit in memory is refused before anything is allocated (a large bridge would need many
+    // gigabytes and bring the machine to a halt first).
+    const bool internal_simplex = session.solver_code == kSolverInternalSimplex;
+    if (internal_simplex) {
+        const double bytes = simplex_tableau_bytes(n, m);
+        const double limit = tableau_memory_limit();
+        if (limit > 0.0 && bytes > limit) {
+            throw ProgrammeTooLarge(
+                "The model is too large for the internal simplex: its linear programme of " +
+                count_text(n) + " rows and " + count_text(m) + " columns needs " +
+                bytes_text(bytes) + " of memory for the simplex table, and this computer has " +
+                bytes_text(limit) + ". Analyse it with the analysis engine.");
+        }
+    }
+
     // Allocate everything before anything is replaced.
     const long columns = static_cast<long>(m);
     const long rows = static_cast<long>(n);
@@ -143,7 +200,6 @@ void size_linear_programme(AnalysisSession& session, MainWindowServices& window)
     buffers.lp_load_rows.redim({{0, case_count}, {0, columns + case_count}});
     buffers.lp_boundary_row.redim({{0, columns + 1}});
     buffers.lp_row_stored.redim({{0, rows + 1}});
-    const bool internal_simplex = session.solver_code == kSolverInternalSimplex;
     Table2<double> tableau;
     if (internal_simplex) tableau.redim({{0, rows + 2}, {0, rows + columns + 1}});
 

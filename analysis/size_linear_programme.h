@@ -20,6 +20,19 @@ inline constexpr long kMaxEngineProgrammeColumns = 32767;
 // Most rows of each kind, and in all: the counts are 16-bit integers.
 inline constexpr long kMaxProgrammeRows = 32767;
 
+// Bytes of the internal simplex's dense tableau of n rows and m columns (rows 0..n + 2, columns
+// 0..n + m + 1, of 8 bytes) and of the narrow copies of the formulated programme (rows 0..n + 2,
+// columns 0..m + 1) that the run keeps to start each load case and to check its optimum.
+double simplex_tableau_bytes(double n, double m);
+
+// The machine's physical memory in bytes; 0 when it cannot be found out.
+double machine_memory_bytes();
+
+// Memory the tableau may take: the limit set below, else the machine's memory. Tests set a small
+// limit (bytes; 0 restores the machine's).
+double tableau_memory_limit();
+void set_tableau_memory_limit(double bytes);
+
 // A model whose programme does not fit the limits above, or whose counts are inconsistent (a
 // negative number of rows). what() is the message shown to the user.
 class ProgrammeSizeRefused : public TavoError {
@@ -39,7 +52,9 @@ public:
 // on the same read sizes the same programme.
 // All or nothing: every count is checked (m against kMaxProgrammeColumns, or on the engine road
 // kMaxEngineProgrammeColumns, each row count and
-// every 16-bit intermediate against its range, none negative) and every table is allocated
+// every 16-bit intermediate against its range, none negative; for solver code 0 the tableau's
+// simplex_tableau_bytes against tableau_memory_limit(), refused with a
+// message naming both sizes) and every table is allocated
 // before anything in the session changes. On a refusal raises ProgrammeSizeRefused; on a
 // failed allocation std::bad_alloc; either way the session, its counts and its tables keep what
 // they held.

@@ -31,6 +31,15 @@ private:
     StatusHost* forward_;
 };
 
+// Rows 0..n + 2 and columns 0..m + 1 of the tableau: the programme as formulated.
+Table2<double> narrow_copy(const Table2<double>& t, long n, long m)
+{
+    Table2<double> out({{0, n + 2}, {0, m + 1}});
+    for (long i = 0; i <= n + 2; ++i)
+        for (long j = 0; j <= m + 1; ++j) out(i, j) = t(i, j);
+    return out;
+}
+
 }  // namespace
 
 std::string gross_displacement_message(double vertical, double radial, double closure_error)
@@ -57,7 +66,9 @@ void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices&
                     "simplex run: the load-case rows lie outside the programme");
     }
     const long last_column = m + n + 1;
-    const Table2<double> formulated = st.simplex_tableau;  // every case starts from this
+    // Every case starts from the formulated programme. Until phase 1 only columns 0..m + 1 hold
+    // anything, so only they are kept: the dense tableau is the one large table of the run.
+    const Table2<double> formulated = narrow_copy(st.simplex_tableau, n, m);
 
     store.cases.assign(static_cast<std::size_t>(cases), SimplexCaseSolution{});
     LoadCaseResults& results = session.load_case_results;
@@ -86,8 +97,10 @@ void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices&
             last_solved = c;
             continue;
         }
-        st.simplex_tableau = formulated;
         Table2<double>& t = st.simplex_tableau;
+        t.clear();
+        for (long i = 0; i <= n + 2; ++i)
+            for (long j = 0; j <= m + 1; ++j) t(i, j) = formulated(i, j);
         for (long other = 1; other <= cases; ++other) {
             const long row = first_case_row + other - 1;
             if (other == c) {
@@ -96,7 +109,7 @@ void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices&
                 for (long j = 0; j <= last_column; ++j) t(row, j) = 0.0;
             }
         }
-        case_start = t;
+        case_start = narrow_copy(t, n, m);
         st.simplex_status = SimplexTableau::kSimplexSolved;
         status.last.clear();
         run_simplex_phase(session, case_hosts, 1.0, limits);

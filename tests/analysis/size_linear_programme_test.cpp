@@ -356,5 +356,49 @@ TEST(SizeLinearProgramme, RefusesAModelBeyondTheLimitsAndKeepsTheTables)
     }
 }
 
+
+// The dense tableau of the internal simplex grows with the square of the rows: a programme whose
+// tableau would not fit in memory is refused before anything is allocated, with a message that
+// names the sizes; the other roads have no tableau and are not refused.
+TEST(SizeLinearProgramme, RefusesATableauBeyondTheMemoryLimitBeforeAllocatingIt)
+{
+    // (100 + 1 + 1 - 1) x 4 = 404 columns, 500 contact rows + 3 closure rows + 1 = 504 rows.
+    const Counts counts{.total_blocks = 100, .le_row_count = 500};
+    const double bytes = simplex_tableau_bytes(504, 404);
+    EXPECT_EQ(bytes, 8.0 * (507.0 * 910.0 + 2.0 * 507.0 * 406.0));
+    struct Limit {
+        void set(double b) { set_tableau_memory_limit(b); }
+        ~Limit() { set_tableau_memory_limit(0.0); }
+    } limit;
+    testing::FakeNeighbours fakes;
+
+    limit.set(bytes - 1.0);
+    AnalysisSession s = session_with(counts);
+    s.lp_dimensions.column_count = 12;
+    s.lp_dimensions.row_count = 9.0;
+    s.simplex_tableau.simplex_tableau.redim({{0, 11}, {0, 22}});
+    try {
+        size_linear_programme(s, fakes.main_window);
+        ADD_FAILURE() << "not refused";
+    } catch (const ProgrammeSizeRefused& refusal) {
+        const std::string text = refusal.what();
+        EXPECT_NE(text.find("504 rows and 404 columns needs 7.0 MB"), std::string::npos) << text;
+        EXPECT_NE(text.find("this computer has 7.0 MB"), std::string::npos) << text;
+    }
+    EXPECT_EQ(s.lp_dimensions.column_count, 12);
+    EXPECT_EQ(s.lp_dimensions.row_count, 9.0);
+    expect_bounds(s.simplex_tableau.simplex_tableau, {11, 22}, "simplex_tableau");
+
+    for (std::int16_t code : {kSolverPcx, kSolverEngine}) {
+        AnalysisSession other = session_with(counts, code);
+        EXPECT_NO_THROW(size_linear_programme(other, fakes.main_window)) << code;
+    }
+
+    limit.set(bytes);
+    size_linear_programme(s, fakes.main_window);
+    expect_bounds(s.simplex_tableau.simplex_tableau, {506, 909}, "simplex_tableau");
+    EXPECT_GT(machine_memory_bytes(), 0.0);
+}
+
 }  // namespace
 }  // namespace tavo
