@@ -113,8 +113,15 @@ TEST(EngineLifecycle, QueriesDuringASolveSeeFinishedCasesOnly)
         ASSERT_LE(current, 20);
         // A rigid analysis logs one iteration per case, when the case is done.
         ASSERT_LE(iterations, current);
+        double factors[21] = {};
+        for (int32_t c = 1; c <= 20; ++c) factors[c] = e.TAVO_get_load_factor(c);
+        // The worker may have moved on while the factors were read: judge them only against a
+        // status that still holds after the reads.
+        int32_t finished_after = -1, current_after = -1, iterations_after = -1;
+        e.TAVO_get_status(&finished_after, &current_after, &iterations_after);
+        if (finished_after != 0 || current_after != current) continue;
         for (int32_t c = 1; c <= 20; ++c) {
-            const double f = e.TAVO_get_load_factor(c);
+            const double f = factors[c];
             if (c > current) {
                 ASSERT_EQ(f, kNone) << c;
             }
