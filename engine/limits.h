@@ -45,6 +45,22 @@ inline constexpr long kSmallProgrammeRows = 400;
 // s): largest bridge 83 at 1e-7, 37 at 1e-9, 101 at 1e-10; 40-block bridge 4.4, 4.1, 3.9.
 inline constexpr double kLargeProgrammeTolerance = 1e-9;
 
+// Largest programme (rows as built) whose cold solve runs the dual simplex; beyond it CLP's
+// barrier with presolve and crossover, then CLP's clean-up (the check of the unscaled rows stays,
+// and a barrier that ends without an optimum is confirmed by the dual simplex from scratch).
+// Measured on the 6-span, 6-ring bridges of the roads bench (rigid, 150 mm rings, 4.5 m fill),
+// each programme solved cold at the tolerances below, processor s on a busy machine, dual /
+// barrier: 10-block rings (1,500 rows) 0.45 / 0.47, 20 (2,580 rows) 1.50 / 1.16, 40 (4,740 rows)
+// 6.8 / 1.75 (dual with presolve 4.7, primal 6.2, barrier without presolve 2.3), 80 (9,060
+// rows) - / 7.3, 139, the largest bridge (15,432 rows), 75 (55,615 iterations) / 42. The optima
+// agree to 1e-8 (relative). Below about 2,000 rows the two are level, and the dual simplex
+// keeps warm starts: later load cases always start from the previous basis.
+inline constexpr long kBarrierProgrammeRows = 2000;
+
+// Environment variable that forces the method of cold solves for measurements: "dual" or
+// "barrier"; unset (or anything else), the choice by kBarrierProgrammeRows.
+inline constexpr const char* kMethodVariable = "TAVO_ENGINE_METHOD";
+
 // Tolerances of the re-solve of an optimum that is infeasible unscaled.
 inline constexpr double kTightTolerance = 1e-10;
 

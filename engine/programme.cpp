@@ -14,6 +14,7 @@
 
 #include <ClpEventHandler.hpp>
 #include <ClpSimplex.hpp>
+#include <ClpSolve.hpp>
 #include <CoinPackedMatrix.hpp>
 #include <algorithm>
 #include <cmath>
@@ -83,7 +84,10 @@ struct Programme::Layout {
 
 Programme::Programme(const Model& model, const std::atomic<bool>* stop,
                      const ProgrammeOptions& options)
-    : model_(model), stop_(stop), plain_(options.plain), layout_(std::make_unique<Layout>())
+    : model_(model),
+      stop_(stop),
+      plain_(options.plain),
+      layout_(std::make_unique<Layout>())
 {
     Layout& L = *layout_;
     const Model& m = model_;
@@ -280,6 +284,9 @@ Programme::Programme(const Model& model, const std::atomic<bool>* stop,
     // engine solves unscaled. A large programme solves with tight tolerances: the force unit is
     // the whole structure's dead weight, so CLP's default tolerance lets the load factor of a
     // long bridge drift by 1e-4 (see kLargeProgrammeTolerance).
+    using Method = ProgrammeOptions::Method;
+    barrier_ = !plain_ && (options.method == Method::barrier ||
+                           (options.method == Method::by_size && L.rows > kBarrierProgrammeRows));
     using Scaling = ProgrammeOptions::Scaling;
     if (!plain_) {
         if (options.scaling != Scaling::on) clp_->scaling(0);
@@ -367,6 +374,17 @@ int Programme::run(bool primal)
     return clp_->status();
 }
 
+int Programme::run_barrier()
+{
+    // Presolve, the barrier, then crossover to a basis (the next case starts from it) and CLP's
+    // clean-up on the whole programme.
+    ClpSolve options;
+    options.setSolveType(ClpSolve::useBarrier);
+    options.setPresolveType(ClpSolve::presolveOn);
+    clp_->initialSolve(options);
+    return clp_->status();
+}
+
 bool Programme::unscaled_feasible() const
 {
     const int rows = clp_->numberRows();
@@ -433,11 +451,23 @@ Programme::Solution Programme::solve(int load_case, bool warm)
     basis_case_ = load_case;
 
     auto stopped = [&] { return stop_ != nullptr && stop_->load(); };
-    int status = run(false);
+    const bool barrier = barrier_ && !warm_start;
+    int status = barrier ? run_barrier() : run(false);
     out.pivots += clp_->numberIterations();
     if (stopped()) {
         out.outcome = Outcome::stopped;
         return out;
+    }
+    if (status != 0 && barrier) {
+        // The barrier is weak at proving a programme infeasible or unbounded: the dual simplex
+        // from scratch has the last word.
+        clp_->allSlackBasis(true);
+        status = run(false);
+        out.pivots += clp_->numberIterations();
+        if (stopped()) {
+            out.outcome = Outcome::stopped;
+            return out;
+        }
     }
     if (status != 0 && (warm_start || status == 4)) {
         // Confirm a failure met from a warm start, or numerical trouble, from scratch.

@@ -28,6 +28,10 @@ struct ProgrammeOptions {
     // A plain solve for measurements: CLP's own settings, every solve cold and its optimum
     // taken as it comes, without the check of the unscaled rows.
     bool plain = false;
+    // Method of a cold solve. by_size: the barrier for a programme of more than
+    // kBarrierProgrammeRows rows, else the dual simplex (the engine's choice); dual, barrier:
+    // forced (measurements). A warm start always runs the dual simplex from the previous basis.
+    enum class Method { by_size, dual, barrier } method = Method::by_size;
 };
 
 class Programme {
@@ -70,10 +74,12 @@ private:
     bool unscaled_feasible() const;
     CaseResult extract(int load_case) const;
     int run(bool primal);
+    int run_barrier();
 
     const Model& model_;
     const std::atomic<bool>* stop_;
     bool plain_ = false;
+    bool barrier_ = false;  // cold solves run the barrier
     std::unique_ptr<Layout> layout_;
     std::unique_ptr<ClpSimplex> clp_;
     int basis_case_ = 0;  // case whose load-factor column the current basis holds; 0: none

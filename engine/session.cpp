@@ -3,11 +3,30 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "engine/programme.h"
 
 namespace tavo::engine {
+
+namespace {
+
+// The method of cold solves: the engine's choice by size, unless the measurement variable
+// kMethodVariable names one ("dual" or "barrier"); the benchmarks time both through it.
+AnalysisOptions analysis_options()
+{
+    AnalysisOptions options;
+    const char* method = std::getenv(kMethodVariable);
+    if (method != nullptr && std::strcmp(method, "dual") == 0)
+        options.programme.method = ProgrammeOptions::Method::dual;
+    else if (method != nullptr && std::strcmp(method, "barrier") == 0)
+        options.programme.method = ProgrammeOptions::Method::barrier;
+    return options;
+}
+
+}  // namespace
 
 // Hands the worker's progress to the session under its lock.
 class Session::Recorder : public AnalysisSink {
@@ -154,7 +173,7 @@ void Session::work(const Model& snapshot)
     {
         Recorder recorder(*this);
         try {
-            run_analysis(snapshot, stop_, recorder);
+            run_analysis(snapshot, stop_, recorder, analysis_options());
         } catch (...) {
             // Cases left without a result report none.
         }

@@ -6,7 +6,9 @@
 // the table roads: the factors are printed side by side for comparison, never checked.
 // Then two generated bridges of 6 spans of 6 rings: one of 40 blocks a ring, and the largest
 // the editor allows (139 blocks a ring beside supports of 20), which the table road refuses,
-// analysed once only, then once more with its axle doubled (the factor ratio is printed).
+// analysed once only, then once more with its axle doubled (the factor ratio is printed);
+// the largest bridge also once with the engine's cold solves forced to the dual simplex, the
+// method its barrier replaced, so that the two times stand side by side.
 // A run that passes the time limit is stopped and shown as ">N s".
 // Usage: roads_bench [repetitions]   (default 3)
 #include <sys/wait.h>
@@ -45,11 +47,12 @@ struct RoadRun {
 constexpr int kRunLimitSeconds = 600;
 
 // One run of the runner; its stdout lines "case <n> <factor>", "critical <n>", "total_ms <ms>".
-bool run_once(int road, const fs::path& project, RoadRun& run)
+// `environment`: assignments put before the command ("TAVO_ENGINE_METHOD=dual "), or empty.
+bool run_once(int road, const fs::path& project, RoadRun& run, const std::string& environment = "")
 {
     const std::string limit =
         kRunLimitSeconds > 0 ? "timeout " + std::to_string(kRunLimitSeconds) + " " : "";
-    const std::string command = limit + "'" + TAVO_RUNNER + "' --solver " +
+    const std::string command = environment + limit + "'" + TAVO_RUNNER + "' --solver " +
                                 std::to_string(road) + " '" + project.string() + "' 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return false;
@@ -85,11 +88,12 @@ bool run_once(int road, const fs::path& project, RoadRun& run)
     return true;
 }
 
-RoadRun run_road(int road, const fs::path& project, int repetitions)
+RoadRun run_road(int road, const fs::path& project, int repetitions,
+                 const std::string& environment = "")
 {
     RoadRun run;
     for (int i = 0; i < repetitions; ++i) {
-        if (!run_once(road, project, run)) {
+        if (!run_once(road, project, run, environment)) {
             run.ok = false;
             break;
         }
@@ -183,6 +187,12 @@ int main(int argc, char** argv)
         if (largest && engine.ok && !engine.factors.empty()) {
             if (g.axle_kn == 1) {
                 largest_factor = engine.factors[0];
+                // The engine solves this programme by the barrier; before, by the dual simplex.
+                const RoadRun dual = run_road(10, project, 1, "TAVO_ENGINE_METHOD=dual ");
+                std::printf("largest bridge on the engine road: %s ms by the engine's choice, "
+                            "%s ms by the dual simplex it replaced (factor %s)\n",
+                            time_text(engine).c_str(), time_text(dual).c_str(),
+                            factor_text(dual, 0).c_str());
             } else if (largest_factor > 0.0) {
                 std::printf("largest bridge, axle doubled: factor ratio %.6f (0.5 expected)\n",
                             engine.factors[0] / largest_factor);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -438,6 +439,56 @@ TEST(EnginePhysics, ArchCollapsesThroughFourHinges)
         }
     }
     EXPECT_GE(hinges, 4);
+}
+
+// The barrier (the engine's method for large programmes, forced here on small ones through the
+// measurement variable) gives the dual simplex's factors, mechanisms and verdicts: hand-checked
+// blocks, a block with no equilibrium (the dual simplex confirms what the barrier cannot prove),
+// an arch with its hinges, and load cases warm-started from the barrier's basis.
+TEST(EnginePhysics, TheBarrierGivesTheDualSimplexAnswers)
+{
+    const auto& e = engine();
+    struct Results {
+        std::vector<double> factors;
+        double displacement = 0.0;
+    };
+    auto run = [&](const char* method) {
+        ::setenv("TAVO_ENGINE_METHOD", method, 1);
+        Results r;
+        r.factors.push_back(BlockOnBase{1.0, 2.0, 10.0, 1.0, 0.6}.solve(e));
+        r.factors.push_back(BlockOnBase{2.0, 1.0, 10.0, 1.0, 0.3}.solve(e));
+        BlockOnBase overhang{1.0, 1.0, 10.0, 1.0, 0.6};
+        overhang.contact_end = 0.3;
+        r.factors.push_back(overhang.solve(e));
+        e.close_and_wait();
+        Arch a;
+        a.voussoirs = 40;
+        a.cases = 6;
+        a.open_and_send(e);
+        e.TAVO_solve();
+        EXPECT_GE(e.wait_finished(), 1);
+        for (int32_t c = 1; c <= a.cases; ++c) r.factors.push_back(e.TAVO_get_load_factor(c));
+        r.displacement = e.TAVO_get_max_block_displacement(1);
+        e.close_and_wait();
+        ::unsetenv("TAVO_ENGINE_METHOD");
+        return r;
+    };
+    const Results dual = run("dual");
+    const Results barrier = run("barrier");
+    ASSERT_EQ(dual.factors.size(), barrier.factors.size());
+    EXPECT_NEAR(dual.factors[0], 2.5, 1e-7);
+    EXPECT_NEAR(dual.factors[1], 3.0, 1e-7);
+    EXPECT_EQ(dual.factors[2], kNone);
+    for (std::size_t i = 0; i < dual.factors.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (dual.factors[i] == kNone) {
+            EXPECT_EQ(barrier.factors[i], kNone);
+        } else {
+            EXPECT_NEAR(barrier.factors[i], dual.factors[i], 1e-7 * dual.factors[i]);
+        }
+    }
+    EXPECT_GT(dual.displacement, 0.0);
+    EXPECT_NEAR(barrier.displacement, dual.displacement, 1e-6 * dual.displacement);
 }
 
 }  // namespace
