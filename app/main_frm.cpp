@@ -1077,7 +1077,8 @@ std::optional<std::string> MainFrm::choose_save_file(const std::string& file)
     QFileDialog dialog(this, QStringLiteral("Save As"), QString::fromStdString(file),
                        QStringLiteral("TAVO data files (*.tvx)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    // No question when the chosen file exists; the read-only box is not offered.
+    // The save command asks before replacing a file, once ".tvx" is added to the typed name;
+    // the read-only box is not offered.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.selectFile(QString::fromStdString(file));

@@ -11,6 +11,27 @@ namespace tavo {
 
 namespace fs = std::filesystem;
 
+std::string incomplete_revision_text(const std::string& archive_name, const std::string& side_name)
+{
+    return "The revision archive " + archive_name +
+           " ended in a revision that an earlier save did not finish.\r\n"
+           "It has been moved to " + side_name + "; every other revision is kept.";
+}
+
+std::string replace_existing_project_text(const std::string& file_name)
+{
+    return file_name + " already exists.\r\nDo you want to replace it?";
+}
+
+std::string project_name_from_typed_name(const std::string& file_name)
+{
+    constexpr std::string_view kExtension = ".tvx";
+    if (file_name.size() > kExtension.size() && file_name.ends_with(kExtension)) {
+        return file_name.substr(0, file_name.size() - kExtension.size());
+    }
+    return file_name;
+}
+
 std::string saved_notice_text(const std::string& saved_project_name)
 {
     return "File has been saved as: " + saved_project_name + ".tvx";
@@ -38,7 +59,8 @@ bool SaveCommands::Save_Click()
     bool saved_file = false;
     for (bool retry = true; retry;) {
         retry = false;
-        saved_file = save_once(retry);
+        // A Retry that fails leaves the file an earlier attempt saved.
+        saved_file = save_once(retry) || saved_file;
     }
     save_running_ = false;
     return saved_file;
@@ -56,7 +78,7 @@ bool SaveCommands::save_once(bool& retry)
     try {
         // The user-defined spans' geometry files travel inside the project file.
         pack_span_geometry_files(working_base, ".tvx");
-        replace_file_with_copy_of(working_copy, project);
+        replace_file_with_copy_of(working_copy, project, faults_);
     } catch (const std::exception&) {
         retry = ask_after_failure() == StepResult::retry;
         return false;
@@ -64,14 +86,28 @@ bool SaveCommands::save_once(bool& retry)
     // Cleared only now: a save that failed above leaves the changes marked as unsaved.
     shell_.set_dirty_flag(0);
 
+    const fs::path archive =
+        revision_archive_path(saved.saved_project_folder, saved.saved_project_name);
+    fs::path set_aside;
+    const auto report_set_aside = [&] {
+        if (set_aside.empty()) return;
+        messages_.show_message(
+            incomplete_revision_text(archive.filename().string(), set_aside.filename().string()),
+            MessageIcon::information, MessageButtons::ok, "TAVO");
+    };
     try {
-        append_revision(revision_archive_path(saved.saved_project_folder, saved.saved_project_name),
-                        project, clock_.now(), project_user_name(working_copy));
+        append_revision(archive, project, clock_.now(), project_user_name(working_copy), faults_,
+                        &set_aside);
     } catch (const std::exception&) {
+        report_set_aside();
         // The project file is saved; only its revision is missing.
-        retry = ask_after_failure() == StepResult::retry;
+        const MessageAnswer answer =
+            messages_.show_message(std::string(kRevisionFailureText), MessageIcon::none,
+                                   MessageButtons::retry_cancel, "TAVO");
+        retry = answer == MessageAnswer::retry;
         return true;
     }
+    report_set_aside();
 
     try {
         shell_.update_recent_files();
@@ -86,15 +122,34 @@ bool SaveCommands::SaveAs_Click()
 {
     if (save_running_) return false;
     SavedProjectLocation& saved = session_.saved_project_location;
+    const SavedProjectLocation old_location = saved;
     const std::string old_file = saved.saved_project_folder + saved.saved_project_name + ".tvx";
     const std::optional<std::string> chosen = shell_.choose_save_file(old_file);
     if (!chosen || chosen->empty()) return false;
-    const std::optional<ProjectPathParts> parts = split_project_path(*chosen);
-    if (!parts || parts->stem.empty()) return false;
-    if (*chosen != old_file) shell_.set_summary_enabled(false);
-    saved.saved_project_folder = parts->folder;
-    saved.saved_project_name = parts->stem;
-    return Save_Click();
+    const std::size_t slash = chosen->rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : chosen->substr(0, slash + 1);
+    const std::string name = project_name_from_typed_name(chosen->substr(folder.size()));
+    if (name.empty()) return false;
+    const std::string file = folder + name + ".tvx";
+
+    // Another project of that name is replaced only when the user says so.
+    std::error_code ec;
+    const bool same_file = file == old_file || fs::equivalent(file, old_file, ec);
+    if (!same_file && fs::exists(fs::symlink_status(file, ec))) {
+        const MessageAnswer answer = messages_.show_message(
+            replace_existing_project_text(name + ".tvx"), MessageIcon::exclamation,
+            MessageButtons::yes_no, "TAVO");
+        if (answer != MessageAnswer::yes) return false;
+    }
+
+    if (file != old_file) shell_.set_summary_enabled(false);
+    saved.saved_project_folder = folder;
+    saved.saved_project_name = name;
+    if (Save_Click()) return true;
+    // Nothing was written under the new name: the project stays where it is saved.
+    saved = old_location;
+    shell_.set_caption(project_window_caption(saved.saved_project_name));
+    return false;
 }
 
 void SaveCommands::Closefile_Click()

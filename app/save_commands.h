@@ -11,12 +11,18 @@
 
 #include "analysis/session.h"
 #include "platform/clock.h"
+#include "platform/file_replace.h"
 #include "platform/host.h"
 
 namespace tavo {
 
 inline constexpr std::string_view kSaveFailureText =
     "A problem has occurred whilst saving the file.\r\n"
+    "Check that the disk is not full or write protected.";
+// The project file is saved and only its revision is missing.
+inline constexpr std::string_view kRevisionFailureText =
+    "The project has been saved, but its revision could not be added to the revision "
+    "archive.\r\n"
     "Check that the disk is not full or write protected.";
 inline constexpr std::string_view kSaveQuestionText = "Do you want to save the current input file?";
 
@@ -26,6 +32,16 @@ inline constexpr std::int16_t kSaveAnswerSaved = 2;
 inline constexpr std::int16_t kSaveAnswerNotSaved = 3;
 // Set beforehand by a caller that saves later itself: Yes then does not save at once.
 inline constexpr std::int16_t kSaveAnswerDeferred = 4;
+
+// The revision archive ended in a revision a crash cut short; it was moved to `side`.
+std::string incomplete_revision_text(const std::string& archive_name, const std::string& side_name);
+
+// "NAME.tvx already exists." & CR LF & "Do you want to replace it?"
+std::string replace_existing_project_text(const std::string& file_name);
+
+// The project name a typed Save As name gives: the whole name when it does not end in ".tvx"
+// (its dots kept), else the name less ".tvx".
+std::string project_name_from_typed_name(const std::string& file_name);
 
 // "File has been saved as: " & name & ".tvx".
 std::string saved_notice_text(const std::string& saved_project_name);
@@ -61,13 +77,16 @@ public:
 
     // Save. Returns true once the project file holds the working copy; false when nothing
     // was saved (no project, a save already running, or Cancel after a failure). A failure
-    // while packing or copying asks Retry/Cancel: Retry runs the whole save again, Cancel
-    // leaves the dirty flag and the project file as they were. A failure to add the revision
-    // asks the same; the project file is saved by then, so Cancel still returns true.
+    // while packing or copying (a write-protected project file included) asks Retry/Cancel:
+    // Retry runs the whole save again, Cancel leaves the dirty flag and the project file as
+    // they were. A failure to add the revision says the project was saved and asks the same;
+    // the dirty flag is 0 from the attempt that wrote the project file on.
     bool Save_Click();
 
-    // Save As: the dialog, then Save under the chosen folder and name (the name less its real
-    // suffix, ".tvx" added). Returns what Save returned; false after Cancel.
+    // Save As: the dialog, then Save under the chosen folder and name (all of the typed name,
+    // less a final ".tvx"; ".tvx" added). Another project file of that name is replaced only
+    // after the user agrees. Returns what Save returned; false after Cancel. When nothing was
+    // saved the project keeps its old name.
     bool SaveAs_Click();
 
     // Close: asks first while dirty; then the no-model state. The working copy, the saved
@@ -83,6 +102,9 @@ public:
 
     bool save_running() const { return save_running_; }
 
+    // Tests make chosen steps of the file writes fail; null (the default) for none.
+    void set_file_faults(FileFaults* faults) { faults_ = faults; }
+
 private:
     enum class StepResult { done, retry, cancel };
     StepResult ask_after_failure();
@@ -93,6 +115,7 @@ private:
     SaveShell& shell_;
     const Clock& clock_;
     bool save_running_ = false;
+    FileFaults* faults_ = nullptr;
 };
 
 }  // namespace tavo

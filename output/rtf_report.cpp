@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
@@ -285,7 +286,7 @@ private:
         }
         if (!s_.job_details.job_comments.empty()) {
             bold("Comments");
-            normal(s_.job_details.job_comments);
+            normal(report_comment_text(s_.job_details.job_comments));
         }
     }
 
@@ -599,6 +600,47 @@ private:
 };
 
 }  // namespace
+
+bool is_balanced_rich_text(std::string_view text)
+{
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '{') {
+            ++depth;
+        } else if (c == '}') {
+            if (--depth < 0) return false;
+        } else if (c == '\\') {
+            if (++i == text.size()) return false;
+            std::size_t end = i;
+            while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end]))) ++end;
+            if (text.substr(i, end - i) == "bin") return false;
+            // A control symbol ("\{", "\\", ...) is skipped whole; a word's letters are plain.
+            if (end == i) continue;
+            i = end - 1;
+        }
+    }
+    return depth == 0;
+}
+
+std::string report_comment_text(std::string_view comments)
+{
+    if (is_balanced_rich_text(comments)) return std::string(comments);
+    // Not the editor's rich text: shown as the characters it holds, a paragraph a line.
+    std::string out;
+    std::size_t start = 0;
+    while (start <= comments.size()) {
+        std::size_t end = comments.find('\n', start);
+        if (end == std::string_view::npos) end = comments.size();
+        std::string_view line = comments.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (end == comments.size() && line.empty() && start > 0) break;
+        if (start > 0) out += " \\par ";
+        out += rtf_escape(line);
+        start = end + 1;
+    }
+    return out;
+}
 
 std::string rtf_escape(std::string_view text)
 {

@@ -52,6 +52,15 @@ inline constexpr int kReportPictureWidthTwips = 9900;
 // "\'hh"; a tab as "\tab ", other control characters as a blank.
 std::string rtf_escape(std::string_view text);
 
+// True when text can stand in the report as rich text: its groups open and close in order and
+// all close by its end, no control word "\bin" (raw bytes) and no lone "\" at the end. The
+// editor's comments always are.
+bool is_balanced_rich_text(std::string_view text);
+
+// The project's comments for the report: balanced rich text as it is, anything else as plain,
+// escaped text, each of its lines a paragraph.
+std::string report_comment_text(std::string_view comments);
+
 // Writes the whole report (document head, body, closing brace), every line ended CR LF.
 // The picture field names saved_project_name & ".bmp", the picture beside a copied report; the
 // picture at context.picture_path, when it is a readable bitmap, is also embedded as the field's

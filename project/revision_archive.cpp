@@ -1,12 +1,16 @@
 #include "project/revision_archive.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <optional>
+#include <unordered_set>
 
 #include "platform/errors.h"
 #include "platform/file_replace.h"
@@ -46,7 +50,9 @@ std::string two_digits(int value)
 }
 
 // The lines of a text, without their line ends (CR LF or LF); a final line end adds no line.
-std::vector<std::string> split_lines(const std::string& text)
+// line_ends, when given, receives the offset just past each line and its line end.
+std::vector<std::string> split_lines(const std::string& text,
+                                     std::vector<std::size_t>* line_ends = nullptr)
 {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -57,6 +63,7 @@ std::vector<std::string> split_lines(const std::string& text)
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(std::move(line));
         start = end + 1;
+        if (line_ends != nullptr) line_ends->push_back(std::min(start, text.size()));
     }
     return lines;
 }
@@ -83,13 +90,14 @@ struct ArchivedRevision {
 
 struct ParsedArchive {
     std::vector<std::string> lines;
+    std::vector<std::size_t> line_ends;
     std::vector<ArchivedRevision> revisions;
 };
 
 ParsedArchive parse_archive(const std::string& text)
 {
     ParsedArchive archive;
-    archive.lines = split_lines(text);
+    archive.lines = split_lines(text, &archive.line_ends);
     const std::vector<std::string>& lines = archive.lines;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i > 0 && lines[i - 1].empty() && is_revision_header_line(lines[i])) {
@@ -104,6 +112,18 @@ ParsedArchive parse_archive(const std::string& text)
         }
     }
     return archive;
+}
+
+// Where the archive's whole revisions end: past the last revision's "END" line, or, when the
+// last revision has none, where its empty line and header begin.
+std::size_t whole_revisions_end(const ParsedArchive& archive)
+{
+    if (archive.revisions.empty()) return 0;
+    const ArchivedRevision& last = archive.revisions.back();
+    if (last.end_line) return archive.line_ends[*last.end_line];
+    std::size_t first = last.first_line - 1;  // the header
+    if (first > 0 && archive.lines[first - 1].empty()) --first;
+    return first == 0 ? 0 : archive.line_ends[first - 1];
 }
 
 const ArchivedRevision* find_revision(const ParsedArchive& archive, const std::string& stamp)
@@ -188,29 +208,139 @@ std::string project_user_name(const fs::path& project)
     return {};
 }
 
-void append_revision(const fs::path& archive, const fs::path& saved_project, const LocalTime& time,
-                     std::string_view user)
+fs::path incomplete_revisions_path(const fs::path& archive)
 {
-    const std::vector<std::string> lines = split_lines(read_whole_file(saved_project));
-    std::string entry = "\r\n" + revision_header_line(time, user) + "\r\n";
-    entry += joined_with_crlf(lines, 0, lines.empty() ? 0 : lines.size() - 1);
+    // Not the archive's name & ".cut": that may be too long for a file name.
+    return fs::path(archive).replace_extension(".cut");
+}
 
-    const int fd = ::open(archive.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) raise_error(ErrorKind::file, "Cannot open " + archive.string());
-    struct stat before {};
-    bool ok = ::fstat(fd, &before) == 0;
-    std::size_t done = 0;
-    while (ok && done < entry.size()) {
-        const ssize_t n = ::write(fd, entry.data() + done, entry.size() - done);
+LocalTime next_second(const LocalTime& time)
+{
+    LocalTime t = time;
+    if (++t.second < 60) return t;
+    t.second = 0;
+    if (++t.minute < 60) return t;
+    t.minute = 0;
+    if (++t.hour < 24) return t;
+    t.hour = 0;
+    using namespace std::chrono;
+    const year_month_day next{sys_days{year_month_day{year{t.year}, month{unsigned(t.month)},
+                                                      day{unsigned(t.day)}}} +
+                              days{1}};
+    t.year = int(next.year());
+    t.month = int(unsigned(next.month()));
+    t.day = int(unsigned(next.day()));
+    return t;
+}
+
+namespace {
+
+bool read_all_from(int fd, std::string& text)
+{
+    text.clear();
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<std::size_t>(n);
+        if (n < 0) return false;
+        if (n == 0) return true;
+        text.append(buffer, static_cast<std::size_t>(n));
+        at += n;
     }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    // A part of an entry is worse than none: cut the archive back to where it ended.
-    if (!ok && done > 0) static_cast<void>(::ftruncate(fd, before.st_size));
+}
+
+// Adds text at the end of the side file and flushes it; size_before receives its former size.
+bool keep_in_side_file(const fs::path& side, std::string_view text, FileFaults* faults,
+                       std::uintmax_t& size_before)
+{
+    if (injected_fault(faults, "open side file") != 0) return false;
+    const bool is_new = !fs::exists(side);
+    const int fd = ::open(side.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    size_before = ok ? static_cast<std::uintmax_t>(st.st_size) : 0;
+    ok = ok && write_all_bytes(fd, text, faults, "set aside");
+    if (ok && (injected_fault(faults, "flush side file") != 0 || ::fsync(fd) != 0)) ok = false;
+    if (!ok) static_cast<void>(::ftruncate(fd, static_cast<off_t>(size_before)));
     if (::close(fd) != 0) ok = false;
-    if (!ok) raise_error(ErrorKind::file, "Cannot append to " + archive.string());
+    if (ok && is_new) flush_folder(side.parent_path());
+    return ok;
+}
+
+}  // namespace
+
+AppendedRevision append_revision(const fs::path& archive, const fs::path& saved_project,
+                                 const LocalTime& time, std::string_view user, FileFaults* faults,
+                                 fs::path* set_aside)
+{
+    const std::vector<std::string> project_lines = split_lines(read_whole_file(saved_project));
+    const auto fail = [&](const std::string& what) {
+        raise_error(ErrorKind::file, what + " " + archive.string());
+    };
+
+    if (injected_fault(faults, "open archive") != 0) fail("Cannot open");
+    const bool is_new = !fs::exists(archive);
+    const int fd = ::open(archive.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) fail("Cannot open");
+    // Two saves of one project (two windows) append one after the other.
+    static_cast<void>(::flock(fd, LOCK_EX));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) fail("Not a file:");
+    std::string text;
+    if (!read_all_from(fd, text)) fail("Cannot read");
+    const ParsedArchive parsed = parse_archive(text);
+    const std::size_t whole_end = whole_revisions_end(parsed);
+    const std::string_view tail = std::string_view(text).substr(whole_end);
+
+    AppendedRevision appended;
+    const bool incomplete = tail.find_first_not_of("\r\n") != std::string_view::npos;
+    const fs::path side = incomplete_revisions_path(archive);
+    std::uintmax_t side_size = 0;
+    // The incomplete revision is kept apart, whole, before the archive loses it.
+    if (incomplete && !keep_in_side_file(side, tail, faults, side_size)) {
+        fail("Cannot set aside the end of");
+    }
+    if (!tail.empty()) {
+        if (injected_fault(faults, "cut archive") != 0 ||
+            ::ftruncate(fd, static_cast<off_t>(whole_end)) != 0) {
+            // Still in the archive: the copy goes, so the next save sets it aside once.
+            std::error_code ec;
+            if (incomplete) fs::resize_file(side, side_size, ec);
+            fail("Cannot cut the incomplete revision from");
+        }
+    }
+    if (incomplete) {
+        appended.set_aside = side;
+        if (set_aside != nullptr) *set_aside = side;
+    }
+
+    std::unordered_set<std::string> stamps;
+    for (const ArchivedRevision& r : parsed.revisions) stamps.insert(r.stamp);
+    LocalTime stamp_time = time;
+    while (stamps.count(revision_stamp(stamp_time)) > 0) stamp_time = next_second(stamp_time);
+    appended.stamp = revision_stamp(stamp_time);
+
+    // An "END" that lost its line end to a crash gets it back before the empty line.
+    std::string entry = whole_end > 0 && text[whole_end - 1] != '\n' ? "\r\n" : "";
+    entry += "\r\n" + revision_header_line(stamp_time, user) + "\r\n";
+    entry += joined_with_crlf(project_lines, 0, project_lines.size());
+
+    bool ok = write_all_bytes(fd, entry, faults, "append");
+    if (ok && (injected_fault(faults, "flush archive") != 0 || ::fsync(fd) != 0)) ok = false;
+    if (!ok) {
+        // A part of an entry is worse than none: cut the archive back to its whole revisions.
+        static_cast<void>(::ftruncate(fd, static_cast<off_t>(whole_end)));
+        static_cast<void>(::fsync(fd));
+        fail("Cannot append to");
+    }
+    if (is_new) flush_folder(archive.parent_path());
+    return appended;
 }
 
 std::vector<RevisionEntry> list_revisions(const fs::path& archive)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/file_replace.h"
 #include "platform/host.h"
 
 namespace tavo {
@@ -39,12 +40,33 @@ std::filesystem::path revision_archive_path(const std::string& folder, const std
 // without leading and trailing blanks. Empty when the file or the section cannot be read.
 std::string project_user_name(const std::filesystem::path& project);
 
+// Where append_revision keeps an incomplete last revision it found: the archive's name with
+// ".cut" for ".arc", beside it. Each one found is added at its end.
+std::filesystem::path incomplete_revisions_path(const std::filesystem::path& archive);
+
+struct AppendedRevision {
+    // The header's stamp: the time given, or the first second after it that no revision of
+    // the archive has, so every stamp names one revision.
+    std::string stamp;
+    // Set when the archive ended in an incomplete revision (a save stopped while appending):
+    // it was moved to this file before the new revision was added.
+    std::filesystem::path set_aside;
+};
+
 // Appends the project file saved_project as a new revision: an empty line, the header line
-// and every line of the file, each ended by CR LF. The entry is built whole and written at
-// once; on failure the archive is cut back to its former length and ErrorKind::file raised.
-void append_revision(const std::filesystem::path& archive,
-                     const std::filesystem::path& saved_project, const LocalTime& time,
-                     std::string_view user);
+// and every line of the file, each ended by CR LF, flushed to disk. An incomplete last
+// revision is first moved to incomplete_revisions_path, so that the archive holds only whole
+// revisions and every header follows its empty line. On failure the archive is cut back to
+// its whole revisions and ErrorKind::file raised; set_aside, when given, is set as soon as an
+// incomplete revision has been moved, so a caller learns of it even when the append fails.
+AppendedRevision append_revision(const std::filesystem::path& archive,
+                                 const std::filesystem::path& saved_project,
+                                 const LocalTime& time, std::string_view user,
+                                 FileFaults* faults = nullptr,
+                                 std::filesystem::path* set_aside = nullptr);
+
+// The time one second later.
+LocalTime next_second(const LocalTime& time);
 
 // One row of the revisions list, numbered from 1 in file order.
 struct RevisionEntry {

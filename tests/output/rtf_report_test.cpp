@@ -78,6 +78,32 @@ TEST(RtfEscape, PlainTextsAreEscaped)
     }
 }
 
+TEST(ReportComments, OnlyBalancedRichTextGoesInAsItIs)
+{
+    const std::string editor =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang2057{\\fonttbl{\\f0\\fswiss MS Sans Serif;}}\r\n"
+        "\\viewkind4\\uc1\\pard\\f0\\fs20 Drainage \\{ok\\}\r\n\\par }\r\n";
+    struct Row {
+        const char* name;
+        std::string in;
+        std::string out;
+    };
+    const Row rows[] = {
+        {"the editor's rich text", editor, editor},
+        {"one brace open", "{Spalling\r\n", "\\{Spalling"},
+        {"three open", "{{{ see note\r\n", "\\{\\{\\{ see note"},
+        {"two closed too many", "{\\b bold}}}\r\nnext line\r\n", "\\{\\\\b bold\\}\\}\\} \\par next line"},
+        {"closed before opened", "}{\r\n", "\\}\\{"},
+        {"raw bytes", "{\\bin4 abcd}\r\n", "\\{\\\\bin4 abcd\\}"},
+        {"a lone backslash at the end", "{x}\\", "\\{x\\}\\\\"},
+        {"escaped braces only", "a \\{ b\r\n", "a \\{ b\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(report_comment_text(row.in), row.out);
+    }
+}
+
 TEST(ReportNumbers, PlainAndRoundedForms)
 {
     EXPECT_EQ(plain_number_text(0.6), "0.6");

@@ -163,6 +163,24 @@ TEST(RunnerReport, EveryExampleOpensInTheWordProcessor)
                                               "JOB_DETAILS\r\n" + special_name));
         projects.push_back(scratch.path() / "special.tvx");
     }
+    // Comments the editor did not write, as a hand-edited project holds them: not balanced
+    // rich text, so they go in as plain text and the report still holds every section.
+    const std::vector<std::pair<std::string, std::string>> hand_comments = {
+        {"comment_open_brace", "{Spalling at the crown\r\n"},
+        {"comment_three_braces", "{{{ Spalling at the crown\r\n"},
+        {"comment_extra_closing",
+         "{\\rtf1\\ansi\\deff0 Spalling at the crown\r\n\\par }}\r\n}}\r\n"},
+    };
+    std::vector<std::string> comment_stems;
+    for (const auto& [stem, comment] : hand_comments) {
+        const std::string text = file_text(projects.front());
+        const std::size_t start = text.find("JOB_COMMENTS\r\n") + 14;
+        const std::size_t end = text.find("END_JOB_COMMENTS\r\n");
+        ASSERT_LT(start, end);
+        scratch.write(stem + ".tvx", text.substr(0, start) + comment + text.substr(end));
+        projects.push_back(scratch.path() / (stem + ".tvx"));
+        comment_stems.push_back("report_" + stem);
+    }
 
     std::vector<Converted> reports;
     std::string inputs;
@@ -205,13 +223,16 @@ TEST(RunnerReport, EveryExampleOpensInTheWordProcessor)
         const long rows = thrust_rows_in_report(c.rtf);
         EXPECT_GT(rows, 0);
         EXPECT_EQ(thrust_rows_in_text(text), rows);
+        if (std::find(comment_stems.begin(), comment_stems.end(), c.stem) != comment_stems.end()) {
+            EXPECT_NE(text.find("Spalling at the crown"), std::string::npos) << text;
+        }
 
         // The mechanism's picture on the first page, at the drawing's own size.
         const std::string images =
             command_output("pdfimages -f 1 -l 1 -list '" + pdf.string() + "' 2>/dev/null");
         EXPECT_NE(images.find(" 880   500 "), std::string::npos) << images;
     }
-    EXPECT_EQ(reports.back().bridge_name, special_name);
+    EXPECT_EQ(reports[reports.size() - 1 - hand_comments.size()].bridge_name, special_name);
 }
 
 }  // namespace
