@@ -13,6 +13,10 @@ namespace {
 
 constexpr double kHalfPi = kPi / 2.0;
 
+// Joints of two rings closer in direction than this (rad) meet at one point, as the interface
+// matching counts them.
+constexpr double kJointAlignmentTolerance = 0.00001;
+
 // A vector in the contact's frame: normal and tangential parts.
 struct Resolved {
     double normal = 0.0;
@@ -60,6 +64,22 @@ public:
 private:
     static long whole(double value) { return static_cast<long>(round_half_even(value)); }
 
+    // Direction (rad) of the side of block b from corner `from` to corner `to`, along the ring
+    // as a joint's direction is measured.
+    double side_direction(long k, long ring, long b, int from, int to) const
+    {
+        const double dx =
+            model_.block_corner_x(k, ring, b, to) - model_.block_corner_x(k, ring, b, from);
+        const double dy =
+            model_.block_corner_y(k, ring, b, to) - model_.block_corner_y(k, ring, b, from);
+        return std::atan2(dy, dx);
+    }
+
+    long last_block(long k, long ring) const
+    {
+        return model_.span_joint_offset(k) + model_.ring_block_count(k, ring);
+    }
+
     struct Contact {
         long span = 0;
         long upper = 0;        // ring r; the lower ring is r - 1
@@ -70,7 +90,17 @@ private:
         double theta = 0.0;    // reference direction, rad
         double mu = 0.0;       // interface friction, 0 at a bonded block
         bool bonded = false;
+        // The point is a joint of both rings: the neighbour is the block whose face starts
+        // there, not the one that only touches it with its corner.
+        bool next_block = false;
     };
+
+    // Joint `a` of ring `ra` and joint `b` of ring `rb` run along the same radial line.
+    bool aligned(long k, long ra, long a, long rb, long b) const
+    {
+        return std::fabs(g_.joint_angle(k, ra, a) - g_.joint_angle(k, rb, b)) <=
+               kJointAlignmentTolerance;
+    }
 
     void contact(long k, long r, int kind, long j)
     {
@@ -87,6 +117,11 @@ private:
                 ct.upper_block = j;
                 ct.theta = g_.joint_angle(k, r, j);
                 bond = model_.ring_bond_flags(k, r, j);
+                if (ct.lower_block < last_block(k, r - 1) &&
+                    aligned(k, r - 1, ct.lower_block + 1, r, j)) {
+                    ct.lower_block += 1;
+                    ct.next_block = true;
+                }
                 break;
             case 2:
                 ct.lower_block = whole(match_.ring_match_first_index(k, r, j + 1));
@@ -98,6 +133,11 @@ private:
                 ct.lower_block = j;
                 ct.upper_block = whole(match_.ring_match_second_index(k, r, j));
                 ct.theta = g_.joint_angle(k, r - 1, j);
+                if (ct.upper_block < last_block(k, r) &&
+                    aligned(k, r, ct.upper_block + 1, r - 1, j)) {
+                    ct.upper_block += 1;
+                    ct.next_block = true;
+                }
                 bond = model_.ring_bond_flags(k, r, ct.upper_block);
                 break;
             default:
@@ -108,6 +148,11 @@ private:
                 break;
         }
         if (bond == 1.0) ct.mu = 0.0;
+        // The contact is resolved along the face the point lies on: the lower block's upper
+        // side for a joint end of the upper ring, the upper block's lower side for one of the
+        // lower ring. The joint's own direction would tilt the friction cone by half a block.
+        ct.theta = kind <= 2 ? side_direction(k, r - 1, ct.lower_block, 2, 3)
+                             : side_direction(k, r, ct.upper_block, 1, 4);
 
         long first_row = 0;
         RowBlock block = RowBlock::ring_contacts;
@@ -149,6 +194,14 @@ private:
         const bool lower = ring == r - 1;
         switch (ct.kind) {
             case 1:
+                if (lower && ct.next_block) {
+                    // The outer end of the lower block's first joint.
+                    const long a = ct.lower_block;
+                    return polar(g_.joint_radius(k, r - 1, a),
+                                 g_.joint_angle(k, r - 1, a) + kHalfPi +
+                                     g_.joint_position_angle(k, r - 1, a),
+                                 th);
+                }
                 if (lower) {
                     return polar(match_.ring_match_first_radius(k, r, j),
                                  match_.ring_match_first_angle(k, r, j), th);
@@ -167,6 +220,13 @@ private:
                                  g_.joint_position_angle(k, r, j + 1),
                              th);
             case 3:
+                if (!lower && ct.next_block) {
+                    // The inner end of the upper block's first joint.
+                    const long m = ct.upper_block;
+                    return polar(
+                        g_.joint_radius(k, r, m),
+                        g_.joint_angle(k, r, m) - kHalfPi - g_.joint_position_angle(k, r, m), th);
+                }
                 if (lower) {
                     return polar(g_.joint_radius(k, r - 1, j),
                                  g_.joint_angle(k, r - 1, j) + kHalfPi +

@@ -25,8 +25,9 @@ namespace fs = std::filesystem;
 // The factors of every load case; empty when the runner fails or passes 600 s.
 std::vector<double> run_road(int road, const fs::path& project)
 {
-    const std::string command = "timeout 600 '" + std::string(TAVO_RUNNER) + "' --digits 12 --solver " +
-                                std::to_string(road) + " '" + project.string() + "' 2>/dev/null";
+    const std::string command = "timeout 600 '" + std::string(TAVO_RUNNER) +
+                                "' --digits 12 --solver " + std::to_string(road) + " '" +
+                                project.string() + "' 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return {};
     std::string text;
@@ -100,8 +101,9 @@ int main(int argc, char** argv)
         }
         std::fflush(stdout);
     }
-    std::printf("cases: agree %d, differ %d, no solution on one road %d, on both %d; "
-                "bridges the runner failed %d\n",
-                agree, differ, no_solution_one, no_solution_both, failed);
+    std::printf(
+        "cases: agree %d, differ %d, no solution on one road %d, on both %d; "
+        "bridges the runner failed %d\n",
+        agree, differ, no_solution_one, no_solution_both, failed);
     return 0;
 }

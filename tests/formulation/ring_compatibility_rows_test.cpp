@@ -40,8 +40,8 @@ Point corner(const AnalysisSession& s, long ring, long block, int k)
 }
 
 // Adds, for the own joints off + 1..last of `ring`, the movement of contact point q under each
-// column along d = (-sin theta, cos theta), the reference joint's direction from its intrados
-// to its extrados end, times `side`. A rotation s about the joint's extrados (s = +1, corner
+// column along d = (-sin theta, cos theta), the normal of the contact face (theta the face's
+// direction along the ring), times `side`. A rotation s about the joint's extrados (s = +1, corner
 // 2) or intrados end (s = -1, corner 1) moves q by s k x (q - P), doubled as every hinge column
 // is; a slide moves it by 1000 (s t + mu n), t along the joint from intrados to extrados and n
 // its normal into the next block.
@@ -67,8 +67,8 @@ void add_chain(const AnalysisSession& s, const ColumnLayout& layout, std::vector
 TEST(RingCompatibilityRows, ContactRowIsTheRelativeNormalMovementOfTheRings)
 {
     // Without interface friction a contact's row is the movement of its point as part of the
-    // lower ring minus its movement as part of the upper ring, along the reference joint's
-    // direction; rotations and slidings at the pier joints move both rings alike and cancel.
+    // lower ring minus its movement as part of the upper ring, across the face it lies on;
+    // rotations and slidings at the pier joints move both rings alike and cancel.
     ScratchFolder scratch;
     auto s = formulate_fixture(scratch, kThreeRings, kSolverPcx, {kNoInterfaceFriction});
     ASSERT_EQ(s->lp_dimensions.le_row_count, kContacts);
@@ -94,14 +94,33 @@ TEST(RingCompatibilityRows, ContactRowIsTheRelativeNormalMovementOfTheRings)
             Point q{};
             double theta = 0.0;
             long lower_block = j, upper_block = j;
+            // The point's neighbour is the block whose face it lies on; where the joints of
+            // both rings meet, the block whose face starts there. The contact is resolved
+            // across that face.
+            const auto at = [&](Point a, Point b) {
+                return std::hypot(a.x - b.x, a.y - b.y) < 1e-6;
+            };
+            const auto direction = [&](long ring, long block, int from, int to) {
+                const Point a = corner(*s, ring, block, from);
+                const Point b = corner(*s, ring, block, to);
+                return std::atan2(b.y - a.y, b.x - a.x);
+            };
             if (f.inner) {
                 q = corner(*s, r, j, 1);
-                theta = s->joint_geometry.joint_angle(1, r, j);
                 lower_block = cint(match.ring_match_first_index(1, r, j));
+                if (lower_block < kOff + s->block_model.ring_block_count(1, r - 1) &&
+                    at(corner(*s, r - 1, lower_block + 1, 2), q)) {
+                    ++lower_block;
+                }
+                theta = direction(r - 1, lower_block, 2, 3);
             } else {
                 q = corner(*s, r - 1, j, 2);
-                theta = s->joint_geometry.joint_angle(1, r - 1, j);
                 upper_block = cint(match.ring_match_second_index(1, r, j));
+                if (upper_block < kOff + s->block_model.ring_block_count(1, r) &&
+                    at(corner(*s, r, upper_block + 1, 1), q)) {
+                    ++upper_block;
+                }
+                theta = direction(r, upper_block, 1, 4);
             }
             std::vector<double> expected(static_cast<std::size_t>(m), 0.0);
             add_chain(*s, layout, expected, r - 1, lower_block, q, theta, 1.0);

@@ -90,8 +90,7 @@ struct BridgeRecipe {
         }
         o << " supports";
         for (std::size_t i = 0; i < supports.size(); ++i) {
-            const bool modelled = (i > 0 && i + 1 < supports.size()) ||
-                                  (i == 0 && left_abutment) ||
+            const bool modelled = (i > 0 && i + 1 < supports.size()) || (i == 0 && left_abutment) ||
                                   (i + 1 == supports.size() && right_abutment);
             o << " " << (modelled ? std::to_string(supports[i].blocks) : std::string("-"));
         }
@@ -129,10 +128,14 @@ struct BridgeDraw {
     int max_rings = 3;
     double rigid_share = 0.5;    // share of rigid masonry
     double passive_share = 0.5;  // share with passive zones on
+    double aligned_share = 0.5;  // share of multi-ring spans whose rings' joints align
 };
 
 // Rounds to 4 decimals so the file holds exactly what the recipe says.
-inline double generated_round(double v) { return std::round(v * 1e4) / 1e4; }
+inline double generated_round(double v)
+{
+    return std::round(v * 1e4) / 1e4;
+}
 
 inline BridgeRecipe random_bridge(std::uint64_t seed, const BridgeDraw& draw = {})
 {
@@ -159,7 +162,7 @@ inline BridgeRecipe random_bridge(std::uint64_t seed, const BridgeDraw& draw = {
         s.rise = g.mm(s.span * 15 / 100, s.span * 45 / 100, 10);
         const int rings = g.between(1, draw.max_rings);
         s.rings.assign(rings, GeneratedRing{});
-        const bool aligned = g.chance(0.5);
+        const bool aligned = g.chance(draw.aligned_share);
         const int blocks = g.between(12, 40);
         // The barrel about a fifteenth of the span deep, shared among the rings.
         const int barrel = std::max(100 * rings, s.span / g.between(12, 20));
@@ -237,15 +240,15 @@ inline std::string bridge_project_text(const BridgeRecipe& b)
     const int n = static_cast<int>(b.spans.size());
     t << "SYSTEMDATA" << nl << "0,0,0" << nl << "MATERIALS" << nl << num(b.masonry_weight) << ","
       << num(b.masonry_weight) << "," << num(b.fill_weight) << "," << num(b.masonry_weight) << nl
-      << num(b.radial_friction) << "," << num(b.interface_friction) << ","
-      << num(b.radial_friction) << nl << "0" << nl;
+      << num(b.radial_friction) << "," << num(b.interface_friction) << "," << num(b.radial_friction)
+      << nl << "0" << nl;
     t << "LOADDATA" << nl << "1, 0, 0, 0," << num(b.dispersal_angle) << ",0" << nl;
-    t << "BRIDGEDATA" << nl << n << nl << b.fill_depth << nl << b.width << ",0," << b.width
-      << ",0" << nl;
+    t << "BRIDGEDATA" << nl << n << nl << b.fill_depth << nl << b.width << ",0," << b.width << ",0"
+      << nl;
     auto support = [&](int i) {
         const GeneratedSupport& s = b.supports[i];
-        t << "PIERDATA_" << i << nl << s.height << "," << s.top << "," << s.base << ","
-          << s.blocks << nl;
+        t << "PIERDATA_" << i << nl << s.height << "," << s.top << "," << s.base << "," << s.blocks
+          << nl;
     };
     for (int i = 1; i <= n; ++i) {
         if (i > 1 || b.left_abutment) support(i - 1);
@@ -264,8 +267,8 @@ inline std::string bridge_project_text(const BridgeRecipe& b)
         t << "MASONRY_STRENGTH" << nl << num(b.crushing_strength) << ",-1,20.5,1" << nl
           << "END_MASONRY_STRENGTH" << nl;
     }
-    t << "BACKFILL_OPTIONS" << nl << (b.boussinesq ? 1 : 0) << nl << num(b.kp) << nl << ".524"
-      << nl << (b.passive_zones ? 1 : 0) << nl << "END_BACKFILL_OPTIONS" << nl;
+    t << "BACKFILL_OPTIONS" << nl << (b.boussinesq ? 1 : 0) << nl << num(b.kp) << nl << ".524" << nl
+      << (b.passive_zones ? 1 : 0) << nl << "END_BACKFILL_OPTIONS" << nl;
     t << "GLUE_BLOCK_DETAILS" << nl << "END_OF_GLUE_BLOCK_DETAILS" << nl;
     t << "CHANGES_IN_ADV_CHARS" << nl << "END_CHANGES_IN_ADV_CHARS" << nl;
     t << "VEHICLES" << nl << "1" << nl << "Generated" << nl << b.axles.size() << nl;

@@ -128,20 +128,22 @@ TEST_F(AnalyseProjectSimplexTest, ThinRingsAndOneAxleSpansSolveAsClpSolvesTheirP
     }
 }
 
-TEST_F(AnalyseProjectSimplexTest, NearLockingSpanIsCalledLocked)
+TEST_F(AnalyseProjectSimplexTest, ThickLayeredSpanFindsTheEnginesMechanism)
 {
-    // Three rings of 600 mm over 5 m: the engine finds a factor near 6700, the table road's
-    // programme has no mechanism at all (CLP agrees), and the table road must say so.
+    // Three rings of 600 mm over 5 m with aligned joints: the table road's programme once had no
+    // mechanism at all (corner-to-corner contacts at the shared joints held the rings locked);
+    // it now finds the engine's factor, through the internal simplex and through CLP alike.
     const std::string project = std::string(TAVO_FIXTURES_DIR) + "/solvers/near_locking_rings.tvx";
-    const RunResult table = run_runner(dir_, "--solver 0 '" + project + "'");
-    ASSERT_EQ(table.factors.size(), 1u) << table.err;
-    EXPECT_EQ(table.factors[0], -99999.0);
-    EXPECT_NE(table.err.find("case 1: NO FEASIBLE SOLUTION  ( structure geometrically 'locked' )"),
-              std::string::npos)
-        << table.err;
-    const RunResult clp = run_runner(dir_, "--solver 3 '" + project + "'");
-    ASSERT_EQ(clp.factors.size(), 1u) << clp.err;
-    EXPECT_EQ(clp.factors[0], -99999.0);
+    const RunResult engine = run_runner(dir_, "--digits 12 --solver 10 '" + project + "'");
+    ASSERT_EQ(engine.factors.size(), 1u) << engine.err;
+    ASSERT_GT(engine.factors[0], 0.0);
+    for (const char* road : {"0", "3"}) {
+        SCOPED_TRACE(road);
+        const RunResult table =
+            run_runner(dir_, std::string("--digits 12 --solver ") + road + " '" + project + "'");
+        ASSERT_EQ(table.factors.size(), 1u) << table.err;
+        EXPECT_NEAR(table.factors[0], engine.factors[0], 1e-6 * engine.factors[0]);
+    }
 }
 
 // Numbers of the stderr lines that start with `prefix`, each the first number after it.

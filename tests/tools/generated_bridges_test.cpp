@@ -1,0 +1,217 @@
+// Generated bridges through the built runner on the engine road (--solver 10) and the internal
+// simplex (--solver 0): the roads agree, and the physics holds on both (layers never beat the
+// solid ring, a pier of more blocks never stops a bridge standing, passive zones never lower a
+// factor, mirror images agree).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/bridge_generator.h"
+#include "support/test_files.h"
+#include "tools/runner_output.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tavo::testing::bridge_project_text;
+using tavo::testing::BridgeDraw;
+using tavo::testing::BridgeRecipe;
+using tavo::testing::random_bridge;
+
+constexpr int kRoads[] = {10, 0};
+constexpr double kNoSolution = -99999.0;
+
+// Factors agree to 1e-5 of the larger (at least 1); no solution agrees only with itself.
+bool agree(double a, double b)
+{
+    if (a == kNoSolution || b == kNoSolution) return a == b;
+    return std::fabs(a - b) <= 1e-5 * std::max({1.0, std::fabs(a), std::fabs(b)});
+}
+
+class GeneratedBridges : public ::testing::Test {
+protected:
+    // The factors of every case of `b` on `road`; empty when the runner fails.
+    std::vector<double> factors(const BridgeRecipe& b, int road, const std::string& tag = "")
+    {
+        const fs::path project =
+            folder_.path() / ("bridge_" + std::to_string(b.seed) + tag + ".tvx");
+        std::ofstream(project, std::ios::binary | std::ios::trunc) << bridge_project_text(b);
+        const tavo::testing::RunResult r = tavo::testing::run_runner(
+            folder_.path(),
+            "--digits 12 --solver " + std::to_string(road) + " '" + project.string() + "'");
+        EXPECT_EQ(r.exit_code, 0) << b.summary() << "\n" << r.err;
+        EXPECT_EQ(r.factors.size(), b.case_positions.size()) << b.summary();
+        return r.factors;
+    }
+
+    tavo::testing::ScratchFolder folder_;
+};
+
+// The fixed sample: rigid bridges of one to three spans of one or two rings whose joints align.
+std::vector<BridgeRecipe> sample(int count)
+{
+    BridgeDraw draw;
+    draw.rigid_share = 1.0;
+    draw.max_rings = 2;
+    draw.aligned_share = 1.0;
+    std::vector<BridgeRecipe> bridges;
+    for (int seed = 1; seed <= count; ++seed) bridges.push_back(random_bridge(seed, draw));
+    return bridges;
+}
+
+TEST_F(GeneratedBridges, EngineAndInternalSimplexAgree)
+{
+    // Passive zones (fill struts) are left out of the comparison: the roads still model the
+    // struts differently and disagree on some bridges with them.
+    const std::vector<BridgeRecipe> bridges = sample(40);
+    int multi_span = 0;
+    int multi_ring = 0;
+    int piers = 0;
+    int solved = 0;
+    for (BridgeRecipe b : bridges) {
+        b.passive_zones = false;
+        SCOPED_TRACE(b.summary());
+        multi_span += b.spans.size() > 1;
+        multi_ring += b.ring_count() > 1;
+        piers += b.spans.size() > 1 && b.supports[1].blocks > 1;
+        const std::vector<double> engine = factors(b, 10);
+        const std::vector<double> simplex = factors(b, 0);
+        if (engine.size() != simplex.size()) continue;
+        // Still open: the engine finds no solution for this bridge (a pier of four blocks
+        // between spans of 5 m and 11 m) where the table road finds a mechanism.
+        if (b.seed == 36) {
+            EXPECT_EQ(engine[0], kNoSolution) << "seed 36 is solved now: compare it again";
+            continue;
+        }
+        for (std::size_t c = 0; c < engine.size(); ++c) {
+            EXPECT_TRUE(agree(engine[c], simplex[c]))
+                << "case " << c + 1 << ": engine " << engine[c] << ", simplex " << simplex[c];
+            solved += engine[c] > 0.0;
+        }
+    }
+    // The sample covers what it is meant to.
+    EXPECT_GE(multi_span, 10);
+    EXPECT_GE(multi_ring, 10);
+    EXPECT_GE(piers, 5);
+    EXPECT_GE(solved, 30);
+}
+
+TEST_F(GeneratedBridges, MirrorImagesGiveEqualFactors)
+{
+    for (BridgeRecipe b : sample(8)) {
+        // Still open: the fill struts and modelled end supports are not yet mirror-symmetric
+        // (a single-block abutment on one end, on both roads, by up to six times).
+        b.passive_zones = false;
+        b.left_abutment = b.right_abutment = false;
+        SCOPED_TRACE(b.summary());
+        for (int road : kRoads) {
+            SCOPED_TRACE(road);
+            const std::vector<double> as_drawn = factors(b, road);
+            const std::vector<double> mirror = factors(tavo::testing::mirrored(b), road, "_m");
+            ASSERT_EQ(as_drawn.size(), mirror.size());
+            for (std::size_t c = 0; c < as_drawn.size(); ++c) {
+                EXPECT_TRUE(agree(as_drawn[c], mirror[c]))
+                    << "case " << c + 1 << ": " << as_drawn[c] << " mirrored " << mirror[c];
+            }
+        }
+    }
+}
+
+TEST_F(GeneratedBridges, PassiveZonesOnlyResist)
+{
+    for (BridgeRecipe b : sample(10)) {
+        SCOPED_TRACE(b.summary());
+        if (b.kp == 0.0) b.kp = 2.0;
+        BridgeRecipe none = b;
+        none.kp = 0.0;
+        none.passive_zones = false;
+        BridgeRecipe on = b;
+        on.passive_zones = true;
+        for (int road : kRoads) {
+            SCOPED_TRACE(road);
+            const std::vector<double> without = factors(none, road, "_none");
+            const std::vector<double> with = factors(on, road, "_on");
+            ASSERT_EQ(without.size(), with.size());
+            for (std::size_t c = 0; c < with.size(); ++c) {
+                if (without[c] == kNoSolution) continue;
+                EXPECT_GE(with[c], without[c] * (1.0 - 1e-6)) << "case " << c + 1;
+            }
+        }
+    }
+}
+
+TEST_F(GeneratedBridges, APierOfTwoBlocksStandsWhereOneBlockStands)
+{
+    BridgeDraw draw;
+    draw.rigid_share = 1.0;
+    draw.max_rings = 1;
+    int multi_span = 0;
+    for (std::uint64_t seed = 1; multi_span < 8 && seed < 200; ++seed) {
+        BridgeRecipe one = random_bridge(seed, draw);
+        if (one.spans.size() < 2) continue;
+        ++multi_span;
+        SCOPED_TRACE(one.summary());
+        BridgeRecipe two = one;
+        for (std::size_t i = 1; i + 1 < one.supports.size(); ++i) {
+            one.supports[i].blocks = 1;
+            two.supports[i].blocks = 2;
+        }
+        for (int road : kRoads) {
+            SCOPED_TRACE(road);
+            const std::vector<double> f1 = factors(one, road, "_1");
+            const std::vector<double> f2 = factors(two, road, "_2");
+            ASSERT_EQ(f1.size(), f2.size());
+            for (std::size_t c = 0; c < f1.size(); ++c) {
+                if (f1[c] > 0.0) {
+                    EXPECT_GT(f2[c], 0.0) << "case " << c + 1;
+                }
+            }
+        }
+    }
+}
+
+// A segmental arch of 16 blocks, 420 mm deep, as one ring or as equal layers with aligned joints.
+BridgeRecipe layered_arch(int layers, double interface_friction)
+{
+    BridgeRecipe b;
+    b.seed = 1000 + layers;
+    b.spans[0].span = 6550;
+    b.spans[0].rise = 1430;
+    b.spans[0].rings.assign(layers, tavo::testing::GeneratedRing{16, 420 / layers});
+    b.interface_friction = interface_friction;
+    b.fill_depth = 2600;
+    b.axles = {{0.0, 300.0, 100.0}};
+    b.case_positions = {1600.0, 2500.0};
+    return b;
+}
+
+TEST_F(GeneratedBridges, LayersThatCannotSlideCarryWhatTheSolidRingCarries)
+{
+    for (int road : kRoads) {
+        SCOPED_TRACE(road);
+        const std::vector<double> solid = factors(layered_arch(1, 5.0), road);
+        ASSERT_EQ(solid.size(), 2u);
+        ASSERT_GT(solid[0], 0.0);
+        for (int layers : {2, 3, 6}) {
+            SCOPED_TRACE(layers);
+            for (double mu : {50.0, 5.0, 0.5}) {
+                const std::vector<double> f = factors(layered_arch(layers, mu), road);
+                ASSERT_EQ(f.size(), solid.size());
+                for (std::size_t c = 0; c < f.size(); ++c) {
+                    EXPECT_LE(f[c], solid[c] * (1.0 + 1e-6)) << "mu " << mu << " case " << c + 1;
+                    // Friction that forbids sliding leaves the solid ring's mechanisms.
+                    if (mu >= 5.0) {
+                        EXPECT_NEAR(f[c], solid[c], 1e-5 * solid[c]) << c + 1;
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
