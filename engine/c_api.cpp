@@ -170,6 +170,15 @@ double TAVO_get_load_factor(int32_t load_case)
                           tavo::engine::kNoSolution);
 }
 
+int32_t TAVO_get_case_state(int32_t load_case)
+{
+    try {
+        return g_session.case_state(load_case);
+    } catch (...) {
+        return TAVO_CASE_FAILED;
+    }
+}
+
 int32_t TAVO_get_analysis_details(int32_t* iteration, int32_t* load_case, double* load_factor,
                                   int32_t* status)
 {

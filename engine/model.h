@@ -136,8 +136,12 @@ struct ContactForce {
     double shear = 0.0;
 };
 
+// Why a case has or lacks a load factor (the values of TAVO_CASE_...).
+enum class CaseState { solved = 0, no_live_load = 1, locked = 2, unstable = 3, failed = 4 };
+
 struct CaseResult {
     double load_factor = kNoSolution;
+    CaseState state = CaseState::failed;
     std::vector<Motion> motions;  // per block; all zero when there is no mechanism
     std::vector<ContactForce> contact_forces;
     std::vector<double> bar_forces;  // kN along each bar's axis on its end-1 block

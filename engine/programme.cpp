@@ -41,6 +41,16 @@ private:
     const std::atomic<bool>* stop_;
 };
 
+// A failed solve's meaning for the static programme (load factor >= 0): CLP's primal
+// infeasibility is no equilibrium even at a zero factor, dual infeasibility a factor without
+// bound; anything else is no sound answer.
+CaseState failure_state(int clp_status)
+{
+    if (clp_status == 1) return CaseState::unstable;
+    if (clp_status == 2) return CaseState::locked;
+    return CaseState::failed;
+}
+
 double cross(Point a, Point b)
 {
     return a.x * b.y - a.y * b.x;
@@ -421,7 +431,10 @@ Programme::Solution Programme::solve(int load_case, bool warm)
     out.result.bar_mobilised.assign(model_.bars.size(), false);
     if (load_case < 1 || load_case > L.cases) return out;
     // Without live load nothing collapses: no factor, and no need to ask the solver.
-    if (!L.has_live[static_cast<std::size_t>(load_case - 1)]) return out;
+    if (!L.has_live[static_cast<std::size_t>(load_case - 1)]) {
+        out.result.state = CaseState::no_live_load;
+        return out;
+    }
 
     prepare_case(load_case);
     if (plain_) {
@@ -433,6 +446,8 @@ Programme::Solution Programme::solve(int load_case, bool warm)
         } else if (status == 0) {
             out.outcome = Outcome::solved;
             out.result = extract(load_case);
+        } else {
+            out.result.state = failure_state(status);
         }
         return out;
     }
@@ -506,6 +521,7 @@ Programme::Solution Programme::solve(int load_case, bool warm)
     }
     if (status != 0) {  // infeasible, unbounded or unsound: no solution
         if (status == 2) out.outcome = Outcome::unbounded;
+        out.result.state = failure_state(status);
         return out;
     }
     out.outcome = Outcome::solved;
@@ -520,6 +536,7 @@ CaseResult Programme::extract(int load_case) const
     const double* x = clp_->primalColumnSolution();
     const double* y = clp_->dualRowSolution();
     CaseResult r;
+    r.state = CaseState::solved;
     r.load_factor = x[L.lambda(load_case)];
     r.force_noise = kResidualTolerance * L.force_unit;
     r.contact_forces.resize(m.contacts.size());

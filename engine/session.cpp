@@ -187,10 +187,16 @@ void Session::work(const Model& snapshot)
 
 int32_t Session::critical_case() const
 {
+    // A case without equilibrium under the dead load that every case carries: the bridge does
+    // not stand, whatever the other cases' factors.
+    for (std::size_t i = 0; i < results_.size(); ++i) {
+        if (results_[i] && results_[i]->state == CaseState::unstable)
+            return static_cast<int32_t>(i) + 1;
+    }
     int32_t best = 0;
     double lowest = 0.0;
     for (std::size_t i = 0; i < results_.size(); ++i) {
-        if (!results_[i]) continue;
+        if (!results_[i] || results_[i]->state != CaseState::solved) continue;
         if (best == 0 || results_[i]->load_factor < lowest) {
             best = static_cast<int32_t>(i) + 1;
             lowest = results_[i]->load_factor;
@@ -237,6 +243,13 @@ double Session::load_factor(int32_t load_case) const
     std::lock_guard lock(mutex_);
     const CaseResult* r = result(load_case);
     return r ? r->load_factor : kNoSolution;
+}
+
+int32_t Session::case_state(int32_t load_case) const
+{
+    std::lock_guard lock(mutex_);
+    const CaseResult* r = result(load_case);
+    return static_cast<int32_t>(r ? r->state : CaseState::failed);
 }
 
 bool Session::iteration(int32_t number, IterationRecord& out) const

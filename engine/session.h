@@ -64,6 +64,7 @@ public:
     void kill();
 
     double load_factor(int32_t load_case) const;
+    int32_t case_state(int32_t load_case) const;  // a CaseState value
     bool iteration(int32_t number, IterationRecord& out) const;
     double max_displacement(int32_t load_case) const;
     bool displaced_block(int32_t load_case, int32_t block, double scale, Point (&out)[4]) const;

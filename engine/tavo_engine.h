@@ -88,8 +88,9 @@ TAVO_API int32_t TAVO_search_for_contacts(void);
  * then counts as ended at once). */
 TAVO_API int32_t TAVO_solve(void);
 
-/* Out: finished_case 0 while a solve runs, afterwards the critical case (lowest load factor;
- * case 1 when no case has a result, as after an early kill);
+/* Out: finished_case 0 while a solve runs, afterwards the critical case: the first case
+ * unstable under its own dead load, else the lowest load factor; case 1 when no case has
+ * either, as after an early kill;
  * current_case the case in progress (the last one once ended); iterations the number of
  * iterations logged so far over all cases. Null pointers are skipped. Returns 0. */
 TAVO_API int32_t TAVO_get_status(int32_t* finished_case, int32_t* current_case,
@@ -101,6 +102,16 @@ TAVO_API int32_t TAVO_kill_analysis(void);
 
 /* Load factor of a finished case; TAVO_NO_SOLUTION when it has none or is unknown. */
 TAVO_API double TAVO_get_load_factor(int32_t load_case);
+
+/* Why a finished case has, or lacks, a load factor. */
+#define TAVO_CASE_SOLVED 0       /* a load factor */
+#define TAVO_CASE_NO_LIVE_LOAD 1 /* no live load in the case: nothing to scale */
+#define TAVO_CASE_LOCKED 2       /* no collapse under any factor: geometrically locked */
+#define TAVO_CASE_UNSTABLE 3     /* no equilibrium: unstable under its own dead load */
+#define TAVO_CASE_FAILED 4       /* no sound solution found, or no result (yet) */
+
+/* State of a finished case (TAVO_CASE_...); TAVO_CASE_FAILED for an unknown or unfinished one. */
+TAVO_API int32_t TAVO_get_case_state(int32_t load_case);
 
 /* In: *iteration, the overall iteration number from 1. Out: that iteration's number, its load
  * case, its load factor (TAVO_NO_SOLUTION when none) and status 1 when it is its case's final,

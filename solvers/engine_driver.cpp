@@ -81,6 +81,24 @@ std::string engine_load_factor_status(double f)
     return std::string(kFailureLoadFactorPrefix) + file_number_text(shown);
 }
 
+std::string engine_no_solution_text(const AnalysisSession& session, EngineLibrary& engine,
+                                    long load_case, double factor)
+{
+    if (!live_load_reaches_bridge(session, load_case)) return no_live_load_text(load_case);
+    // A negative factor: equilibrium only with the live load pulling upwards.
+    if (std::isfinite(factor) && factor < 0.0) return std::string(kEngineUnstableText);
+    switch (engine.TAVO_get_case_state(static_cast<std::int32_t>(load_case))) {
+        case TAVO_CASE_UNSTABLE:
+            return std::string(kEngineUnstableText);
+        case TAVO_CASE_LOCKED:
+            return std::string(kEngineLockedText);
+        case TAVO_CASE_NO_LIVE_LOAD:
+            return no_live_load_text(load_case);
+        default:
+            return std::string(kEngineNoSolutionText);
+    }
+}
+
 void show_engine_load_factor(AnalysisSession& session, const HostServices& hosts,
                              EngineLibrary& engine, double& load_case)
 {
@@ -94,10 +112,7 @@ void show_engine_load_factor(AnalysisSession& session, const HostServices& hosts
     // unstable under its own weight): treat both as none.
     if (f == TAVO_NO_SOLUTION || !std::isfinite(f) || f < 0.0) {
         session.analysis_result.load_factor = kNoSolutionLoadFactor;
-        const long c = to_int32(load_case);
-        const std::string text = live_load_reaches_bridge(session, c)
-                                     ? std::string(kEngineNoSolutionText)
-                                     : no_live_load_text(c);
+        const std::string text = engine_no_solution_text(session, engine, to_int32(load_case), f);
         if (has_message) messages(load_case) = text;
         show_status(hosts, text);
         return;

@@ -21,6 +21,11 @@ inline constexpr std::string_view kMissingEngineLibraryText =
 inline constexpr std::string_view kEngineNoSolutionText =
     "Solution could not be found (structure may be 'geometrically locked' or unstable under "
     "self weight alone)";
+// The reasons the library gives for a case without a factor.
+inline constexpr std::string_view kEngineLockedText =
+    "Solution could not be found (structure geometrically 'locked')";
+inline constexpr std::string_view kEngineUnstableText =
+    "Solution could not be found (structure unstable under self weight alone)";
 inline constexpr std::string_view kFailureLoadFactorPrefix = "Failure load factor = ";
 
 // The window polls the library this often while it solves, ms.
@@ -53,12 +58,19 @@ bool start_engine_solve(AnalysisSession& session, const HostServices& hosts,
 
 // Reads the failure load factor of load_case (rounded half to even to a 32-bit integer) into
 // analysis_result.load_factor and shows it in the status bar. 999999999.0 (compared exactly),
-// and a factor that is not finite, store -99999 with the no-solution text, which also becomes
-// the case's solver_messages_by_case entry (cleared for a solved case; an unsized table is left).
+// a factor that is not finite and a negative one store -99999 with the reason's text (see
+// engine_no_solution_text), which also becomes the case's solver_messages_by_case entry
+// (cleared for a solved case; an unsized table is left).
 // Raises TavoError(ErrorKind::file) when the library cannot be called, ErrorKind::overflow
 // for a case number outside the 32-bit range.
 void show_engine_load_factor(AnalysisSession& session, const HostServices& hosts,
                              EngineLibrary& engine, double& load_case);
+
+// Why load_case has no factor: no live load reached the bridge, a negative factor or the
+// library's state (unstable under its own weight, locked, no live load), else the plain
+// no-solution text.
+std::string engine_no_solution_text(const AnalysisSession& session, EngineLibrary& engine,
+                                    long load_case, double factor);
 
 // "Failure load factor = " and Int(f x 100 + 0.5) / 100 in its shortest form ("1.24", "3",
 // ".75", "-.5"). f must be finite.

@@ -121,6 +121,10 @@ void DynamicEngineLibrary::bind_locked()
     bind(fn.get_contact_details_by_contact_no, "TAVO_get_contact_details_by_contact_no");
     bind(fn.get_displaced_load, "TAVO_get_displaced_load");
     bind(fn.get_bar_element_status, "TAVO_get_bar_element_status");
+    // The case state came later: a library without it answers every case as unexplained.
+    dlerror();
+    fn.get_case_state =
+        reinterpret_cast<decltype(fn.get_case_state)>(dlsym(handle, "TAVO_get_case_state"));
     if (!missing.empty()) {
         failure_ = "engine library " + bound_from_ + " lacks " + missing;
         bound_from_.clear();
@@ -224,6 +228,12 @@ std::int32_t DynamicEngineLibrary::TAVO_kill_analysis()
 double DynamicEngineLibrary::TAVO_get_load_factor(std::int32_t load_case)
 {
     return functions().get_load_factor(load_case);
+}
+
+std::int32_t DynamicEngineLibrary::TAVO_get_case_state(std::int32_t load_case)
+{
+    const Functions& fn = functions();
+    return fn.get_case_state != nullptr ? fn.get_case_state(load_case) : TAVO_CASE_FAILED;
 }
 
 std::int32_t DynamicEngineLibrary::TAVO_get_analysis_details(std::int32_t* iteration,

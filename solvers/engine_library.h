@@ -59,6 +59,11 @@ public:
                                          std::int32_t* iterations) = 0;
     virtual std::int32_t TAVO_kill_analysis() = 0;
     virtual double TAVO_get_load_factor(std::int32_t load_case) = 0;
+    // Why a case has or lacks a factor (TAVO_CASE_...); unexplained unless a library says.
+    virtual std::int32_t TAVO_get_case_state(std::int32_t /*load_case*/)
+    {
+        return TAVO_CASE_FAILED;
+    }
     virtual std::int32_t TAVO_get_analysis_details(std::int32_t* iteration,
                                                    std::int32_t* load_case, double* load_factor,
                                                    std::int32_t* status) = 0;
@@ -82,10 +87,11 @@ public:
 
 // The engine library loaded with dlopen at the first call (or the first available()): first
 // program_folder & file_name, then file_name on the library search path. All 19 functions must
-// resolve. When the library or any function is missing the binding fails once and for all:
-// every call then raises TavoError(ErrorKind::file) with the reason and calls nothing, and
-// available() is false. Meant for the window thread; binding is guarded so that a second thread
-// never binds twice. Unloading (the destructor) stops and joins a running solve.
+// resolve (TAVO_get_case_state may be missing: every case is then unexplained). When the
+// library or any of the 19 is missing the binding fails once and for all: every call then
+// raises TavoError(ErrorKind::file) with the reason and calls nothing, and available() is
+// false. Meant for the window thread; binding is guarded so that a second thread never binds
+// twice. Unloading (the destructor) stops and joins a running solve.
 class DynamicEngineLibrary final : public EngineLibrary {
 public:
     // program_folder: the folder of the executable, with or without a trailing "/"; empty to
@@ -133,6 +139,7 @@ public:
                                  std::int32_t* iterations) override;
     std::int32_t TAVO_kill_analysis() override;
     double TAVO_get_load_factor(std::int32_t load_case) override;
+    std::int32_t TAVO_get_case_state(std::int32_t load_case) override;
     std::int32_t TAVO_get_analysis_details(std::int32_t* iteration, std::int32_t* load_case,
                                            double* load_factor, std::int32_t* status) override;
     double TAVO_get_max_block_displacement(std::int32_t load_case) override;
@@ -173,6 +180,7 @@ private:
             nullptr;
         decltype(&::TAVO_get_displaced_load) get_displaced_load = nullptr;
         decltype(&::TAVO_get_bar_element_status) get_bar_element_status = nullptr;
+        decltype(&::TAVO_get_case_state) get_case_state = nullptr;  // optional
     };
 
     enum class BindState { untried, bound, failed };

@@ -205,6 +205,7 @@ struct CaseReport {
     std::optional<double> objective;
     std::string message;
     bool candidate = false;  // may be the critical case
+    bool unstable = false;   // unstable under its own weight: critical before any factor
 };
 
 CaseReport scan_case_report(const std::vector<std::string>& lines)
@@ -231,12 +232,14 @@ CaseReport scan_case_report(const std::vector<std::string>& lines)
                 // bound a programme that is in truth unbounded.
                 if (report.objective && *report.objective < 0.0) {
                     report.candidate = false;
-                    report.message = kNoSolutionMessage;
+                    report.unstable = true;
+                    report.message = kUnstableMessage;
                 }
             } else if (d > kPcxFeasibilityTolerance && p <= kPcxFeasibilityTolerance) {
-                // Unbounded: no load factor, so never the critical case either.
+                // Unbounded below: a mechanism that the dead load drives on its own.
                 report.candidate = false;
-                report.message = kNoSolutionMessage;
+                report.unstable = report.message != kNoLoadMessage;
+                report.message = report.unstable ? kUnstableMessage : kNoSolutionMessage;
             } else {
                 report.candidate = false;
                 report.message = kNoSolutionMessage;
@@ -246,6 +249,7 @@ CaseReport scan_case_report(const std::vector<std::string>& lines)
     // A report without an objective or an outcome holds no solution.
     if (!report.objective) {
         report.candidate = false;
+        report.unstable = false;
         report.message = kNoSolutionMessage;
     }
     return report;
@@ -316,6 +320,7 @@ void read_external_solution_pcx(AnalysisSession& session, const HostServices& ho
         results.solver_messages_by_case.redim({{0, cases}});
         double critical = kNoCriticalObjective;
         long chosen = 0;
+        long unstable = 0;  // every case carries the same dead load: one such case decides
         for (long k = 1; k <= cases; ++k) {
             const std::string log = model_case_file(session, k, kPcxReportExtension);
             if (!file_exists(log)) {
@@ -338,7 +343,9 @@ void read_external_solution_pcx(AnalysisSession& session, const HostServices& ho
                 critical = *report.objective;
                 chosen = k;
             }
+            if (report.unstable && unstable == 0) unstable = k;
         }
+        if (unstable != 0) chosen = unstable;
         if (chosen != 0) {
             session.current_load_case = static_cast<double>(chosen);
         } else {
@@ -420,6 +427,7 @@ void read_external_solution_xpress(AnalysisSession& session, const HostServices&
     ItemReader in = ItemReader::from_file(model_file(session, kXpressSolutionExtension));
     std::vector<ColumnRecord> records;
     std::optional<double> objective;
+    bool unbounded = false;
     while (!in.at_end()) {
         const std::string name = in.read_item();
         if (name.rfind("COL", 0) == 0) {
@@ -432,13 +440,19 @@ void read_external_solution_xpress(AnalysisSession& session, const HostServices&
         } else if (name.rfind("WOR", 0) == 0) {
             objective = in.read_number();
             static_cast<void>(in.read_number());
+        } else if (name == "UNBOUNDED") {
+            unbounded = true;
         } else if (!name.empty() && name[0] == 'M') {
             static_cast<void>(in.read_number());
             static_cast<void>(in.read_number());
         }
     }
-    // A negative optimum is no load factor either (see scan_case_report).
-    if (!objective || *objective < 0.0) {
+    // A negative optimum or none below: unstable under its own weight (see scan_case_report).
+    if (unbounded || (objective && *objective < 0.0)) {
+        no_solution(session, hosts, kUnstableMessage);
+        return;
+    }
+    if (!objective) {
         no_solution(session, hosts, kNoSolutionMessage);
         return;
     }

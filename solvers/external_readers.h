@@ -18,6 +18,9 @@ inline constexpr const char* kNoLoadMessage = "No load on bridge!";
 inline constexpr const char* kNoSolutionMessage =
     "Solution could not be found (structure either 'geometrically locked' or unstable under "
     "self weight alone)";
+// A case that stands under no load factor: its optimum is negative or unbounded below.
+inline constexpr const char* kUnstableMessage =
+    "Solution could not be found (structure unstable under self weight alone)";
 // Poll interval of the waits for the run scripts, ms.
 inline constexpr int kExternalPollMs = 50;
 // Longest wait for one load case (PCx) or the whole solve (XPRESS), ms: a solver that has not

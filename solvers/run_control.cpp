@@ -81,6 +81,7 @@ void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices&
     case_hosts.status = &status;
 
     long critical = 0;
+    long unstable = 0;  // the first case that no load factor can save from its dead load
     long last_solved = 0;
     Table2<double> case_start;
     for (long c = 1; c <= cases; ++c) {
@@ -134,6 +135,9 @@ void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices&
             solution.message = kSimplexUnboundedText;
             if (hosts.status != nullptr) hosts.status->set_status_text(solution.message);
         }
+        // Unbounded below: a mechanism that the dead load drives without live-load work. Every
+        // case carries that dead load, so the bridge does not stand whatever the others give.
+        if (solution.status == SimplexTableau::kSimplexUnbounded && unstable == 0) unstable = c;
         if (solution.status != SimplexTableau::kSimplexSolved) {
             solution.load_factor = kNoSolutionLoadFactor;
         } else if (critical == 0 ||
@@ -147,12 +151,14 @@ void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices&
         last_solved = c;
         if (session.abort_requested != 0) break;
     }
+    if (unstable != 0) critical = unstable;
     const long shown = critical != 0 ? critical : last_solved;
     session.current_load_case = static_cast<double>(shown);
     const SimplexCaseSolution& shown_case = store.cases[static_cast<std::size_t>(shown - 1)];
     st.simplex_status = shown_case.status;
-    // Without any solution the status bar gives the shown case's reason.
-    if (critical == 0 && hosts.status != nullptr) hosts.status->set_status_text(shown_case.message);
+    // Without a factor on the shown case the status bar gives its reason.
+    if ((critical == 0 || unstable != 0) && hosts.status != nullptr)
+        hosts.status->set_status_text(shown_case.message);
     if (session.abort_requested != 0) st.simplex_status = SimplexTableau::kSimplexAborted;
 }
 

@@ -62,8 +62,9 @@ std::string gross_displacement_message(double vertical, double radial, double cl
 // is solved with its own load-case row's right-hand side 1000 and the other cases' rows zeroed
 // (a tableau holds one right-hand side; the other cases' rows would otherwise bind as
 // equalities). Each case's factor (-99999 without an optimum) and the simplex's text go to
-// load_case_results, its optimum to `store`; current_load_case ends at the critical (lowest)
-// solved case and simplex_status at that case's status (the last case's when none solved).
+// load_case_results, its optimum to `store`; current_load_case ends at the critical case, the
+// first case unstable under its own weight (unbounded, or a negative minimum) or else the
+// lowest solved one, and simplex_status at that case's status (the last case's when none).
 // The tableau is left as the last case's solve left it. An abort ends the loop at once.
 void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices& hosts,
                                    SimplexCaseStore& store, const SimplexLimits& limits = {});

@@ -68,6 +68,7 @@
 #include "solvers/engine_driver.h"
 #include "solvers/engine_library.h"
 #include "solvers/engine_road.h"
+#include "solvers/external_readers.h"
 #include "solvers/external_road.h"
 #include "solvers/mps_writer.h"
 #include "solvers/run_control.h"
@@ -545,6 +546,7 @@ int run_external_solver(AnalysisSession& session, HostServices& hosts, HeadlessW
     const std::int16_t case_count = session.analysis_load_cases.load_case_count;
     std::vector<double> factors(static_cast<std::size_t>(case_count) + 1, kNoSolutionLoadFactor);
     long critical = 0;
+    long unstable = 0;
     if (xpress) {
         for (std::int16_t c = 1; c <= case_count; ++c) {
             std::ofstream(settings.xpress_folder + kXpressCommandScriptName, std::ios::binary)
@@ -553,12 +555,17 @@ int run_external_solver(AnalysisSession& session, HostServices& hosts, HeadlessW
             control.post_process_solution();
             if (session.abort_requested != 0) return kExitFailed;
             factors[static_cast<std::size_t>(c)] = session.analysis_result.load_factor;
-            if (session.analysis_result.load_factor != kNoSolutionLoadFactor &&
-                (critical == 0 || session.analysis_result.load_factor <
-                                      factors[static_cast<std::size_t>(critical)])) {
+            if (session.analysis_result.load_factor == kNoSolutionLoadFactor) {
+                if (!window.status.empty())
+                    std::cerr << "case " << c << ": " << window.status << '\n';
+                // Unstable under its own weight: that case is the answer, whatever the others.
+                if (window.status == kUnstableMessage && unstable == 0) unstable = c;
+            } else if (critical == 0 || session.analysis_result.load_factor <
+                                            factors[static_cast<std::size_t>(critical)]) {
                 critical = c;
             }
         }
+        if (unstable != 0) critical = unstable;
     } else {
         control.run_lp_solver();
         control.post_process_solution();
@@ -696,9 +703,10 @@ int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures
         } else {
             solvers.show_engine_load_factor(session, hosts, session.current_load_case);
         }
-        if (session.analysis_result.load_factor == kNoSolutionLoadFactor &&
-            !live_load_reaches_bridge(session, c)) {
-            std::cerr << "case " << c << ": " << no_live_load_text(c) << '\n';
+        if (session.analysis_result.load_factor == kNoSolutionLoadFactor) {
+            std::cerr << "case " << c << ": "
+                      << engine_no_solution_text(session, engine, c, engine.TAVO_get_load_factor(c))
+                      << '\n';
         }
         std::cout << "case " << c << ' ' << printed(session.analysis_result.load_factor) << '\n';
     }

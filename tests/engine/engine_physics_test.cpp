@@ -268,6 +268,8 @@ TEST(EnginePhysics, ConstraintCodesLockTheirHingeOrSliding)
             EXPECT_NEAR(f, row.expected, 1e-7);
         }
         EXPECT_EQ(e.contact(1, 1, 0.0).state, row.state);
+        EXPECT_EQ(e.TAVO_get_case_state(1),
+                  row.expected == kNone ? TAVO_CASE_LOCKED : TAVO_CASE_SOLVED);
     }
 }
 
@@ -280,6 +282,7 @@ TEST(EnginePhysics, UnstableOrUnloadedCasesHaveNoLoadFactor)
     BlockOnBase overhang{1.0, 1.0, 10.0, 1.0, 0.6};
     overhang.contact_end = 0.3;
     EXPECT_EQ(overhang.solve(e), kNone);
+    EXPECT_EQ(e.TAVO_get_case_state(1), TAVO_CASE_UNSTABLE);
     EXPECT_EQ(e.TAVO_get_max_block_displacement(1), 0.0);
     const auto c = e.contact(1, 1, 5.0);
     ASSERT_EQ(c.code, 0);  // contacts stay drawable, unmoved and without force
@@ -301,6 +304,32 @@ TEST(EnginePhysics, UnstableOrUnloadedCasesHaveNoLoadFactor)
     EXPECT_NEAR(e.TAVO_get_load_factor(1), 2.5, 1e-7);
     EXPECT_EQ(e.TAVO_get_load_factor(2), kNone);
     EXPECT_NEAR(e.TAVO_get_load_factor(3), 1.25, 1e-7);
+    EXPECT_EQ(e.TAVO_get_case_state(1), TAVO_CASE_SOLVED);
+    EXPECT_EQ(e.TAVO_get_case_state(2), TAVO_CASE_NO_LIVE_LOAD);
+    EXPECT_EQ(e.TAVO_get_case_state(4), TAVO_CASE_FAILED);
+}
+
+// Every case carries the same dead load, so a case that no load factor keeps standing decides
+// the answer: the overhanging block tips under its own weight, and case 1's live load pushes
+// the same way, while case 2's pushes back and holds it from 2 until it tips the other way at
+// W 0.5 / P = 5. Case 1 is critical, though only case 2 has a factor.
+TEST(EnginePhysics, CaseUnstableUnderItsOwnWeightIsCriticalBeforeAnyFactor)
+{
+    const auto& e = engine();
+    e.close_and_wait();
+    e.open_rigid(2);
+    e.add_rect(-1.0, -1.0, 2.0, 0.0, 2, 1);
+    e.add_rect(0.0, 0.0, 1.0, 1.0, 1, 2);
+    for (int32_t lc = 1; lc <= 2; ++lc) e.TAVO_add_load(lc, 0.0, 0.0, 90.0, 10.0, 1);
+    e.TAVO_add_load(1, 0.0, 0.5, 180.0, 1.0, 2);
+    e.TAVO_add_load(2, 0.0, 0.5, 0.0, 1.0, 2);
+    e.TAVO_add_contact_by_block_no(2, 1, 0.0, 0.0, 0.3, 0.0, 0.6);
+    e.TAVO_solve();
+    EXPECT_EQ(e.wait_finished(), 1);
+    EXPECT_EQ(e.TAVO_get_load_factor(1), kNone);
+    EXPECT_EQ(e.TAVO_get_case_state(1), TAVO_CASE_UNSTABLE);
+    EXPECT_NEAR(e.TAVO_get_load_factor(2), 5.0, 1e-7);
+    EXPECT_EQ(e.TAVO_get_case_state(2), TAVO_CASE_SOLVED);
 }
 
 struct BarRow {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/model_live_loads.h"
 #include "support/fakes.h"
 #include "support/recording_engine.h"
 
@@ -94,10 +95,8 @@ TEST(EngineLoadFactor, StatusTextAndStoredFactor)
 
 TEST(EngineLoadFactor, NoSolutionMarkerAndNonFiniteOrNegativeFactorsStoreNoSolution)
 {
-    // A negative factor is no load factor: the structure stands only with the live load
-    // pulling upwards.
     const double rows[] = {TAVO_NO_SOLUTION, std::numeric_limits<double>::quiet_NaN(),
-                           std::numeric_limits<double>::infinity(), -1.234, -0.5};
+                           std::numeric_limits<double>::infinity()};
     for (double factor : rows) {
         SCOPED_TRACE(factor);
         Fixture f;
@@ -111,6 +110,46 @@ TEST(EngineLoadFactor, NoSolutionMarkerAndNonFiniteOrNegativeFactorsStoreNoSolut
                   std::vector<std::string>{"Solution could not be found (structure may be "
                                            "'geometrically locked' or unstable under self "
                                            "weight alone)"});
+    }
+}
+
+// The reason of a case without a factor comes from the library's case state; a negative factor
+// (equilibrium only with the live load pulling upwards) is a structure unstable under its own
+// weight whatever the state; a case whose live load never reached the bridge says so first.
+TEST(EngineLoadFactor, NoSolutionTextSaysWhyFromTheCaseState)
+{
+    const std::string unstable(kEngineUnstableText);
+    const std::string locked(kEngineLockedText);
+    const std::string plain(kEngineNoSolutionText);
+    struct Row {
+        double factor;
+        std::int32_t state;
+        bool live_load;
+        std::string text;
+    };
+    const Row rows[] = {
+        {TAVO_NO_SOLUTION, TAVO_CASE_UNSTABLE, true, unstable},
+        {TAVO_NO_SOLUTION, TAVO_CASE_LOCKED, true, locked},
+        {TAVO_NO_SOLUTION, TAVO_CASE_FAILED, true, plain},
+        {TAVO_NO_SOLUTION, 99, true, plain},
+        {TAVO_NO_SOLUTION, TAVO_CASE_NO_LIVE_LOAD, true, no_live_load_text(1)},
+        {TAVO_NO_SOLUTION, TAVO_CASE_LOCKED, false, no_live_load_text(1)},
+        {-1.234, TAVO_CASE_SOLVED, true, unstable},
+        {-0.5, TAVO_CASE_FAILED, true, unstable},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.factor << " state " << row.state);
+        Fixture f;
+        if (!row.live_load) f.session->point_load_list.point_load_magnitude(1, 1) = 0.0;
+        f.session->load_case_results.solver_messages_by_case.redim({{0, 2}});
+        RecordingEngine engine;
+        engine.load_factors[1] = row.factor;
+        engine.case_states[1] = row.state;
+        double load_case = 1.0;
+        show_engine_load_factor(*f.session, f.hosts, engine, load_case);
+        EXPECT_EQ(f.session->analysis_result.load_factor, -99999.0);
+        EXPECT_EQ(f.status.texts, std::vector<std::string>{row.text});
+        EXPECT_EQ(f.session->load_case_results.solver_messages_by_case(1), row.text);
     }
 }
 

@@ -180,9 +180,9 @@ TEST(PcxReader, CasesWithoutALoadFactor)
         {"unbounded",
          "Primal Objective =-1.000000000e+30\n"
          "Relative Infeasibilities:\nPrimal:  0.0000e+00   Dual:      1.0000e+00\n",
-         "UNBOUNDED\n", kNoSolutionMessage},
+         "UNBOUNDED\n", kUnstableMessage},
         {"negative objective", "Primal Objective =-2.000000000e+00\n" + solved_tail,
-         "OPTIMAL\n\n\n" + column_line(1, 3.0), kNoSolutionMessage},
+         "OPTIMAL\n\n\n" + column_line(1, 3.0), kUnstableMessage},
         {"no objective", solved_tail, "OPTIMAL\n", kNoSolutionMessage},
     };
     for (const Row& row : rows) {
@@ -290,31 +290,64 @@ TEST(XpressReader, PaddedNamesGiveTheirColumnsAndWorkTheFactor)
     b.scratch.write("temp.ASC", "\"COL1    \", 500, 0.5\n\"WORK    \", -4679.1, 0\n");
     read_external_solution_xpress(*b.s, b.hosts, settings, b.read_hosts, SolutionRead::analysis);
     EXPECT_EQ(b.s->analysis_result.load_factor, kNoSolutionLoadFactor);
-    EXPECT_EQ(b.status.last(), kNoSolutionMessage);
+    EXPECT_EQ(b.status.last(), kUnstableMessage);
     EXPECT_FALSE(fs::exists(b.scratch.folder() + "temp.rtf")) << "no record without a factor";
+
+    // No optimum below: the same; an infeasible programme keeps the plain message.
+    b.scratch.write("temp.ASC", "\"UNBOUNDED\"\n");
+    read_external_solution_xpress(*b.s, b.hosts, settings, b.read_hosts, SolutionRead::redraw);
+    EXPECT_EQ(b.status.last(), kUnstableMessage);
+    b.scratch.write("temp.ASC", "\"INFEASIBLE\"\n");
+    read_external_solution_xpress(*b.s, b.hosts, settings, b.read_hosts, SolutionRead::redraw);
+    EXPECT_EQ(b.status.last(), kNoSolutionMessage);
 }
 
-TEST(PcxReader, CasesWithoutALoadFactorAreNeverCritical)
+TEST(PcxReader, CaseUnstableUnderItsOwnWeightIsCriticalBeforeAnyFactor)
 {
-    // Case 1 solved with a negative optimum, case 2 unbounded, case 3 solved: only case 3 has a
-    // load factor, so it is critical, as on the internal simplex road; the others keep none.
-    ReaderBench b(3);
-    b.solved_case(1, -4679.1, column_line(1, 3.0));
-    b.scratch.write(b.file(2, ".log"), "Primal Objective =-1.000000000e+30\n"
-                                       "Relative Infeasibilities:\n"
-                                       "Primal:  0.0000e+00   Dual:      1.0000e+00\n");
-    b.scratch.write(b.file(2, ".out"), "UNBOUNDED\n");
-    b.solved_case(3, 100.05, column_line(1, 2.0));
-    b.read_pcx();
-    EXPECT_EQ(b.s->current_load_case, 3.0);
-    EXPECT_EQ(b.spinner.value, 3);
-    EXPECT_DOUBLE_EQ(b.s->analysis_result.load_factor, 100.05);
-    const LoadCaseResults& r = b.s->load_case_results;
-    for (long k : {1, 2}) {
-        EXPECT_EQ(r.load_factors_by_case(k), kNoSolutionLoadFactor) << k;
-        EXPECT_EQ(r.solver_messages_by_case(k), kNoSolutionMessage) << k;
+    // Every case carries the same dead load. A negative optimum or an unbounded programme is a
+    // structure unstable under its own weight: the first such case is critical, without a
+    // factor, before any solved case; an infeasible (locked) case never is.
+    auto unbounded = [](ReaderBench& b, long k) {
+        b.scratch.write(b.file(k, ".log"),
+                        "Primal Objective =-1.000000000e+30\n"
+                        "Relative Infeasibilities:\n"
+                        "Primal:  0.0000e+00   Dual:      1.0000e+00\n");
+        b.scratch.write(b.file(k, ".out"), "UNBOUNDED\n");
+    };
+    auto infeasible = [](ReaderBench& b, long k) {
+        b.scratch.write(b.file(k, ".log"),
+                        "Relative Infeasibilities:\n"
+                        "Primal:  1.0000e+00   Dual:      0.0000e+00\n");
+        b.scratch.write(b.file(k, ".out"), "INFEASIBLE\n");
+    };
+    {
+        SCOPED_TRACE("solved, negative, unbounded");
+        ReaderBench b(3);
+        b.solved_case(1, 100.05, column_line(1, 2.0));
+        b.solved_case(2, -4679.1, column_line(1, 3.0));
+        unbounded(b, 3);
+        b.read_pcx();
+        EXPECT_EQ(b.s->current_load_case, 2.0);
+        EXPECT_EQ(b.spinner.value, 2);
+        EXPECT_EQ(b.s->analysis_result.load_factor, kNoSolutionLoadFactor);
+        EXPECT_EQ(b.status.last(), kUnstableMessage);
+        const LoadCaseResults& r = b.s->load_case_results;
+        EXPECT_DOUBLE_EQ(r.load_factors_by_case(1), 100.05);
+        for (long k : {2, 3}) {
+            EXPECT_EQ(r.load_factors_by_case(k), kNoSolutionLoadFactor) << k;
+            EXPECT_EQ(r.solver_messages_by_case(k), kUnstableMessage) << k;
+        }
     }
-    EXPECT_DOUBLE_EQ(r.load_factors_by_case(3), 100.05);
+    {
+        SCOPED_TRACE("infeasible, solved");
+        ReaderBench b(2);
+        infeasible(b, 1);
+        b.solved_case(2, 2.5, column_line(1, 2.0));
+        b.read_pcx();
+        EXPECT_EQ(b.s->current_load_case, 2.0);
+        EXPECT_DOUBLE_EQ(b.s->analysis_result.load_factor, 2.5);
+        EXPECT_EQ(b.s->load_case_results.solver_messages_by_case(1), kNoSolutionMessage);
+    }
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ public:
     bool missing = false;                     // a library that cannot be bound
     std::deque<std::int32_t> close_answers;   // TAVO_close_bridge answers in turn; then 0
     std::int32_t solve_answer = 0;
-    std::map<std::int32_t, double> load_factors;  // per case; TAVO_NO_SOLUTION when absent
+    std::map<std::int32_t, double> load_factors;       // per case; TAVO_NO_SOLUTION when absent
+    std::map<std::int32_t, std::int32_t> case_states;  // per case; TAVO_CASE_FAILED when absent
     std::map<std::int32_t, double> max_displacements;  // per case; 0 when absent
     std::int32_t finished_case = 0;           // TAVO_get_status outputs
     std::int32_t current_case = 1;
@@ -222,6 +223,12 @@ public:
     {
         log("TAVO_kill_analysis", {});
         return 0;
+    }
+    // Not logged: a query that changes nothing.
+    std::int32_t TAVO_get_case_state(std::int32_t load_case) override
+    {
+        auto it = case_states.find(load_case);
+        return it != case_states.end() ? it->second : TAVO_CASE_FAILED;
     }
     double TAVO_get_load_factor(std::int32_t load_case) override
     {

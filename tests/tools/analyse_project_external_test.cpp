@@ -17,8 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using tavo::testing::kExamples;
-using tavo::testing::RunResult;
 using tavo::testing::run_runner;
+using tavo::testing::RunResult;
 
 // Relative agreement of the roads: both solve the programme exactly up to round-off; the MPS
 // file carries its coefficients to ten decimals.
@@ -87,6 +87,33 @@ TEST_F(AnalyseProjectExternalTest, BothExternalRoadsAgreeWithTheInternalSimplexE
         if (!simplex.factors.empty()) ++solved;
     }
     EXPECT_GE(solved, 4) << "the comparison must cover projects that solve";
+}
+
+// Every case carries the same dead load: with the fill's unit weight cut to 0.5 kN/m3 the
+// two-span bridge no longer stands under its own weight in cases 1 and 2 (no load factor holds
+// it), though case 3's axle happens to hold it from 22.4 up. Every road makes case 1 critical
+// and says why; case 3 keeps its factor.
+TEST_F(AnalyseProjectExternalTest, EveryRoadPutsACaseUnstableUnderItsOwnWeightFirst)
+{
+    const fs::path project = dir_ / "light_fill.tvx";
+    const std::string original =
+        tavo::testing::file_text(fs::path(TAVO_FIXTURES_DIR) / "loads/two_span_boussinesq.tvx");
+    const std::string light =
+        tavo::testing::replaced(original, "\r\n20,20,18,20,", "\r\n20,20,.5,20,");
+    ASSERT_NE(light, original);
+    std::ofstream(project, std::ios::binary) << light;
+    for (const int road : {10, 0, 3, 1}) {
+        SCOPED_TRACE(road);
+        const RunResult r = run(road, project);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        ASSERT_EQ(r.factors.size(), 3U) << r.err;
+        EXPECT_EQ(r.critical, 1);
+        EXPECT_EQ(r.factors[0], -99999.0);
+        EXPECT_EQ(r.factors[1], -99999.0);
+        EXPECT_NEAR(r.factors[2], 22.4235, 1e-3);
+        EXPECT_NE(r.err.find("case 1: "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("unstable under"), std::string::npos) << r.err;
+    }
 }
 
 }  // namespace
