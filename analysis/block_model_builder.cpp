@@ -450,6 +450,7 @@ void build_block_model(AnalysisSession& session, const HostServices& hosts, Join
 {
     size_model_tables(session, find_model_bounds(session));
     // A displaced-geometry build takes every corner from the displaced geometry.
+    session.gross_displacement_state.displaced_geometry_built = displaced_build(session);
     if (!displaced_build(session)) compute_springing_corners(session);
 
     BridgeData& bridge = session.bridge_data;

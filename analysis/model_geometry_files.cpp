@@ -211,17 +211,18 @@ private:
     }
 
     // The next support's joint at the springing (line off', or its only line) as the block's
-    // second joint, ends swapped, then the reader set at the first line of the next pass.
+    // second joint, ends swapped, then the reader set at the first line of the next ring, or
+    // of the next pass after the span's top ring. The file holds every ring's records.
     void read_displaced_span_end(AnalysisSession& s, BlockLoop& loop)
     {
         const long k = loop.span;
         const BridgeData& bridge = s.bridge_data;
         const BlockModel& model = s.block_model;
-        ItemReader& in = span_reader(s);
         const long next_offset = model.span_joint_offset(k + 1);
         const long count = next_offset == 0 ? 1 : next_offset;
+        ItemReader next = displaced_records_from(s, records_before(model, k + 1, 1));
         JointLine line;
-        for (long i = 1; i <= count; ++i) line = read_joint_line(in);
+        for (long i = 1; i <= count; ++i) line = read_joint_line(next);
         // A pier's lines stand in the next span's frame; the right abutment's, like its pass,
         // in the last span's.
         const double shift =
@@ -230,14 +231,34 @@ private:
         loop.i2 = {line.outer.x + shift, line.outer.y};
         s.joint_geometry.joint_angle(k, loop.ring, loop.block + 1) = line.angle - kPi;
 
+        const long ahead = loop.ring < model.span_ring_count(k)
+                               ? records_before(model, k, loop.ring + 1)
+                               : records_before(model, k + 1, 1);
+        s.working_context.span_reader = displaced_records_from(s, ahead);
+    }
+
+    // Records the plotter writes ahead of span k's ring r: every joint of every ring, support
+    // joints included, of the spans before and of the rings before.
+    static long records_before(const BlockModel& model, long k, long r)
+    {
+        long lines = 0;
+        for (long m = 1; m <= k; ++m) {
+            const long rings = m < k ? model.span_ring_count(m) : r - 1;
+            for (long q = 1; q <= rings; ++q) {
+                lines += 1 + model.span_joint_offset(m) + model.ring_block_count(m, q);
+            }
+        }
+        return lines;
+    }
+
+    // The displaced-geometry file reopened and read past its header and `skipped` records.
+    static ItemReader displaced_records_from(const AnalysisSession& s, long skipped)
+    {
         double lhs = 0.0;
         double rhs = 0.0;
-        ItemReader reopened = open_displaced_geometry_file(s.model_file_location, lhs, rhs);
-        for (long m = 1; m <= k; ++m) {
-            const long lines = 1 + model.ring_block_count(m, 1) + model.span_joint_offset(m);
-            for (long i = 1; i <= lines; ++i) read_joint_line(reopened);
-        }
-        s.working_context.span_reader = std::move(reopened);
+        ItemReader in = open_displaced_geometry_file(s.model_file_location, lhs, rhs);
+        for (long i = 1; i <= skipped; ++i) read_joint_line(in);
+        return in;
     }
 
     std::optional<ItemReader> profile_;  // the profile reader

@@ -154,6 +154,7 @@ struct GrossDisplacementState {
     double gross_displacement_option = 0.0;    // 1.0 = gross-displacement analysis
     double gross_displacement_run = 0.0;       // 0 none, 1 first run, 2 repeat run
     double displaced_geometry_written = 0.0;   // 1.0: next build reads the ".tv0" file
+    bool displaced_geometry_built = false;     // the model in hand was built from that file
     // (support 0..9) accumulated support rotations; >= 0.5 switches on the passive zones.
     Table1<double> passive_support_flags{{0, bounds::kPassiveSupport}};
     double gross_vertical_displacement = 0.0;  // mm

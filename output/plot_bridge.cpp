@@ -200,6 +200,46 @@ bool set_up_view(AnalysisSession& s, DrawingSurface& surface, ScrollBarsHost* ba
 
 // ---- Ring start and joint loop ----
 
+// The pen at the base joint of a support, walked back from the ring's left springing joint: that
+// joint's inner end is the ring's springing corner (for the right abutment, which has no ring,
+// the inner end of its top joint, in the last span's frame), and the pen goes back over the
+// undisplaced crossings and block advances of the support joints below it.
+void place_pen_below_springing(PlotContext& c)
+{
+    const AnalysisSession& s = c.session;
+    const BridgeData& b = s.bridge_data;
+    const JointGeometry& g = s.joint_geometry;
+    PlotLoopState& l = c.loop;
+    const std::int16_t k = l.k;
+    const std::int16_t r = l.r;
+    const long springing = s.block_model.span_joint_offset(k) + 1;
+    const SpringingCorners& corners = s.springing_corners;
+    double x = corners.springing_inner_left_x(k, r) + l.span_offset_x;
+    double y = corners.springing_inner_left_y(k, r) + l.span_offset_y;
+    if (k > b.span_count) {
+        // Back into the last span's frame, whose drawing offsets the right abutment's pass
+        // carries on from (its level offset took the difference of the two corners' heights).
+        x -= b.span_lengths(k - 1) + b.pier_top_thickness(k);
+        y += corners.springing_inner_left_y(k, 1) - corners.springing_inner_right_y(k - 1, 1);
+    }
+    const double rho = g.joint_radius(k, r, springing);
+    const double side =
+        g.joint_angle(k, r, springing) + kPi / 2 + g.joint_position_angle(k, r, springing);
+    x += rho * std::cos(side);
+    y += rho * std::sin(side);
+    for (long j = springing - 1; j >= 1; --j) {
+        const double advance = g.joint_second_radius(k, r, j);
+        const double advance_angle = g.joint_second_angle(k, r, j);
+        const double crossing =
+            2 * g.joint_radius(k, r, j) * std::sin(g.joint_position_angle(k, r, j));
+        const double alpha = g.joint_angle(k, r, j);
+        x -= advance * std::cos(advance_angle) + crossing * std::cos(alpha);
+        y -= advance * std::sin(advance_angle) + crossing * std::sin(alpha);
+    }
+    l.pen_x = x;
+    l.pen_y = y;
+}
+
 // The pen at the ring's first joint (before the span-end outlines, which use it).
 void place_pen_at_first_joint(PlotContext& c)
 {
@@ -217,19 +257,26 @@ void place_pen_at_first_joint(PlotContext& c)
     const double psi = g.joint_position_angle(k, r, 1);
     const double alpha = g.joint_angle(k, r, 1);
 
-    if (b.lhs_abutment_present == 0 && k == 1 && b.lhs_abutment_profile_on != 1.0) {
+    // A left profile abutment, and every support rebuilt from a gross-displacement record, is
+    // drawn from the model's own corners rather than from the support's nominal height.
+    const GrossDisplacementState& gross = s.gross_displacement_state;
+    if ((k == 1 && b.lhs_abutment_profile_on == 1.0) ||
+        (gross.displaced_geometry_built && s.block_model.span_joint_offset(k) > 0)) {
+        place_pen_below_springing(c);
+        return;
+    }
+    if (b.lhs_abutment_present == 0 && k == 1) {
         const double reach = f * crush.crushing_depth(k, r, 1) + rho;
         l.pen_x = corners.springing_inner_left_x(k, r) + l.span_offset_x +
                   reach * std::cos(psi + alpha + kPi / 2);
         l.pen_y = corners.springing_inner_left_y(k, r) + l.span_offset_y +
                   reach * std::sin(psi + alpha + kPi / 2);
-    } else if (b.lhs_abutment_profile_on != 1.0) {
+    } else {
         l.pen_x = corners.springing_inner_left_x(k, 1) - b.pier_top_thickness(k) / 2 +
                   l.span_offset_x +
                   f * (crush.crushing_depth_previous(k, 1, 1) - crush.crushing_depth(k, 1, 1)) / 2;
         l.pen_y = corners.springing_inner_left_y(k, 1) - b.pier_heights(k) - rho * std::sin(psi) +
                   l.span_offset_y;
-        const GrossDisplacementState& gross = s.gross_displacement_state;
         if (gross.gross_displacement_option != 1.0 &&
             (gross.displaced_geometry_written == 1.0 ||
              s.springing_angles.span_has_user_shape(k) == 1.0)) {
@@ -314,11 +361,6 @@ void draw_ring(PlotContext& c, PlotRingSteps* steps)
     PlotLoopState& l = c.loop;
     place_pen_at_first_joint(c);
     draw_span_end_outlines(c);
-    if (s.bridge_data.lhs_abutment_profile_on == 1.0) {
-        const double l1 = s.bridge_data.span_lengths(1);
-        l.pen_x = -l1 / 2 + (l.k == 2 ? l1 : 0.0);
-        l.pen_y = -1926.8515;
-    }
     // An engine solution is drawn after the span passes.
     if (engine_road(s)) return;
     l.ring_rotation = 0.0;

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +62,41 @@ PictureCount count_pixels(const QImage& image)
     }
     count.colours = static_cast<int>(seen.size());
     return count;
+}
+
+// Bounds of the black drawing below the road line (the longest black row), in pixels, leaving
+// out level lines (the table road's ground lines beside the supports) where no other line meets
+// them: a pixel counts when a black one lies above or below it.
+struct DrawnBox {
+    int left = 0, top = 0, right = -1, bottom = -1;
+};
+
+DrawnBox black_box_below_road(const QImage& image)
+{
+    auto black = [&](int x, int y) {
+        return y >= 0 && y < image.height() && (image.pixel(x, y) & 0xffffffu) == 0u;
+    };
+    int road = 0;
+    int longest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < image.width(); ++x) run += black(x, y) ? 1 : 0;
+        if (run > longest) {
+            longest = run;
+            road = y;
+        }
+    }
+    DrawnBox box{image.width(), image.height(), -1, -1};
+    for (int y = road + 2; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (!black(x, y) || !(black(x, y - 1) || black(x, y + 1))) continue;
+            box.left = std::min(box.left, x);
+            box.right = std::max(box.right, x);
+            box.top = std::min(box.top, y);
+            box.bottom = std::max(box.bottom, y);
+        }
+    }
+    return box;
 }
 
 class AnalyseProjectPictureTest : public ::testing::Test {
@@ -131,6 +167,36 @@ TEST_F(AnalyseProjectPictureTest, EveryExampleGivesItsInputAndResultPictures)
         EXPECT_NE(QImage(QString::fromStdString(input.string())),
                   QImage(QString::fromStdString(result.string())));
     }
+}
+
+// A bridge on profile abutments: the table road draws the undisplaced blocks where the engine
+// road does (it once started the chain at a fixed pen that fits no profile, 4 m low and 2.5 m
+// to the left, both abutments outside the picture).
+TEST_F(AnalyseProjectPictureTest, TableRoadDrawsProfileAbutmentsWhereTheEngineRoadDoes)
+{
+    const std::string project = kPictureFixtures + "geometry/profile.tvx";
+    DrawnBox boxes[2];
+    const int roads[2] = {10, 0};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(roads[i]);
+        const fs::path input = dir_ / ("input" + std::to_string(roads[i]) + ".png");
+        const PictureRun r = run("--solver " + std::to_string(roads[i]) + " --input-picture " +
+                                 quoted(input) + " " + quoted(project));
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        expect_drawing(input);
+        boxes[i] = black_box_below_road(QImage(QString::fromStdString(input.string())));
+    }
+    const DrawnBox& engine = boxes[0];
+    const DrawnBox& table = boxes[1];
+    // Both abutments inside the picture, clear of its edges.
+    EXPECT_GT(engine.left, 10);
+    EXPECT_LT(engine.bottom, kAreaHeight - 10);
+    // Pixels a line width or two apart: the same blocks, drawn by two painters.
+    constexpr int kSlack = 4;
+    EXPECT_NEAR(table.left, engine.left, kSlack);
+    EXPECT_NEAR(table.right, engine.right, kSlack);
+    EXPECT_NEAR(table.top, engine.top, kSlack);
+    EXPECT_NEAR(table.bottom, engine.bottom, kSlack);
 }
 
 // The graphics start only for a picture: without one a platform that cannot start (no display)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -159,6 +160,19 @@ std::vector<double> numbers_after(const std::string& err, const std::string& pre
     return out;
 }
 
+// The number after each occurrence of `marker` anywhere in `err`.
+std::vector<double> numbers_after_text(const std::string& err, const std::string& marker)
+{
+    std::vector<double> out;
+    for (std::size_t at = err.find(marker); at != std::string::npos;
+         at = err.find(marker, at + marker.size())) {
+        std::istringstream in(err.substr(at + marker.size(), 40));
+        double value = 0.0;
+        if (in >> value) out.push_back(value);
+    }
+    return out;
+}
+
 TEST_F(AnalyseProjectSimplexTest, FiniteStrengthPassesLowerTheFactorAsTheEngineDoes)
 {
     // The two-span fixture at a masonry strength of 5 N/mm2: the crushing depths of each pass
@@ -207,6 +221,44 @@ TEST_F(AnalyseProjectSimplexTest, GrossDisplacementPassesBuildOnTheDisplacedGeom
     EXPECT_GT(vertical[0], 0.0);
     for (std::size_t i = 1; i < vertical.size(); ++i) EXPECT_GT(vertical[i], vertical[i - 1]);
     EXPECT_EQ(r.err.find("Input file has invalid format"), std::string::npos) << r.err;
+}
+
+// Each gross-displacement pass rebuilds the bridge its predecessor recorded. A right abutment
+// read back in the wrong frame moved by the last span and its top width every pass; the rings of
+// a multi-ring span were read back as if each span had one, so the span after it was built from
+// ring 2's records. With the supports rebuilt in place, the last ring drawn (the right
+// abutment's) still closes on its recorded far end and the factor moves only by one pass's small
+// deformation.
+TEST_F(AnalyseProjectSimplexTest, GrossDisplacementPassesRebuildTheSupportsTheyRecorded)
+{
+    const std::string fixtures(TAVO_FIXTURES_DIR);
+    const fs::path multi_ring = dir_ / "multi_ring_gross.tvx";
+    std::ofstream(multi_ring, std::ios::binary)
+        << tavo::testing::replaced(tavo::testing::file_text(fixtures + "/multi_ring_bridge.tvx"),
+                                   "OPTIONAL PARAMETERS\r\n",
+                                   "OPTIONAL PARAMETERS\r\nGROSS_DISPLACEMENT_OPTIONS\r\n1\r\n"
+                                   "END_GROSS_DISPLACEMENT_OPTIONS\r\n");
+    const fs::path projects[] = {fixtures + "/gross/single_span_abutments.tvx", multi_ring};
+    for (const fs::path& project : projects) {
+        SCOPED_TRACE(project.filename().string());
+        std::vector<double> factors;
+        for (int passes = 1; passes <= 3; ++passes) {
+            SCOPED_TRACE(passes);
+            const RunResult r = run_runner(dir_, "--solver 0 --gross-passes " +
+                                                     std::to_string(passes) + " '" +
+                                                     project.string() + "'");
+            expect_solved(r, 1);
+            if (r.factors.empty()) return;
+            factors.push_back(r.factors[0]);
+            const std::vector<double> errors = numbers_after_text(r.err, "Error in span ");
+            EXPECT_EQ(errors.size(), static_cast<std::size_t>(passes)) << r.err;
+            for (double e : errors) EXPECT_LT(std::fabs(e), 5.0) << r.err;
+            EXPECT_EQ(r.err.find("could not be recorded"), std::string::npos) << r.err;
+        }
+        for (std::size_t i = 1; i < factors.size(); ++i) {
+            EXPECT_NEAR(factors[i], factors[i - 1], 0.02 * factors[i - 1]) << "pass " << i + 1;
+        }
+    }
 }
 
 }  // namespace
