@@ -757,7 +757,10 @@ void MainFrm::resizeEvent(QResizeEvent* event)
 
 void MainFrm::key_press(std::int16_t key_ascii)
 {
-    if (key_ascii == kEscapeKey) session_.abort_requested = 1;
+    // Esc stops a running analysis and nothing else: set at rest, the flag would stop the next
+    // drawing (Zoom all, a resize) until the load case changed.
+    const bool analysing = Timer1_->isActive() || analysis_command_running_;
+    if (key_ascii == kEscapeKey && analysing) session_.abort_requested = 1;
 }
 
 // ---- file commands --------------------------------------------------------------------------
@@ -996,9 +999,16 @@ void MainFrm::show_temp_form()
     temp_form_->show();
 }
 
+// The About box: a splash of its own, shown modally until a click hides it, then unloaded.
 void MainFrm::aboutoption_Click()
 {
-    if (splash_) splash_->show_about();
+    SplashFrm about(startup(), {}, this);
+    about.show_about();
+    if (seams_.show_about_modal) {
+        seams_.show_about_modal(about);
+        return;
+    }
+    while (about.isVisible()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 // ---- ProjectShell ---------------------------------------------------------------------------
@@ -1096,6 +1106,7 @@ void MainFrm::set_summary_enabled(bool enabled)
 void MainFrm::show_closed_pointers()
 {
     view_commands_->set_picture_pointer(kPointerDefault);
+    view_commands_->Label1()->clear();  // no read-out over a closed bridge
 }
 
 void MainFrm::clear_block_overrides()

@@ -72,6 +72,8 @@ struct MainFrmSeams {
     std::function<void(Properties_form&)> show_properties_modal;
     // Opens documents and web pages; QtShellHost when null.
     ShellHost* shell = nullptr;
+    // Runs the modal About box until it is hidden; a local event loop when empty.
+    std::function<void(SplashFrm&)> show_about_modal;
     // Shows the magnification window modally; QDialog::exec when empty.
     std::function<void(MagnifyFrm&)> show_magnify_modal;
     // Folder of the cursor files "magnify.cur" and "select.cur"; the executable's folder

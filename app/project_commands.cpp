@@ -194,6 +194,19 @@ ConversionOutcome convert_old_project(const std::string& folder, const std::stri
     return ConversionOutcome::converted;
 }
 
+ProjectFileProblem project_file_problem(const fs::path& path)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (ec || !fs::exists(status)) return ProjectFileProblem::missing;
+    if (!fs::is_regular_file(status)) return ProjectFileProblem::unreadable;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return ProjectFileProblem::unreadable;
+    char first = 0;
+    if (!in.get(first)) return in.eof() ? ProjectFileProblem::empty : ProjectFileProblem::unreadable;
+    return ProjectFileProblem::none;
+}
+
 bool check_project_file(const fs::path& path)
 {
     ItemReader reader = ItemReader::from_file(path);
@@ -321,8 +334,11 @@ OpenOutcome ProjectCommands::open_project_file(std::int16_t& have_path, std::str
 OpenOutcome ProjectCommands::open_chosen_file(const std::string& chosen)
 {
     MessageHost* messages = hosts_.messages;
-    auto not_found = [messages] {
-        if (messages != nullptr) show_file_not_found_error(*messages);
+    auto not_found = [messages, &chosen] {
+        if (messages != nullptr) {
+            messages->show_message(std::string(kFileNotFoundWords) + "\r\n" + chosen,
+                                   MessageIcon::exclamation, MessageButtons::ok, kFileErrorTitle);
+        }
         return OpenOutcome::not_found;
     };
     const std::optional<ProjectPathParts> parts = split_project_path(chosen);
@@ -345,9 +361,33 @@ OpenOutcome ProjectCommands::open_chosen_file(const std::string& chosen)
     }
 
     const std::string project = parts->folder + parts->stem + ".tvx";
+    // Each refusal names the file and what is wrong with it, after the program's own words.
+    auto refuse = [messages, &project](const char* words, const char* title,
+                                             const std::string& what) {
+        if (messages == nullptr) return;
+        std::string text = std::string(words) + "\r\n" + project;
+        if (!what.empty()) text += "\r\n" + what;
+        messages->show_message(text, MessageIcon::exclamation, MessageButtons::ok, title);
+    };
+    switch (project_file_problem(project)) {
+        case ProjectFileProblem::none:
+            break;
+        case ProjectFileProblem::missing:
+            refuse(kFileNotFoundWords, kFileErrorTitle, "");
+            return OpenOutcome::not_found;
+        case ProjectFileProblem::unreadable:
+            refuse(kFileNotFoundWords, kFileErrorTitle, "The file cannot be read.");
+            return OpenOutcome::not_found;
+        case ProjectFileProblem::empty:
+            session_.status_text = kInvalidDataWords;
+            refuse(kInvalidDataWords, kInvalidDataTitle, "The file is empty.");
+            return OpenOutcome::invalid_data;
+    }
     try {
         if (!check_project_file(project)) {
-            if (messages != nullptr) show_invalid_data_error(session_, *messages, 1.0);
+            session_.status_text = kInvalidDataWords;
+            refuse(kInvalidDataWords, kInvalidDataTitle,
+                   "It is not a project file: its first line is no project header.");
             return OpenOutcome::invalid_data;
         }
         const std::optional<PreviousProject> previous = keep_previous_project();
@@ -364,7 +404,9 @@ OpenOutcome ProjectCommands::open_chosen_file(const std::string& chosen)
         }
         set_status("");
     } catch (const std::exception&) {
-        return not_found();
+        refuse(kFileNotFoundWords, kFileErrorTitle,
+               "Its user-defined arch shapes run past the end of the file or are not complete.");
+        return OpenOutcome::not_found;
     }
     try {
         shell_.update_recent_files();

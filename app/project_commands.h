@@ -131,6 +131,17 @@ ConversionOutcome convert_old_project(const std::string& folder, const std::stri
 // cannot be read, a section runs past its end or a count is not a whole number.
 bool check_project_file(const std::filesystem::path& path);
 
+// What keeps a project file from being read at all; none when it has a first byte to read.
+enum class ProjectFileProblem { none, missing, unreadable, empty };
+ProjectFileProblem project_file_problem(const std::filesystem::path& path);
+
+// The words of the refusals of a project file; each message goes on with the file's path and
+// what is wrong with it.
+inline constexpr const char* kFileNotFoundWords = "No such file, or path incorrect";
+inline constexpr const char* kFileErrorTitle = "TAVO Error!";
+inline constexpr const char* kInvalidDataWords = "Error - invalid data file";
+inline constexpr const char* kInvalidDataTitle = "TAVO - Error!";
+
 class ProjectCommands {
 public:
     // Nothing is owned; every object must outlive the commands.

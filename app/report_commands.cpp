@@ -111,7 +111,8 @@ void ReportCommands::summary_Click()
         32) {
         return;
     }
-    show(kNoWordProcessorText);
+    // The copy is there: say where, so that it can be opened by hand.
+    show(std::string(kNoWordProcessorText) + "\r\nThe report was written to: " + target + ".rtf");
 }
 
 void ReportCommands::help_Click()

@@ -32,9 +32,10 @@ std::string project_name_from_typed_name(const std::string& file_name)
     return file_name;
 }
 
-std::string saved_notice_text(const std::string& saved_project_name)
+std::string saved_notice_text(const std::string& saved_project_folder,
+                              const std::string& saved_project_name)
 {
-    return "File has been saved as: " + saved_project_name + ".tvx";
+    return "File has been saved as: " + saved_project_folder + saved_project_name + ".tvx";
 }
 
 SaveCommands::SaveCommands(AnalysisSession& session, MessageHost& messages, SaveShell& shell,
@@ -114,7 +115,8 @@ bool SaveCommands::save_once(bool& retry)
     } catch (const std::exception&) {
         // The list is a convenience: a settings file that cannot be written is passed over.
     }
-    shell_.show_saved_notice(saved_notice_text(saved.saved_project_name));
+    shell_.show_saved_notice(
+        saved_notice_text(saved.saved_project_folder, saved.saved_project_name));
     return true;
 }
 

@@ -43,8 +43,10 @@ std::string replace_existing_project_text(const std::string& file_name);
 // (its dots kept), else the name less ".tvx".
 std::string project_name_from_typed_name(const std::string& file_name);
 
-// "File has been saved as: " & name & ".tvx".
-std::string saved_notice_text(const std::string& saved_project_name);
+// "File has been saved as: " & folder & name & ".tvx": the whole path, so that the user sees
+// where a file went (a new bridge's first save goes to the folder the program started in).
+std::string saved_notice_text(const std::string& saved_project_folder,
+                              const std::string& saved_project_name);
 
 // The main window as the save commands see it.
 class SaveShell {

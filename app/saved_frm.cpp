@@ -35,7 +35,9 @@ SavedFrm::SavedFrm(QWidget* parent)
     layout->addWidget(Image1_);
     layout->addWidget(Label1_, 1);
     const double dpi = logicalDpiX();
-    setFixedSize(twips_to_pixels(kWidthTwips, dpi), twips_to_pixels(kHeightTwips, dpi));
+    // At least the designed size; wider when the saved file's whole path needs it.
+    setMinimumSize(twips_to_pixels(kWidthTwips, dpi), twips_to_pixels(kHeightTwips, dpi));
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     timer_.setObjectName(QStringLiteral("Timer1"));
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &SavedFrm::Timer1_Timer);

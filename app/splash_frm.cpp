@@ -94,7 +94,7 @@ SplashFrm::SplashFrm(StartupHandOver& startup, std::function<void()> show_welcom
     Label4_->setText(QStringLiteral("Version ") + QString::fromStdString(version_text()));
     Label7_->setText(QStringLiteral("(build %1)").arg(kBuildRevision));
     setWindowTitle(QStringLiteral("TAVO v.") + QString::fromStdString(version_text()) +
-                   QStringLiteral(" for Windows"));
+                   QStringLiteral(" for ") + QString::fromLatin1(kPlatformName));
     Label3_->setText(QStringLiteral("TAVO"));
     QFont title = Label3_->font();
     title.setPointSize(28);
@@ -166,7 +166,7 @@ void SplashFrm::Form_Click()
 void SplashFrm::show_about()
 {
     timer_.stop();
-    setWindowModality(Qt::NonModal);
+    setWindowModality(Qt::ApplicationModal);
     show();
     raise();
 }

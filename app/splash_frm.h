@@ -28,6 +28,17 @@ inline constexpr int kSplashActivatedInterval = 1500;
 // Revision number shown under the version.
 inline constexpr int kBuildRevision = kVersionRevision;
 
+// The platform the caption names.
+#if defined(Q_OS_LINUX)
+inline constexpr const char* kPlatformName = "Linux";
+#elif defined(Q_OS_WIN)
+inline constexpr const char* kPlatformName = "Windows";
+#elif defined(Q_OS_MACOS)
+inline constexpr const char* kPlatformName = "macOS";
+#else
+inline constexpr const char* kPlatformName = "Unix";
+#endif
+
 class SplashFrm : public QWidget {
     Q_OBJECT
 

@@ -1,5 +1,6 @@
 // The advanced masonry crushing dialog.
 #include "editor/adv_masonry_crushing_form.h"
+#include "editor/validating_field.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -66,6 +67,7 @@ Adv_masonry_crushing_form::Adv_masonry_crushing_form(CrushingSettings& settings,
     connect(Livesley_Option, &QRadioButton::clicked, this, [this] { Livesley_Option_Click(); });
     connect(Crisfield_Option, &QRadioButton::clicked, this, [this] { Crisfield_Option_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    new FieldValidator(this);  // a value outside a field's limits is refused on leaving it
 
     // As the reader sets it: the option first (its handler), then the stored numbers.
     switch (settings.method) {
@@ -128,6 +130,7 @@ CrushingSettings Adv_masonry_crushing_form::shown_settings() const
 
 void Adv_masonry_crushing_form::Command2_Click()
 {
+    if (!findChild<FieldValidator*>()->focused_field_accepted()) return;
     settings_ = shown_settings();
     crushing_dialog_from_properties = 0;
     accept();

@@ -1,8 +1,12 @@
 // In-grid cell editor: a numeric field laid over the current cell of its grid.
 #include "editor/cell_editor.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QLineEdit>
 
+#include "editor/editor_widgets.h"
 #include "editor/properties_form.h"
 #include "project/number_parsing.h"
 
@@ -52,6 +56,8 @@ void Properties_form::enter_grid_cell()
         current_cell_editor->setBlank(true);
     }
     positiontextbox();
+    // Typing into the cell replaces its value, as in any grid.
+    current_cell_editor->txtValue()->selectAll();
 }
 
 void Properties_form::store_cell_editor_value()
@@ -67,6 +73,7 @@ void apply_move(Properties_form& form, const CellMove& move)
 {
     FlexGrid* grid = form.current_cell_grid;
     QuilpField* editor = form.current_cell_editor;
+    if (!form.validator->field_accepted(editor)) return;  // the editor stays on its cell
     form.store_cell_editor_value();
     grid->setCurrent(move.row, move.col);  // its enter-cell event loads the new cell
     editor->txtValue()->setFocus();
@@ -132,13 +139,50 @@ void Properties_form::wire_cell_editor(QuilpField* editor, FlexGrid* grid,
                                        std::function<bool()> may_edit)
 {
     auto editable = [may_edit] { return !may_edit || may_edit(); };
-    connect(grid, &FlexGrid::EnterCell, this, [this, select, editable, editor] {
+    // A double click in the editor selects the whole value, so typing replaces it.
+    watch_event(editor->txtValue(), QEvent::MouseButtonDblClick, true,
+                [editor] { editor->txtValue()->selectAll(); });
+    connect(grid, &FlexGrid::EnterCell, this, [this, select, editable, editor, grid] {
         if (!editable()) {
             editor->hide();
             return;
         }
         select();
         enter_grid_cell();
+        // Moved by the keyboard on the grid itself: typing goes into the cell.
+        if (grid->hasFocus()) editor->txtValue()->setFocus();
+    });
+    // Reached by Tab, the grid opens the editor on its current cell (not by Shift+Tab, which
+    // comes back from the editor itself on its way out).
+    filter_event(grid, QEvent::FocusIn, [this, select, editable, grid](QEvent* e) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        if (reason != Qt::TabFocusReason) return false;
+        QTimer::singleShot(0, grid, [this, select, editable, grid] {
+            if (!grid->hasFocus() || !editable()) return;
+            select();
+            click_grid_cell();
+        });
+        return false;
+    });
+    // Tab in the editor walks on to the next data cell and leaves the grid after the last one
+    // (Shift+Tab: before the first); a value the editor refuses keeps it where it is.
+    filter_event(editor->txtValue(), QEvent::KeyPress, [this, select, editor, grid](QEvent* e) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) return false;
+        const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+        int row = 0;
+        int col = 0;
+        if (!grid->nextDataCell(back, row, col)) return false;
+        select();
+        if (!validator->field_accepted(editor)) return true;
+        store_cell_editor_value();
+        grid->setCurrent(row, col);
+        if (editor->isHidden()) {
+            grid->setFocus(Qt::TabFocusReason);
+        } else {
+            editor->txtValue()->setFocus(Qt::TabFocusReason);
+        }
+        return true;
     });
     connect(grid, &FlexGrid::Click, this, [this, select, editable] {
         if (!editable()) return;
@@ -152,6 +196,7 @@ void Properties_form::wire_cell_editor(QuilpField* editor, FlexGrid* grid,
     connect(editor, &QuilpField::KeyPress, this, [this, select](qint16& key_ascii) {
         select();
         move_cell_editor_on_enter(key_ascii);
+        if (key_ascii == kCharEnter) key_ascii = 0;  // Enter moves the editor, not the dialog
     });
     validator->watch(editor, [this, select, editable, editor] {
         if (!editor->isHidden() && editable()) {

@@ -29,28 +29,34 @@ namespace {
 
 class EventWatcher final : public QObject {
 public:
-    EventWatcher(QObject* target, QEvent::Type type, bool consume, std::function<void()> run)
-        : QObject(target), type_(type), consume_(consume), run_(std::move(run))
+    EventWatcher(QObject* target, QEvent::Type type, std::function<bool(QEvent*)> run)
+        : QObject(target), type_(type), run_(std::move(run))
     {
     }
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() != type_) return false;
-        run_();
-        return consume_;
+        return run_(event);
     }
 
 private:
     QEvent::Type type_;
-    bool consume_;
-    std::function<void()> run_;
+    std::function<bool(QEvent*)> run_;
 };
 
 }  // namespace
 
 void watch_event(QObject* target, QEvent::Type type, bool consume, std::function<void()> run)
 {
-    target->installEventFilter(new EventWatcher(target, type, consume, std::move(run)));
+    target->installEventFilter(new EventWatcher(target, type, [consume, run = std::move(run)](QEvent*) {
+        run();
+        return consume;
+    }));
+}
+
+void filter_event(QObject* target, QEvent::Type type, std::function<bool(QEvent*)> consume)
+{
+    target->installEventFilter(new EventWatcher(target, type, std::move(consume)));
 }
 
 QStringList number_entries(int first, int last)

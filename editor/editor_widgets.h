@@ -27,5 +27,8 @@ QStringList number_entries(int first, int last);
 // Runs `run` on every event of `type` that reaches `target` (a focus change, a mouse press);
 // with `consume` the target does not see the event. The watcher belongs to the target.
 void watch_event(QObject* target, QEvent::Type type, bool consume, std::function<void()> run);
+// As watch_event, with the event given to `consume`; the target does not see the event when it
+// returns true.
+void filter_event(QObject* target, QEvent::Type type, std::function<bool(QEvent*)> consume);
 
 }  // namespace tavo

@@ -23,6 +23,7 @@ FlexGrid::FlexGrid(int rows, int cols, int fixed_rows, int fixed_cols, QWidget* 
     connect(this, &QTableWidget::currentCellChanged, this,
             [this](int row, int col, int, int) {
                 if (row < 0 || col < 0) return;
+                if (row < fixed_rows_ || col < fixed_cols_) return;  // a heading takes no edit
                 if (row == row_ && col == col_) return;
                 row_ = row;
                 col_ = col;
@@ -135,12 +136,51 @@ void FlexGrid::setColumnWidthTwips(int col, int twips)
     }
 }
 
+bool FlexGrid::nextDataCell(bool back, int& row, int& col) const
+{
+    row = row_;
+    col = col_;
+    if (rowCount() <= fixed_rows_ || columnCount() <= fixed_cols_) return false;
+    if (back) {
+        if (--col < fixed_cols_) {
+            col = columnCount() - 1;
+            --row;
+        }
+        return row >= fixed_rows_;
+    }
+    if (++col >= columnCount()) {
+        col = fixed_cols_;
+        ++row;
+    }
+    return row < rowCount();
+}
+
+bool FlexGrid::focusNextPrevChild(bool next)
+{
+    int row = 0;
+    int col = 0;
+    if (!tabKeyNavigation() || !nextDataCell(!next, row, col)) {
+        return QWidget::focusNextPrevChild(next);
+    }
+    setCurrent(row, col);
+    return true;
+}
+
+QModelIndex FlexGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex to = QTableWidget::moveCursor(action, modifiers);
+    if (!to.isValid() || rowCount() <= fixed_rows_ || columnCount() <= fixed_cols_) return to;
+    return model()->index(std::max(to.row(), fixed_rows_), std::max(to.column(), fixed_cols_));
+}
+
 void FlexGrid::mousePressEvent(QMouseEvent* event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
     if (index.isValid() && index.row() >= fixed_rows_ && index.column() >= fixed_cols_) {
         setCurrent(index.row(), index.column());
         emit Click();
+    } else if (index.isValid()) {
+        emit HeadingClick(index.row(), index.column());
     }
     event->accept();
 }

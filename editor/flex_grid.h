@@ -1,6 +1,7 @@
 // FlexGrid: the editor's text grid over QTableWidget. Every cell holds text; the first
 // FixedRows rows and FixedCols columns are headings (grey, not selectable). The current cell is
-// Row/Col, and EnterCell is raised on every change of it, also when code changes it.
+// Row/Col, and EnterCell is raised on every change of it, also when code changes it; the user's
+// moves keep it on data cells.
 #pragma once
 
 #include <QColor>
@@ -39,6 +40,9 @@ public:
     void setRow(int row);
     void setCol(int col);
     void setCurrent(int row, int col);
+    // The data cell after (back: before) the current one, row by row; false past the last (back:
+    // before the first) data cell. Out: row, col.
+    bool nextDataCell(bool back, int& row, int& col) const;
     // Rectangle of a cell in the grid's own coordinates (the viewport's offset added).
     QRect cellRect(int row, int col) const;
 
@@ -47,10 +51,17 @@ public:
 
 signals:
     void EnterCell();
+    // A click on a data cell, which becomes the current cell.
     void Click();
+    // A click on a heading cell; the current cell stays.
+    void HeadingClick(int row, int col);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    // Tab walks the data cells and leaves the grid after the last one (Shift+Tab: before the
+    // first); the keyboard's other moves never land on a heading.
+    bool focusNextPrevChild(bool next) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     QTableWidgetItem* item_at(int row, int col);

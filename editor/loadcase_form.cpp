@@ -1,5 +1,6 @@
 // The add-load-case dialog.
 #include "editor/loadcase_form.h"
+#include "editor/validating_field.h"
 
 #include <QHBoxLayout>
 #include <QGroupBox>
@@ -100,6 +101,15 @@ Loadcase_form::Loadcase_form(Properties_form& owner) : QDialog(&owner), owner_(o
     connect(Increment_Loadcase_button, &QPushButton::clicked, this,
             [this] { Increment_Loadcase_button_Click(); });
     connect(Cancel_button, &QPushButton::clicked, this, [this] { reject(); });
+    // A value outside a field's limits is refused on leaving it, except for Cancel.
+    validator_ = new FieldValidator(this);
+    validator_->exempt(Cancel_button);
+    validator_->set_teller([this](const QString& text) {
+        if (MessageHost* m = owner_.context().messages) {
+            m->show_message(text.toStdString(), MessageIcon::exclamation, MessageButtons::ok,
+                            "TAVO");
+        }
+    });
     Form_Activate();
 }
 
@@ -112,6 +122,13 @@ void Loadcase_form::showEvent(QShowEvent* event)
         move(area.center() - rect().center() - QPoint(offset, offset));
     }
     Form_Activate();
+}
+
+bool Loadcase_form::event(QEvent* event)
+{
+    // Every activation, not only the first show, takes the case shown afresh.
+    if (event->type() == QEvent::WindowActivate) Form_Activate();
+    return QDialog::event(event);
 }
 
 void Loadcase_form::Form_Activate()
@@ -131,6 +148,7 @@ void Loadcase_form::Form_Activate()
 
 void Loadcase_form::Loadcase_from_scratch_Click()
 {
+    if (!validator_->focused_field_accepted()) return;
     owner_.append_load_case_tab();
     ++owner_.tables().load_case_table.editor_load_case_count;
     accept();
@@ -138,6 +156,7 @@ void Loadcase_form::Loadcase_from_scratch_Click()
 
 void Loadcase_form::Increment_Loadcase_button_Click()
 {
+    if (!validator_->focused_field_accepted()) return;
     const int cases = owner_.loading_cases_tab->Tabs();
     const int source = static_cast<int>(std::lround(increment_loadcaseno_text->value()));
     const int copies = static_cast<int>(std::lround(no_increments_text->value()));

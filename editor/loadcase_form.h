@@ -11,6 +11,7 @@ class QSpinBox;
 
 namespace tavo {
 
+class FieldValidator;
 class Properties_form;
 
 class Loadcase_form : public QDialog {
@@ -35,9 +36,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     Properties_form& owner_;
+    FieldValidator* validator_ = nullptr;
 };
 
 }  // namespace tavo

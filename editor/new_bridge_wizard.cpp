@@ -48,10 +48,12 @@ void Properties_form::apply_wizard_state()
     Back_button->setEnabled(wizard.back_enabled);
     Forward_button->setEnabled(wizard.next_enabled);
     setWindowTitle(QString::fromStdString(wizard.caption()));
+    set_default_button();
 }
 
 void Properties_form::Forward_button_Click()
 {
+    if (!validator->focused_field_accepted()) return;
     // Pages added or removed since the last step (the number of spans or the end abutment
     // blocks changed on the first page) start the geometry walk again from there.
     if (Geometry_tab->Tabs() != wizard.page_count(WizardTabSet::geometry)) {

@@ -41,12 +41,14 @@ class NullPropertiesHost final : public PropertiesHost {
 public:
     void set_dirty_flag(std::int16_t value) override { dirty = value; }
     void clear_picture_and_status() override {}
-    void VisProps() override {}
-    void VisProps2() override {}
+    void VisProps() override { ++model_loaded_states; }
+    void VisProps2() override { ++no_model_states; }
     void initialise_parameters(std::int16_t) override { ++rebuilds; }
     void set_load_case_maximum(std::int16_t maximum) override { load_case_maximum = maximum; }
     std::int16_t dirty = 0;
     int rebuilds = 0;
+    int model_loaded_states = 0;  // menu states set, as counts
+    int no_model_states = 0;
     std::int16_t load_case_maximum = 0;
 };
 

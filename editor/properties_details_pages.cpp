@@ -83,6 +83,12 @@ void Properties_form::build_details_pages()
     revisions->addRow(buttons);
 
     connect(RevisionsGrid, &FlexGrid::Click, this, [this] { RevisionsGrid_Click(); });
+    // The heading row selects no revision: the revision controls go off.
+    connect(RevisionsGrid, &FlexGrid::HeadingClick, this, [this] {
+        Revert_button->setEnabled(false);
+        Rev_changes_but->setEnabled(false);
+        Comparison->setEnabled(false);
+    });
     watch_event(Comparison, QEvent::FocusIn, false, [this] { Comparison_GotFocus(); });
     watch_event(Comparison, QEvent::FocusOut, false, [this] { Comparison_LostFocus(); });
     connect(Rev_changes_but, &QPushButton::clicked, this, [this] { Rev_changes_but_Click(); });

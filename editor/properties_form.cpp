@@ -82,6 +82,9 @@ Properties_form::Properties_form(PropertiesContext context, QWidget* parent)
     }
 
     validator = new FieldValidator(this);
+    validator->set_teller([this](const QString& text) {
+        show_box(context_.messages, text.toStdString(), "TAVO");
+    });
     build_geometry_pages();
     build_materials_pages();
     build_loading_pages();
@@ -117,8 +120,10 @@ Properties_form::Properties_form(PropertiesContext context, QWidget* parent)
         show_box(form.context().messages, unbuildable_span_message(span), "TAVO");
         form.go_to_offending_cell(1);
     };
-    // Enter belongs to the grids' cell editors: no page button is pressed by it.
+    // Enter presses the default button (OK, or the wizard's Next); the grids' cell editors keep
+    // it for their own moves, and no other button takes it by having the focus.
     for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
+    set_default_button();
     resize(660, 600);
 }
 
@@ -214,12 +219,18 @@ bool Properties_form::Form_Load()
 
 void Properties_form::Save_and_exit_button_Click()
 {
+    if (!validator->focused_field_accepted()) return;
     validation_failed = 0;
     advanced_check_outcome = 1;
     if (pending_change_kind != 0 && check_pending_changes) {
         if (check_pending_changes(*this) == 3) {
             quit_button->setFocus();
-            Form_Load();
+            // Back to the working copy, pages and all, as the launcher fills the dialog.
+            if (Form_Load()) {
+                set_up_span_pages();
+                disable_wizard_geometry_pages();
+                Form_Load();
+            }
             return;
         }
         pending_change_kind = 0;
@@ -278,15 +289,21 @@ void Properties_form::store_automatic_angle_marks()
     }
 }
 
-void Properties_form::quit_button_Click()
+void Properties_form::quit_button_Click() { reject(); }
+
+void Properties_form::set_default_button()
 {
-    if (wizard_running == 1 && context_.host != nullptr) context_.host->VisProps2();
-    reject();
+    const bool next = wizard_running == 1 && !Forward_button->isHidden() &&
+                      Forward_button->isEnabled();
+    (next ? Forward_button : Save_and_exit_button)->setDefault(true);
 }
 
+// Cancel, Esc and the close box alike.
 void Properties_form::reject()
 {
     if (!closed) {
+        // A wizard given up leaves the main window without a model.
+        if (wizard_running == 1 && context_.host != nullptr) context_.host->VisProps2();
         *context_.tables = opened_tables_;
         closed = true;
     }

@@ -188,6 +188,9 @@ public:
     std::int16_t angle_update_from_edit = 0;
     std::int16_t shape_change_by_program = 0;
     bool end_block_guard = false;
+    // True from a No to the spans list's global-change warning until the events pending then
+    // have run: the click or wheel turn that focused the list is thrown away.
+    bool spans_change_refused = false;
     std::int16_t check_ring = 0;
     std::int16_t check_column = 0;
     std::array<std::int16_t, 8> support_first_row{1, 0, 0, 0, 0, 0, 0, 0};
@@ -224,6 +227,8 @@ public:
     bool Form_Load();
     void Save_and_exit_button_Click();  // OK
     void quit_button_Click();           // Cancel
+    // The button Enter presses: the wizard's Next while it can go on, otherwise OK (Finish).
+    void set_default_button();
     void hide_geometry_frames();
     // OK's step before writing: both angles of every "Auto calculate" span become 998.
     void store_automatic_angle_marks();
@@ -328,6 +333,8 @@ public:
 
     // Span pages and block grids.
     void set_up_span_pages();
+    // The passive-zone grid's rows: one per support (LHS, piers, RHS), "Yes" where empty.
+    void show_backfill_rows();
     void build_block_grids();
 
     // In-grid cell editor on the current pair (cell_editor.cpp).

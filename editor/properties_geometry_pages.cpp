@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 #include <initializer_list>
@@ -136,6 +137,12 @@ void Properties_form::build_geometry_pages()
     form->addRow(Frame6);
 
     connect(GlSpans, &QComboBox::activated, this, [this] { GlSpans_Click(); });
+    // A mouse press or wheel turn that brought the focus to the list, and whose global-change
+    // warning was answered No, must not open or turn the list after all.
+    for (const QEvent::Type type :
+         {QEvent::MouseButtonPress, QEvent::MouseButtonDblClick, QEvent::Wheel}) {
+        filter_event(GlSpans, type, [this](QEvent*) { return spans_change_refused; });
+    }
     // Only a move from another control of the dialog counts: not the dialog's first focus, nor
     // the focus coming back after a message box.
     // The list is captured apart: the dialog's own members are not touched while its base class
@@ -192,7 +199,8 @@ void Properties_form::build_span_frame(int i)
     left->addRow(Label28[i], SpanNpoints[i]);
     Label28[i]->hide();  // a segmental span at first
     SpanNpoints[i]->hide();
-    SpanNrings[i] = make_list(frame, "SpanNrings", number_entries(1, kEditorMaxRingsPerSpan));
+    // No ring count until the file or the user gives one: a new span gets the default ring.
+    SpanNrings[i] = make_list(frame, "SpanNrings", number_entries(1, kEditorMaxRingsPerSpan), -1);
     SpanNrings[i]->setObjectName(indexed("SpanNrings", i));
     left->addRow(QStringLiteral("No. of rings"), SpanNrings[i]);
     layout->addLayout(left, 0, 0);
@@ -505,7 +513,12 @@ void Properties_form::GlSpans_Click()
 void Properties_form::GlSpans_GotFocus()
 {
     advanced_check_outcome = 1;
-    if (check_advanced_properties_change(kGlobalChangeReason) == 2) quit_button->setFocus();
+    if (check_advanced_properties_change(kGlobalChangeReason) == 2) {
+        quit_button->setFocus();
+        // The press or wheel turn that gave the focus is still to come to the list.
+        spans_change_refused = true;
+        QTimer::singleShot(0, this, [this] { spans_change_refused = false; });
+    }
 }
 
 void Properties_form::GlEndblock_Click(int which)

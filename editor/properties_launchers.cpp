@@ -107,6 +107,7 @@ bool prepare_new_bridge_wizard(Properties_form& f)
     f.setWindowTitle(QStringLiteral("New bridge wizard - Step 1 - Geometry"));
     arrange_geometry_tab(f);
     if (!f.Form_Load()) return false;
+    f.show_backfill_rows();  // the Backfill page is reached without the span pages' set-up
     f.Back_button->show();
     f.Forward_button->show();
     f.Save_and_exit_button->setText(QStringLiteral("Finish"));
@@ -120,6 +121,7 @@ bool prepare_new_bridge_wizard(Properties_form& f)
     f.Delete_loadcase->setEnabled(false);
     f.wizard_running = 1;
     f.start_wizard_steps();
+    f.set_default_button();
     return true;
 }
 
@@ -131,6 +133,7 @@ void restore_after_wizard(Properties_form& f)
     f.Forward_button->hide();
     f.Back_button->hide();
     f.Save_and_exit_button->setText(QStringLiteral("OK"));
+    f.set_default_button();
     for (int i = 0; i < f.Geometry_tab->Tabs(); ++i) f.Geometry_tab->setTabEnabled(i, true);
     f.Materials_tab->setTabEnabled(0, true);
     f.Materials_tab->setTabEnabled(1, true);

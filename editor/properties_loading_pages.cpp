@@ -5,11 +5,13 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
+#include "editor/cell_editor.h"
 #include "editor/editor_widgets.h"
 #include "editor/loadcase_form.h"
 #include "editor/properties_form.h"
@@ -64,6 +66,8 @@ void Properties_form::build_loading_pages()
     msfltext_veh->setAppearance(0);
     msfltext_veh->setBlank(true);
     msfltext_veh->hide();
+    watch_event(msfltext_veh->txtValue(), QEvent::MouseButtonDblClick, true,
+                [this] { msfltext_veh->txtValue()->selectAll(); });
     auto* page_layout = new QVBoxLayout(loading_cases_tab->page(0));
     page_layout->addWidget(load_case_details);
 
@@ -101,6 +105,7 @@ void Properties_form::build_loading_pages()
     connect(msfltext_veh, &QuilpField::KeyPress, this, [this](qint16& key_ascii) {
         set_object_name_veh();
         move_cell_editor_on_enter(key_ascii);
+        if (key_ascii == kCharEnter) key_ascii = 0;  // Enter moves the editor, not the dialog
     });
     validator->watch(msfltext_veh, [this] {
         if (!msfltext_veh->isHidden() && Load_Vehicle_grid->Col() == kPositionColumn) {

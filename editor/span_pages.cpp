@@ -57,6 +57,19 @@ void Properties_form::build_block_grids()
     for (int k = 0; k < 8; ++k) support_first_row[k] = static_cast<std::int16_t>(out.support_first_row[k]);
 }
 
+void Properties_form::show_backfill_rows()
+{
+    const int n = span_count();
+    Backfill_Grid->setRows(n + 2);
+    Backfill_Grid->setTextMatrix(0, 1, "Present?");
+    Backfill_Grid->setTextMatrix(1, 0, "LHS");
+    Backfill_Grid->setTextMatrix(n + 1, 0, "RHS");
+    for (int r = 2; r <= n; ++r) Backfill_Grid->setTextMatrix(r, 0, "Pier " + std::to_string(r - 1));
+    for (int r = 1; r <= n + 1; ++r) {
+        if (Backfill_Grid->TextMatrix(r, 1).empty()) Backfill_Grid->setTextMatrix(r, 1, "Yes");
+    }
+}
+
 void Properties_form::set_up_span_pages()
 {
     // The frames leave the pages before the pages are rebuilt.
@@ -76,14 +89,7 @@ void Properties_form::set_up_span_pages()
     if (GlEndblock2->isChecked()) append("Abut 2");
     Geometry_tab->setTab(0);
 
-    Backfill_Grid->setRows(n + 2);
-    Backfill_Grid->setTextMatrix(0, 1, "Present?");
-    Backfill_Grid->setTextMatrix(1, 0, "LHS");
-    Backfill_Grid->setTextMatrix(n + 1, 0, "RHS");
-    for (int r = 2; r <= n; ++r) Backfill_Grid->setTextMatrix(r, 0, "Pier " + std::to_string(r - 1));
-    for (int r = 1; r <= n + 1; ++r) {
-        if (Backfill_Grid->TextMatrix(r, 1).empty()) Backfill_Grid->setTextMatrix(r, 1, "Yes");
-    }
+    show_backfill_rows();
     for (int i = 1; i <= n; ++i) {
         SpanNrings_Click(i);
         angabutcheck1_Click(i);

@@ -1,5 +1,6 @@
 // The spandrel zone dialog.
 #include "editor/spandrel_frm.h"
+#include "editor/validating_field.h"
 
 #include <QButtonGroup>
 #include <QFormLayout>
@@ -144,6 +145,8 @@ SpandrelFrm::SpandrelFrm(EditorFillProfile& profile, float& backing_depth, QWidg
     user_defined_profile_grid->hide();
     profile_box->addWidget(user_defined_profile_grid);
     msflextext = make_field(user_defined_profile_grid->viewport(), "msflextext", -100000, 500000, 0);
+    watch_event(msflextext->txtValue(), QEvent::MouseButtonDblClick, true,
+                [this] { msflextext->txtValue()->selectAll(); });
     msflextext->setAppearance(0);
     msflextext->setBlank(true);
     msflextext->hide();
@@ -180,6 +183,8 @@ SpandrelFrm::SpandrelFrm(EditorFillProfile& profile, float& backing_depth, QWidg
     }
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButton_Click(); });
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    // A value outside a field's limits is refused on leaving it, except for Cancel.
+    (new FieldValidator(this))->exempt(CancelButton);
 
     load_spandrel_dialog();
     if (user_defined_profile_option->isChecked()) {
@@ -276,6 +281,7 @@ void SpandrelFrm::user_defined_profile_grid_Click()
         msflextext->setBlank(true);
         grid->setTextMatrix(grid->Row(), grid->Col(), editor_number_text(0));
     }
+    msflextext->txtValue()->selectAll();  // typing replaces the cell's value
     msflextext->txtValue()->setFocus();
 }
 
@@ -290,6 +296,7 @@ void SpandrelFrm::positiontextbox()
 
 void SpandrelFrm::OKButton_Click()
 {
+    if (!findChild<FieldValidator*>()->focused_field_accepted()) return;
     store_spandrel_dialog();
     accept();
 }

@@ -2,8 +2,12 @@
 #include "editor/validating_field.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
+
+#include "controls/numeric_field/quilp_field.h"
 
 namespace tavo {
 
@@ -30,12 +34,62 @@ bool FieldValidator::inside(const QWidget* widget, const QWidget* container)
     return false;
 }
 
+namespace {
+
+quilp::QuilpField* field_holding(QWidget* widget)
+{
+    for (QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        if (auto* field = qobject_cast<quilp::QuilpField*>(w)) return field;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool FieldValidator::field_accepted(quilp::QuilpField* field)
+{
+    if (field == nullptr || field->in_range()) return true;
+    const QString text = field->range_message();
+    if (tell_) {
+        tell_(text);
+    } else {
+        QMessageBox::warning(dialog_, QStringLiteral("TAVO"), text);
+    }
+    field->txtValue()->selectAll();
+    return false;
+}
+
+bool FieldValidator::focused_field_accepted()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (dialog_ == nullptr || focus == nullptr || !inside(focus, dialog_)) return true;
+    quilp::QuilpField* field = field_holding(focus);
+    if (field == nullptr || field->isHidden()) return true;
+    checking_ = true;
+    const bool ok = field_accepted(field);
+    checking_ = false;
+    return ok;
+}
+
 bool FieldValidator::focus_moving(QWidget* from, QWidget* to)
 {
     if (checking_ || dialog_ == nullptr || from == nullptr || to == nullptr) return true;
     if (!inside(to, dialog_)) return true;
     for (const QPointer<QWidget>& e : exempt_) {
         if (e != nullptr && inside(to, e)) return true;
+    }
+    if (quilp::QuilpField* field = field_holding(from);
+        field != nullptr && inside(field, dialog_) && !inside(to, field)) {
+        checking_ = true;
+        const bool ok = field_accepted(field);
+        checking_ = false;
+        if (!ok) {
+            QPointer<QWidget> back = field->txtValue();
+            QTimer::singleShot(0, this, [back] {
+                if (back != nullptr) back->setFocus();
+            });
+            return false;
+        }
     }
     for (const Watched& w : watched_) {
         if (w.control == nullptr || !inside(from, w.control) || inside(to, w.control)) continue;

@@ -1,7 +1,8 @@
 // FieldValidator: runs a control's check when the focus is about to move from it to another
-// control of the same dialog, and puts the focus back when the check refuses. Moving to an
-// exempt control (Cancel) or leaving the dialog (close box, a message box) runs no check, so a
-// refused field never traps the user.
+// control of the same dialog, and puts the focus back when the check refuses. Every numeric
+// field is checked against its limits first: a value outside them is refused with a message
+// naming the range. Moving to an exempt control (Cancel) or leaving the dialog (close box, a
+// message box) runs no check, so a refused field never traps the user.
 #pragma once
 
 #include <QObject>
@@ -9,7 +10,12 @@
 #include <functional>
 #include <vector>
 
+class QString;
 class QWidget;
+
+namespace quilp {
+class QuilpField;
+}
 
 namespace tavo {
 
@@ -20,8 +26,18 @@ public:
     // check returns true to let the focus go.
     using Check = std::function<bool()>;
 
+    // Shows a refusal; the default is a warning box titled "TAVO".
+    using Tell = std::function<void(const QString& text)>;
+
     explicit FieldValidator(QWidget* dialog);
 
+    void set_teller(Tell tell) { tell_ = std::move(tell); }
+    // False, with the range refusal shown and the text selected, when the field's value lies
+    // outside its limits.
+    bool field_accepted(quilp::QuilpField* field);
+    // The range check of the numeric field holding the dialog's focus, as a button that acts
+    // without taking the focus (Enter on the default button) needs it; true without one.
+    bool focused_field_accepted();
     void watch(QWidget* control, Check check);
     void exempt(QWidget* control);
     // Runs the check of `from` for a move of the focus to `to`, as a focus change does; true
@@ -39,6 +55,7 @@ private:
     std::vector<Watched> watched_;
     std::vector<QPointer<QWidget>> exempt_;
     bool checking_ = false;
+    Tell tell_;
 };
 
 }  // namespace tavo

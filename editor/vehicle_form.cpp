@@ -8,7 +8,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -81,6 +83,8 @@ Vehicle_form::Vehicle_form(Properties_form& owner) : QDialog(&owner), owner_(own
     frame_layout->addWidget(Vehicle_Axle_Grid, 0, 1, 3, 1);
     msfltext_axle = make_field(Vehicle_Axle_Grid->viewport(), "msfltext_axle", -kAxleFieldLimit,
                                kAxleFieldLimit, 0);
+    watch_event(msfltext_axle->txtValue(), QEvent::MouseButtonDblClick, true,
+                [this] { msfltext_axle->txtValue()->selectAll(); });
     msfltext_axle->setAppearance(0);
     msfltext_axle->setBlank(true);
     msfltext_axle->hide();
@@ -110,14 +114,12 @@ Vehicle_form::Vehicle_form(Properties_form& owner) : QDialog(&owner), owner_(own
     connect(Vehicle_Axle_Grid, &FlexGrid::EnterCell, this,
             [this] { Vehicle_Axle_Grid_EnterCell(); });
     connect(Vehicle_Axle_Grid, &FlexGrid::Click, this, [this] { Vehicle_Axle_Grid_Click(); });
-    connect(Vehicle_Axle_Grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-        // A scrolled grid leaves the editor behind: its edit goes in, and the editor goes.
-        if (msfltext_axle->isHidden()) return;
-        if (msfltext_axle_Validate()) msfltext_axle->hide();
-    });
+    connect(Vehicle_Axle_Grid->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { Vehicle_Axle_Grid_Scroll(); });
     // Enter writes the edit and moves on down the column, then to the next column's top.
     connect(msfltext_axle, &quilp::QuilpField::KeyPress, this, [this](qint16& key_ascii) {
         if (key_ascii != kCharEnter) return;
+        key_ascii = 0;  // Enter moves the editor, not the dialog
         const FlexGrid* g = Vehicle_Axle_Grid;
         const CellMove move = cell_editor_move(g->Row(), g->Col(), g->Rows(), g->Cols(), CellKey::enter);
         if (!move.store || !msfltext_axle_Validate()) return;
@@ -125,6 +127,7 @@ Vehicle_form::Vehicle_form(Properties_form& owner) : QDialog(&owner), owner_(own
         msfltext_axle->txtValue()->setFocus();
     });
     validator_ = new FieldValidator(this);
+    validator_->set_teller([this](const QString& text) { message(text.toStdString()); });
     validator_->watch(msfltext_axle, [this] {
         if (msfltext_axle->isHidden()) return true;
         if (!msfltext_axle_Validate()) {
@@ -259,6 +262,31 @@ void Vehicle_form::Vehicle_Axle_Grid_EnterCell()
         msfltext_axle->setBlank(true);
     }
     positiontextbox();
+    msfltext_axle->txtValue()->selectAll();  // typing replaces the cell's value
+}
+
+// A scrolled grid leaves the editor behind: its edit goes in (unless refused, when the editor
+// stays), then the position column becomes current and the grid takes the focus.
+void Vehicle_form::Vehicle_Axle_Grid_Scroll()
+{
+    if (!msfltext_axle->isHidden()) {
+        if (!validator_->field_accepted(msfltext_axle) || !msfltext_axle_Validate()) return;
+    }
+    Vehicle_Axle_Grid->setCol(1);
+    Vehicle_Axle_Grid->setFocus();
+    msfltext_axle->hide();
+}
+
+void Vehicle_form::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (placed_) return;
+    placed_ = true;
+    // Loaded once: centred on the screen, then 500 twips left and up.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const int offset = twips_to_pixels(kPlacementOffsetTwips);
+        move(screen->availableGeometry().center() - rect().center() - QPoint(offset, offset));
+    }
 }
 
 void Vehicle_form::Vehicle_Axle_Grid_Click()

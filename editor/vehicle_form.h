@@ -78,11 +78,16 @@ public:
     // Only OK leaves the dialog: the close box and Esc do nothing.
     void reject() override {}
 
+    void Vehicle_Axle_Grid_Scroll();
+    static constexpr int kPlacementOffsetTwips = 500;  // left and up of the screen's centre
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool placed_ = false;
     VehicleLibrary& library();
     int shown_vehicle() const;
     // An edit still in the editor goes into its cell first; false when it was refused.

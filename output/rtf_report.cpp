@@ -33,9 +33,21 @@ constexpr int kTitleSize = 30;
 constexpr int kTextSize = 20;
 constexpr int kSpacerSize = 5;
 
-// Width of vehicle names in the load-case and vehicle tables, and of the thrust forces.
+// Tables: the stop after a row's label column, the stops of point lists (x, y) and the width of
+// a column of the passive-zone table (twips).
+constexpr int kLabelStop = 1440;
+const std::vector<int> kPointStops = {kLabelStop, 2880};
+constexpr int kSupportColumn = 1152;
+
+// A vehicle name as the tables show it: cut to its field (an empty one "not entered"), without
+// the blanks that would fill the field; the tab stops line the columns up.
 constexpr std::int16_t kVehicleNameWidth = 20;
-constexpr std::int16_t kForceWidth = 12;
+std::string trimmed_name(const std::string& name)
+{
+    const std::string field = pad_text_field(name, kVehicleNameWidth);
+    const std::size_t last = field.find_last_not_of(' ');
+    return last == std::string::npos ? std::string() : field.substr(0, last + 1);
+}
 
 // Angle inputs that mark a user-defined shape and an automatic springing angle.
 constexpr double kUserShapeAngle = 999.0;
@@ -182,6 +194,30 @@ private:
         line(l);
     }
     void bold(const std::string& text, int size = kTextSize) { paragraph(text, size, true); }
+    // One row of a table: the cells separated by single tabs, on the table's own tab stops
+    // (twips from the margin), so that every row of the table lines up whatever the widths of
+    // its texts.
+    void row(const std::vector<std::string>& cells, const std::vector<int>& stops, bool heading)
+    {
+        std::string l(kParagraphStart);
+        for (const int stop : stops) l += "\\tx" + std::to_string(stop) + " ";
+        if (heading) l += "\\b ";
+        l += "\\fs" + std::to_string(kTextSize) + " ";
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            if (c > 0) l += "\\tab ";
+            l += cells[c];
+        }
+        l += " " + std::string(kPlain) + " ";
+        line(l);
+    }
+    void heading_row(const std::vector<std::string>& cells, const std::vector<int>& stops)
+    {
+        row(cells, stops, true);
+    }
+    void value_row(const std::vector<std::string>& cells, const std::vector<int>& stops)
+    {
+        row(cells, stops, false);
+    }
     void normal(const std::string& text) { paragraph(text, kTextSize, false); }
     void spacer() { paragraph(" ", kSpacerSize, false); }
 
@@ -223,16 +259,20 @@ private:
     void write_job_details()
     {
         const JobDetails& j = s_.job_details;
-        bold("Bridge name \\tab \\tab ELR \\tab \\tab Bridge no. \\tab Mileage \\tab Stations at or "
-             "between");
-        normal(rtf_escape(j.bridge_name) + " \\tab " + rtf_escape(j.bridge_elr) + " \\tab " +
-               rtf_escape(j.bridge_number) + " \\tab " + rtf_escape(j.bridge_mileage) + " \\tab " +
-               rtf_escape(j.bridge_stations));
+        const std::vector<int> bridge = {3240, 4464, 5904, 7200};
+        heading_row({"Bridge name", "ELR", "Bridge no.", "Mileage", "Stations at or between"},
+                    bridge);
+        value_row({rtf_escape(j.bridge_name), rtf_escape(j.bridge_elr), rtf_escape(j.bridge_number),
+                   rtf_escape(j.bridge_mileage), rtf_escape(j.bridge_stations)},
+                  bridge);
         spacer();
-        bold("Date of assessment \\tab Name of assessor \\tab Assessing organization");
+        const std::vector<int> assessment = {3240, 6120};
+        heading_row({"Date of assessment", "Name of assessor", "Assessing organization"},
+                    assessment);
         const ReportDate& d = context_.date;
-        normal(num(d.day) + "/" + num(d.month) + "/" + num(d.year) + " \\tab \\tab " +
-               rtf_escape(j.assessor_name) + " \\tab " + rtf_escape(j.assessing_organisation));
+        value_row({num(d.day) + "/" + num(d.month) + "/" + num(d.year), rtf_escape(j.assessor_name),
+                   rtf_escape(j.assessing_organisation)},
+                  assessment);
         spacer();
         bold("Bridge type");
         normal(rtf_escape(j.bridge_type));
@@ -297,38 +337,42 @@ private:
         const bool has_profile = profile.fill_profile_point_count > 0;
         bold("\\page Geometry \\plain \\lang1033 \\fs20 (all distances in mm, angles in radians)",
              kTitleSize);
-        bold("Global: \\tab No. of spans\\tab Bridge width\\tab Fill depth\\tab LHS abut\\tab RHS "
-             "abut\\tab");
-        normal("\\tab \\tab " + num(b.span_count) + "\\tab \\tab " + num(b.bridge_width) +
-               (has_profile ? "\\tab\\tab User defined\\tab "
-                            : "\\tab\\tab " + num(b.fill_depth) + "\\tab\\tab ") +
-               yes_none(b.lhs_abutment_present) + " \\tab\\tab " +
-               yes_none(b.rhs_abutment_present) + " \\tab\\tab ");
+        const std::vector<int> global = {kLabelStop, 3024, 4608, 6048, 7200};
+        heading_row({"Global:", "No. of spans", "Bridge width", "Fill depth", "LHS abut", "RHS abut"},
+                    global);
+        value_row({"", num(b.span_count), num(b.bridge_width),
+                   has_profile ? std::string("User defined") : num(b.fill_depth),
+                   yes_none(b.lhs_abutment_present), yes_none(b.rhs_abutment_present)},
+                  global);
         if (has_profile) {
             spacer();
-            bold("\\tab\\tab x \\tab y ");
+            heading_row({"", "x", "y"}, kPointStops);
             for (int i = 1; i <= profile.fill_profile_point_count; ++i) {
-                normal("\\tab \\tab " + num(profile.fill_profile_points(i, 1)) + " \\tab " +
-                       num(profile.fill_profile_points(i, 2)));
+                value_row({"", num(profile.fill_profile_points(i, 1)),
+                           num(profile.fill_profile_points(i, 2))},
+                          kPointStops);
             }
         }
         const float backing = s_.material_properties.backing_depth;
         if (backing > 0.0F) {
             spacer();
-            bold("\\tab \\tab Masonry backing height");
-            normal("\\tab \\tab " + num(backing));
+            heading_row({"", "Masonry backing height"}, {kLabelStop});
+            value_row({"", num(backing)}, {kLabelStop});
         }
         spacer();
     }
 
-    // The support line: height, top and base widths and block count of support `index`.
-    std::string support_values(long index, std::string_view lead) const
+    // The table of support `index`: its label and heading, then its height, top and base
+    // widths and block count.
+    void write_support(long index, const std::string& label, const char* height)
     {
         const BridgeData& b = s_.bridge_data;
-        return std::string(lead) + num(b.pier_heights(index)) + "\\tab \\tab " +
-               num(b.pier_top_thickness(index)) + "\\tab\\tab " +
-               num(b.pier_base_thickness(index)) + "\\tab \\tab " +
-               num(s_.block_model.span_joint_offset(index));
+        const std::vector<int> stops = {kLabelStop, 2880, 4320, 5760};
+        heading_row({label, height, "Width(top)", "Width(base)", "No of blocks"}, stops);
+        value_row({"", num(b.pier_heights(index)), num(b.pier_top_thickness(index)),
+                   num(b.pier_base_thickness(index)), num(s_.block_model.span_joint_offset(index))},
+                  stops);
+        spacer();
     }
 
     void write_spans()
@@ -337,48 +381,37 @@ private:
         const BlockModel& m = s_.block_model;
         const SpringingAngles& a = s_.springing_angles;
         for (long k = 1; k <= b.span_count; ++k) {
-            if (k == 1 && b.lhs_abutment_present == 1.0) {
-                bold("LHS Abut: \\tab Abut Height\\tab Width(top)\\tab Width(base)\\tab \\tab No of "
-                     "blocks");
-                normal(support_values(1, "\\tab \\tab "));
-                spacer();
-            }
-            if (k > 1) {
-                bold("Pier " + num(k - 1) +
-                     ":\\tab\\tab Pier Height\\tab Width(top)\\tab Width(base)\\tab No of blocks");
-                normal(support_values(k, "\\tab\\tab "));
-                spacer();
-            }
+            if (k == 1 && b.lhs_abutment_present == 1.0) write_support(1, "LHS Abut:", "Abut Height");
+            if (k > 1) write_support(k, "Pier " + num(k - 1) + ":", "Pier Height");
             const std::int16_t rings = m.span_ring_count(k);
+            const std::string label = "Span " + num(k) + ":";
             if (a.lhs_angle_inputs(k) == kUserShapeAngle || a.rhs_angle_inputs(k) == kUserShapeAngle) {
-                bold("Span " + num(k) + ": \\tab Shape\\tab \\tab No of Rings ");
-                normal("\\tab \\tab User defined \\tab " + num(rings));
+                heading_row({label, "Shape", "No of Rings"}, kPointStops);
+                value_row({"", "User defined", num(rings)}, kPointStops);
                 spacer();
-                bold("\\tab\\tab x \\tab y ");
+                heading_row({"", "x", "y"}, kPointStops);
                 write_user_points(k);
             } else {
-                bold("Span " + num(k) +
-                     ": \\tab Shape\\tab\\tab Span\\tab Rise\\tab Auto angle\\tab LHS angle\\tab RHS "
-                     "angle\\tab No of Rings ");
-                normal("\\tab \\tab Segmental\\tab " + num(b.span_lengths(k)) + "\\tab " +
-                       num(b.span_rise(k)) + "\\tab " +
-                       (a.lhs_angle_inputs(k) == kAutoAngle ? "Yes" : "No") + "\\tab \\tab " +
-                       rounded_number_text(a.lhs_springing_angles(k), 3) + "\\tab\\tab " +
-                       rounded_number_text(a.rhs_springing_angles(k), 3) + "\\tab\\tab " +
-                       num(rings));
+                const std::vector<int> stops = {kLabelStop, 2592, 3348, 4104, 5400, 6600, 7800};
+                heading_row({label, "Shape", "Span", "Rise", "Auto angle", "LHS angle", "RHS angle",
+                             "No of Rings"},
+                            stops);
+                value_row({"", "Segmental", num(b.span_lengths(k)), num(b.span_rise(k)),
+                           a.lhs_angle_inputs(k) == kAutoAngle ? "Yes" : "No",
+                           rounded_number_text(a.lhs_springing_angles(k), 3),
+                           rounded_number_text(a.rhs_springing_angles(k), 3), num(rings)},
+                          stops);
             }
             spacer();
-            bold("\\tab \\tab Ring \\tab No of Blocks\\tab Thickness");
+            const std::vector<int> ring_stops = {kLabelStop, 2448, 4176};
+            heading_row({"", "Ring", "No of Blocks", "Thickness"}, ring_stops);
             for (long q = 1; q <= rings; ++q) {
-                normal("\\tab\\tab " + num(q) + "\\tab " + num(m.ring_block_count(k, q)) +
-                       "\\tab \\tab " + num(m.ring_thickness(k, q)));
+                value_row({"", num(q), num(m.ring_block_count(k, q)), num(m.ring_thickness(k, q))},
+                          ring_stops);
             }
             spacer();
             if (k == b.span_count && b.rhs_abutment_present == 1.0) {
-                bold("RHS Abut: \\tab Abut Height\\tab Width(top) \\tab Width(base) \\tab \\tab No "
-                     "of blocks");
-                normal(support_values(b.span_count + 1, "\\tab \\tab "));
-                spacer();
+                write_support(b.span_count + 1, "RHS Abut:", "Abut Height");
             }
         }
     }
@@ -391,8 +424,7 @@ private:
         const long count = u.user_span_point_counts.contains(k) ? u.user_span_point_counts(k) : 0;
         for (long p = 1; p <= bounds::kUserPoint; ++p) {
             if (p > 1 && (p > count || u.user_points(k, p, 1) == 0.0)) break;
-            normal("\\tab \\tab " + num(u.user_points(k, p, 1)) + " \\tab " +
-                   num(u.user_points(k, p, 2)));
+            value_row({"", num(u.user_points(k, p, 1)), num(u.user_points(k, p, 2))}, kPointStops);
         }
     }
 
@@ -416,27 +448,30 @@ private:
              "3}\\plain \\lang1033 \\fs20 , stresses in N/mm{\\super 2}\\plain \\lang1033 \\fs20 "
              ", angles in radians)",
              kTitleSize);
-        bold("Masonry:\\tab Unit Weight\\tab Radial friction\\tab Tangential friction\\tab "
-             "Crushing Strength");
-        normal("\\tab \\tab " + num(mp.masonry_unit_weight) + " \\tab \\tab " +
-               num(mp.radial_friction) + " \\tab \\tab " + num(mp.tangential_friction) +
-               " \\tab \\tab \\tab " +
-               (finite || unconverged ? signed_number_text(c.crushing_strength) : "Infinite"));
+        const std::vector<int> masonry = {kLabelStop, 2880, 4752, 7200};
+        heading_row({"Masonry:", "Unit Weight", "Radial friction", "Tangential friction",
+                     "Crushing Strength"},
+                    masonry);
+        value_row({"", num(mp.masonry_unit_weight), num(mp.radial_friction),
+                   num(mp.tangential_friction),
+                   finite || unconverged ? signed_number_text(c.crushing_strength) : "Infinite"},
+                  masonry);
         if (finite || unconverged) {
             spacer();
+            const std::vector<int> convergence = {kLabelStop, 4752, 7200};
             if (s_.solver_code > 9) {
-                bold("\\tab \\tab Convergence tolerance (%)");
-                normal("\\tab \\tab " + num(c.convergence_tolerance_percent));
+                heading_row({"", "Convergence tolerance (%)"}, convergence);
+                value_row({"", num(c.convergence_tolerance_percent)}, convergence);
             } else {
-                bold("\\tab \\tab Convergence tolerance (%)\\tab Method\\tab \\tab Convergence "
-                     "parameter");
-                const std::string method =
-                    c.auto_convergence_on == 1
-                        ? "Auto\\tab \\tab Auto"
-                        : (c.iteration_method == 1.0 ? "Livesley\\tab " : "Crisfield\\tab \\tab ") +
-                              num(c.convergence_beta);
-                normal("\\tab \\tab " + num(c.convergence_tolerance_percent) +
-                       "\\tab \\tab \\tab \\tab " + method);
+                heading_row({"", "Convergence tolerance (%)", "Method", "Convergence parameter"},
+                            convergence);
+                const bool automatic = c.auto_convergence_on == 1;
+                value_row({"", num(c.convergence_tolerance_percent),
+                           automatic                      ? "Auto"
+                           : c.iteration_method == 1.0 ? "Livesley"
+                                                       : "Crisfield",
+                           automatic ? std::string("Auto") : num(c.convergence_beta)},
+                          convergence);
                 spacer();
             }
         }
@@ -444,34 +479,45 @@ private:
 
         const bool uniform = mp.uniform_pressure_value != 0;
         const bool classical = mp.classical_pressure_on == 1.0;
-        bold("Backfill: \\tab Unit weight \\tab Fill/arch frictn \\tab Disp angle\\tab Disp "
-             "type\\tab Horizontal pressure\\tab " +
-             std::string(uniform ? "Magnitude" : classical ? "Kp" : ""));
-        std::string pressure = "None ";
+        // Two rows of columns: seven do not fit across the page.
+        const std::vector<int> backfill = {kLabelStop, 2880, 4896, 6192};
+        const std::vector<int> horizontal = {kLabelStop, 4032};
+        heading_row({"Backfill:", "Unit weight", "Fill/arch frictn", "Disp angle", "Disp type"},
+                    backfill);
+        std::string pressure = "None";
+        std::string magnitude;
         if (uniform) {
-            pressure = "Uniform \\tab \\tab \\tab " + num(-static_cast<int>(mp.uniform_pressure_value)) + " ";
+            pressure = "Uniform";
+            magnitude = num(-static_cast<int>(mp.uniform_pressure_value));
         } else if (classical) {
-            pressure = "Classical \\tab \\tab \\tab " + num(mp.passive_pressure_coefficient) + " ";
+            pressure = "Classical";
+            magnitude = num(mp.passive_pressure_coefficient);
         }
-        // A blank after the last \tab keeps the control word from taking the angle's leading
-        // digits as its parameter.
-        normal("\\tab \\tab " + num(mp.fill_unit_weight) + " \\tab \\tab " +
-               num(mp.fill_arch_friction_angle) + " \\tab \\tab " + num(mp.dispersal_angle) +
-               " \\tab \\tab " + (mp.dispersal_type == 1.0 ? "Boussinesq \\tab " : "uniform \\tab \\tab ") +
-               pressure);
+        value_row({"", num(mp.fill_unit_weight), num(mp.fill_arch_friction_angle),
+                   num(mp.dispersal_angle), mp.dispersal_type == 1.0 ? "Boussinesq" : "uniform"},
+                  backfill);
+        heading_row({"", "Horizontal pressure", uniform ? "Magnitude" : classical ? "Kp" : ""},
+                    horizontal);
+        value_row({"", pressure, magnitude}, horizontal);
         if (classical || uniform) {
             const Table2<double>& flags = s_.block_load_tables.passive_zone_flags;
             const long spans = s_.bridge_data.span_count;
             spacer();
-            bold("\\tab \\tab Pressures included:");
-            std::string heads = "\\tab \\tab LHS \\tab ";
-            for (long i = 1; i <= spans - 1; ++i) heads += "Pier " + num(i) + " \\tab ";
-            bold(heads + "RHS");
-            std::string sides = "\\tab \\tab " + side_word(flags, 1, 0, mp.use_fill_elements) + " \\tab ";
-            for (long k = 1; k <= spans - 1; ++k)
-                sides += side_word(flags, k, 1, mp.use_fill_elements) + " \\tab ";
-            sides += side_word(flags, spans, 1, mp.use_fill_elements) + " \\tab ";
-            normal(sides);
+            heading_row({"", "Pressures included:"}, {kLabelStop});
+            std::vector<int> stops = {kLabelStop};
+            std::vector<std::string> heads = {"", "LHS"};
+            std::vector<std::string> sides = {"", side_word(flags, 1, 0, mp.use_fill_elements)};
+            for (long i = 1; i <= spans - 1; ++i) {
+                heads.push_back("Pier " + num(i));
+                sides.push_back(side_word(flags, i, 1, mp.use_fill_elements));
+            }
+            heads.emplace_back("RHS");
+            sides.push_back(side_word(flags, spans, 1, mp.use_fill_elements));
+            for (std::size_t c = 2; c < heads.size(); ++c) {
+                stops.push_back(kLabelStop + static_cast<int>(c - 1) * kSupportColumn);
+            }
+            heading_row(heads, stops);
+            value_row(sides, stops);
         }
         spacer();
     }
@@ -480,15 +526,14 @@ private:
     {
         const AnalysisLoadCases& lc = s_.analysis_load_cases;
         bold("Load Cases \\plain \\lang1033 \\fs20 (all distances in mm)", kTitleSize);
-        bold("No. \\tab \\tab Vehicle \\tab \\tab Position ");
+        const std::vector<int> stops = {kLabelStop, 4896};
+        heading_row({"No.", "Vehicle", "Position"}, stops);
         for (long c = 1; c <= lc.load_case_count; ++c) {
-            normal(num(c) + " \\tab \\tab " +
-                   rtf_escape(pad_text_field(lc.case_vehicle_names(c, 1), kVehicleNameWidth)) +
-                   " \\tab " + num(lc.case_vehicle_positions(c, 1)));
-            for (long v = 2; v <= lc.case_vehicle_counts(c); ++v) {
-                normal("\\tab \\tab " +
-                       rtf_escape(pad_text_field(lc.case_vehicle_names(c, v), kVehicleNameWidth)) +
-                       " \\tab " + num(lc.case_vehicle_positions(c, v)));
+            for (long v = 1; v <= lc.case_vehicle_counts(c); ++v) {
+                value_row({v == 1 ? num(c) : std::string(),
+                           rtf_escape(trimmed_name(lc.case_vehicle_names(c, v))),
+                           num(lc.case_vehicle_positions(c, v))},
+                          stops);
             }
         }
         spacer();
@@ -498,15 +543,14 @@ private:
     {
         const AnalysisVehicleLibrary& lib = s_.analysis_vehicle_library;
         bold("Vehicles \\plain \\lang1033 \\fs20 (all distances in mm, forces in kN)", kTitleSize);
+        const std::vector<int> stops = {3456, 4608, 6336, 7776};
         for (long v = 1; v <= lib.vehicle_count; ++v) {
-            bold("Name \\tab \\tab \\tab Axle no. \\tab Axle position \\tab Axle width \\tab Axle "
-                 "intensity ");
-            const std::string name =
-                rtf_escape(pad_text_field(lib.vehicle_names(v), kVehicleNameWidth));
+            heading_row({"Name", "Axle no.", "Axle position", "Axle width", "Axle intensity"}, stops);
+            const std::string name = rtf_escape(trimmed_name(lib.vehicle_names(v)));
             for (long a = 1; a <= lib.vehicle_axle_counts(v); ++a) {
-                normal(name + " \\tab " + num(a) + "\\tab \\tab " + num(lib.axle_positions(v, a)) +
-                       " \\tab \\tab " + num(lib.axle_widths(v, a)) + " \\tab \\tab " +
-                       num(lib.axle_intensities(v, a)));
+                value_row({name, num(a), num(lib.axle_positions(v, a)), num(lib.axle_widths(v, a)),
+                           num(lib.axle_intensities(v, a))},
+                          stops);
             }
         }
     }
@@ -569,7 +613,9 @@ private:
         bold("\\page Thrust in arch [load case " + num(s_.current_load_case) +
                  "] \\plain \\lang1033 \\fs20 (all forces in kN, distances in mm)",
              kTitleSize);
-        bold("Span \\tab \\tab Ring \\tab \\tab Block \\tab \\tab Normal force \\tab \\tab Position");
+        // One row per joint: a ring of n blocks has n + 1 joints.
+        const std::vector<int> stops = {kLabelStop, 2448, 3456, 5184};
+        heading_row({"Span", "Ring", "Joint", "Normal force", "Position"}, stops);
         const bool rhs = b.rhs_abutment_present == 1.0;
         const long last_entry = rhs ? b.span_count + 1 : b.span_count;
         for (long i = 1; i <= last_entry; ++i) {
@@ -583,12 +629,15 @@ private:
                     double force = 0.0;
                     double position = 0.0;
                     thrust_at(i, j, k, force, position);
-                    const std::string label = support ? "Pier " + num(i - 1) : "Span " + num(i);
+                    const std::string label = !support       ? "Span " + num(i)
+                                               : i == 1           ? std::string("LHS Abut")
+                                               : i > b.span_count ? std::string("RHS Abut")
+                                                                  : "Pier " + num(i - 1);
                     const std::string ring = support ? "-" : num(j);
-                    const std::string block = support ? num(k) : num(k - offset);
-                    normal(label + " \\tab \\tab " + ring + " \\tab \\tab " + block + " \\tab \\tab " +
-                           pad_text_field(rounded_number_text(force, 2), kForceWidth) +
-                           " \\tab \\tab " + rounded_number_text(position, 1));
+                    const std::string joint = support ? num(k) : num(k - offset);
+                    value_row({label, ring, joint, rounded_number_text(force, 2),
+                               rounded_number_text(position, 1)},
+                              stops);
                 }
             }
         }

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QResizeEvent>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -140,6 +141,11 @@ QuilpField::~QuilpField()
 QSize QuilpField::sizeHint() const
 {
     return {kDesignedWidth, std::max(kDesignedHeight, m_txtValue->sizeHint().height())};
+}
+
+QSize QuilpField::minimumSizeHint() const
+{
+    return {m_txtValue->minimumSizeHint().width(), m_txtValue->sizeHint().height()};
 }
 
 void QuilpField::resizeEvent(QResizeEvent* event)
@@ -288,7 +294,14 @@ bool QuilpField::filter_key_press(QKeyEvent* event)
     const int caret =
         m_txtValue->hasSelectedText() ? m_txtValue->selectionStart() : m_txtValue->cursorPosition();
     qint16 key_ascii = filter_key(*typed, m_txtValue->text(), caret, separator);
-    if (key_ascii == 0) emit BadKey();
+    if (key_ascii == 0) {
+        emit BadKey();
+        // A refused character says why rather than vanishing without a word.
+        if (QChar(static_cast<char16_t>(*typed)).isPrint()) {
+            QToolTip::showText(m_txtValue->mapToGlobal(QPoint(0, m_txtValue->height())),
+                               refused_key_text(separator), m_txtValue);
+        }
+    }
     emit KeyPress(key_ascii);
 
     if (key_ascii == *typed) return false;
@@ -323,30 +336,42 @@ void QuilpField::run_change_check()
     if (verdict.bad != 0) {
         qint16 whats_wrong = verdict.bad;
         emit BadValue(whats_wrong);
-        const double corrected = verdict.rewrite == Rewrite::minimum   ? m_MinValue
-                                 : verdict.rewrite == Rewrite::maximum ? m_MaxValue
-                                                                       : m_Value;
-        write_text(number_text_form(corrected, locale));
+        if (verdict.rewrite == Rewrite::last_value) {
+            write_text(number_text_form(m_Value, locale));
+        }
     }
     m_Value = parse_value(m_txtValue->text(), locale);
     emit Change();
 }
 
+// A text that is not a number is reported; so is a value outside the limits, which stays as
+// typed for the host to refuse (in_range()).
 void QuilpField::run_focus_loss_check()
 {
     const QLocale locale;
     const QString text = m_txtValue->text();
-    if (is_numeric_text(text, locale)) return;
-    if (is_partial_entry(text, get_decimal_separator(locale))) {
-        // A field left empty must not keep a 0 its limits refuse: it takes the nearer limit.
-        if (m_Value >= m_MinValue && m_Value <= m_MaxValue) return;
+    if (is_numeric_text(text, locale) || is_partial_entry(text, get_decimal_separator(locale))) {
+        if (in_range()) return;
         qint16 whats_wrong = OutOfRange;
         emit BadValue(whats_wrong);
-        setValue(m_Value);
         return;
     }
     qint16 whats_wrong = NotNumeric;
     emit BadValue(whats_wrong);
+}
+
+bool QuilpField::in_range() const
+{
+    if (mBlank && m_txtValue->text().isEmpty()) return true;
+    return m_Value >= m_MinValue && m_Value <= m_MaxValue;
+}
+
+QString QuilpField::range_message() const
+{
+    const QLocale locale;
+    return QStringLiteral("%1 is not allowed here: enter a value from %2 to %3.")
+        .arg(m_txtValue->text().isEmpty() ? QStringLiteral("An empty value") : m_txtValue->text(),
+             number_text_form(m_MinValue, locale), number_text_form(m_MaxValue, locale));
 }
 
 void QuilpField::write_text(const QString& text)

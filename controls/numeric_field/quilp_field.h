@@ -16,9 +16,10 @@ class QLineEdit;
 
 namespace quilp {
 
-// The field. Limits, value and the child text box are always consistent after a change of the
-// text: the value is the parse of the text and lies within the limits unless the text is a
-// partial entry ("", "-", the separator, "-" and the separator), which leaves the value 0.
+// The field. After a change of the text the value is the parse of the text (a partial entry
+// "", "-", the separator, "-" and the separator gives 0). A typed value outside the limits is
+// reported by BadValue and kept as typed, never replaced by a limit: the host refuses it when
+// the user leaves the field (in_range(), range_message()). The Value setter clamps.
 //
 // Signals are raised synchronously. Their reference parameters are the field's own variables: a
 // handler connected directly (the default for a receiver on the field's thread) may change them
@@ -83,8 +84,16 @@ public:
     // maximum raises the maximum to it before the value is set. Range becomes invalid.
     void ReadProperties(const QVariantMap& bag);
 
+    // True when the value lies within the limits, or the host blanked the field and it is still
+    // empty. A typed value outside the limits stays as typed until the host refuses it.
+    bool in_range() const;
+    // The refusal of a value outside the limits, naming the text and the range.
+    QString range_message() const;
+
     QLineEdit* txtValue() const { return m_txtValue; }
     QSize sizeHint() const override;
+    // Never lower than the text box needs to show its text inside the frame.
+    QSize minimumSizeHint() const override;
 
 signals:
     // WhatsWrong: a BadThing. Raised by the change check and by the loss of focus.

@@ -193,6 +193,12 @@ qint16 filter_key(qint16 key_ascii, const QString& text, int caret, QChar separa
     return 0;
 }
 
+QString refused_key_text(QChar separator)
+{
+    return QStringLiteral("Only a number can be typed here: digits, one \"%1\" and a leading \"-\".")
+        .arg(separator);
+}
+
 CheckVerdict check_text(const QString& text, double minimum, double maximum, const QLocale& locale)
 {
     if (!is_numeric_text(text, locale)) {
@@ -200,8 +206,7 @@ CheckVerdict check_text(const QString& text, double minimum, double maximum, con
         return {NotNumeric, Rewrite::last_value};
     }
     const double v = parse_value(text, locale);
-    if (v < minimum) return {OutOfRange, Rewrite::minimum};
-    if (v > maximum) return {OutOfRange, Rewrite::maximum};
+    if (v < minimum || v > maximum) return {OutOfRange, Rewrite::none};
     return {};
 }
 

@@ -54,8 +54,11 @@ QUILP_EXPORT QString number_text_form(double value, const QLocale& locale);
 // without "-", the separator only into a text without one; everything else is refused.
 QUILP_EXPORT qint16 filter_key(qint16 key_ascii, const QString& text, int caret, QChar separator);
 
+// What a refused character is told: what may be typed, with the locale's separator.
+QUILP_EXPORT QString refused_key_text(QChar separator);
+
 // What the change check corrects a text to.
-enum class Rewrite { none, last_value, minimum, maximum };
+enum class Rewrite { none, last_value };
 
 struct CheckVerdict {
     qint16 bad = 0;  // 0, or the BadThing to report
@@ -64,7 +67,8 @@ struct CheckVerdict {
 
 // The verdict of the change check on a text: a text that is neither numeric nor a partial entry
 // is NotNumeric and returns to the last accepted value; a numeric text whose parse lies below
-// the minimum or above the maximum is OutOfRange and becomes that limit; otherwise nothing.
+// the minimum or above the maximum is OutOfRange and stays as typed (the host refuses it when
+// the user leaves the field); otherwise nothing.
 QUILP_EXPORT CheckVerdict check_text(const QString& text, double minimum, double maximum,
                                      const QLocale& locale);
 

@@ -103,6 +103,7 @@ struct Window {
     // Captions of the Properties dialogs shown, in order; on_properties acts on each.
     std::vector<std::string> properties_shown;
     std::function<void(Properties_form&)> on_properties;
+    std::function<void(SplashFrm&)> on_about;
     std::int16_t prompt_answer = 3;
     std::unique_ptr<MainFrm> frm;
     std::string settings;
@@ -124,6 +125,9 @@ struct Window {
         seams.show_properties_modal = [this](Properties_form& form) {
             properties_shown.push_back(form.windowTitle().toStdString());
             if (on_properties) on_properties(form);
+        };
+        seams.show_about_modal = [this](SplashFrm& about) {
+            if (on_about) on_about(about);
         };
         frm = std::make_unique<MainFrm>(seams);
         settings = scratch.folder("settings");
@@ -451,12 +455,41 @@ TEST(MainFrm, ATerminationRequestLeavesThroughTheExitPathWithoutAsking)
     EXPECT_EQ(busy.driver.closes, 1);
 }
 
-TEST(MainFrm, EscapeAsksARunningAnalysisToStop)
+// Regression: Esc at rest set the abort flag, and Zoom all and a resize then drew nothing until
+// the load case changed. Esc asks only a running analysis to stop.
+TEST(MainFrm, EscapeAsksARunningAnalysisToStopAndDoesNothingElse)
 {
     Window w;
+    w.open(std::string(TAVO_FIXTURES_DIR) + "/../../examples/single_span.tvx");
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(w.frm->Picture1(), &esc);
+    QCoreApplication::sendEvent(w.frm.get(), &esc);
+    EXPECT_EQ(w.frm->session().abort_requested, 0);
+
+    // The engine's solve under way: its polling timer runs.
+    w.frm->Timer1().start(60000);
+    QCoreApplication::sendEvent(w.frm->Picture1(), &esc);
     EXPECT_EQ(w.frm->session().abort_requested, 1);
+    w.frm->Timer1().stop();
+}
+
+// Regression: About was shown modeless, never unloaded, and its caption named another platform.
+TEST(MainFrm, AboutIsModalNamesThisPlatformAndIsUnloaded)
+{
+    Window w;
+    w.frm->startup().startup_state = 1;
+    bool was_modal = false;
+    QString caption;
+    w.on_about = [&](SplashFrm& about) {
+        was_modal = about.isVisible() && about.windowModality() == Qt::ApplicationModal;
+        caption = about.windowTitle();
+        QTest::mouseClick(&about, Qt::LeftButton);
+        EXPECT_FALSE(about.isVisible());
+    };
+    w.frm->findChild<QAction*>(QStringLiteral("aboutoption"))->trigger();
+    EXPECT_TRUE(was_modal);
+    EXPECT_EQ(caption.toStdString(), "TAVO v.1.5 for Linux");
+    EXPECT_TRUE(w.frm->findChildren<SplashFrm*>().isEmpty());
 }
 
 // Regression: the load-case box had the focus at start-up and after Open, so Ctrl+A selected its

@@ -1,6 +1,8 @@
 #include "app/project_commands.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 #include <stdlib.h>
 
 #include <deque>
@@ -367,7 +369,9 @@ TEST(OpenCommand, RefusesANonProjectAndLeavesEverythingAsItWas)
         }
         EXPECT_EQ(outcome, OpenOutcome::invalid_data);
         ASSERT_EQ(f.messages.shown.size(), 1u);
-        EXPECT_EQ(f.messages.shown[0].text, "Error - invalid data file");
+        EXPECT_EQ(f.messages.shown[0].text,
+                  "Error - invalid data file\r\n" + file.string() +
+                      "\r\nIt is not a project file: its first line is no project header.");
         EXPECT_EQ(f.messages.shown[0].title, "TAVO - Error!");
         EXPECT_EQ(f.messages.shown[0].icon, MessageIcon::exclamation);
         EXPECT_EQ(read_file(f.working + "temp.tvx"), "previous working copy");
@@ -418,35 +422,54 @@ TEST(OpenCommand, CopiesIntoTheWorkingFolderAndUnpacksTheSpanFiles)
     EXPECT_TRUE(f.messages.shown.empty());
 }
 
-TEST(OpenCommand, ReportsMissingAndBrokenFilesAsNotFound)
+// Regression: an empty file was reported as "No such file, or path incorrect", and no refusal
+// named the file. Each names it and says what is wrong, after the program's own words.
+TEST(OpenCommand, EachRefusalNamesTheFileAndWhatIsWrong)
 {
     struct Row {
         const char* name;
-        std::string text;  // empty: no file
+        std::optional<std::string> text;  // nothing: no file
+        OpenOutcome outcome;
+        const char* words;
+        const char* title;
+        const char* what;
     };
     const std::string head = "SYSTEMDATA\r\n0,0,0\r\nUSER_DEFINED_ARCH_SHAPE\r\n 1 \r\n";
+    const std::string broken = "Its user-defined arch shapes run past the end of the file or are "
+                               "not complete.";
     const Row rows[] = {
-        {"missing", ""},
-        {"shape past the end", head + "3\r\n0,0\r\n"},
-        {"count not a number", head + "three\r\n0,0\r\nEND_USER_DEFINED_ARCH_SHAPE\r\nEND\r\n"},
-        {"no end of shapes", head + "1\r\n0,0\r\n"},
+        {"missing", std::nullopt, OpenOutcome::not_found, "No such file, or path incorrect",
+         "TAVO Error!", ""},
+        {"empty", std::string(), OpenOutcome::invalid_data, "Error - invalid data file",
+         "TAVO - Error!", "The file is empty."},
+        {"shape past the end", head + "3\r\n0,0\r\n", OpenOutcome::not_found,
+         "No such file, or path incorrect", "TAVO Error!", broken.c_str()},
+        {"count not a number", head + "three\r\n0,0\r\nEND_USER_DEFINED_ARCH_SHAPE\r\nEND\r\n",
+         OpenOutcome::not_found, "No such file, or path incorrect", "TAVO Error!", broken.c_str()},
+        {"no end of shapes", head + "1\r\n0,0\r\n", OpenOutcome::not_found,
+         "No such file, or path incorrect", "TAVO Error!", broken.c_str()},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Fixture f;
         const fs::path file = fs::path(f.user) / "b.tvx";
-        if (!row.text.empty()) write_file(file, row.text);
-        EXPECT_EQ(f.open(file.string()), OpenOutcome::not_found);
+        if (row.text) write_file(file, *row.text);
+        EXPECT_EQ(f.open(file.string()), row.outcome);
         ASSERT_EQ(f.messages.shown.size(), 1u);
-        EXPECT_EQ(f.messages.shown[0].text, "No such file, or path incorrect");
-        EXPECT_EQ(f.messages.shown[0].title, "TAVO Error!");
+        std::string expected = std::string(row.words) + "\r\n" + file.string();
+        if (*row.what != 0) expected += std::string("\r\n") + row.what;
+        EXPECT_EQ(f.messages.shown[0].text, expected);
+        EXPECT_EQ(f.messages.shown[0].title, row.title);
         EXPECT_TRUE(f.session.model_file_location.model_file_stem.empty());
         EXPECT_TRUE(f.driver.modes.empty());
     }
+    // A folder in the file's place cannot be read as a file.
     Fixture f;
-    write_file(fs::path(f.user) / "ok.tvx",
-               head + "2\r\n0,0\r\n5000,0\r\nEND_USER_DEFINED_ARCH_SHAPE\r\nEND\r\n");
-    EXPECT_EQ(f.open(f.user + "ok.tvx"), OpenOutcome::opened);
+    fs::create_directories(fs::path(f.user) / "d.tvx");
+    EXPECT_EQ(f.open(f.user + "d.tvx"), OpenOutcome::not_found);
+    ASSERT_EQ(f.messages.shown.size(), 1u);
+    EXPECT_EQ(f.messages.shown[0].text,
+              "No such file, or path incorrect\r\n" + f.user + "d.tvx\r\nThe file cannot be read.");
 }
 
 TEST(OpenCommand, ASettingsFileThatCannotBeWrittenDoesNotUndoTheOpen)

@@ -125,7 +125,10 @@ TEST(ReportOutput, AnOpenerThatFailsGivesTheWordProcessorMessageAndKeepsTheCopie
     ReportFixture f;
     f.shell.result = kShellNoAssociation;
     f.commands.summary_Click();
-    EXPECT_EQ(f.texts(), std::vector<std::string>{std::string(kNoWordProcessorText)});
+    // Regression: the message did not say where the report was written.
+    EXPECT_EQ(f.texts(), std::vector<std::string>{std::string(kNoWordProcessorText) +
+                                                  "\r\nThe report was written to: " + f.project +
+                                                  "bridge.rtf"});
     EXPECT_EQ(testing::file_text(f.project + "bridge.rtf"), "report 1");
 }
 

@@ -109,7 +109,8 @@ TEST(SaveCommand, CopiesTheWorkingCopyArchivesItListsItAndShowsTheNotice)
     EXPECT_EQ(f.shell.dirty, 0);
     EXPECT_EQ(f.shell.caption, "TAVO 1.5 - bridge");
     EXPECT_EQ(f.shell.calls, (std::vector<std::string>{"update_recent_files", "notice"}));
-    EXPECT_EQ(f.shell.notice, "File has been saved as: bridge.tvx");
+    // Regression: the notice named the file without its folder.
+    EXPECT_EQ(f.shell.notice, "File has been saved as: " + f.user + "bridge.tvx");
     EXPECT_TRUE(f.shown().empty());
 
     // A second save appends a second revision; a settings file that cannot be written is

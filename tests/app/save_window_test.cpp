@@ -2,6 +2,8 @@
 // entries of the File menu and the welcome dialog.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include <QAction>
 #include <QListWidget>
 #include <QPushButton>
@@ -126,6 +128,11 @@ TEST(SaveWindow, SaveAndOpenListTheProjectInTheFileMenuAndTheSettingsFile)
                                                       "\r\na\r\n" + w.user + "\r\n\r\n\r\n");
     // The notice hides itself by its timer; Save has returned long before.
     EXPECT_TRUE(w.frm->Saved_Form().isVisible());
+    // The notice names the whole path, shown whole.
+    const auto* notice = w.frm->Saved_Form().findChild<QLabel*>(QStringLiteral("Label1"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text().toStdString(), "File has been saved as: " + w.user + "c.tvx");
+    EXPECT_GE(notice->width(), notice->sizeHint().width());
     EXPECT_TRUE(w.frm->Saved_Form().Timer1().isActive());
     EXPECT_EQ(w.frm->Saved_Form().Timer1().interval(), 2000);
     w.frm->Saved_Form().Timer1_Timer();

@@ -426,6 +426,10 @@ TEST(ViewCommands, ReadOutMeasuresFromSpanOnesLeftSpringing)
     // Through the drawing's own mouse events, in its user scale.
     QTest::mouseMove(w.frm->Picture1(), {30, 40});
     EXPECT_TRUE(label->text().startsWith(QStringLiteral("x:"))) << label->text().toStdString();
+
+    // Regression: Close left the last read-out over the closed window.
+    w.frm->menu_item(MainFrmControl::Closefile)->trigger();
+    EXPECT_TRUE(label->text().isEmpty()) << label->text().toStdString();
 }
 
 TEST(ViewCommands, MagnifyWindowSliderScalesTheMechanism)

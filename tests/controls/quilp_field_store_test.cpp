@@ -135,8 +135,9 @@ TEST_F(QuilpFieldStoreTest, StoredMinimumAboveMaximumRaisesTheMaximum)
     f.txtValue()->clear();
     FieldRecorder r(f);
     QTest::keyClick(f.txtValue(), '5');
-    EXPECT_EQ(r.checks(), (std::vector<std::string>{"BadValue 1", "Change", "Change"}));
-    EXPECT_EQ(f.txtValue()->text(), "2000");
+    EXPECT_EQ(r.checks(), (std::vector<std::string>{"BadValue 1", "Change"}));
+    EXPECT_EQ(f.txtValue()->text(), "5");
+    EXPECT_FALSE(f.in_range());
 
     QuilpField g;
     g.ReadProperties(QVariantMap{{"MinValue", 10.0}, {"MaxValue", 5.0}, {"Value", 7.0}});

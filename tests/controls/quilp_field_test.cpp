@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <cmath>
 #include <limits>
@@ -57,46 +58,59 @@ private:
     QuilpField::MessageHook saved_hook_;
 };
 
-TEST_F(QuilpFieldTest, FourthKeyOf1500RaisesOneBadValueAndTwoChanges)
+// Regression: a typed value outside the limits used to be replaced by the limit without a word
+// ("-500" became 0); it is reported and kept as typed, for the host to refuse.
+TEST_F(QuilpFieldTest, OutOfRangeTypingIsReportedAndKeptAsTyped)
 {
+    struct Row {
+        double minimum;
+        const char* keys;
+        const char* text;
+        double value;
+        int bad_values;
+    };
+    const std::vector<Row> rows{
+        {0, "1500", "1500", 1500, 1},  // the fourth key leaves the range
+        {0, "-500", "-500", -500, 3},  // every key after the minus is below the minimum
+        {1, "0", "0", 0, 1},
+        {0, "999", "999", 999, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.keys);
+        QuilpField f;
+        f.setMinValue(row.minimum);
+        FieldRecorder r(f);
+        type(f, row.keys);
+        EXPECT_EQ(text(f), row.text);
+        EXPECT_EQ(f.value(), row.value);
+        EXPECT_EQ(r.count("BadValue"), row.bad_values);
+        EXPECT_EQ(r.count("Change"), static_cast<int>(std::string(row.keys).size()));
+        EXPECT_EQ(f.in_range(), row.bad_values == 0);
+    }
     QuilpField f;
-    FieldRecorder r(f);
-    type(f, "150");
-    EXPECT_EQ(f.value(), 150.0);
-    EXPECT_EQ(r.count("Change"), 3);
-    r.clear();
-
-    QTest::keyClick(f.txtValue(), '0');
-    EXPECT_EQ(r.events, (Events{"KeyDown 48 0", "KeyPress 48", "BadValue 1", "Change", "Change"}));
-    EXPECT_EQ(text(f), "1000");
-    EXPECT_EQ(f.value(), 1000.0);
+    type(f, "-500");
+    EXPECT_EQ(f.range_message(), "-500 is not allowed here: enter a value from 0 to 1000.");
+    f.txtValue()->clear();
+    f.setMinValue(1);
+    EXPECT_FALSE(f.in_range());
+    EXPECT_EQ(f.range_message(), "An empty value is not allowed here: enter a value from 1 to 1000.");
+    f.setBlank(true);  // blanked by its host and still empty: nothing to refuse
+    EXPECT_TRUE(f.in_range());
 }
 
-TEST_F(QuilpFieldTest, BelowTheMinimumBecomesItAndPartialEntriesLeaveZero)
+// Regression: "1e5" typed into a field used to give 15 with no word; the refused "e" now says
+// what may be typed.
+TEST_F(QuilpFieldTest, RefusedCharacterSaysWhatMayBeTyped)
 {
-    QuilpField f;
-    f.setMinValue(1);
-    FieldRecorder r(f);
-    QTest::keyClick(f.txtValue(), '0');
-    EXPECT_EQ(r.checks(), (Events{"BadValue 1", "Change", "Change"}));
-    EXPECT_EQ(text(f), "1");
-    EXPECT_EQ(f.value(), 1.0);
-
-    // Emptying the field: value 0 although outside the limits, and no report.
-    r.clear();
-    QTest::keyClick(f.txtValue(), Qt::Key_Backspace);
-    EXPECT_EQ(r.checks(), (Events{"Change"}));
-    EXPECT_EQ(text(f), "");
-    EXPECT_EQ(f.value(), 0.0);
-
-    for (const char* partial : {"-", "."}) {
-        r.clear();
-        f.txtValue()->clear();
-        type(f, partial);
-        EXPECT_EQ(r.count("BadValue"), 0) << partial;
-        EXPECT_EQ(text(f), partial);
-        EXPECT_EQ(f.value(), 0.0);
-    }
+    QWidget window;
+    auto* f = new QuilpField(&window);
+    f->setMaxValue(15);
+    window.show();
+    QToolTip::hideText();
+    type(*f, "1e5");
+    EXPECT_EQ(text(*f), "15");
+    EXPECT_EQ(QToolTip::text(), "Only a number can be typed here: digits, one \".\" and a leading \"-\".");
+    QToolTip::hideText();
 }
 
 TEST_F(QuilpFieldTest, TypedKeysUnderEnglishAndGermanLocales)
@@ -164,8 +178,8 @@ TEST_F(QuilpFieldTest, PastedTextsAreCheckedWhole)
     const std::vector<Row> rows{
         {"12ab", {"BadValue 2", "Change", "Change"}, "7", 7.0},
         {"1,000", {"Change"}, "1,000", 1.0},  // digit grouping is numeric, the parse stops at it
-        {"2000", {"BadValue 1", "Change", "Change"}, "1000", 1000.0},
-        {"-3", {"BadValue 1", "Change", "Change"}, "0", 0.0},
+        {"2000", {"BadValue 1", "Change"}, "2000", 2000.0},
+        {"-3", {"BadValue 1", "Change"}, "-3", -3.0},
         {"  42 ", {"Change"}, "  42 ", 42.0},
     };
     for (const Row& row : rows) {
@@ -182,18 +196,18 @@ TEST_F(QuilpFieldTest, PastedTextsAreCheckedWhole)
     }
 }
 
-// A pasted text that is neither numeric nor valid from the last value: "abc" into a field whose
-// partial entry left the value 0 below the minimum walks back to the minimum.
-TEST_F(QuilpFieldTest, NonNumericTextAfterAPartialEntryEndsAtTheMinimum)
+// A pasted text that is not numeric returns to the last value, even one left by a partial entry
+// below the minimum; the value outside the limits is reported and kept.
+TEST_F(QuilpFieldTest, NonNumericTextAfterAPartialEntryReturnsToIt)
 {
     QuilpField f;
     f.setMinValue(1);
     type(f, "-");
     FieldRecorder r(f);
     f.txtValue()->setText("abc");
-    EXPECT_EQ(r.checks(), (Events{"BadValue 2", "BadValue 1", "Change", "Change", "Change"}));
-    EXPECT_EQ(text(f), "1");
-    EXPECT_EQ(f.value(), 1.0);
+    EXPECT_EQ(r.checks(), (Events{"BadValue 2", "BadValue 1", "Change", "Change"}));
+    EXPECT_EQ(text(f), "0");
+    EXPECT_FALSE(f.in_range());
 }
 
 TEST_F(QuilpFieldTest, KeysTheFilterPassesOrRefuses)
@@ -435,26 +449,24 @@ TEST_F(QuilpFieldTest, QtPropertiesCarryTheStoredNames)
     EXPECT_EQ(f.property("Blank"), QVariant(false));
 }
 
-// A text that is not a number is reported and left; an empty field whose 0 lies outside its
-// limits is reported and takes the nearer limit, so no out-of-range 0 outlives the edit.
-TEST_F(QuilpFieldTest, FocusLossReportsAndCorrectsOnlyAnEmptyFieldOutsideItsLimits)
+// A text that is not a number is reported and left; so is an empty field whose 0 lies outside
+// its limits: nothing is replaced by a limit, the host refuses the value.
+TEST_F(QuilpFieldTest, FocusLossReportsWithoutCorrecting)
 {
     struct Row {
         const char* text;
         double min;
         double max;
         Events checks;
-        const char* after;
-        double value;
     };
-    const std::vector<Row> rows{{"12ab", 0, 1000, {"BadValue 2"}, "12ab", 0},
-                                {"-", 0, 1000, {}, "-", 0},
-                                {"", 0, 1000, {}, "", 0},
-                                {"5", 0, 1000, {}, "5", 0},
-                                {"", 1, 100000, {"BadValue 1", "Change"}, "1", 1},
-                                {"-", 1, 100000, {"BadValue 1", "Change"}, "1", 1},
-                                {"", -50, -10, {"BadValue 1", "Change"}, "-10", -10},
-                                {"", -1.57, 1000, {}, "", 0}};
+    const std::vector<Row> rows{{"12ab", 0, 1000, {"BadValue 2"}},
+                                {"-", 0, 1000, {}},
+                                {"", 0, 1000, {}},
+                                {"5", 0, 1000, {}},
+                                {"", 1, 100000, {"BadValue 1"}},
+                                {"-", 1, 100000, {"BadValue 1"}},
+                                {"", -50, -10, {"BadValue 1"}},
+                                {"", -1.57, 1000, {}}};
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.text) + " in " + std::to_string(row.min));
         QuilpField f;
@@ -470,8 +482,7 @@ TEST_F(QuilpFieldTest, FocusLossReportsAndCorrectsOnlyAnEmptyFieldOutsideItsLimi
         QFocusEvent lost(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(f.txtValue(), &lost);
         EXPECT_EQ(r.checks(), row.checks);
-        EXPECT_EQ(text(f), row.after);
-        if (row.value != 0) EXPECT_EQ(f.value(), row.value);
+        EXPECT_EQ(text(f), row.text);
     }
 }
 

@@ -221,13 +221,13 @@ TEST(QuilpNumber, ChangeCheckVerdicts)
     };
     const std::vector<Row> rows{
         {"500", kEnglish, 0, Rewrite::none},
-        {"1500", kEnglish, OutOfRange, Rewrite::maximum},
-        {"-1", kEnglish, OutOfRange, Rewrite::minimum},
+        {"1500", kEnglish, OutOfRange, Rewrite::none},
+        {"-1", kEnglish, OutOfRange, Rewrite::none},
         {"1000", kEnglish, 0, Rewrite::none},
         {"0", kEnglish, 0, Rewrite::none},
         {"12ab", kEnglish, NotNumeric, Rewrite::last_value},
         {"1,000", kEnglish, 0, Rewrite::none},  // numeric, parses as 1
-        {"2000,5", kGerman, OutOfRange, Rewrite::maximum},
+        {"2000,5", kGerman, OutOfRange, Rewrite::none},
         {"-", kEnglish, 0, Rewrite::none},  // partial entries are left alone
         {"", kEnglish, 0, Rewrite::none},
         {"-,", kGerman, 0, Rewrite::none},

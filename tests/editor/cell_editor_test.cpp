@@ -1,7 +1,9 @@
 // The in-grid cell editor: its moves as a table, and typing a span's ring rows.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include "editor/cell_editor.h"
@@ -89,6 +91,104 @@ TEST(CellEditor, AnEmptyCellLeftByTheDownArrowBecomesZero)
     EXPECT_EQ(grid->TextMatrix(1, 2), "0");
     EXPECT_EQ(grid->Row(), 2);
     EXPECT_EQ(f.msfltext3[2]->value(), 215);
+}
+
+// Regression: a click left the caret after the old text, so typing 220 over 215 gave 215220
+// (then clamped to 100000), and a double click selected a word, so 10 over 5.729 gave 5.10.
+TEST(CellEditor, TypingIntoAClickedOrDoubleClickedCellReplacesItsValue)
+{
+    OpenedDialog d(template_text());
+    Properties_form& f = *d.form;
+    f.show();
+    FlexGrid* grid = f.SpanRings[1];
+    QLineEdit* box = f.msfltext3[1]->txtValue();
+    grid->setTextMatrix(1, 1, "5.729");
+    struct Row {
+        int col;
+        bool double_click;
+        const char* keys;
+        const char* stored;
+    } rows[] = {{2, false, "220", "220"}, {1, true, "10", "10"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.keys);
+        grid->setCurrent(1, r.col);
+        emit grid->Click();
+        if (r.double_click) QTest::mouseDClick(box, Qt::LeftButton, {}, QPoint(8, 4));
+        QTest::keyClicks(box, r.keys);
+        EXPECT_TRUE(f.validator->focus_moving(box, f.GlBridgeWidth->txtValue()));
+        EXPECT_EQ(grid->TextMatrix(1, r.col), r.stored);
+    }
+    EXPECT_TRUE(d.messages.shown.empty());
+}
+
+// Regression: values outside a field's or a cell's limits were replaced by the limit without a
+// word. Leaving the field, moving the cell editor and OK refuse them with the range named, the
+// focus and the typed text staying; Cancel still leaves.
+TEST(CellEditor, ValuesOutsideTheLimitsAreRefusedWithTheRange)
+{
+    OpenedDialog d(template_text());
+    Properties_form& f = *d.form;
+    f.show();
+    QApplication::setActiveWindow(&f);
+    const std::string before = d.working_text();
+
+    FlexGrid* grid = f.SpanRings[1];
+    QLineEdit* cell = f.msfltext3[1]->txtValue();
+    grid->setCurrent(1, 2);
+    emit grid->Click();
+    QTest::keyClicks(cell, "200000");
+    EXPECT_FALSE(f.validator->focus_moving(cell, f.GlBridgeWidth->txtValue()));
+    ASSERT_EQ(d.messages.shown.size(), 1u);
+    EXPECT_EQ(d.messages.shown[0].text,
+              "200000 is not allowed here: enter a value from 0 to 100000.");
+    EXPECT_EQ(d.messages.shown[0].title, "TAVO");
+    EXPECT_EQ(grid->TextMatrix(1, 2), "215");
+    EXPECT_FALSE(f.msfltext3[1]->isHidden());
+    EXPECT_EQ(cell->text(), "200000");
+    EXPECT_EQ(cell->selectedText(), "200000");  // ready to be typed over
+    QTest::keyClicks(cell, "250");
+    EXPECT_TRUE(f.validator->focus_moving(cell, f.GlBridgeWidth->txtValue()));
+    EXPECT_EQ(grid->TextMatrix(1, 2), "250");
+
+    // A numeric field: "-500" below the minimum 0 of the bridge width.
+    QLineEdit* width = f.GlBridgeWidth->txtValue();
+    width->setFocus();
+    width->selectAll();
+    QTest::keyClicks(width, "-500");
+    EXPECT_EQ(width->text(), "-500");
+    d.messages.shown.clear();
+    EXPECT_FALSE(f.validator->focus_moving(width, f.Spanspan[1]->txtValue()));
+    ASSERT_EQ(d.messages.shown.size(), 1u);
+    EXPECT_EQ(d.messages.shown[0].text, "-500 is not allowed here: enter a value from 0 to 100000.");
+    // OK pressed without the focus leaving the field (Enter on the default button) refuses too.
+    ASSERT_TRUE(width->hasFocus());
+    f.Save_and_exit_button_Click();
+    EXPECT_EQ(d.messages.shown.size(), 2u);
+    EXPECT_FALSE(f.closed);
+    EXPECT_EQ(d.working_text(), before);
+    EXPECT_TRUE(f.validator->focus_moving(width, f.quit_button));  // Cancel is never held up
+    EXPECT_EQ(d.messages.shown.size(), 2u);
+}
+
+// A row move of the cell editor stores nothing outside the limits.
+TEST(CellEditor, MoveWithAValueOutsideTheLimitsStaysOnTheCell)
+{
+    std::string text = template_text();
+    text = replaced(text, "5000,1250,1,998,998,1,1,40,215,999,999",
+                    "5000,1250,2,998,998,1,1,40,215,999,40,215,999,999");
+    OpenedDialog d(text);
+    Properties_form& f = *d.form;
+    f.show();
+    FlexGrid* grid = f.SpanRings[1];
+    grid->setCurrent(1, 1);
+    emit grid->Click();
+    QLineEdit* cell = f.msfltext3[1]->txtValue();
+    QTest::keyClicks(cell, "-4");
+    QTest::keyClick(cell, Qt::Key_Down);
+    EXPECT_EQ(grid->Row(), 1);
+    EXPECT_EQ(grid->TextMatrix(1, 1), "40");
+    ASSERT_EQ(d.messages.shown.size(), 1u);
+    EXPECT_EQ(d.messages.shown[0].text, "-4 is not allowed here: enter a value from 0 to 100000.");
 }
 
 }  // namespace

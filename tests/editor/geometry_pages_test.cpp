@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAbstractItemView>
+#include <QTest>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -245,6 +247,78 @@ TEST(GeometryPages, NumberOfSpansAsksOnArrivalWithAdvancedProperties)
     EXPECT_TRUE(f.quit_button->hasFocus());
 }
 
+// Regression: No to the warning stopped only the keyboard; the click that brought the focus to
+// the list still opened it and the new count went through, pages and all.
+TEST(GeometryPages, NoToTheSpansWarningStopsTheClickThatAsked)
+{
+    OpenedDialog d(fixture_text("editor_full.tvx"));
+    Properties_form& f = *d.form;
+    f.show();
+    QApplication::setActiveWindow(&f);
+    const std::vector<std::string> pages = captions(*f.Geometry_tab);
+    f.GlBridgeWidth->txtValue()->setFocus();
+    d.messages.answers = {MessageAnswer::no};
+    QTest::mouseClick(f.GlSpans, Qt::LeftButton);
+    ASSERT_EQ(d.messages.shown.size(), 1u);
+    EXPECT_FALSE(f.GlSpans->view()->isVisible());
+    EXPECT_TRUE(f.quit_button->hasFocus());
+    EXPECT_EQ(f.span_count(), 2);
+    EXPECT_EQ(captions(*f.Geometry_tab), pages);
+    f.GlSpans->hidePopup();
+    QApplication::processEvents();  // the refusal lasts only for the events then pending
+
+    // Yes lets the same click open the list.
+    f.GlBridgeWidth->txtValue()->setFocus();
+    d.messages.answers = {MessageAnswer::yes};
+    QTest::mouseClick(f.GlSpans, Qt::LeftButton);
+    EXPECT_EQ(d.messages.shown.size(), 2u);
+    EXPECT_TRUE(f.GlSpans->view()->isVisible());
+    f.GlSpans->hidePopup();
+}
+
+// Regression: the ring lists started on "1", so a span added by the number of spans had an empty
+// ring table and OK refused it; a new span gets one ring of 40 blocks, 215 mm.
+TEST(GeometryPages, NewSpanGetsTheDefaultRing)
+{
+    OpenedDialog d(template_text());
+    Properties_form& f = *d.form;
+    f.GlSpans->setCurrentIndex(1);
+    f.GlSpans_Click();
+    FlexGrid* rings = f.SpanRings[2];
+    ASSERT_EQ(rings->Rows(), 2);
+    EXPECT_EQ(rings->TextMatrix(1, 1), "40");
+    EXPECT_EQ(rings->TextMatrix(1, 2), "215");
+    EXPECT_EQ(f.SpanNrings[2]->currentText(), "1");
+    f.Save_and_exit_button_Click();
+    EXPECT_TRUE(d.messages.shown.empty());
+    EXPECT_TRUE(f.closed);
+    const std::string written = d.working_text();
+    const std::size_t span_2 = written.find("SPANDATA_2");
+    ASSERT_NE(span_2, std::string::npos);
+    EXPECT_EQ(written.substr(written.find_first_of('5', span_2), 6), "5000,1");
+    EXPECT_NE(written.find(",40,215,", span_2), std::string::npos);
+}
+
+// Regression: Cancel in an OK warning read the working copy back but kept the pages of the
+// edited number of spans.
+TEST(GeometryPages, CancelInTheOkWarningRestoresThePagesToo)
+{
+    OpenedDialog d(fixture_text("editor_full.tvx"));
+    Properties_form& f = *d.form;
+    const std::vector<std::string> pages = captions(*f.Geometry_tab);
+    f.GlSpans->setCurrentIndex(2);
+    f.GlSpans_Click();
+    ASSERT_NE(captions(*f.Geometry_tab), pages);
+    f.pending_change_kind = 1;
+    d.messages.answers = {MessageAnswer::cancel};
+    f.Save_and_exit_button_Click();
+    ASSERT_EQ(d.messages.shown.size(), 1u);
+    EXPECT_EQ(d.messages.shown[0].buttons, MessageButtons::ok_cancel);
+    EXPECT_FALSE(f.closed);
+    EXPECT_EQ(f.span_count(), 2);
+    EXPECT_EQ(captions(*f.Geometry_tab), pages);
+}
+
 // Leaving a support's fields: a block count below 2 keeps the focus with a message, a base
 // thinner than the top is raised silently; moving to Cancel checks nothing.
 TEST(GeometryPages, SupportFieldsCheckedOnLeaving)
@@ -316,14 +390,19 @@ TEST(GeometryPages, EditsMarkTheirChangeKind)
     EXPECT_EQ(f.abutangtext1[1]->value(), *automatic_springing_angle(7100, 2000));
 }
 
-TEST(GeometryPages, EmptiedSpanFieldTakesItsMinimumWhenLeft)
+// An emptied span field is refused when left (its 0 lies below the minimum 1), and the angle
+// rule its loss of focus runs gives no angle that is not a number.
+TEST(GeometryPages, EmptiedSpanFieldIsRefusedWhenLeft)
 {
     OpenedDialog d(template_text());
     Properties_form& f = *d.form;
     f.Spanspan[1]->txtValue()->setText(QString());
     EXPECT_EQ(f.Spanspan[1]->value(), 0);
+    EXPECT_FALSE(f.validator->focus_moving(f.Spanspan[1]->txtValue(), f.SpanRise[1]->txtValue()));
+    ASSERT_EQ(d.messages.shown.size(), 1u);
+    EXPECT_EQ(d.messages.shown[0].text,
+              "An empty value is not allowed here: enter a value from 1 to 100000.");
     lose_focus(f.Spanspan[1]->txtValue());
-    EXPECT_EQ(f.Spanspan[1]->value(), 1);
     EXPECT_TRUE(std::isfinite(f.abutangtext1[1]->value()));
 }
 

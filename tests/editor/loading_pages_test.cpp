@@ -2,6 +2,8 @@
 // cases, and what OK writes.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <QComboBox>
 #include <QPushButton>
 
@@ -145,6 +147,22 @@ TEST(LoadingPages, AddDialogBoundsAndCancel)
     EXPECT_EQ(opened, before);
     EXPECT_EQ(l.f.loading_cases_tab->Tabs(), 20);
     EXPECT_EQ(l.f.loading_cases_tab->TabHeight(), 295);
+}
+
+// Regression: the add dialog took the case shown only when first shown, not when activated
+// again (after another window had been in front of it).
+TEST(LoadingPages, AddDialogTakesTheCaseShownAtEveryActivation)
+{
+    LoadingDialog l;
+    double after_activation = 0;
+    l.on_add = [&](Loadcase_form& add) {
+        add.increment_loadcaseno_text->setValue(2);
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(&add, &activate);
+        after_activation = add.increment_loadcaseno_text->value();
+    };
+    l.f.Add_loadcase_Click();
+    EXPECT_EQ(after_activation, 1);
 }
 
 TEST(LoadingPages, DeleteShiftsTheLaterCasesDown)

@@ -2,13 +2,17 @@
 // change marks, the passive-zone grid and the crushing settings as written and read back.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include "editor/adv_masonry_crushing_form.h"
 #include "editor/project_file_writer.h"
+#include "editor/properties_launchers.h"
 #include "editor_fixture.h"
 
 namespace tavo::testing {
@@ -119,6 +123,30 @@ TEST(MaterialsPages, PassiveZonesBoxAndSupportCells)
     for (int r = 1; r <= 3; ++r) EXPECT_EQ(f.Backfill_Grid->TextMatrix(r, 1), "Yes") << r;
     f.Hydrostatic_pressure_option_Click();
     EXPECT_FALSE(f.Backfill_Grid->isEnabled());  // ticked: Classical leaves it disabled
+}
+
+// Regression: the Backfill page's fields were squashed to about 14 px, the text touching the
+// frame, and the wizard's passive-zone grid had no support names.
+TEST(MaterialsPages, BackfillFieldsKeepTheirHeightAndTheWizardNamesTheSupports)
+{
+    OpenedDialog wizard(fixture_text("two_span.tvx"), {}, false);
+    ASSERT_TRUE(prepare_new_bridge_wizard(*wizard.form));
+    const FlexGrid* zones = wizard.form->Backfill_Grid;
+    EXPECT_EQ(zones->TextMatrix(1, 0), "LHS");
+    EXPECT_EQ(zones->TextMatrix(2, 0), "Pier 1");
+    EXPECT_EQ(zones->TextMatrix(3, 0), "RHS");
+
+    OpenedDialog d(fixture_text("two_span.tvx"), {}, false);
+    Properties_form& f = *d.form;
+    ASSERT_TRUE(prepare_properties_launch(f, PropertiesLauncher::materials));
+    f.show();
+    f.Materials_tab->setTab(1);
+    QApplication::processEvents();
+    for (QuilpField* field : {f.fill_unitwt, f.fill_barrel_fric, f.Fill_dispangle, f.soil_pressure,
+                              f.Soil_kp}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        EXPECT_GE(field->height(), field->txtValue()->sizeHint().height());
+    }
 }
 
 TEST(MaterialsPages, FiniteStrengthEnablesItsFieldsAndNoSectionReopensInfinite)

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QApplication>
 #include <QPushButton>
+#include <QTest>
 
 #include "editor/properties_launchers.h"
 #include "editor_fixture.h"
@@ -123,6 +125,32 @@ TEST(NewBridgeWizard, TwoDigitStepsAndFinish)
     EXPECT_TRUE(f.Forward_button->isHidden());
     EXPECT_EQ(f.Save_and_exit_button->text().toStdString(), "OK");
     for (int i = 0; i < f.loading_cases_tab->Tabs(); ++i) EXPECT_TRUE(f.loading_cases_tab->TabEnabled(i));
+}
+
+// Regression: Enter pressed nothing in the wizard. It presses "Next >" while the walk can go on,
+// and "Finish" once it cannot.
+TEST(NewBridgeWizard, EnterPressesNextThenFinish)
+{
+    OpenedDialog d(template_text(), {}, false);
+    Properties_form& f = *d.form;
+    ASSERT_TRUE(fill_properties_form(f));
+    ASSERT_TRUE(prepare_new_bridge_wizard(f));
+    f.show();
+    QApplication::setActiveWindow(&f);
+    int steps = 0;
+    while (f.Forward_button->isEnabled() && steps < 10) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        const int before = step(f);
+        QTest::keyClick(focus, Qt::Key_Return);
+        ASSERT_EQ(step(f), before + 1) << f.windowTitle().toStdString();
+        ++steps;
+    }
+    EXPECT_GE(steps, 3);
+    EXPECT_TRUE(f.Save_and_exit_button->isDefault());
+    f.Save_and_exit_button->setFocus();
+    QTest::keyClick(f.Save_and_exit_button, Qt::Key_Return);
+    EXPECT_TRUE(f.closed);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QApplication>
 #include <QPushButton>
+#include <QTest>
 
 #include "editor/properties_launchers.h"
 #include "editor_fixture.h"
@@ -83,8 +85,37 @@ TEST(PropertiesLaunchers, ProjectDetailsResetsTheRevisionControls)
     EXPECT_EQ(listed, 1);
 }
 
+// Regression: a click on the history's heading row reached no handler, so the revision controls
+// stayed enabled for the row clicked before.
+TEST(PropertiesLaunchers, HeadingRowClickDisablesTheRevisionControls)
+{
+    OpenedDialog d(file_text(kExampleFolder / "two_span.tvx"), {}, false);
+    Properties_form& f = *d.form;
+    ASSERT_TRUE(prepare_properties_launch(f, PropertiesLauncher::comments));
+    f.show_revisions({{1, "2026-12-01 10:00:00", "A. User"}, {2, "2026-12-02 11:00:00", "A. User"}});
+    f.show();
+    f.Comments_tab->setTab(2);
+    FlexGrid* grid = f.RevisionsGrid;
+    auto click = [grid](int row) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(row, 1)).center());
+    };
+    click(2);
+    EXPECT_TRUE(f.Revert_button->isEnabled());
+    EXPECT_TRUE(f.Rev_changes_but->isEnabled());
+    EXPECT_TRUE(f.Comparison->isEnabled());
+    click(0);
+    EXPECT_FALSE(f.Revert_button->isEnabled());
+    EXPECT_FALSE(f.Rev_changes_but->isEnabled());
+    EXPECT_FALSE(f.Comparison->isEnabled());
+}
+
+// Regression: the host recorded nothing, so "Cancel leaves no model" could not fail; and Esc
+// closed the wizard without doing what Cancel does.
 TEST(PropertiesLaunchers, WizardStartsOnTheFirstGeometryPageAndRestores)
 {
+    for (const bool escape : {false, true}) {
+    SCOPED_TRACE(escape ? "Esc" : "Cancel");
     OpenedDialog d(template_text(), {}, false);
     Properties_form& f = *d.form;
     ASSERT_TRUE(prepare_new_bridge_wizard(f));
@@ -95,13 +126,23 @@ TEST(PropertiesLaunchers, WizardStartsOnTheFirstGeometryPageAndRestores)
     EXPECT_FALSE(f.Geometry_tab->TabEnabled(1));
     EXPECT_FALSE(f.Materials_tab->TabEnabled(1));
     EXPECT_EQ(f.wizard_running, 1);
-    // Cancel in the wizard leaves the main window without a model.
-    f.quit_button_Click();
+    // Cancel or Esc in the wizard leaves the main window without a model.
+    f.show();
+    QApplication::setActiveWindow(&f);
+    if (escape) {
+        QTest::keyClick(f.focusWidget() != nullptr ? f.focusWidget() : &f, Qt::Key_Escape);
+    } else {
+        QTest::mouseClick(f.quit_button, Qt::LeftButton);
+    }
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(d.host.no_model_states, 1);
+    EXPECT_EQ(d.host.model_loaded_states, 0);
     restore_after_wizard(f);
     EXPECT_EQ(f.wizard_running, 0);
     EXPECT_EQ(f.Save_and_exit_button->text().toStdString(), "OK");
     EXPECT_TRUE(f.Forward_button->isHidden());
     EXPECT_TRUE(f.Geometry_tab->TabEnabled(1));
+    }
 }
 
 TEST(PropertiesLaunchers, RefusedWorkingCopyIsNotShown)

@@ -2,7 +2,11 @@
 // rule, the zero-intensity stop, and the vehicle file's export and import.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <filesystem>
 
@@ -112,6 +116,32 @@ TEST(VehicleLibrary, AxleEditsFollowTheRule)
     EXPECT_FALSE(l.v->msfltext_axle->isHidden());
     // The stored values stay in the library.
     EXPECT_EQ(l.d.tables.vehicle_library.vehicles[0].axles.size(), 3u);
+}
+
+// Regression: scrolling the axle grid only hid the editor; the edit goes in, the position column
+// becomes current and the grid takes the focus. The dialog sits 500 twips up and left of the
+// screen's centre.
+TEST(VehicleLibrary, ScrollingTheAxlesStoresTheEditAndFocusesTheGrid)
+{
+    Library l;
+    l.v->show();
+    QApplication::setActiveWindow(l.v);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const int offset = twips_to_pixels(500);
+    EXPECT_EQ(l.v->pos(), screen.center() - l.v->rect().center() - QPoint(offset, offset));
+
+    l.v->No_of_Axles->setCurrentIndex(19);  // 20 axles: more rows than the grid shows
+    FlexGrid* grid = l.v->Vehicle_Axle_Grid;
+    grid->setCurrent(2, 3);
+    emit grid->Click();
+    l.v->msfltext_axle->setValue(42);
+    ASSERT_GT(grid->verticalScrollBar()->maximum(), 0);
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    EXPECT_EQ(grid->TextMatrix(2, 3), "42");
+    EXPECT_EQ(grid->Col(), 1);
+    EXPECT_TRUE(grid->hasFocus());
+    EXPECT_TRUE(l.v->msfltext_axle->isHidden());
+    l.v->hide();
 }
 
 TEST(VehicleLibrary, AddChecksTheNameAndNeedsAnIntensity)

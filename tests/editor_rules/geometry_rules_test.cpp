@@ -159,6 +159,27 @@ TEST(GeometryValidation, EndAbutmentsCheckedOnlyBesideTwoSegmentalSpans)
     EXPECT_TRUE(silent.shown.empty());
 }
 
+// An end abutment carries its own springing joint: the ring's thickness along the joint at that
+// springing's angle, times that angle's cosine. Span 1 at 0.2 rad on the left (0.644 on the right)
+// with one 215 mm ring reaches 233.3 mm across the left abutment, so 220 mm asks and 234 does
+// not. (Taking the right joint's length with the left angle's cosine would give 210.7 mm and let
+// a 220 mm top pass under a ring it cannot seat.)
+TEST(GeometryValidation, EndAbutmentMeasuresItsOwnSpringingJoint)
+{
+    for (const auto& [top, asks] : {std::pair{220.0, true}, std::pair{234.0, false}}) {
+        SCOPED_TRACE(top);
+        GeometryRecord g = two_spans(1000);
+        g.spans[0].angle_left = 0.2;
+        g.spans[0].angle_right = 0.644;
+        g.left_abutment_modelled = true;
+        g.supports[0].top = top;
+        FakeMessageHost messages;
+        messages.answers = {MessageAnswer::no};
+        EXPECT_EQ(validate_geometry(g, messages).failed, asks);
+        EXPECT_EQ(messages.shown.size(), asks ? 1u : 0u);
+    }
+}
+
 TEST(GeometryValidation, BlocksPerRingWithTheLeftSupportStayBelow160)
 {
     for (const auto& [blocks, fails] : {std::pair{"150", true}, std::pair{"149", false}}) {

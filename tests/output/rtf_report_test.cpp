@@ -201,22 +201,23 @@ TEST(RtfReport, StrengthAndConvergenceLines)
 
     c.finite_strength_on = 0.0;
     std::string text = report(s);
-    EXPECT_TRUE(has(text, " \\tab \\tab \\tab Infinite \\plain"));
+    EXPECT_TRUE(has(text, "friction\\tab Crushing Strength "));
+    EXPECT_TRUE(has(text, "\\tab Infinite \\plain"));
     EXPECT_FALSE(has(text, "Convergence tolerance"));
 
     // An unconverged message keeps the strength (signed text) and the tolerance.
     s.load_case_results.solver_messages_by_case(1) = std::string(kUnconvergedSolverMessage);
     text = report(s);
-    EXPECT_TRUE(has(text, " \\tab \\tab \\tab  15 \\plain"));
-    EXPECT_TRUE(has(text, "\\b \\fs20 \\tab \\tab Convergence tolerance (%) \\plain"));
+    EXPECT_TRUE(has(text, "\\tab  15 \\plain"));
+    EXPECT_TRUE(has(text, "\\b \\fs20 \\tab Convergence tolerance (%) \\plain"));
 
     c.finite_strength_on = 1.0;
     s.load_case_results.solver_messages_by_case(1).clear();
     s.solver_code = 0;
     text = report(s);
-    EXPECT_TRUE(has(text, "\\tab \\tab 1\\tab \\tab \\tab \\tab Livesley\\tab 0.5 \\plain"));
+    EXPECT_TRUE(has(text, "\\fs20 \\tab 1\\tab Livesley\\tab 0.5 \\plain"));
     c.auto_convergence_on = 1;
-    EXPECT_TRUE(has(report(s), "\\tab \\tab \\tab \\tab Auto\\tab \\tab Auto \\plain"));
+    EXPECT_TRUE(has(report(s), "\\fs20 \\tab 1\\tab Auto\\tab Auto \\plain"));
 }
 
 TEST(RtfReport, FillProfileSupportsAndPressures)
@@ -225,13 +226,14 @@ TEST(RtfReport, FillProfileSupportsAndPressures)
     build_fixture(s, kFixtures, "two_span");
     s.analysis_result.load_factor = kNoSolutionLoadFactor;
     const std::string text = report(s);
-    EXPECT_TRUE(has(text, "\\tab\\tab User defined\\tab Yes \\tab\\tab Yes \\tab\\tab  \\plain"));
-    EXPECT_TRUE(has(text, "\\fs20 \\tab \\tab 7500 \\tab 2600 \\plain"));
-    EXPECT_TRUE(has(text, "\\fs20 \\tab \\tab 800 \\plain"));  // masonry backing
-    EXPECT_TRUE(has(text, "\\b \\fs20 Pier 1:\\tab\\tab Pier Height"));
-    EXPECT_TRUE(has(text, "\\fs20 \\tab\\tab 3500\\tab \\tab 1000\\tab\\tab 1500\\tab \\tab 12 "));
-    // A blank after every \tab before a number: the angle is not read as the tab's parameter.
-    EXPECT_TRUE(has(text, " \\tab \\tab 0.524 \\tab \\tab "));
+    EXPECT_TRUE(has(text, "\\tab User defined\\tab Yes\\tab Yes \\plain"));
+    EXPECT_TRUE(has(text, "\\fs20 \\tab 7500\\tab 2600 \\plain"));
+    EXPECT_TRUE(has(text, "\\fs20 \\tab 800 \\plain"));  // masonry backing
+    EXPECT_TRUE(has(text, "\\b \\fs20 Pier 1:\\tab Pier Height\\tab Width(top)"));
+    EXPECT_TRUE(has(text, "\\fs20 \\tab 3500\\tab 1000\\tab 1500\\tab 12 "));
+    // Every tab is followed by a blank: a number after it is not read as the tab's parameter.
+    EXPECT_TRUE(has(text, "\\tab 0.524\\tab "));
+    EXPECT_FALSE(std::regex_search(text, std::regex(R"(\\tab[-0-9])")));
     EXPECT_TRUE(has(text, "Some user-defined weights & pressures have been entered"));
     EXPECT_TRUE(has(text, "Relative movements between some blocks in a ring have been constrained"));
 }
@@ -244,10 +246,10 @@ TEST(RtfReport, UserDefinedSpanListsItsOwnPoints)
     s.analysis_result.load_factor = kNoSolutionLoadFactor;
     s.user_shape_input.user_point_count = 2;  // as staged for another span
     const std::string text = report(s);
-    EXPECT_TRUE(has(text, "\\fs20 \\tab \\tab User defined \\tab 1 \\plain"));
-    EXPECT_TRUE(has(text, "\\fs20 \\tab \\tab 0 \\tab 0 \\plain"));
-    EXPECT_TRUE(has(text, "\\fs20 \\tab \\tab 2500 \\tab 1250 \\plain"));
-    EXPECT_TRUE(has(text, "\\fs20 \\tab \\tab 5000 \\tab 0 \\plain"));
+    EXPECT_TRUE(has(text, "\\fs20 \\tab User defined\\tab 1 \\plain"));
+    EXPECT_TRUE(has(text, "\\fs20 \\tab 0\\tab 0 \\plain"));
+    EXPECT_TRUE(has(text, "\\fs20 \\tab 2500\\tab 1250 \\plain"));
+    EXPECT_TRUE(has(text, "\\fs20 \\tab 5000\\tab 0 \\plain"));
     EXPECT_FALSE(has(text, "Segmental"));
 }
 
@@ -260,10 +262,10 @@ TEST(RtfReport, VehicleNamesAreCutOrMarkedNotEntered)
     s.analysis_vehicle_library.vehicle_names(2) = "";
     s.analysis_load_cases.case_vehicle_names(1, 1) = "Tandem {x}";
     const std::string text = report(s);
-    EXPECT_TRUE(has(text, "\\fs20 A very long vehicle  \\tab 1\\tab \\tab 0 "));
-    EXPECT_TRUE(has(text, "\\fs20 not entered          \\tab 1\\tab \\tab 0 "));
-    EXPECT_TRUE(has(text, "\\fs20 1 \\tab \\tab Tandem \\{x\\}           \\tab 4000 \\plain"));
-    EXPECT_TRUE(has(text, "\\fs20 \\tab \\tab Single axle          \\tab 12000 \\plain"));
+    EXPECT_TRUE(has(text, "\\fs20 A very long vehicle\\tab 1\\tab 0\\tab "));
+    EXPECT_TRUE(has(text, "\\fs20 not entered\\tab 1\\tab 0\\tab "));
+    EXPECT_TRUE(has(text, "\\fs20 1\\tab Tandem \\{x\\}\\tab 4000 \\plain"));
+    EXPECT_TRUE(has(text, "\\fs20 \\tab Single axle\\tab 12000 \\plain"));
 }
 
 TEST(RtfReport, ThrustTableOnBothRoads)
@@ -283,9 +285,13 @@ TEST(RtfReport, ThrustTableOnBothRoads)
     t.engine_contact_positions(7) = -33.35;
     std::string text = report(s);
     EXPECT_TRUE(has(text, "Thrust in arch [load case 2]"));
-    EXPECT_TRUE(has(text, "\\fs20 Pier 0 \\tab \\tab - \\tab \\tab 1 \\tab \\tab 12.35        "
-                          "\\tab \\tab -33.4 \\plain"));
-    EXPECT_TRUE(has(text, "\\fs20 Span 1 \\tab \\tab 1 \\tab \\tab 1 \\tab \\tab 0 "));
+    // Regression: the abutments were headed "Pier 0" and "Pier n", the joints "Block".
+    EXPECT_TRUE(has(text, "\\b \\fs20 Span\\tab Ring\\tab Joint\\tab Normal force\\tab Position "));
+    EXPECT_TRUE(has(text, "\\fs20 LHS Abut\\tab -\\tab 1\\tab 12.35\\tab -33.4 \\plain"));
+    EXPECT_TRUE(has(text, "\\fs20 Span 1\\tab 1\\tab 1\\tab 0\\tab "));
+    EXPECT_TRUE(has(text, "\\fs20 RHS Abut\\tab -\\tab 1\\tab "));
+    EXPECT_FALSE(has(text, "Pier 0"));
+    EXPECT_FALSE(has(text, "Pier " + std::to_string(s.bridge_data.span_count) + "\\tab"));
 
     // Table road: the joint radius less the thrust position, plus the crushing depth.
     s.solver_code = kSolverInternalSimplex;
@@ -296,13 +302,12 @@ TEST(RtfReport, ThrustTableOnBothRoads)
     s.crushing_depths.crushing_depth(1, 1, k) = 5.0;
     const double radius = s.joint_geometry.joint_radius(1, 1, k);
     text = report(s);
-    EXPECT_TRUE(has(text, "\\fs20 Span 1 \\tab \\tab 1 \\tab \\tab 1 \\tab \\tab 40           "
-                          "\\tab \\tab " + rounded_number_text(radius - 100.0 + 5.0, 1) +
-                          " \\plain"));
+    EXPECT_TRUE(has(text, "\\fs20 Span 1\\tab 1\\tab 1\\tab 40\\tab " +
+                              rounded_number_text(radius - 100.0 + 5.0, 1) + " \\plain"));
 
     // One row per joint: support joints under ring 1 only; the right abutment's last joint
     // left out.
-    const std::regex row(R"(\\fs20 (Span|Pier) \d+ \\tab)");
+    const std::regex row(R"(\\fs20 (Span \d+|Pier \d+|LHS Abut|RHS Abut)\\tab)");
     const auto rows = std::distance(std::sregex_iterator(text.begin(), text.end(), row),
                                     std::sregex_iterator());
     const long spans = s.bridge_data.span_count;

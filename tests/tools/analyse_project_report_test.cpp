@@ -91,7 +91,7 @@ long thrust_rows_in_report(const std::string& rtf)
 {
     const std::size_t start = rtf.find("Thrust in arch");
     if (start == std::string::npos) return 0;
-    static const std::regex row(R"(\\fs20 (Span|Pier) \d+ \\tab)");
+    static const std::regex row(R"(\\fs20 (Span \d+|Pier \d+|LHS Abut|RHS Abut)\\tab)");
     const std::string tail = rtf.substr(start);
     return std::distance(std::sregex_iterator(tail.begin(), tail.end(), row),
                          std::sregex_iterator());
@@ -101,7 +101,8 @@ long thrust_rows_in_text(const std::string& text)
 {
     const std::size_t start = text.find("Thrust in arch");
     if (start == std::string::npos) return 0;
-    static const std::regex row(R"((^|\n)\s*(Span|Pier) \d+\s+(\d+|-)\s+\d+\s+-?[0-9.]+\s+-?[0-9.]+)");
+    static const std::regex row(
+        R"((^|\n)\s*(Span \d+|Pier \d+|LHS Abut|RHS Abut)\s+(\d+|-)\s+\d+\s+-?[0-9.]+\s+-?[0-9.]+)");
     const std::string tail = text.substr(start);
     return std::distance(std::sregex_iterator(tail.begin(), tail.end(), row),
                          std::sregex_iterator());
