@@ -212,7 +212,7 @@ MainFrm::MainFrm(MainFrmSeams seams, QWidget* parent)
     Saved_Form_ = new SavedFrm(this);
     report_commands_ = std::make_unique<ReportCommands>(
         session_, hosts_.messages, seams_.shell != nullptr ? *seams_.shell : qt_shell_,
-        executable_folder());
+        seams_.program_folder.empty() ? executable_folder() : seams_.program_folder);
     ProgressFrm_ = new ProgressFrm(this);
     ViewCommandHooks view_hooks;
     view_hooks.run_analysis_step = [this](std::int16_t& mode) { driver_->run_analysis_step(mode); };

@@ -76,8 +76,8 @@ struct MainFrmSeams {
     std::function<void(SplashFrm&)> show_about_modal;
     // Shows the magnification window modally; QDialog::exec when empty.
     std::function<void(MagnifyFrm&)> show_magnify_modal;
-    // Folder of the cursor files "magnify.cur" and "select.cur"; the executable's folder
-    // when empty.
+    // Folder of the cursor files "magnify.cur" and "select.cur" and of the user's guide; the
+    // executable's folder when empty.
     std::string program_folder;
 };
 

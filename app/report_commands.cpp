@@ -117,7 +117,8 @@ void ReportCommands::summary_Click()
 
 void ReportCommands::help_Click()
 {
-    static_cast<void>(shell_.open_file_with_shell(program_folder_, std::string(kHelpFileName)));
+    static_cast<void>(shell_.open_file_with_shell(program_folder_ + std::string(kHelpFolderName),
+                                                  std::string(kHelpFileName)));
 }
 
 void ReportCommands::open_page(std::string_view address)

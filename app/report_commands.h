@@ -20,7 +20,9 @@ class QTextEdit;
 
 namespace tavo {
 
-inline constexpr std::string_view kHelpFileName = "TAVO_1_5.chm";
+// The user's guide: its index page in the folder "guide" beside the program.
+inline constexpr std::string_view kHelpFolderName = "guide/";
+inline constexpr std::string_view kHelpFileName = "index.html";
 inline constexpr std::string_view kSupportPageAddress = "https://tavo.example.org/support";
 inline constexpr std::string_view kHomePageAddress = "https://tavo.example.org";
 
@@ -67,7 +69,7 @@ public:
 
     // Report output: the report and its picture copied beside the project, then the copy opened.
     void summary_Click();
-    // The help file in the program's folder; a failure shows nothing.
+    // The user's guide's index page in the program's folder; a failure shows nothing.
     void help_Click();
     void WebUpdateInfo_Click();
     void WebHomepage_Click();

@@ -90,8 +90,25 @@ public:
     }
 };
 
+// Records the documents and addresses it is asked to open; every opening succeeds.
+class RecordingShell final : public ShellHost {
+public:
+    std::vector<std::string> opened;  // folder & file, or the address
+    std::int32_t open_file_with_shell(const std::string& folder, const std::string& file) override
+    {
+        opened.push_back(folder + file);
+        return kShellOpened;
+    }
+    std::int32_t open_address(const std::string& address) override
+    {
+        opened.push_back(address);
+        return kShellOpened;
+    }
+};
+
 // A main window over fakes, with its run folders in a scratch tree.
 struct Window {
+    RecordingShell shell;
     Scratch scratch;
     testing::FakeMessageHost messages;
     testing::FakeFolderHost folders;
@@ -112,6 +129,7 @@ struct Window {
     Window()
     {
         MainFrmSeams seams;
+        seams.shell = &shell;
         seams.messages = &messages;
         seams.folders = &folders;
         seams.events = &events;
@@ -490,6 +508,23 @@ TEST(MainFrm, AboutIsModalNamesThisPlatformAndIsUnloaded)
     EXPECT_TRUE(was_modal);
     EXPECT_EQ(caption.toStdString(), "TAVO v.1.5 for Linux");
     EXPECT_TRUE(w.frm->findChildren<SplashFrm*>().isEmpty());
+}
+
+// Help > Help and F1 open the user's guide's index page beside the program through the opener;
+// the build puts the guide there.
+TEST(MainFrm, HelpAndF1OpenTheGuideBesideTheProgram)
+{
+    Window w;
+    w.frm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.frm.get()));
+    w.frm->activateWindow();
+    QCoreApplication::processEvents();
+    w.frm->findChild<QAction*>(QStringLiteral("help"))->trigger();
+    QTest::keyClick(w.frm->Picture1(), Qt::Key_F1);
+    const std::string index = executable_folder() + "guide/index.html";
+    EXPECT_EQ(w.shell.opened, (std::vector<std::string>{index, index}));
+    EXPECT_TRUE(fs::is_regular_file(index)) << index;
+    EXPECT_TRUE(w.messages.shown.empty());
 }
 
 // Regression: the load-case box had the focus at start-up and after Open, so Ctrl+A selected its

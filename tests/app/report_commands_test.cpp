@@ -137,7 +137,7 @@ TEST(HelpAndWeb, HelpShowsNothingWhateverTheOpenerSaysAndWebFailuresAreShown)
     ReportFixture f;
     f.shell.result = kShellFileNotFound;
     f.commands.help_Click();
-    EXPECT_EQ(f.shell.opened, std::vector<std::string>{"/opt/tavo/TAVO_1_5.chm"});
+    EXPECT_EQ(f.shell.opened, std::vector<std::string>{"/opt/tavo/guide/index.html"});
     EXPECT_TRUE(f.messages.shown.empty());
 
     f.shell.opened.clear();
@@ -162,7 +162,7 @@ TEST(HelpAndWeb, QtOpenerRefusesAMissingFile)
 {
     ScratchFolder scratch;
     QtShellHost shell;
-    EXPECT_EQ(shell.open_file_with_shell(scratch.folder(), "TAVO_1_5.chm"), kShellFileNotFound);
+    EXPECT_EQ(shell.open_file_with_shell(scratch.folder(), "index.html"), kShellFileNotFound);
 }
 
 TEST(ReportAfterAnalysis, AFailedReportIsShownOnceLeavesNoFileAndDisablesReportOutput)

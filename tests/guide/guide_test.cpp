@@ -1,0 +1,209 @@
+// The user's guide: installed beside the program as written, every link and picture it names
+// present, and every page of the Properties dialog and every window of the program described
+// (the pages as the dialog itself lists them, the windows as the sources declare them).
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/solver_menu.h"
+#include "editor/editor_fixture.h"
+#include "editor/properties_launchers.h"
+#include "editor/tab_set.h"
+
+namespace tavo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kGuideSource = fs::path(TAVO_SOURCE_DIR) / "guide";
+const fs::path kGuideInstalled = fs::path(TAVO_BINARY_DIR) / "bin" / "guide";
+
+std::vector<fs::path> guide_files(const std::set<std::string>& extensions)
+{
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(kGuideSource)) {
+        if (entry.is_regular_file() && extensions.count(entry.path().extension().string()) > 0) {
+            files.push_back(fs::relative(entry.path(), kGuideSource));
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<fs::path> pages() { return guide_files({".html"}); }
+
+// The text of an HTML fragment without its tags, entities for the few the guide uses
+// replaced, blanks collapsed.
+std::string plain_text(const std::string& html)
+{
+    std::string text = std::regex_replace(html, std::regex("<[^>]*>"), " ");
+    for (const auto& [entity, ch] : std::map<std::string, std::string>{
+             {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&nbsp;", " "}}) {
+        std::size_t at = 0;
+        while ((at = text.find(entity, at)) != std::string::npos) text.replace(at, entity.size(), ch);
+    }
+    text = std::regex_replace(text, std::regex("\\s+"), " ");
+    const auto first = text.find_first_not_of(' ');
+    const auto last = text.find_last_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+// Texts of every heading of every page.
+std::vector<std::string> headings()
+{
+    std::vector<std::string> found;
+    const std::regex heading("<h[1-4][^>]*>([\\s\\S]*?)</h[1-4]>");
+    for (const fs::path& page : pages()) {
+        const std::string html = file_text(kGuideSource / page);
+        for (auto it = std::sregex_iterator(html.begin(), html.end(), heading);
+             it != std::sregex_iterator(); ++it) {
+            found.push_back(plain_text((*it)[1].str()));
+        }
+    }
+    return found;
+}
+
+TEST(Guide, IsInstalledBesideTheProgramAsWritten)
+{
+    const auto files = guide_files({".html", ".css", ".png"});
+    ASSERT_FALSE(files.empty());
+    ASSERT_TRUE(fs::is_regular_file(kGuideInstalled / "index.html"));
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.string());
+        ASSERT_TRUE(fs::is_regular_file(kGuideInstalled / file));
+        EXPECT_TRUE(file_text(kGuideInstalled / file) == file_text(kGuideSource / file));
+    }
+}
+
+// Every link and picture leads to a file of the guide (and to an anchor on it when one is
+// named); nothing needs a network; every page is reachable from the index.
+TEST(Guide, EveryLinkAndPictureItNamesExists)
+{
+    const std::regex reference("(href|src)=\"([^\"]*)\"");
+    const std::regex anchor("id=\"([^\"]+)\"");
+    std::map<fs::path, std::set<std::string>> anchors;
+    for (const fs::path& page : pages()) {
+        const std::string html = file_text(kGuideSource / page);
+        for (auto it = std::sregex_iterator(html.begin(), html.end(), anchor);
+             it != std::sregex_iterator(); ++it) {
+            anchors[page].insert((*it)[1].str());
+        }
+    }
+    std::set<fs::path> linked_from_index;
+    for (const fs::path& page : pages()) {
+        const std::string html = file_text(kGuideSource / page);
+        for (auto it = std::sregex_iterator(html.begin(), html.end(), reference);
+             it != std::sregex_iterator(); ++it) {
+            const std::string target = (*it)[2].str();
+            SCOPED_TRACE(page.string() + ": " + target);
+            ASSERT_FALSE(target.empty());
+            EXPECT_EQ(target.find("://"), std::string::npos) << "the guide is read offline";
+            const std::size_t hash = target.find('#');
+            const fs::path file =
+                hash == 0 ? page
+                          : (page.parent_path() / target.substr(0, hash)).lexically_normal();
+            ASSERT_TRUE(fs::is_regular_file(kGuideSource / file));
+            if (hash != std::string::npos) {
+                EXPECT_EQ(anchors[file].count(target.substr(hash + 1)), 1U);
+            }
+            if (page == "index.html") linked_from_index.insert(file);
+        }
+    }
+    for (const fs::path& page : pages()) {
+        if (page != "index.html") EXPECT_EQ(linked_from_index.count(page), 1U) << page;
+    }
+    // Every picture in the folder is shown somewhere.
+    std::string all;
+    for (const fs::path& page : pages()) all += file_text(kGuideSource / page);
+    for (const fs::path& picture : guide_files({".png"})) {
+        EXPECT_NE(all.find("src=\"" + picture.generic_string() + "\""), std::string::npos)
+            << picture;
+    }
+}
+
+// The captions of the shown tabs of the Properties dialog under every launcher, the wizard and the
+// analysis options, numbers taken off ("Span 1" is "Span").
+std::set<std::string> properties_page_captions()
+{
+    OpenedDialog d(file_text(kExampleFolder / "two_span.tvx"), {}, false);
+    std::set<std::string> captions;
+    auto collect = [&captions](Properties_form& f) {
+        for (const TabSet* set : f.findChildren<TabSet*>()) {
+            if (set->isHidden()) continue;
+            for (int t = 0; t < set->Tabs(); ++t) {
+                if (!set->TabVisible(t)) continue;
+                captions.insert(std::regex_replace(set->TabCaption(t), std::regex(" [0-9]+$"), ""));
+            }
+        }
+    };
+    for (const PropertiesLauncher launcher :
+         {PropertiesLauncher::geometry, PropertiesLauncher::materials, PropertiesLauncher::loading,
+          PropertiesLauncher::block_properties, PropertiesLauncher::constraints,
+          PropertiesLauncher::comments}) {
+        EXPECT_TRUE(prepare_properties_launch(*d.form, launcher));
+        collect(*d.form);
+    }
+    EXPECT_TRUE(prepare_analysis_options(*d.form));
+    collect(*d.form);
+    EXPECT_TRUE(prepare_new_bridge_wizard(*d.form));
+    collect(*d.form);
+    return captions;
+}
+
+TEST(Guide, EveryPropertiesPageHasItsHeading)
+{
+    const std::set<std::string> captions = properties_page_captions();
+    ASSERT_GE(captions.size(), 10U);
+    const std::vector<std::string> found = headings();
+    for (const std::string& caption : captions) {
+        const bool described = std::any_of(found.begin(), found.end(), [&](const std::string& h) {
+            return h == caption || h.rfind(caption + " ", 0) == 0;
+        });
+        EXPECT_TRUE(described) << "no heading begins with the page caption \"" << caption << "\"";
+    }
+}
+
+// The program's windows: every dialog and main window class of the sources, and the splash and
+// welcome windows (the classes ending in "Frm"). Each has its section, marked with its class.
+std::set<std::string> window_classes()
+{
+    const std::regex window_class(
+        "class\\s+(\\w+)\\s*(?:final\\s*)?:\\s*public\\s+(QDialog|QMainWindow|QWidget)\\b");
+    std::set<std::string> classes;
+    for (const char* folder : {"app", "editor"}) {
+        for (const auto& entry : fs::directory_iterator(fs::path(TAVO_SOURCE_DIR) / folder)) {
+            if (entry.path().extension() != ".h") continue;
+            const std::string text = file_text(entry.path());
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), window_class);
+                 it != std::sregex_iterator(); ++it) {
+                const std::string name = (*it)[1].str();
+                const bool top_level = (*it)[2].str() != "QWidget" ||
+                                       (name.size() > 3 && name.substr(name.size() - 3) == "Frm");
+                if (top_level) classes.insert(name);
+            }
+        }
+    }
+    return classes;
+}
+
+TEST(Guide, EveryWindowOfTheProgramHasItsSection)
+{
+    const std::set<std::string> classes = window_classes();
+    ASSERT_GE(classes.size(), 12U);
+    std::string all;
+    for (const fs::path& page : pages()) all += file_text(kGuideSource / page);
+    for (const std::string& name : classes) {
+        EXPECT_NE(all.find("data-window=\"" + name + "\""), std::string::npos)
+            << "no section of the guide is marked data-window=\"" << name << "\"";
+    }
+}
+
+}  // namespace
+}  // namespace tavo::testing
