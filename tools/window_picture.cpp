@@ -37,12 +37,14 @@
 #include "app/magnify_frm.h"
 #include "app/main_frm.h"
 #include "app/real_analysis_driver.h"
+#include "app/recent_files.h"
 #include "editor/editor_session.h"
 #include "editor/properties_form.h"
 #include "editor/properties_launchers.h"
 #include "editor/rules/geometry_rules.h"
 #include "editor/vehicle_form.h"
 #include "platform/errors.h"
+#include "project/revision_archive.h"
 #include "project/span_file_packing.h"
 
 namespace {
@@ -174,6 +176,16 @@ int picture_main(const std::string& project, const std::string& out, const MainO
 int picture_welcome(const std::string& out)
 {
     ScratchFolder scratch;
+    // A user's recent projects, so that the dialog shows its list as it usually does.
+    RecentFiles recent;
+    const std::pair<const char*, const char*> projects[] = {
+        {"station_road", "/home/engineer/bridges/"}, {"mill_lane", "/home/engineer/bridges/"}};
+    for (const auto& [name, folder] : projects) {
+        ++recent.recent_file_count;
+        recent.recent_file_names[recent.recent_file_count] = name;
+        recent.recent_file_folders[recent.recent_file_count] = folder;
+    }
+    write_recent_files(settings_file_path(scratch.folder("settings")), recent);
     IntroActions actions;
     actions.new_project = [] {};
     actions.open_project = [] {};
@@ -282,6 +294,13 @@ int picture_properties(const std::string& project, const std::string& launcher_n
     context.host = &host;
 
     Properties_form form(context);
+    // The Revisions page lists an archive of three saves of the project, as the window does.
+    const fs::path archive = fs::path(folder) / "saved.arc";
+    const std::pair<LocalTime, const char*> saves[] = {{{2026, 3, 2, 9, 14, 5}, "J. Smith"},
+                                                       {{2026, 3, 9, 16, 40, 31}, "J. Smith"},
+                                                       {{2026, 4, 1, 11, 2, 47}, "A. Jones"}};
+    for (const auto& [time, user] : saves) append_revision(archive, project, time, user);
+    form.list_revisions = [archive](Properties_form& f) { f.show_revisions(list_revisions(archive)); };
     PropertiesLauncher launcher = PropertiesLauncher::geometry;
     bool prepared = false;
     if (launcher_name == "wizard") {
@@ -306,6 +325,11 @@ int picture_properties(const std::string& project, const std::string& launcher_n
     if (options.user_defined) {
         const GeometryPageRef page = geometry_page_of_caption(caption);
         if (page.kind == 'S') form.SpanShape[page.number]->setCurrentText(kUserDefinedShape);
+    }
+    if (caption == "Revisions") {
+        // The latest revision chosen, its controls enabled.
+        form.RevisionsGrid->setCurrent(3, 1);
+        form.RevisionsGrid_Click();
     }
     if (!save(form, out)) return 1;
     if (options.dialog.empty()) return 0;

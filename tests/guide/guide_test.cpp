@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -117,7 +118,9 @@ TEST(Guide, EveryLinkAndPictureItNamesExists)
         }
     }
     for (const fs::path& page : pages()) {
-        if (page != "index.html") EXPECT_EQ(linked_from_index.count(page), 1U) << page;
+        if (page != "index.html") {
+            EXPECT_EQ(linked_from_index.count(page), 1U) << page;
+        }
     }
     // Every picture in the folder is shown somewhere.
     std::string all;
@@ -203,6 +206,88 @@ TEST(Guide, EveryWindowOfTheProgramHasItsSection)
         EXPECT_NE(all.find("data-window=\"" + name + "\""), std::string::npos)
             << "no section of the guide is marked data-window=\"" << name << "\"";
     }
+}
+
+// Every string literal of the program's sources, one per line; literals joined only by blanks, a
+// '+' or the end of a call read as one, line-end escapes as blanks, blanks collapsed.
+std::string program_texts()
+{
+    std::string all;
+    for (const char* folder :
+         {"app", "editor", "analysis", "solvers", "project", "output", "controls", "platform"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(fs::path(TAVO_SOURCE_DIR) / folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext != ".cpp" && ext != ".h") continue;
+            const std::string code = file_text(entry.path());
+            std::string literal;
+            std::size_t i = 0;
+            bool joinable = false;  // only blanks and '+' since the last literal
+            while (i < code.size()) {
+                const char c = code[i];
+                if (c == '/' && i + 1 < code.size() && code[i + 1] == '/') {
+                    i = code.find('\n', i);
+                    if (i == std::string::npos) break;
+                } else if (c == '/' && i + 1 < code.size() && code[i + 1] == '*') {
+                    i = code.find("*/", i + 2);
+                    if (i == std::string::npos) break;
+                    i += 2;
+                } else if (c == '\'') {
+                    i = code.find('\'', i + (code[i + 1] == '\\' ? 3 : 2)) + 1;
+                    joinable = false;
+                } else if (c == '"') {
+                    if (!joinable && !literal.empty()) {
+                        all += plain_text(literal) + "\n";
+                        literal.clear();
+                    }
+                    for (++i; i < code.size() && code[i] != '"'; ++i) {
+                        if (code[i] != '\\') {
+                            literal += code[i];
+                            continue;
+                        }
+                        const char e = code[++i];
+                        literal += e == 'n' || e == 'r' || e == 't' ? ' ' : e;
+                    }
+                    ++i;
+                    joinable = true;
+                } else {
+                    if (!std::isspace(static_cast<unsigned char>(c)) && c != '+' && c != ')') {
+                        joinable = false;
+                    }
+                    ++i;
+                }
+            }
+            if (!literal.empty()) all += plain_text(literal) + "\n";
+        }
+    }
+    return all;
+}
+
+// The messages the guide quotes (the cells of class "msg") are the program's own words: each
+// part between the names and numbers the program fills in (in italics) and the line breaks is
+// found as it stands in the sources.
+TEST(Guide, EveryMessageItQuotesIsTheProgramsOwn)
+{
+    const std::string program = program_texts();
+    ASSERT_NE(program.find("Do you want to save the current input file?"), std::string::npos);
+    const std::regex cell("<td class=\"msg\">([\\s\\S]*?)</td>");
+    const std::regex filled("<em>[\\s\\S]*?</em>|<br>|\\.\\.\\.");
+    int checked = 0;
+    for (const fs::path& page : pages()) {
+        const std::string html = file_text(kGuideSource / page);
+        for (auto it = std::sregex_iterator(html.begin(), html.end(), cell);
+             it != std::sregex_iterator(); ++it) {
+            const std::string message = (*it)[1].str();
+            for (auto part = std::sregex_token_iterator(message.begin(), message.end(), filled, -1);
+                 part != std::sregex_token_iterator(); ++part) {
+                const std::string words = plain_text(part->str());
+                if (words.size() < 3) continue;
+                ++checked;
+                EXPECT_NE(program.find(words), std::string::npos)
+                    << page.string() << ": \"" << words << "\" is not in the program";
+            }
+        }
+    }
+    EXPECT_GE(checked, 60);
 }
 
 }  // namespace
