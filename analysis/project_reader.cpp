@@ -19,6 +19,7 @@
 #include "project/limits.h"
 #include "project/number_parsing.h"
 #include "project/project_format.h"
+#include "project/value_limits.h"
 
 namespace tavo {
 namespace {
@@ -109,9 +110,12 @@ struct ReaderRecords {
 };
 
 // A limit of the model exceeded: the same failure as a subscript beyond a table's bounds.
-void require(bool condition, const char* what)
+void require(bool condition, const char* what, double value)
 {
-    if (!condition) raise_error(ErrorKind::subscript, std::string("limit exceeded: ") + what);
+    if (!condition) {
+        raise_error(ErrorKind::subscript,
+                    std::string(what) + ": " + plain_number_text(value) + " (beyond the model's limit)");
+    }
 }
 
 double finite_or_overflow(double value)
@@ -172,57 +176,32 @@ void dimension_point_load_tables(ReaderRecords& s, long cases, long item_scaled_
     }
 }
 
-// The ranges the editor's fields and its validation allow: a hand-edited file may describe
-// only a bridge the editor could have made. Outside them the file is refused as of invalid
-// format. The count limits of the model (spans, rings, blocks) are checked where they are read.
-// Springing angles the angle fields hold, rad: from -1.57 up to the vertical.
-constexpr double kLowestSpringingAngle = -1.57;
-constexpr double kHighestSpringingAngle = 1.5707963267949;
-
-void check_value_ranges(const ReaderRecords& s)
+// Checks that need the whole file: every axle load of a load case lies on a span of the bridge
+// and pushes down. The numbers themselves are checked against the valid-value table as read.
+void check_load_items(const ReaderRecords& s)
 {
-    auto refuse_unless = [](bool within, const char* what) {
-        if (!within) raise_error(ErrorKind::invalid_argument, std::string("out of range: ") + what);
-    };
-    // The angle fields hold -1.57 rad up to the vertical, or one of the two marks.
-    auto springing_angle_ok = [](double angle) {
-        return angle == kAutomaticAngle || angle == kUserDefinedSpanAngle ||
-               (angle >= kLowestSpringingAngle && angle <= kHighestSpringingAngle);
-    };
-    const BridgeData& bridge = s.bridge_data;
-    const BlockModel& model = s.block_model;
-    const SpringingAngles& angles = s.springing_angles;
-    refuse_unless(bridge.bridge_width > 0.0, "bridge width");
-    for (int k = 1; k <= bridge.span_count; ++k) {
-        refuse_unless(springing_angle_ok(angles.lhs_angle_inputs(k)) &&
-                          springing_angle_ok(angles.rhs_angle_inputs(k)),
-                      "springing angle");
-        const bool user_defined = angles.lhs_angle_inputs(k) == kUserDefinedSpanAngle &&
-                                  angles.rhs_angle_inputs(k) == kUserDefinedSpanAngle;
-        if (!user_defined) {
-            refuse_unless(bridge.span_lengths(k) > 0.0, "span");
-            refuse_unless(bridge.span_rise(k) > 0.0, "rise");
-        }
-        for (int r = 1; r <= model.span_ring_count(k); ++r) {
-            refuse_unless(model.ring_thickness(k, r) > 0.0, "ring thickness");
-        }
-    }
-    const long last_support = std::min<long>(bridge.span_count + 1, bridge.pier_heights.ubound());
-    for (long k = 1; k <= last_support; ++k) {
-        refuse_unless(bridge.pier_heights(k) >= 0.0, "support height");
-    }
-    if (s.crushing_iteration_settings.finite_strength_on == 1.0) {
-        refuse_unless(s.crushing_iteration_settings.crushing_strength > 0.0, "crushing strength");
-    }
     const LoadItemTable& items = s.load_item_table;
     for (long c = 1; c <= s.analysis_load_cases.load_case_count; ++c) {
         const long count = cint(items.case_load_item_counts(c));
+        const std::string where = "load case " + std::to_string(c);
         for (long i = 1; i <= count; ++i) {
             const double span = items.load_item_spans(c, i);
-            refuse_unless(span >= 1.0 && span <= bridge.span_count, "span of an axle load");
-            refuse_unless(items.load_item_intensities(c, i) > 0.0, "axle intensity");
+            if (!(span >= 1.0 && span <= s.bridge_data.span_count)) {
+                raise_error(ErrorKind::file, "LOADDATA, span of an axle load: " +
+                                                 plain_number_text(span) + " (valid: from 1 to " +
+                                                 std::to_string(s.bridge_data.span_count) + ")");
+            }
+            check_value(valid::axle_intensity, items.load_item_intensities(c, i), where);
+            check_value(valid::axle_width, items.load_item_widths(c, i), where);
         }
     }
+}
+
+// A springing angle as entered: an angle of the valid range or one of the two marks.
+void check_springing_angle(double angle, int span)
+{
+    if (angle == kAutomaticAngle || angle == kUserDefinedSpanAngle) return;
+    check_value(valid::springing_angle, angle, "span " + std::to_string(span));
 }
 
 class ProjectReading {
@@ -247,6 +226,7 @@ public:
     // exhausted; any item that is not a section keyword is passed over.
     void read_optional_sections()
     {
+        section_ = "OPTIONAL PARAMETERS";
         while (current_ != keyword::end && !in_.at_end()) {
             current_ = in_.read_item();
             read_section();
@@ -255,6 +235,13 @@ public:
 
 private:
     double number() { return read_number_strict(in_); }
+    // A number item that must lie in its valid range; `where` places it inside the section.
+    double number(const ValueRange& range, const std::string& where = {})
+    {
+        const double v = number();
+        check_value(range, v, where.empty() ? where_ : where_.empty() ? where : where_ + " " + where);
+        return v;
+    }
     std::int16_t int16() { return read_int16_strict(in_); }
     float single() { return read_single_strict(in_); }
     std::string text() { return in_.read_item(); }
@@ -265,33 +252,39 @@ private:
         MaterialProperties& m = s_.material_properties;
         LpDimensions& dims = s_.lp_dimensions;
 
+        section_ = "SYSTEMDATA";
         text();  // "SYSTEMDATA", not examined
         bridge.systemdata_option = number();
         bridge.systemdata_extra_row_flag = number();
         int16();  // not used
 
+        section_ = "MATERIALS";
         text();  // "MATERIALS"
-        m.masonry_unit_weight = number();
-        s_.working_context.spandrel_unit_weight = number();
-        m.fill_unit_weight = number();
+        m.masonry_unit_weight = number(valid::masonry_unit_weight);
+        s_.working_context.spandrel_unit_weight = number(valid::spandrel_unit_weight);
+        m.fill_unit_weight = number(valid::fill_unit_weight);
         number();  // the masonry unit weight again, not used
-        m.radial_friction = number();
-        m.tangential_friction = number();
-        m.spandrel_friction = number();
+        m.radial_friction = number(valid::radial_friction);
+        m.tangential_friction = number(valid::tangential_friction);
+        m.spandrel_friction = number(valid::spandrel_friction);
         dims.ring_interface_sliding_rows = m.tangential_friction != 0.0 ? 1 : 0;
         dims.spandrel_sliding_rows = m.spandrel_friction != 0.0 ? 1 : 0;
-        m.uniform_pressure_value = int16();
+        // Stored negated: the magnitude is minus the item.
+        const double pressure = number();
+        check_value(valid::uniform_pressure, -pressure);
+        m.uniform_pressure_value = to_int16(pressure);
     }
 
     // The single-vehicle record of the oldest files; "LOADDATA", or "ABUT" for the test load.
     void read_legacy_load_record()
     {
         LoadItemTable& items = s_.load_item_table;
+        section_ = "LOADDATA";
         const std::string marker = text();
         if (marker == "ABUT" || marker == "abut") s_.unit_test_load.unit_test_load_on = 1.0;
 
         const std::int16_t count = int16();
-        require(count >= 0 && count <= kModelMaxAxleLoadsPerLoadCase, "legacy load items");
+        require(count >= 0 && count <= kModelMaxAxleLoadsPerLoadCase, "legacy load items", count);
         items.legacy_load_item_count = count;
         items.max_load_items = count;
         s_.analysis_load_cases.load_case_count = 1;
@@ -305,7 +298,7 @@ private:
             const double span = number();
             const double position = number();
             const double width = number();
-            s_.material_properties.dispersal_angle = number();
+            s_.material_properties.dispersal_angle = number(valid::dispersal_angle);
             const double intensity = number();
             items.load_item_spans(1, i) = span;
             items.load_item_positions(1, i) = position;
@@ -321,14 +314,16 @@ private:
         BridgeData& bridge = s_.bridge_data;
         AnalysisWorkingContext& ctx = s_.working_context;
 
+        section_ = "BRIDGEDATA";
         text();  // "BRIDGEDATA"
         bridge.span_count = int16();
-        bridge.fill_depth = number();
-        bridge.bridge_width = number();
-        ctx.spandrel_wall_width = number();
-        ctx.fill_load_width = number();
-        bridge.spandrel_model_on = number();
-        require(bridge.span_count >= 1 && bridge.span_count <= kModelMaxSpans, "spans");
+        bridge.fill_depth = number(valid::fill_depth);
+        bridge.bridge_width = number(valid::bridge_width);
+        ctx.spandrel_wall_width = number(valid::spandrel_wall_width);
+        ctx.fill_load_width = number(valid::fill_load_width);
+        bridge.spandrel_model_on = number(valid::spandrel_model_flag);
+        require(bridge.span_count >= 1 && bridge.span_count <= kModelMaxSpans, "number of spans",
+                bridge.span_count);
 
         const long last = bridge.span_count + 1;
         s_.block_model.ring_bond_flags.redim({{0, last}, {0, bounds::kRing}, {0, bounds::kBlock}});
@@ -343,11 +338,13 @@ private:
     void read_support(int support)
     {
         BridgeData& bridge = s_.bridge_data;
-        bridge.pier_heights(support) = number();
-        bridge.pier_top_thickness(support) = number();
-        bridge.pier_base_thickness(support) = number();
+        section_ = numbered_keyword(keyword::pier_data_prefix, support - 1);
+        where_ = "support " + std::to_string(support - 1);
+        bridge.pier_heights(support) = number(valid::support_height);
+        bridge.pier_top_thickness(support) = number(valid::support_top_thickness);
+        bridge.pier_base_thickness(support) = number(valid::support_base_thickness);
         const std::int16_t blocks = int16();
-        require(blocks >= 0 && blocks <= kMaxSupportBlocks, "blocks of a support");
+        require(blocks >= 0 && blocks <= kMaxSupportBlocks, "blocks of a support", blocks);
         s_.block_model.span_joint_offset(support) = blocks;
         // A support is never built wider at its top than at its base.
         if (!(bridge.pier_top_thickness(support) < bridge.pier_base_thickness(support))) {
@@ -376,11 +373,21 @@ private:
             current_ = text();  // the span's header
         }
 
+        section_ = numbered_keyword(keyword::span_data_prefix, k);
+        where_ = "span " + std::to_string(k);
         bridge.span_lengths(k) = number();
         bridge.span_rise(k) = number();
         model.span_ring_count(k) = int16();
         angles.lhs_angle_inputs(k) = number();
         angles.rhs_angle_inputs(k) = number();
+        check_springing_angle(angles.lhs_angle_inputs(k), k);
+        check_springing_angle(angles.rhs_angle_inputs(k), k);
+        // A user-defined span takes its shape from its points; its span and rise are not used.
+        if (angles.lhs_angle_inputs(k) != kUserDefinedSpanAngle ||
+            angles.rhs_angle_inputs(k) != kUserDefinedSpanAngle) {
+            check_value(valid::span_length, bridge.span_lengths(k), where_);
+            check_value(valid::span_rise, bridge.span_rise(k), where_);
+        }
 
         const double span = bridge.span_lengths(k);
         // A semicircular span is made a little flatter for the engine library.
@@ -396,11 +403,11 @@ private:
                                              : angles.rhs_angle_inputs(k);
         read_span_shape(k);
 
-        s_.block_load_tables.passive_zone_flags(k, 0) = number();
-        s_.block_load_tables.passive_zone_flags(k, 1) = number();
+        s_.block_load_tables.passive_zone_flags(k, 0) = number(valid::backfill_present);
+        s_.block_load_tables.passive_zone_flags(k, 1) = number(valid::backfill_present);
 
         const std::int16_t rings = model.span_ring_count(k);
-        require(rings >= 1 && rings <= kModelMaxRingsPerSpan, "rings of a span");
+        require(rings >= 1 && rings <= kModelMaxRingsPerSpan, "rings of a span", rings);
         dims.total_rings += rings;
         for (int r = 1; r <= rings; ++r) read_ring(k, r, r == rings);
 
@@ -452,10 +459,10 @@ private:
         const std::int16_t offset = model.span_joint_offset(k);
 
         model.ring_block_count(k, r) = int16();
-        model.ring_thickness(k, r) = number();
+        model.ring_thickness(k, r) = number(valid::ring_thickness, "ring " + std::to_string(r));
         const std::int16_t blocks = model.ring_block_count(k, r);
         require(blocks >= 1 && offset + blocks < kModelRingAndSupportBlockLimit,
-                "blocks of a ring and its support");
+                "blocks of a ring and its support", offset + blocks);
 
         // Blocks fixed to the ring below, numbered after the support's blocks.
         for (double v = number(); v != kEndOfList; v = number()) {
@@ -510,6 +517,8 @@ private:
         AnalysisWorkingContext& ctx = s_.working_context;
         bridge.spandrel_column_total = 0.0;
         if (bridge.spandrel_model_on != 1.0) return;
+        section_ = "BRIDGEDATA spandrel block";
+        where_.clear();
 
         ctx.spandrel_header_value = number();
         bridge.span_spandrel_count(1) = int16();
@@ -534,10 +543,13 @@ private:
 
     void read_section()
     {
+        if (!current_.empty()) section_ = current_;
+        where_.clear();
         if (current_ == keyword::masonry_strength) {
             read_masonry_strength();
         } else if (current_ == keyword::gross_displacement_options) {
-            s_.gross_displacement_state.gross_displacement_option = number();
+            s_.gross_displacement_state.gross_displacement_option =
+                number(valid::gross_displacement_flag);
         } else if (current_ == keyword::backfill_options) {
             read_backfill_options();
         } else if (current_ == keyword::user_defined_fill_profile) {
@@ -545,7 +557,7 @@ private:
         } else if (current_ == keyword::glue_block_details) {
             read_glue_block_details();
         } else if (current_ == keyword::backing) {
-            s_.material_properties.backing_depth = single();
+            s_.material_properties.backing_depth = to_single(number(valid::backing_depth));
             current_ = text();  // the end marker
         } else if (current_ == keyword::changes_in_adv_chars) {
             read_changes_in_adv_chars();
@@ -565,36 +577,43 @@ private:
     void read_masonry_strength()
     {
         CrushingIterationSettings& c = s_.crushing_iteration_settings;
-        c.crushing_strength = number();
-        c.iteration_method = number();
-        const PackedIterations packed = decode_packed_iterations(number());
-        require(packed.iterations <= kModelMaxCrushingIterations, "crushing iterations");
+        c.crushing_strength = number(valid::crushing_strength);
+        c.iteration_method = number(valid::crushing_method);
+        const double packed_value = number();
+        const PackedIterations packed = decode_packed_iterations(packed_value);
+        check_value(valid::convergence_beta, packed.beta,
+                    "(packed " + plain_number_text(packed_value) + ")");
+        require(packed.iterations <= kModelMaxCrushingIterations, "crushing iterations",
+                packed.iterations);
         c.max_crushing_iterations = packed.iterations;
         c.convergence_beta = packed.beta;
         choose_crushing_method_automatically(c, s_.bridge_data, s_.block_model);
-        c.convergence_tolerance_percent = number();
+        c.convergence_tolerance_percent = number(valid::crushing_tolerance);
         c.finite_strength_on = 1.0;
     }
 
     void read_backfill_options()
     {
         MaterialProperties& m = s_.material_properties;
-        m.dispersal_type = number();
-        m.passive_pressure_coefficient = single();
+        m.dispersal_type = number(valid::dispersal_type);
+        m.passive_pressure_coefficient = to_single(number(valid::earth_pressure_coefficient));
         if (m.passive_pressure_coefficient != 0.0F) m.classical_pressure_on = 1.0;
-        m.fill_arch_friction_angle = number();
-        m.use_fill_elements = int16();
+        m.fill_arch_friction_angle = number(valid::fill_barrel_friction);
+        m.use_fill_elements = to_int16(number(valid::automatic_passive_zones));
     }
 
     void read_fill_profile()
     {
         FillProfile& profile = s_.fill_profile;
         const std::int16_t count = int16();
-        require(count >= 0 && count <= kModelMaxFillProfilePoints, "fill-profile points");
+        require(count >= 0 && count <= kModelMaxFillProfilePoints, "fill-profile points", count);
         profile.fill_profile_point_count = count;
         for (int i = 1; i <= count; ++i) {
+            const std::string where = "point " + std::to_string(i);
             profile.fill_profile_points(i, 1) = leading_number(text());
             profile.fill_profile_points(i, 2) = leading_number(text());
+            check_value(valid::fill_profile_x, profile.fill_profile_points(i, 1), where);
+            check_value(valid::fill_profile_y, profile.fill_profile_points(i, 2), where);
         }
     }
 
@@ -612,6 +631,11 @@ private:
             const std::string f1 = text();
             const std::string f2 = text();
             const std::string f3 = text();
+            const std::string where = "span " + plain_number_text(span) + " ring " +
+                                      std::to_string(ring) + " block " + std::to_string(joint);
+            for (const std::string* flag : {&f1, &f2, &f3}) {
+                check_value(valid::constraint_flag, leading_number(*flag), where);
+            }
             if (leading_number(f1) == 1.0) model.glued_joint_flags(span, ring, joint) = 1.0;
             if (leading_number(f2) == 1.0) model.glued_joint_flags(span, ring, joint) += 4.0;
             if (leading_number(f3) == 1.0) model.glued_joint_flags(span, ring, joint) += 10.0;
@@ -640,6 +664,9 @@ private:
                 changes(record, 3) = joint;
                 changes(record, 4) = type;
                 changes(record, 5) = leading_number(item);
+                check_value(valid::block_value, changes(record, 5),
+                            "span " + plain_number_text(span) + " ring " + std::to_string(ring) +
+                                " block " + std::to_string(joint));
                 ++record;
             }
             current_ = text();
@@ -653,7 +680,8 @@ private:
         while (upper_case_ascii(current_) != keyword::end_user_defined_arch_shape) {
             const double span = round_half_even(leading_number(current_));
             const std::int16_t count = int16();
-            require(count >= 0 && count <= bounds::kUserPoint, "points of a user-defined shape");
+            require(count >= 0 && count <= bounds::kUserPoint, "points of a user-defined shape",
+                    count);
             shape.user_point_count = count;
             shape.user_span_point_counts(span) = count;
             for (int i = 1; i <= count; ++i) {
@@ -728,17 +756,24 @@ private:
     {
         AnalysisVehicleLibrary& library = s_.analysis_vehicle_library;
         const std::int16_t count = int16();
-        require(count >= 0 && count <= kModelMaxVehicles, "vehicles");
+        require(count >= 0 && count <= kModelMaxVehicles, "number of vehicles", count);
         library.vehicle_count = count;
         for (int v = 1; v <= count; ++v) {
             library.vehicle_names(v) = text();
+            // Packing and unpacking would take such a name for a section word and stop there.
+            if (is_reserved_file_word(library.vehicle_names(v))) {
+                raise_error(ErrorKind::file, "VEHICLES, vehicle name: " +
+                                                 library.vehicle_names(v) +
+                                                 " (valid: any text but a word of the file)");
+            }
+            const std::string where = "vehicle \"" + library.vehicle_names(v) + "\"";
             const std::int16_t axles = int16();
-            require(axles >= 0 && axles <= kModelMaxAxlesPerVehicle, "axles of a vehicle");
+            require(axles >= 0 && axles <= kModelMaxAxlesPerVehicle, "axles of a vehicle", axles);
             library.vehicle_axle_counts(v) = axles;
             for (int a = 1; a <= axles; ++a) {
-                library.axle_positions(v, a) = number();
-                library.axle_widths(v, a) = number();
-                library.axle_intensities(v, a) = number();
+                library.axle_positions(v, a) = number(valid::axle_position, where);
+                library.axle_widths(v, a) = number(valid::axle_width, where);
+                library.axle_intensities(v, a) = number(valid::axle_intensity, where);
             }
         }
     }
@@ -763,7 +798,7 @@ private:
         const bool first_build = s_.crushing_iteration_settings.analysis_count == 0;
 
         const std::int16_t count = int16();
-        require(count >= 0 && count <= kModelMaxLoadCases, "load cases");
+        require(count >= 0 && count <= kModelMaxLoadCases, "number of load cases", count);
         cases.load_case_count = count;
         if (s_.current_load_case > count) s_.current_load_case = 1.0;
         if (first_build) dimension_load_item_tables(s_, count);
@@ -772,18 +807,20 @@ private:
         for (int c = 1; c <= count; ++c) {
             text();  // "LOADCASE_" c, not examined
             const std::int16_t slots = int16();
-            require(slots >= 0 && slots <= bounds::kVehicleSlot, "vehicles of a load case");
+            require(slots >= 0 && slots <= bounds::kVehicleSlot, "vehicles of a load case", slots);
             cases.case_vehicle_counts(c) = slots;
             int n = 0;
             for (int slot = 1; slot <= slots; ++slot) {
                 cases.case_vehicle_names(c, slot) = text();
-                cases.case_vehicle_positions(c, slot) = single();
+                cases.case_vehicle_positions(c, slot) =
+                    to_single(number(valid::vehicle_position, "load case " + std::to_string(c)));
                 // A name that no library vehicle has adds no axles.
                 const int vehicle = find_vehicle(cases.case_vehicle_names(c, slot));
                 if (vehicle == 0) continue;
                 const double position = cases.case_vehicle_positions(c, slot);
                 const int axles = library.vehicle_axle_counts(vehicle);
-                require(n + axles <= kModelMaxAxleLoadsPerLoadCase, "axle loads of a load case");
+                require(n + axles <= kModelMaxAxleLoadsPerLoadCase, "axle loads of a load case",
+                        n + axles);
                 for (int a = 1; a <= axles; ++a) {
                     items.load_item_spans(c, n + a) = 1.0;
                     items.load_item_positions(c, n + a) =
@@ -808,6 +845,11 @@ private:
     ReaderRecords& s_;
     ItemReader& in_;
     std::string current_;  // the text item last read
+
+    std::string where_;    // the span or support being read, for the naming line
+
+public:
+    std::string section_;  // the section being read, for the refusal's naming line
 };
 
 }  // namespace
@@ -827,9 +869,18 @@ void read_project_for_analysis(AnalysisSession& session)
     ItemReader in = ItemReader::from_file(model_file(session.model_file_location, ".tvx"));
     r.reading_project_file = 1.0;
     ProjectReading reading(session, r, in);
-    reading.read_fixed_part();
-    reading.read_optional_sections();
-    check_value_ranges(r);
+    try {
+        reading.read_fixed_part();
+        reading.read_optional_sections();
+        check_load_items(r);
+    } catch (const TavoError& e) {
+        // Name the section when the failure does not already begin with it.
+        const std::string what = e.what();
+        const bool named = what.find(" (valid: ") != std::string::npos ||
+                           what.rfind(reading.section_, 0) == 0;
+        if (reading.section_.empty() || named) throw;
+        raise_error(e.kind(), reading.section_ + ": " + what);
+    }
     r.reading_project_file = 0.0;
     r.move_into(session);
 }
@@ -839,10 +890,11 @@ bool read_project_for_analysis_reporting(AnalysisSession& session, const HostSer
     try {
         read_project_for_analysis(session);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // TavoError for every input failure; anything else (memory) is a failed read as well.
         if (hosts.messages != nullptr && hosts.main_window != nullptr) {
-            show_invalid_format_error(*hosts.messages, *hosts.main_window);
+            show_invalid_format_error(*hosts.messages, *hosts.main_window,
+                                      dynamic_cast<const TavoError*>(&e) ? e.what() : "");
         }
         return false;
     }

@@ -16,6 +16,7 @@
 #include "analysis/spandrel_contacts.h"
 #include "analysis/table_bounds.h"
 #include "formulation/adv_char_changes.h"
+#include "platform/errors.h"
 #include "platform/number_text.h"
 #include "platform/vb_math.h"
 #include "project/project_format.h"
@@ -169,11 +170,12 @@ private:
         try {
             read_project_for_analysis(s_);
             return true;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             ++failures_;
             s_.model_invalid = true;
             if (hosts_.messages != nullptr) {
-                show_invalid_format_error(*hosts_.messages, window_);
+                show_invalid_format_error(*hosts_.messages, window_,
+                                          dynamic_cast<const TavoError*>(&e) ? e.what() : "");
             } else {
                 window_.VisProps2();
             }

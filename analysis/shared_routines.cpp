@@ -69,10 +69,12 @@ void show_file_not_found_error(MessageHost& messages)
                           MessageButtons::ok, kErrorTitle);
 }
 
-void show_invalid_format_error(MessageHost& messages, MainWindowHost& main_window)
+void show_invalid_format_error(MessageHost& messages, MainWindowHost& main_window,
+                               const std::string& detail)
 {
-    messages.show_message("Input file has invalid format", MessageIcon::exclamation,
-                          MessageButtons::ok, kErrorTitle);
+    std::string text = "Input file has invalid format";
+    if (!detail.empty()) text += "\r\n" + detail;
+    messages.show_message(text, MessageIcon::exclamation, MessageButtons::ok, kErrorTitle);
     main_window.VisProps2();
 }
 

@@ -32,9 +32,11 @@ std::string get_temp_folder(const FolderHost& folders);
 // "No such file, or path incorrect", exclamation, OK, "TAVO Error!".
 void show_file_not_found_error(MessageHost& messages);
 
-// "Input file has invalid format", exclamation, OK, "TAVO Error!"; then the main window goes
-// into its no-model state.
-void show_invalid_format_error(MessageHost& messages, MainWindowHost& main_window);
+// "Input file has invalid format", exclamation, OK, "TAVO Error!", with `detail` (the line
+// naming the refused section, item and value) on a second line when given; then the main
+// window goes into its no-model state.
+void show_invalid_format_error(MessageHost& messages, MainWindowHost& main_window,
+                               const std::string& detail = {});
 
 // Level (mm) of the fill or road surface above x (mm) in span `span`: from the fill profile,
 // or fill_depth when there is none, plus the span's datum springing_inner_left_y(span, 1).

@@ -86,8 +86,19 @@ std::string recent_file_caption(int k, const std::string& name)
 std::string welcome_row_text(const std::string& folder, const std::string& name)
 {
     const std::string text = folder + name;
-    if (text.size() < kWelcomeRowLimit) return text;
-    return " ... " + text.substr(text.size() - kWelcomeRowTail);
+    // Counted in characters of the UTF-8 path, and cut only where a character starts.
+    auto starts_character = [&text](std::size_t i) {
+        return (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    };
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) characters += starts_character(i) ? 1 : 0;
+    if (characters < kWelcomeRowLimit) return text;
+    std::size_t start = text.size();
+    for (std::size_t kept = 0; start > 0 && kept < kWelcomeRowTail;) {
+        --start;
+        if (starts_character(start)) ++kept;
+    }
+    return " ... " + text.substr(start);
 }
 
 std::string recent_file_path(const RecentFiles& list, int k)

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "analysis/project_check.h"
 #include "app/project_commands.h"
 #include "platform/file_replace.h"
 #include "project/revision_archive.h"
@@ -76,6 +77,17 @@ bool SaveCommands::save_once(bool& retry)
     const fs::path working_base = fs::path(run.working_folder) / run.working_stem;
     const fs::path working_copy = working_base.string() + ".tvx";
     const fs::path project = saved.saved_project_folder + saved.saved_project_name + ".tvx";
+    // A working copy the analysis refuses never replaces the project: that file would not open.
+    // (A working copy that is gone is a failed save, asked about below.)
+    std::error_code missing;
+    if (const std::optional<std::string> refusal =
+            fs::exists(working_copy, missing)
+                ? analysis_refusal((fs::path(run.working_folder) / "").string(), run.working_stem)
+                : std::nullopt) {
+        messages_.show_message(std::string(kRefusedSaveText) + "\r\n" + *refusal,
+                               MessageIcon::exclamation, MessageButtons::ok, "TAVO");
+        return false;
+    }
     try {
         // The user-defined spans' geometry files travel inside the project file.
         pack_span_geometry_files(working_base, ".tvx");

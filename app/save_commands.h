@@ -24,6 +24,9 @@ inline constexpr std::string_view kRevisionFailureText =
     "The project has been saved, but its revision could not be added to the revision "
     "archive.\r\n"
     "Check that the disk is not full or write protected.";
+// Save of a working copy the analysis reader refuses; the reason follows on its own line.
+inline constexpr std::string_view kRefusedSaveText =
+    "The project has not been saved: its file would not open for analysis.";
 inline constexpr std::string_view kSaveQuestionText = "Do you want to save the current input file?";
 
 // Answer codes of prompt_to_save.
@@ -83,6 +86,8 @@ public:
     // Retry runs the whole save again, Cancel leaves the dirty flag and the project file as
     // they were. A failure to add the revision says the project was saved and asks the same;
     // the dirty flag is 0 from the attempt that wrote the project file on.
+    // A working copy the analysis reader refuses is not saved: the reason is shown, false
+    // returned, and the project file and the dirty flag stay as they were.
     bool Save_Click();
 
     // Save As: the dialog, then Save under the chosen folder and name (all of the typed name,

@@ -28,10 +28,12 @@ Adv_masonry_crushing_form::Adv_masonry_crushing_form(CrushingSettings& settings,
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout();
     solution_convergence_parameter =
-        make_field(this, "solution_convergence_parameter", 0.0001, 10, settings.tolerance_percent);
+        make_field(this, "solution_convergence_parameter", valid::crushing_tolerance,
+                   settings.tolerance_percent);
     form->addRow(QStringLiteral("Solution convergence tolerance (%)"),
                  solution_convergence_parameter);
-    Max_num_iterations = make_field(this, "Max_num_iterations", 1, 99, settings.max_iterations);
+    Max_num_iterations = make_field(this, "Max_num_iterations", valid::crushing_iterations,
+                                    settings.max_iterations);
     form->addRow(QStringLiteral("Maximum number of iterations"), Max_num_iterations);
     layout->addLayout(form);
     Command2 = new QPushButton(QStringLiteral("OK"), this);
@@ -57,7 +59,7 @@ Adv_masonry_crushing_form::Adv_masonry_crushing_form(CrushingSettings& settings,
     auto* beta = new QFormLayout(Frame1);
     Label1 = new QLabel(QStringLiteral("Beta"), Frame1);
     Crisfield_convergence_parameter =
-        make_field(Frame1, "Crisfield_convergence_parameter", 0.1, 1, 1);
+        make_field(Frame1, "Crisfield_convergence_parameter", valid::convergence_beta, 1);
     beta->addRow(Label1, Crisfield_convergence_parameter);
     methods->addWidget(Frame1);
     layout->addWidget(method_area);

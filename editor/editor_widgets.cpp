@@ -16,6 +16,12 @@ quilp::QuilpField* make_field(QWidget* parent, const char* name, double min, dou
     return field;
 }
 
+quilp::QuilpField* make_field(QWidget* parent, const char* name, const ValueRange& range,
+                              double value)
+{
+    return make_field(parent, name, range.field_min, range.field_max, value);
+}
+
 QComboBox* make_list(QWidget* parent, const char* name, const QStringList& entries, int select)
 {
     auto* list = new QComboBox(parent);

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "controls/numeric_field/quilp_field.h"
+#include "project/value_limits.h"
 
 class QComboBox;
 class QFormLayout;
@@ -17,6 +18,9 @@ namespace tavo {
 
 // A numeric field with its limits and value, named for tests and look-ups.
 quilp::QuilpField* make_field(QWidget* parent, const char* name, double min, double max,
+                              double value);
+// The same with the limits of the field that holds `range` in the valid-value table.
+quilp::QuilpField* make_field(QWidget* parent, const char* name, const ValueRange& range,
                               double value);
 // A drop-down list of fixed entries (no typing), first entry selected unless `select` is -1.
 QComboBox* make_list(QWidget* parent, const char* name, const QStringList& entries,

@@ -18,6 +18,7 @@
 #include "platform/number_text.h"
 #include "project/number_parsing.h"
 #include "project/project_format.h"
+#include "project/vehicle_file.h"
 
 namespace tavo {
 namespace {
@@ -41,9 +42,16 @@ public:
             return EditorReadOutcome::not_a_project;
         }
         for (int k = 0; k < 3; ++k) in_.read_number_text();
-        // What a file says by leaving a section out: no overridden block values, no backing.
+        // What a file says by leaving a section out: no overridden block values, no backing,
+        // and the backfill options the analysis assumes without BACKFILL_OPTIONS (uniform
+        // dispersion, no classical pressure, a fill/barrel friction angle of 0).
         t_.block_override_flags = BlockOverrideFlags{};
         t_.backing_depth = 0.0f;
+        t_.carried = CarriedFileValues{};
+        f_.uniform_dispersion_option->setChecked(true);
+        f_.Soil_kp->setValue(0);
+        f_.fill_barrel_fric->setValue(0);
+        f_.manual_pressure_check->setChecked(false);
         while (!in_.at_end()) {
             const std::string item = upper_case_ascii(in_.read_item());
             if (item == keyword::bridge_data) bridgedata();
@@ -138,17 +146,31 @@ private:
         t_.editor_fill_profile = EditorFillProfile{};
         t_.editor_fill_profile.points[1][2] = to_single(leading_number(fill_height));
         set_spandrel_text(spandrel_summary_text(0.0f, true, fill_height));
-        f_.GlBridgeWidth->setValue(number());
+        const double width = number();
+        f_.GlBridgeWidth->setValue(width);
         f_.GlSpandWidth->setValue(number());
-        number();
-        number();
+        const double fill_load_width = number();
+        const double spandrel_model = number();
+        CarriedFileValues& carried = t_.carried;
+        carried.fill_load_width.reset();
+        if (fill_load_width != width) carried.fill_load_width = fill_load_width;
+        carried.spandrel_model_spans = 0;
+        carried.spandrel_marker.clear();
+        carried.spandrel_block.clear();
         f_.manual_pressure_check->setChecked(false);
 
+        // "P999DATA_" k: an end support outlined by its abutment profile file, kept as such.
+        auto support_header = [](const std::string& h) {
+            return starts_with_upper(h, "PIERDATA") || starts_with_upper(h, "P999");
+        };
         for (int i = 1; i <= n; ++i) {
             std::string header = in_.read_item();
-            if (i == 1) f_.GlEndblock1->setChecked(starts_with_upper(header, "PIERDATA"));
+            if (i == 1) {
+                f_.GlEndblock1->setChecked(support_header(header));
+                carried.left_profile = starts_with_upper(header, "P999");
+            }
             if (i > 1 || f_.GlEndblock1->isChecked()) {
-                if (!starts_with_upper(header, "PIERDATA")) malformed("support header missing");
+                if (!support_header(header)) malformed("support header missing");
                 support(i - 1);
                 header = in_.read_item();
             }
@@ -159,13 +181,21 @@ private:
             f_.GlEndblock2->setChecked(false);
             return;
         }
-        const std::string after = in_.read_item();
-        if (starts_with_upper(after, "PIERDATA")) {
+        std::string after = in_.read_item();
+        carried.right_profile = starts_with_upper(after, "P999");
+        if (support_header(after)) {
             f_.GlEndblock2->setChecked(true);
             support(n + 1);
-            if (!in_.at_end()) in_.read_item();
+            after = in_.at_end() ? std::string() : in_.read_item();
         } else {
             f_.GlEndblock2->setChecked(false);
+        }
+        // The spandrel block the analysis reads after the spans when the flag is 1: its
+        // marker was the item just read; header, left end (5), spans 2..n, right end (5).
+        if (spandrel_model == 1) {
+            carried.spandrel_model_spans = n;
+            carried.spandrel_marker = trim_blanks(after);
+            for (int k = 0; k < n + 10; ++k) carried.spandrel_block.push_back(number_text());
         }
     }
 
@@ -226,16 +256,26 @@ private:
                                        std::to_string(block));
     }
 
+    // Items 1 and 5 are what the analysis reads as the masonry unit weight and the radial
+    // friction; items 2, 4 and 7 are carried as read where they differ from them.
     void materials()
     {
+        CarriedFileValues& carried = t_.carried;
         const double masonry = number();
         f_.Mas_unitwt->setValue(masonry);
-        f_.Mas_unitwt->setValue(number());
+        const double item_2 = number();
         f_.fill_unitwt->setValue(number());
-        f_.Mas_unitwt->setValue(number());
-        f_.Fric_rad->setValue(number());
+        const double item_4 = number();
+        const double radial = number();
+        f_.Fric_rad->setValue(radial);
         f_.Fric_tan->setValue(number());
-        f_.Fric_rad->setValue(number());
+        const double item_7 = number();
+        carried.spandrel_unit_weight.reset();
+        carried.materials_item_4.reset();
+        carried.spandrel_friction.reset();
+        if (item_2 != masonry) carried.spandrel_unit_weight = item_2;
+        if (item_4 != masonry) carried.materials_item_4 = item_4;
+        if (item_7 != radial) carried.spandrel_friction = item_7;
         const double pressure = number();
         f_.soil_pressure->setValue(-pressure);
         if (pressure != 0) {
@@ -447,7 +487,7 @@ private:
         for (int k = 0;; ++k) {
             const std::string item = in_.read_item();
             if (item == keyword::end_job_details) return;
-            if (k < 10) f_.Detail_text_box[k]->setText(QString::fromLatin1(item.data(), static_cast<int>(item.size())));
+            if (k < 10) f_.Detail_text_box[k]->setText(QString::fromStdString(decode_windows_1252(item)));
         }
     }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "analysis/project_check.h"
 #include "editor/block_rows.h"
 #include "editor/properties_form.h"
 #include "platform/checked_table.h"
@@ -19,6 +20,7 @@
 #include "project/number_parsing.h"
 #include "project/project_format.h"
 #include "project/user_span_geometry.h"
+#include "project/vehicle_file.h"
 
 namespace tavo {
 namespace {
@@ -78,15 +80,15 @@ SpanSection span_section(const Properties_form& f, int i)
     return s;
 }
 
-std::string latin1(const QString& text) { return text.toLatin1().toStdString(); }
-
 struct ScratchFiles {
     fs::path project;
     std::vector<std::pair<fs::path, fs::path>> spans;  // scratch, final
+    std::vector<fs::path> extra;                        // copies for the dry run
     void remove() const
     {
         std::error_code ec;
         fs::remove(project, ec);
+        for (const fs::path& p : extra) fs::remove(p, ec);
         for (const auto& [scratch, final_path] : spans) fs::remove(scratch, ec);
     }
 };
@@ -175,7 +177,10 @@ ProjectFileSections gather_project_sections(const Properties_form& f)
     }
 
     s.vehicles = t.vehicle_library.vehicles;
-    for (int k = 0; k < 10; ++k) s.job_details[static_cast<std::size_t>(k)] = latin1(f.Detail_text_box[k]->text());
+    for (int k = 0; k < 10; ++k) {
+        s.job_details[static_cast<std::size_t>(k)] =
+            encode_windows_1252(f.Detail_text_box[k]->text().toStdString());
+    }
     const int cases = t.load_case_table.editor_load_case_count == 0 ? 0 : f.loading_cases_tab->Tabs();
     for (int k = 1; k <= cases && k <= kEditorMaxLoadCases; ++k) {
         const LoadCaseTable::Case& c = t.load_case_table.cases[static_cast<std::size_t>(k)];
@@ -187,6 +192,7 @@ ProjectFileSections gather_project_sections(const Properties_form& f)
         s.load_cases.push_back(std::move(vehicles));
     }
     if (!f.CommentRTB->Text().empty()) s.comments_rtf = f.CommentRTB->TextRTF();
+    s.carried = t.carried;
     return s;
 }
 
@@ -237,6 +243,21 @@ WriteOutcome write_project_file(Properties_form& form, std::int16_t& save_status
             }
         }
         if (save_status < 1) {
+            // The abutment profiles beside the working copy go along with the dry run.
+            for (const char* extension : {".adl", ".adr"}) {
+                const fs::path profile = folder / (ctx.model_file_stem + extension);
+                const fs::path copy = scratch_base.string() + extension;
+                std::error_code ec;
+                if (!fs::exists(profile, ec)) continue;
+                fs::copy_file(profile, copy, fs::copy_options::overwrite_existing, ec);
+                scratch.extra.push_back(copy);
+            }
+            // What the analysis refuses never replaces the working copy.
+            if (std::optional<std::string> refusal =
+                    analysis_refusal((folder / "").string(), ctx.model_file_stem + "_temp")) {
+                scratch.remove();
+                return {false, *refusal, true};
+            }
             std::error_code ec;
             fs::rename(scratch.project, working, ec);
             if (ec) raise_error(ErrorKind::file, "cannot replace " + working.string());

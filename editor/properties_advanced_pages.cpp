@@ -44,7 +44,7 @@ void Properties_form::build_advanced_pages()
     Block_char_grid = new FlexGrid(2, 6, 1, 3, Advanced_tab->page(0));
     Block_char_grid->setObjectName(QStringLiteral("Block_char_grid"));
     chars->addWidget(Block_char_grid, 1);
-    msfltext5 = make_field(Block_char_grid->viewport(), "msfltext5", -100000, 100000, 0);
+    msfltext5 = make_field(Block_char_grid->viewport(), "msfltext5", valid::block_value, 0);
     msfltext5->setAppearance(0);
     msfltext5->hide();
     chars->addWidget(key_label(Advanced_tab->page(0),

@@ -191,12 +191,17 @@ bool Properties_form::Form_Load()
         // A span or rise that gives no angle leaves the field at 998, as it was stored.
         const double angle = automatic_springing_angle(Spanspan[i]->value(), SpanRise[i]->value())
                                  .value_or(kAutomaticAngleMark);
-        angabutcheck1[i]->setChecked(abutangtext1[i]->value() == kAutomaticAngleMark);
-        if (abutangtext1[i]->value() == kAutomaticAngleMark) abutangtext1[i]->setValue(angle);
-        if (abutangtext2[i]->value() == kAutomaticAngleMark) {
-            angabutcheck1[i]->setChecked(true);
-            abutangtext2[i]->setValue(angle);
-        }
+        // One automatic side beside an explicit one keeps its mark while its field is left as
+        // shown: ticking the box would make both sides automatic and change the bridge.
+        const bool left = abutangtext1[i]->value() == kAutomaticAngleMark;
+        const bool right = abutangtext2[i]->value() == kAutomaticAngleMark;
+        single_automatic_left[i].reset();
+        single_automatic_right[i].reset();
+        angabutcheck1[i]->setChecked(left && right);
+        if (left) abutangtext1[i]->setValue(angle);
+        if (right) abutangtext2[i]->setValue(angle);
+        if (left && !right) single_automatic_left[i] = abutangtext1[i]->value();
+        if (right && !left) single_automatic_right[i] = abutangtext2[i]->value();
     }
     // 7. Headings of the block grids.
     const char* char_heads[] = {"Ring", "Block", "w (kN)", "pv (kN/m2)", "ph (kN/m2)"};
@@ -249,9 +254,20 @@ void Properties_form::Save_and_exit_button_Click()
         validate_geometry(*this);
         if (validation_failed == 1) return;
     }
+    if (!validate_values()) {
+        validation_failed = 1;
+        return;
+    }
     store_automatic_angle_marks();
     unbuildable_span = 0;
     const WriteOutcome written = write_project_file(*this, unbuildable_span);
+    if (written.refused_by_analysis) {
+        last_write_failure = written.failure;
+        show_automatic_angles();
+        show_box(context_.messages, std::string(kAnalysisRefusalText) + "\r\n" + written.failure,
+                 "TAVO");
+        return;
+    }
     if (!written.ok) {
         last_write_failure = written.failure;
         show_box(context_.messages,
@@ -285,6 +301,24 @@ void Properties_form::store_automatic_angle_marks()
         if (angabutcheck1[i]->isChecked()) {
             abutangtext1[i]->setValue(kAutomaticAngleMark);
             abutangtext2[i]->setValue(kAutomaticAngleMark);
+            continue;
+        }
+        if (single_automatic_left[i] && abutangtext1[i]->value() == *single_automatic_left[i]) {
+            abutangtext1[i]->setValue(kAutomaticAngleMark);
+        }
+        if (single_automatic_right[i] && abutangtext2[i]->value() == *single_automatic_right[i]) {
+            abutangtext2[i]->setValue(kAutomaticAngleMark);
+        }
+    }
+}
+
+void Properties_form::show_automatic_angles()
+{
+    for (int i = 1; i <= span_count() && i < kSpanSlots; ++i) {
+        const double angle = automatic_springing_angle(Spanspan[i]->value(), SpanRise[i]->value())
+                                 .value_or(kAutomaticAngleMark);
+        for (QuilpField* field : {abutangtext1[i], abutangtext2[i]}) {
+            if (field->value() == kAutomaticAngleMark) field->setValue(angle);
         }
     }
 }

@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -49,6 +50,12 @@ inline constexpr const char* kSegmentalShape = "Segmental";
 // Caption parts that decide the steps of OK.
 inline constexpr const char* kAdvancedCaption = "Advanced Properties";
 inline constexpr const char* kLoadingCasesCaptionEnd = "Loading Cases";
+// A project detail that the file's readers would take for a section word or end marker.
+inline constexpr const char* kDetailFileWordText =
+    "This text is a word of the project file - please change it";
+// OK refused because the analysis could not read what would be written; the reason follows.
+inline constexpr const char* kAnalysisRefusalText =
+    "These values cannot be analysed, so the project has not been changed:";
 inline constexpr const char* kProjectDetailsCaptionEnd = "Project Details";
 
 class Properties_form : public QDialog {
@@ -230,8 +237,17 @@ public:
     // The button Enter presses: the wizard's Next while it can go on, otherwise OK (Finish).
     void set_default_button();
     void hide_geometry_frames();
-    // OK's step before writing: both angles of every "Auto calculate" span become 998.
+    // OK's step before writing: both angles of every "Auto calculate" span become 998, and a
+    // side read as automatic beside an explicit one stays 998 while its field is unchanged.
     void store_automatic_angle_marks();
+    // The angle fields of the automatic sides show their angles again (after a refused OK).
+    void show_automatic_angles();
+    // OK's check of every numeric field against the valid-value table: false after the first
+    // value outside its range, with the message shown and the cursor on that field.
+    bool validate_values();
+    // Per span, a side read as 998 beside an explicit angle: the angle its field showed then.
+    std::array<std::optional<double>, kSpanSlots> single_automatic_left{};
+    std::array<std::optional<double>, kSpanSlots> single_automatic_right{};
 
     // Materials pages.
     void manual_pressure_check_Click();

@@ -97,7 +97,7 @@ void Properties_form::build_geometry_pages()
     auto* form = new QFormLayout(global);
     GlSpans = make_list(global, "GlSpans", number_entries(1, kEditorMaxSpans));
     form->addRow(QStringLiteral("Number of spans"), GlSpans);
-    GlBridgeWidth = make_field(global, "GlBridgeWidth", 0, 100000, 4000);
+    GlBridgeWidth = make_field(global, "GlBridgeWidth", valid::bridge_width, 4000);
     form->addRow(QStringLiteral("Width of bridge to be analyzed (mm)"), GlBridgeWidth);
 
     Frame1 = new QGroupBox(QStringLiteral("End abutment blocks*"), global);
@@ -129,9 +129,9 @@ void Properties_form::build_geometry_pages()
     Modify_spandrel_button->setObjectName(QStringLiteral("Modify_spandrel_button"));
     spandrel->addWidget(Spandrel_type_text, 1);
     spandrel->addWidget(Modify_spandrel_button);
-    GlSpandWidth = make_field(Frame6, "GlSpandWidth", 0, 50000, 0);
+    GlSpandWidth = make_field(Frame6, "GlSpandWidth", valid::spandrel_wall_width, 0);
     GlSpandWidth->hide();
-    backfill_depth = make_field(Frame6, "backfill_depth", 0, 50000, 0);
+    backfill_depth = make_field(Frame6, "backfill_depth", valid::fill_depth, 0);
     backfill_depth->hide();
     Frame6->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     form->addRow(Frame6);
@@ -184,11 +184,11 @@ void Properties_form::build_span_frame(int i)
     SpanShape[i]->setItemData(0, 0);
     SpanShape[i]->setItemData(1, 1);
     left->addRow(QStringLiteral("Intrados shape"), SpanShape[i]);
-    Spanspan[i] = make_field(frame, "Spanspan", 1, 100000, 5000);
+    Spanspan[i] = make_field(frame, "Spanspan", valid::span_length, 5000);
     Spanspan[i]->setObjectName(indexed("Spanspan", i));
     Label10[i] = label("Span (mm)", "Label10", i);
     left->addRow(Label10[i], Spanspan[i]);
-    SpanRise[i] = make_field(frame, "SpanRise", 1, 50000, 1250);
+    SpanRise[i] = make_field(frame, "SpanRise", valid::span_rise, 1250);
     SpanRise[i]->setObjectName(indexed("SpanRise", i));
     Label4[i] = label("Rise (mm)", "Label4", i);
     left->addRow(Label4[i], SpanRise[i]);
@@ -211,7 +211,7 @@ void Properties_form::build_span_frame(int i)
     SpanRings[i]->setTextMatrix(0, 2, "Thickness(mm)");
     SpanRings[i]->setTextMatrix(1, 0, " 1");
     layout->addWidget(SpanRings[i], 1, 0);
-    msfltext3[i] = make_field(SpanRings[i]->viewport(), "msfltext3", 0, 100000, 0);
+    msfltext3[i] = make_field(SpanRings[i]->viewport(), "msfltext3", valid::ring_thickness, 0);
     msfltext3[i]->setObjectName(indexed("msfltext3", i));
     msfltext3[i]->setAppearance(0);
     msfltext3[i]->hide();
@@ -237,11 +237,11 @@ void Properties_form::build_span_frame(int i)
                              "angabutcheck1", i);
     angabutcheck1[i]->setChecked(true);
     angles->addRow(angabutcheck1[i]);
-    abutangtext1[i] = make_field(Frame5[i], "abutangtext1", -1.57, 1000, 0);
+    abutangtext1[i] = make_field(Frame5[i], "abutangtext1", valid::springing_angle, 0);
     abutangtext1[i]->setObjectName(indexed("abutangtext1", i));
     Label34[i] = named(new QLabel(QStringLiteral("LHS angle (rads)"), Frame5[i]), "Label34", i);
     angles->addRow(Label34[i], abutangtext1[i]);
-    abutangtext2[i] = make_field(Frame5[i], "abutangtext2", -1.57, 1000, 0);
+    abutangtext2[i] = make_field(Frame5[i], "abutangtext2", valid::springing_angle, 0);
     abutangtext2[i]->setObjectName(indexed("abutangtext2", i));
     Label29[i] = named(new QLabel(QStringLiteral("RHS angle (rads)"), Frame5[i]), "Label29", i);
     angles->addRow(Label29[i], abutangtext2[i]);
@@ -288,17 +288,17 @@ void Properties_form::build_pier_frame(int k)
     auto* form = new QFormLayout();
     outer->addLayout(form);
     outer->addStretch(1);
-    Pier_height[k] = make_field(frame, "Pier_height", 0, 50000, 1000);
+    Pier_height[k] = make_field(frame, "Pier_height", valid::support_height, 1000);
     Pier_height[k]->setObjectName(indexed("Pier_height", k));
     form->addRow(QStringLiteral("Height (mm)"), Pier_height[k]);
-    Pier_thick_top[k] = make_field(frame, "Pier_thick_top", 0, 50000, 1000);
+    Pier_thick_top[k] = make_field(frame, "Pier_thick_top", valid::support_top_thickness, 1000);
     Pier_thick_top[k]->setObjectName(indexed("Pier_thick_top", k));
     form->addRow(QStringLiteral("Thickness at top (mm)"), Pier_thick_top[k]);
-    Pier_thick_base[k] = make_field(frame, "Pier_thick_base", 0, 50000, 1000);
+    Pier_thick_base[k] = make_field(frame, "Pier_thick_base", valid::support_base_thickness, 1000);
     Pier_thick_base[k]->setObjectName(indexed("Pier_thick_base", k));
     Pier_thick_base[k]->setToolTip(QStringLiteral("This must not be less than thickness at top"));
     form->addRow(QStringLiteral("Thickness at base (mm)"), Pier_thick_base[k]);
-    Pier_no_of_blocks[k] = make_field(frame, "Pier_no_of_blocks", 0, kEditorMaxSupportBlocks, 10);
+    Pier_no_of_blocks[k] = make_field(frame, "Pier_no_of_blocks", valid::support_blocks, 10);
     Pier_no_of_blocks[k]->setObjectName(indexed("Pier_no_of_blocks", k));
     form->addRow(QStringLiteral("Number of blocks in pier"), Pier_no_of_blocks[k]);
 

@@ -61,7 +61,37 @@ void arrange_loading_cases_tab(Properties_form& f)
     f.loading_cases_tab_Click(999);
 }
 
+namespace {
+
+bool prepare_launch(Properties_form& f, PropertiesLauncher launcher);
+
+}  // namespace
+
+void show_unplaced_records(Properties_form& f)
+{
+    if (f.unmatched_records.empty() || f.context().messages == nullptr) return;
+    constexpr std::size_t kListed = 12;  // lines a message box shows comfortably
+    std::string text = kUnplacedRecordsText;
+    for (std::size_t k = 0; k < f.unmatched_records.size() && k < kListed; ++k) {
+        text += "\r\n" + f.unmatched_records[k];
+    }
+    if (f.unmatched_records.size() > kListed) {
+        text += "\r\n... and " + std::to_string(f.unmatched_records.size() - kListed) + " more";
+    }
+    f.context().messages->show_message(text, MessageIcon::information, MessageButtons::ok,
+                                       "TAVO");
+}
+
 bool prepare_properties_launch(Properties_form& f, PropertiesLauncher launcher)
+{
+    if (!prepare_launch(f, launcher)) return false;
+    show_unplaced_records(f);
+    return true;
+}
+
+namespace {
+
+bool prepare_launch(Properties_form& f, PropertiesLauncher launcher)
 {
     switch (launcher) {
     case PropertiesLauncher::geometry:
@@ -101,6 +131,8 @@ bool prepare_properties_launch(Properties_form& f, PropertiesLauncher launcher)
     }
     return false;
 }
+
+}  // namespace
 
 bool prepare_new_bridge_wizard(Properties_form& f)
 {

@@ -13,8 +13,16 @@ enum class PropertiesLauncher { geometry, materials, loading, block_properties, 
 
 // Caption, tab sets and pages of `launcher`, with the fill step (Form_Load, span pages,
 // Form_Load) in its place. False when the working copy was refused (its message shown): the
-// dialog is then not to be shown.
+// dialog is then not to be shown. Records of the file that no row of the dialog holds are
+// listed to the user (show_unplaced_records) before the dialog shows.
 bool prepare_properties_launch(Properties_form& form, PropertiesLauncher launcher);
+
+// Records of the last read that the dialog cannot place (glue or change records for rows that
+// do not exist): they are dropped by OK, so the user is told which, in one information box.
+inline constexpr const char* kUnplacedRecordsText =
+    "These records of the project file have no place in this dialog and will be left out "
+    "when it is closed with OK:";
+void show_unplaced_records(Properties_form& form);
 
 // The wizard's first step: caption, geometry tab set, one Form_Load, Back and Next shown, OK
 // captioned "Finish", the second geometry and materials pages disabled; wizard_running 1.

@@ -62,7 +62,7 @@ void Properties_form::build_loading_pages()
     v->addWidget(Load_Vehicle_grid, 1);
     Vehicle_combo = make_list(Load_Vehicle_grid->viewport(), "Vehicle_combo", {}, -1);
     Vehicle_combo->hide();
-    msfltext_veh = make_field(Load_Vehicle_grid->viewport(), "msfltext_veh", -1000000, 1000000, 0);
+    msfltext_veh = make_field(Load_Vehicle_grid->viewport(), "msfltext_veh", valid::vehicle_position, 0);
     msfltext_veh->setAppearance(0);
     msfltext_veh->setBlank(true);
     msfltext_veh->hide();

@@ -35,11 +35,11 @@ void Properties_form::build_materials_pages()
 
     QWidget* masonry = Materials_tab->page(0);
     auto* m = new QFormLayout(masonry);
-    Mas_unitwt = make_field(masonry, "Mas_unitwt", 0, 100, 20);
+    Mas_unitwt = make_field(masonry, "Mas_unitwt", valid::masonry_unit_weight, 20);
     m->addRow(QStringLiteral("Unit weight (kN/m3)"), Mas_unitwt);
-    Fric_rad = make_field(masonry, "Fric_rad", 0, 1, 0.6);
+    Fric_rad = make_field(masonry, "Fric_rad", valid::radial_friction, 0.6);
     m->addRow(QStringLiteral("Coefficient of friction (radial)"), Fric_rad);
-    Fric_tan = make_field(masonry, "Fric_tan", 0, 1, 0.6);
+    Fric_tan = make_field(masonry, "Fric_tan", valid::tangential_friction, 0.6);
     m->addRow(QStringLiteral("Coefficient of friction (tangential)"), Fric_tan);
     auto* crushing = new QGroupBox(QStringLiteral("Crushing strength"), masonry);
     auto* c = new QFormLayout(crushing);
@@ -53,7 +53,7 @@ void Properties_form::build_materials_pages()
     c->addRow(Finite_crushing_strength);
     masonry_crush_label = new QLabel(QStringLiteral("Crushing strength (N/mm²)"), crushing);
     masonry_crush_label->setEnabled(false);
-    crushing_strength = make_field(crushing, "crushing_strength", 0.1, 1000, 10);
+    crushing_strength = make_field(crushing, "crushing_strength", valid::crushing_strength, 10);
     crushing_strength->setToolTip(QStringLiteral("Must be greater than 0.1"));
     crushing_strength->setFieldEnabled(false);
     c->addRow(masonry_crush_label, crushing_strength);
@@ -70,9 +70,9 @@ void Properties_form::build_materials_pages()
 
     QWidget* backfill = Materials_tab->page(1);
     auto* b = new QFormLayout(backfill);
-    fill_unitwt = make_field(backfill, "fill_unitwt", 0, 100, 18);
+    fill_unitwt = make_field(backfill, "fill_unitwt", valid::fill_unit_weight, 18);
     b->addRow(QStringLiteral("Unit weight (kN/m3)"), fill_unitwt);
-    fill_barrel_fric = make_field(backfill, "fill_barrel_fric", 0, 1.57, 1);
+    fill_barrel_fric = make_field(backfill, "fill_barrel_fric", valid::fill_barrel_friction, 1);
     b->addRow(QStringLiteral("Limiting fill/barrel angle of friction (rads)"), fill_barrel_fric);
     auto* dispersion = new QGroupBox(QStringLiteral("Load dispersion"), backfill);
     auto* d = new QFormLayout(dispersion);
@@ -84,7 +84,7 @@ void Properties_form::build_materials_pages()
     uniform_dispersion_option->setChecked(true);
     d->addRow(uniform_dispersion_option);
     d->addRow(boussinesq_dispersion_option);
-    Fill_dispangle = make_field(dispersion, "Fill_dispangle", 0, 1, 0.7);
+    Fill_dispangle = make_field(dispersion, "Fill_dispangle", valid::dispersal_angle, 0.7);
     d->addRow(QStringLiteral("Limiting angle (rads)"), Fill_dispangle);
     b->addRow(dispersion);
 
@@ -102,10 +102,10 @@ void Properties_form::build_materials_pages()
     p->addRow(Uniform_pressure_option);
     p->addRow(Hydrostatic_pressure_option);
     soil_pressure_label = new QLabel(QStringLiteral("Magnitude (kN/m2)"), pressure);
-    soil_pressure = make_field(pressure, "soil_pressure", 0, 200, 0);
+    soil_pressure = make_field(pressure, "soil_pressure", valid::uniform_pressure, 0);
     p->addRow(soil_pressure_label, soil_pressure);
     soil_kp_label = new QLabel(QStringLiteral("Earth pressure coefficient"), pressure);
-    Soil_kp = make_field(pressure, "Soil_kp", 0, 1000, 0);
+    Soil_kp = make_field(pressure, "Soil_kp", valid::earth_pressure_coefficient, 0);
     p->addRow(soil_kp_label, Soil_kp);
     manual_pressure_check = new QCheckBox(
         QStringLiteral("Automatic identification of 'passive' pressure zones ?"), pressure);

@@ -109,7 +109,7 @@ SpandrelFrm::SpandrelFrm(EditorFillProfile& profile, float& backing_depth, QWidg
     details->addRow(QStringLiteral("Details:"), Text1);
     Label2 = new QLabel(QStringLiteral("Height of backing above extrados springers (mm)"), this);
     Label2->setEnabled(false);
-    BackingHeight = make_field(this, "BackingHeight", 0, 50000, 0);
+    BackingHeight = make_field(this, "BackingHeight", valid::backing_depth, 0);
     BackingHeight->setFieldEnabled(false);
     details->addRow(Label2, BackingHeight);
     layout->addLayout(details);
@@ -132,7 +132,7 @@ SpandrelFrm::SpandrelFrm(EditorFillProfile& profile, float& backing_depth, QWidg
     auto* height = new QFormLayout();
     Label24 = new QLabel(QStringLiteral("Height of top of fill above span 1 intrados springing (mm)"),
                          Frame1);
-    backfill_depth = make_field(Frame1, "backfill_depth", 0, 50000, 0);
+    backfill_depth = make_field(Frame1, "backfill_depth", valid::fill_depth, 0);
     height->addRow(Label24, backfill_depth);
     profile_box->addLayout(height);
     user_defined_profile_grid = new FlexGrid(kProfileRows + 1, 3, 1, 1, Frame1);
@@ -144,7 +144,7 @@ SpandrelFrm::SpandrelFrm(EditorFillProfile& profile, float& backing_depth, QWidg
     user_defined_profile_grid->setMinimumHeight(180);
     user_defined_profile_grid->hide();
     profile_box->addWidget(user_defined_profile_grid);
-    msflextext = make_field(user_defined_profile_grid->viewport(), "msflextext", -100000, 500000, 0);
+    msflextext = make_field(user_defined_profile_grid->viewport(), "msflextext", valid::fill_profile_x, 0);
     watch_event(msflextext->txtValue(), QEvent::MouseButtonDblClick, true,
                 [this] { msflextext->txtValue()->selectAll(); });
     msflextext->setAppearance(0);

@@ -39,7 +39,7 @@ constexpr double kAxleFieldLimit = 1000000;  // mm or kN, either way
 
 QString vehicle_name_text(const std::string& name)
 {
-    return QString::fromStdString(decode_vehicle_file_bytes(name));
+    return QString::fromStdString(decode_windows_1252(name));
 }
 
 std::string vehicle_name_of(const QString& text) { return encode_vehicle_file_text(text.toStdString()); }
@@ -162,8 +162,26 @@ void Vehicle_form::closeEvent(QCloseEvent* event) { event->ignore(); }
 
 bool Vehicle_form::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Vehicle_name_combo && event->type() == QEvent::FocusIn) {
+    if (watched != Vehicle_name_combo) return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::FocusIn:
         Vehicle_name_combo_GotFocus();
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::Wheel: {
+        // Neither the list opens nor another vehicle is picked while the shown one has an axle
+        // without intensity: the store reports it once (the focus-in may just have done so).
+        std::int16_t row = 0;
+        store_vehicle_from_axle_grid(shown_vehicle(), row);
+        if (row == 0) break;
+        if (!zero_intensity_reported_) zero_intensity_error(row);
+        zero_intensity_reported_ = false;
+        return true;
+    }
+    default:
+        break;
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -239,7 +257,12 @@ void Vehicle_form::Vehicle_name_combo_GotFocus()
 {
     std::int16_t row = 0;
     store_vehicle_from_axle_grid(shown_vehicle(), row);
-    if (row > 0) zero_intensity_error(row);
+    if (row > 0) {
+        zero_intensity_error(row);
+        // The press that brought the focus follows at once; it reports nothing more.
+        zero_intensity_reported_ = true;
+        QTimer::singleShot(0, this, [this] { zero_intensity_reported_ = false; });
+    }
 }
 
 void Vehicle_form::No_of_Axles_Click()
@@ -440,7 +463,13 @@ void Vehicle_form::Vehicle_from_File_Click()
         read.valid = false;
     }
     // Only a wholly valid file adds a vehicle.
-    if (!read.valid || check_vehicle_name(read.content.name) != VehicleNameCheck::ok) {
+    const VehicleNameCheck name_check =
+        read.valid ? check_vehicle_name(read.content.name) : VehicleNameCheck::ignored;
+    if (name_check == VehicleNameCheck::refused_file_word) {
+        message(kImportedNameFileWordText);
+        return;
+    }
+    if (name_check != VehicleNameCheck::ok) {
         message("Vehicle file has invalid format!");
         return;
     }

@@ -97,10 +97,15 @@ private:
     Properties_form& owner_;
     FieldValidator* validator_ = nullptr;
     bool refusal_shown_ = false;  // a refusal was just shown for the focus change under way
+    bool zero_intensity_reported_ = false;  // the focus-in just reported a 0 kN axle
 };
 
 // Vehicle names are kept as the project file holds them, in its 8-bit code page (Windows-1252);
 // controls and grid cells show them as text. A character the code page cannot hold becomes "?".
+// An imported vehicle whose name the project file's readers would take for a section word.
+inline constexpr const char* kImportedNameFileWordText =
+    "Vehicle name is a word of the project file - please modify name in file";
+
 QString vehicle_name_text(const std::string& name);
 std::string vehicle_name_of(const QString& text);
 

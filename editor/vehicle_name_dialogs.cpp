@@ -56,9 +56,10 @@ void VehicleNameDialog::Command1_Click()
     const std::string name = Text1->text().toStdString();
     const VehicleNameCheck check = check_vehicle_name(name);
     if (check == VehicleNameCheck::ignored) return;
-    const char* refusal = check == VehicleNameCheck::refused_quote ? kVehicleNameQuoteText
-                          : name_taken(name)                       ? kVehicleNameTakenText
-                                                                   : nullptr;
+    const char* refusal = check == VehicleNameCheck::refused_quote       ? kVehicleNameQuoteText
+                          : check == VehicleNameCheck::refused_file_word ? kVehicleNameFileWordText
+                          : name_taken(name)                             ? kVehicleNameTakenText
+                                                                         : nullptr;
     if (refusal != nullptr) {
         if (MessageHost* m = library_.owner().context().messages) {
             m->show_message(refusal, MessageIcon::exclamation, MessageButtons::ok, "TAVO");

@@ -40,6 +40,8 @@ private:
 
 inline constexpr const char* kVehicleNameTakenText =
     "Vehicle name already exists - please choose a new name";
+inline constexpr const char* kVehicleNameFileWordText =
+    "Vehicle name is a word of the project file - please choose a new name";
 inline constexpr const char* kVehicleNameQuoteText =
     "Vehicle names cannot contain a double quote - please choose a new name";
 

@@ -262,20 +262,20 @@ private:
         const std::vector<int> bridge = {3240, 4464, 5904, 7200};
         heading_row({"Bridge name", "ELR", "Bridge no.", "Mileage", "Stations at or between"},
                     bridge);
-        value_row({rtf_escape(j.bridge_name), rtf_escape(j.bridge_elr), rtf_escape(j.bridge_number),
-                   rtf_escape(j.bridge_mileage), rtf_escape(j.bridge_stations)},
+        value_row({rtf_escape_file_text(j.bridge_name), rtf_escape_file_text(j.bridge_elr), rtf_escape_file_text(j.bridge_number),
+                   rtf_escape_file_text(j.bridge_mileage), rtf_escape_file_text(j.bridge_stations)},
                   bridge);
         spacer();
         const std::vector<int> assessment = {3240, 6120};
         heading_row({"Date of assessment", "Name of assessor", "Assessing organization"},
                     assessment);
         const ReportDate& d = context_.date;
-        value_row({num(d.day) + "/" + num(d.month) + "/" + num(d.year), rtf_escape(j.assessor_name),
-                   rtf_escape(j.assessing_organisation)},
+        value_row({num(d.day) + "/" + num(d.month) + "/" + num(d.year), rtf_escape_file_text(j.assessor_name),
+                   rtf_escape_file_text(j.assessing_organisation)},
                   assessment);
         spacer();
         bold("Bridge type");
-        normal(rtf_escape(j.bridge_type));
+        normal(rtf_escape_file_text(j.bridge_type));
         spacer();
     }
 
@@ -531,7 +531,7 @@ private:
         for (long c = 1; c <= lc.load_case_count; ++c) {
             for (long v = 1; v <= lc.case_vehicle_counts(c); ++v) {
                 value_row({v == 1 ? num(c) : std::string(),
-                           rtf_escape(trimmed_name(lc.case_vehicle_names(c, v))),
+                           rtf_escape_file_text(trimmed_name(lc.case_vehicle_names(c, v))),
                            num(lc.case_vehicle_positions(c, v))},
                           stops);
             }
@@ -546,7 +546,7 @@ private:
         const std::vector<int> stops = {3456, 4608, 6336, 7776};
         for (long v = 1; v <= lib.vehicle_count; ++v) {
             heading_row({"Name", "Axle no.", "Axle position", "Axle width", "Axle intensity"}, stops);
-            const std::string name = rtf_escape(trimmed_name(lib.vehicle_names(v)));
+            const std::string name = rtf_escape_file_text(trimmed_name(lib.vehicle_names(v)));
             for (long a = 1; a <= lib.vehicle_axle_counts(v); ++a) {
                 value_row({name, num(a), num(lib.axle_positions(v, a)), num(lib.axle_widths(v, a)),
                            num(lib.axle_intensities(v, a))},
@@ -727,6 +727,23 @@ std::string rtf_escape(std::string_view text)
                 append_unicode_unit(out, cp);
                 i += used;
             }
+        }
+    }
+    return out;
+}
+
+std::string rtf_escape_file_text(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out += rtf_escape(std::string_view(&ch, 1));
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\'%02x", c);
+            out += hex;
         }
     }
     return out;

@@ -61,6 +61,10 @@ bool is_balanced_rich_text(std::string_view text);
 // escaped text, each of its lines a paragraph.
 std::string report_comment_text(std::string_view comments);
 
+// A text item of the project file (names, details: Windows-1252 bytes, one byte a character)
+// for the report: every byte above 127 is its code-page escape "\'xx", never read as UTF-8.
+std::string rtf_escape_file_text(std::string_view text);
+
 // Writes the whole report (document head, body, closing brace), every line ended CR LF.
 // The picture field names saved_project_name & ".bmp", the picture beside a copied report; the
 // picture at context.picture_path, when it is a readable bitmap, is also embedded as the field's

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,7 +86,29 @@ struct CrushingSettings {
 };
 
 // What the editor keeps besides its dialog's controls.
+// Values of the project file that the analysis reads but no control of the dialog shows; read
+// with the file and written back as read, so a round trip through the dialog changes nothing.
+// An empty optional follows the field the writer would use (item 2 of MATERIALS follows the
+// masonry unit weight).
+struct CarriedFileValues {
+    std::optional<double> spandrel_unit_weight;  // MATERIALS item 2, kN/m3
+    std::optional<double> materials_item_4;      // MATERIALS item 4, kN/m3 (not analysed)
+    std::optional<double> spandrel_friction;     // MATERIALS item 7
+    std::optional<double> fill_load_width;       // BRIDGEDATA item 4, mm
+    // BRIDGEDATA's spandrel model flag 1 and the spandrel block after the spans: its marker
+    // and its numbers as read (header, then per end and span the counts and offsets). Written
+    // only while the dialog has the number of spans it was read with.
+    int spandrel_model_spans = 0;
+    // End supports whose outline comes from the abutment profile files (".adl", ".adr"):
+    // headers "P999DATA_" k instead of "PIERDATA_" k.
+    bool left_profile = false;
+    bool right_profile = false;
+    std::string spandrel_marker;
+    std::vector<std::string> spandrel_block;
+};
+
 struct EditorTables {
+    CarriedFileValues carried;
     VehicleLibrary vehicle_library;
     LoadCaseTable load_case_table;
     EditorFillProfile editor_fill_profile;

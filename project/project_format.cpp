@@ -56,6 +56,40 @@ std::string upper_case_ascii(std::string_view text)
     return out;
 }
 
+bool is_reserved_file_word(std::string_view text)
+{
+    // The writer's form: commas, tabs and line breaks are blanks, the ends trimmed.
+    std::string item(text);
+    for (char& c : item) {
+        if (c == ',' || c == '\r' || c == '\n' || c == '\t') c = ' ';
+    }
+    const std::size_t first = item.find_first_not_of(' ');
+    if (first == std::string::npos) return false;
+    item = upper_case_ascii(item.substr(first, item.find_last_not_of(' ') - first + 1));
+    static constexpr std::string_view kWords[] = {
+        keyword::system_data, keyword::materials, keyword::load_data, keyword::bridge_data,
+        keyword::optional_parameters, keyword::masonry_strength, keyword::end_masonry_strength,
+        keyword::user_defined_arch_shape, keyword::end_user_defined_arch_shape,
+        keyword::gross_displacement_options, keyword::end_gross_displacement_options,
+        keyword::backfill_options, keyword::end_backfill_options, keyword::backing,
+        keyword::end_backing, keyword::user_defined_fill_profile, keyword::glue_block_details,
+        keyword::end_of_glue_block_details, keyword::changes_in_adv_chars,
+        keyword::end_changes_in_adv_chars, keyword::vehicles, keyword::end_vehicles,
+        keyword::job_details, keyword::end_job_details, keyword::load_case_data,
+        keyword::end_load_case_data, keyword::job_comments, keyword::end_job_comments,
+        keyword::end, "ABUT"};
+    for (std::string_view word : kWords) {
+        if (item == word) return true;
+    }
+    static constexpr std::string_view kPrefixes[] = {
+        keyword::span_data_prefix, keyword::pier_data_prefix, keyword::load_case_prefix,
+        keyword::user_span_details_prefix};
+    for (std::string_view prefix : kPrefixes) {
+        if (item.compare(0, prefix.size(), prefix) == 0) return true;
+    }
+    return false;
+}
+
 bool equals_ignoring_case(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size()) return false;

@@ -54,6 +54,12 @@ std::string numbered_keyword(std::string_view prefix, int number);
 std::string upper_case_ascii(std::string_view text);
 bool equals_ignoring_case(std::string_view a, std::string_view b);
 
+// True when a text item, as the writer puts it in the file (file_text_item), is a word a
+// reader of the file takes for a section keyword, an end marker or a numbered header: "END",
+// "VEHICLES", "USER_SPAN_DETAILS_1", in any case. Such a name or text would end or redirect
+// the reading of everything after it.
+bool is_reserved_file_word(std::string_view text);
+
 // Sentinels that are part of the data.
 inline constexpr double kEndOfList = 999;             // fixed-block and boundary-joint lists
 inline constexpr double kUserDefinedSpanAngle = 999;  // both abutment angles of such a span

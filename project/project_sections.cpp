@@ -38,9 +38,10 @@ private:
     std::ostream& out_;
 };
 
-void write_support(SectionWriter& w, int index, const SupportSection& s)
+void write_support(SectionWriter& w, int index, const SupportSection& s, bool profile = false)
 {
-    w.line(numbered_keyword(keyword::pier_data_prefix, index));
+    w.line(profile ? numbered_keyword("P999DATA_", index)
+                   : numbered_keyword(keyword::pier_data_prefix, index));
     w.numbers({s.height, s.thickness_top, s.thickness_base, s.block_count});
 }
 
@@ -83,10 +84,12 @@ void write_project_sections(std::ostream& out, const ProjectFileSections& s)
     w.line(keyword::system_data).line("0,0,0");
 
     const MaterialsSection& m = s.materials;
+    const CarriedFileValues& carried = s.carried;
     w.line(keyword::materials);
-    w.numbers({m.masonry_unit_weight, m.masonry_unit_weight, m.fill_unit_weight,
-               m.masonry_unit_weight});
-    w.numbers({m.friction_radial, m.friction_tangential, m.friction_radial});
+    w.numbers({m.masonry_unit_weight, carried.spandrel_unit_weight.value_or(m.masonry_unit_weight),
+               m.fill_unit_weight, carried.materials_item_4.value_or(m.masonry_unit_weight)});
+    w.numbers({m.friction_radial, m.friction_tangential,
+               carried.spandrel_friction.value_or(m.friction_radial)});
     w.numbers({-m.uniform_pressure});
 
     w.line(keyword::load_data);
@@ -95,13 +98,33 @@ void write_project_sections(std::ostream& out, const ProjectFileSections& s)
     w.line(keyword::bridge_data);
     w.line(std::to_string(s.spans.size()));
     w.line(file_number_text_single(s.fill_height));
-    w.numbers({s.bridge_width, s.spandrel_wall_width, s.bridge_width, 0});
+    const bool spandrel_block = carried.spandrel_model_spans == static_cast<int>(s.spans.size()) &&
+                                carried.spandrel_block.size() == s.spans.size() + 10;
+    w.numbers({s.bridge_width, s.spandrel_wall_width, carried.fill_load_width.value_or(s.bridge_width),
+               spandrel_block ? 1.0 : 0.0});
     for (std::size_t i = 0; i < s.spans.size(); ++i) {
         const SpanSection& span = s.spans[i];
-        if (span.left_support) write_support(w, static_cast<int>(i), *span.left_support);
+        if (span.left_support) {
+            write_support(w, static_cast<int>(i), *span.left_support,
+                          i == 0 && carried.left_profile);
+        }
         write_span(w, static_cast<int>(i + 1), span);
     }
-    if (s.right_support) write_support(w, static_cast<int>(s.spans.size()), *s.right_support);
+    if (s.right_support) {
+        write_support(w, static_cast<int>(s.spans.size()), *s.right_support,
+                      carried.right_profile);
+    }
+    if (spandrel_block) {
+        // Marker, header; left end: count and four offsets; spans 2..n: counts; right end.
+        const std::vector<std::string>& b = carried.spandrel_block;
+        const std::size_t n = s.spans.size();
+        w.line(carried.spandrel_marker.empty() ? "SPANDREL" : carried.spandrel_marker);
+        w.line(b[0]);
+        w.line(b[1] + "," + b[2] + "," + b[3] + "," + b[4] + "," + b[5]);
+        for (std::size_t k = 6; k < 6 + n - 1; ++k) w.line(b[k]);
+        const std::size_t r = 6 + n - 1;
+        w.line(b[r] + "," + b[r + 1] + "," + b[r + 2] + "," + b[r + 3] + "," + b[r + 4]);
+    }
     w.line(keyword::optional_parameters);
 
     if (s.masonry_strength) {

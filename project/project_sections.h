@@ -102,6 +102,7 @@ struct ProjectFileSections {
     // Per case, its vehicles: name and position (mm).
     std::vector<std::vector<std::pair<std::string, double>>> load_cases;
     std::string comments_rtf;  // written when not empty
+    CarriedFileValues carried;  // values no control shows, written back as read
 };
 
 // Writes the whole project file, "SYSTEMDATA" to "END", every line ending CR LF. Text items go

@@ -159,6 +159,11 @@ std::string decode_vehicle_file_bytes(std::string_view bytes)
 {
     std::vector<char32_t> points;
     if (decode_utf8(bytes, points)) return std::string(bytes);
+    return decode_windows_1252(bytes);
+}
+
+std::string decode_windows_1252(std::string_view bytes)
+{
     std::string out;
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);

@@ -103,7 +103,12 @@ public:
     MessageAnswer show_message(const std::string& text, MessageIcon, MessageButtons buttons,
                                const std::string& title) override
     {
-        std::cerr << title << ": " << text << '\n';
+        // A message's CR LF line breaks as plain line ends on the terminal.
+        std::string lines = text;
+        for (std::size_t at = lines.find("\r\n"); at != std::string::npos; at = lines.find("\r\n", at)) {
+            lines.erase(at, 1);
+        }
+        std::cerr << title << ": " << lines << '\n';
         if (title == kGrossContinueTitle && text == kGrossContinueQuestion && gross_repeats > 0) {
             --gross_repeats;
             return MessageAnswer::yes;

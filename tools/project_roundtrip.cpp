@@ -56,6 +56,15 @@ int run(const fs::path& in, const fs::path& out)
     Scratch scratch;
     const std::string stem = "temp";
     fs::copy_file(in, scratch.folder() + stem + ".tvx", fs::copy_options::overwrite_existing);
+    // The abutment profiles beside IN come along, as File > Open takes them.
+    for (const char* extension : {".adl", ".adr"}) {
+        fs::path profile = in;
+        profile.replace_extension(extension);
+        if (fs::exists(profile)) {
+            fs::copy_file(profile, scratch.folder() + stem + extension,
+                          fs::copy_options::overwrite_existing);
+        }
+    }
     unpack_span_geometry_files(fs::path(scratch.folder()) / stem);
 
     auto model = std::make_unique<AnalysisSession>();

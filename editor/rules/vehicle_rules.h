@@ -5,18 +5,21 @@
 
 namespace tavo {
 
-// An edit of the axle grid: column 1 position (any value), 2 width (mm, not negative),
-// 3 intensity (kN, above 0); 0 is let through into an empty cell. True when refused with
-// "Invalid value - please re-enter".
+// An edit of the axle grid: column 1 position, 2 width, 3 intensity, each within its range of
+// the valid-value table (width 0 to 100000 mm, intensity above 0); 0 is let through into an
+// empty cell. True when refused with "Invalid value - please re-enter".
 bool axle_edit_refused(int column, double value, bool cell_empty);
 
 // A name typed into the add or rename dialog: empty is ignored, a double quote is refused (it
 // would start a quoted item in the project and vehicle files); blanks at either end do not make
 // a new name, so "A " is the same vehicle as "A".
-enum class VehicleNameCheck { ignored, refused_quote, ok };
+// A name the file's readers would take for a section word or end marker ("END",
+// "USER_SPAN_DETAILS_1") is refused too; a name that the writer would make empty is ignored.
+enum class VehicleNameCheck { ignored, refused_quote, refused_file_word, ok };
 VehicleNameCheck check_vehicle_name(const std::string& name);
 
-// Two names are the same vehicle when equal once blanks at either end are trimmed.
+// Two names are the same vehicle when the writer makes them the same item: commas, tabs and
+// line breaks written as blanks, blanks at either end trimmed ("A,B" is "A B").
 bool same_vehicle_name(const std::string& a, const std::string& b);
 
 }  // namespace tavo

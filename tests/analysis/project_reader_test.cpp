@@ -900,7 +900,10 @@ TEST(ReadProjectForAnalysis, BadInputGivesTheMessageOnceAndLeavesTheSessionAsItW
         hosts.main_window = &main_window;
         EXPECT_FALSE(read_project_for_analysis_reporting(s, hosts));
         ASSERT_EQ(messages.shown.size(), 1U);
-        EXPECT_EQ(messages.shown[0].text, "Input file has invalid format");
+        // The first line as ever, then the line naming what was refused.
+        const std::string& text = messages.shown[0].text;
+        EXPECT_EQ(text.rfind("Input file has invalid format\r\n", 0), 0u) << text;
+        EXPECT_GT(text.size(), std::string("Input file has invalid format\r\n").size());
         EXPECT_EQ(messages.shown[0].title, "TAVO Error!");
         EXPECT_EQ(messages.shown[0].icon, MessageIcon::exclamation);
         EXPECT_EQ(main_window.visprops2_calls, 1);

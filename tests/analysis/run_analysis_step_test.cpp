@@ -69,10 +69,14 @@ protected:
 
     Calls& calls() { return fakes.log.calls; }
 
+    // A refusal of the reader as its first line: the second names what it refused.
     std::vector<std::string> message_texts() const
     {
         std::vector<std::string> texts;
-        for (const testing::ShownMessage& m : messages.shown) texts.push_back(m.text);
+        for (const testing::ShownMessage& m : messages.shown) {
+            const bool refusal = m.text.rfind(kInvalidFormat + "\r\n", 0) == 0;
+            texts.push_back(refusal ? kInvalidFormat : m.text);
+        }
         return texts;
     }
 

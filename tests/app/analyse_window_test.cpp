@@ -225,7 +225,8 @@ TEST(AnalyseWindow, AnOpenThatCannotBeReadRestoresThePreviousProject)
 
     w.open_fixture("truncated.tvx");
     ASSERT_EQ(w.messages.shown.size(), 1u);
-    EXPECT_EQ(w.messages.shown[0].text, "Input file has invalid format");
+    EXPECT_EQ(w.messages.shown[0].text.rfind("Input file has invalid format\r\n", 0), 0u)
+        << w.messages.shown[0].text;
     EXPECT_EQ(w.frm->windowTitle().toStdString(), "TAVO 1.5 - single_span");
     EXPECT_EQ(testing::file_text(working_copy), before);
     EXPECT_EQ(s.saved_project_location.saved_project_name, "single_span");

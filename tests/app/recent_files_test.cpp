@@ -121,6 +121,14 @@ TEST(RecentFiles, WelcomeRowsShowTheEndOfLongPaths)
     const std::string long_row = welcome_row_text(folder, name34);  // 58 characters
     EXPECT_EQ(long_row, " ... " + (folder + name34).substr(5));
     EXPECT_EQ(long_row.size(), 58u);
+    // Characters, not bytes: a path of accented letters is cut between them.
+    std::string accented;
+    for (int k = 0; k < 60; ++k) accented += "\xC3\xA9";  // 60 x e-acute
+    const std::string row = welcome_row_text("/", accented);
+    std::string tail;
+    for (int k = 0; k < 53; ++k) tail += "\xC3\xA9";
+    EXPECT_EQ(row, " ... " + tail);
+    EXPECT_EQ(welcome_row_text("/", accented.substr(0, 2 * 56)), "/" + accented.substr(0, 2 * 56));
 }
 
 }  // namespace

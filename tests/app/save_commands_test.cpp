@@ -21,8 +21,11 @@ namespace fs = std::filesystem;
 using testing::file_text;
 using testing::replaced;
 
+// A project the analysis reader accepts: Save copies only such a working copy.
 const std::string kProject =
-    "SYSTEMDATA\r\n0,0,0\r\nBRIDGEDATA\r\n1,2000,1000,0,1000,0\r\nJOB_DETAILS\r\n"
+    "SYSTEMDATA\r\n0,0,0\r\nMATERIALS\r\n20,20,18,20,0.6,0.5,0.6,0\r\nLOADDATA\r\n"
+    "1,1,1250,300,0.524,1\r\nBRIDGEDATA\r\n1,2000,1000,0,1000,0\r\nSPANDATA_1\r\n"
+    "5000,1250,1,998,998,1,1,40,215,999,999\r\nOPTIONAL PARAMETERS\r\nJOB_DETAILS\r\n"
     "Bridge,ELR,12,3m,A-B, J. Bloggs ,Org,Arch,Client,Addr\r\nEND_JOB_DETAILS\r\nEND\r\n";
 
 class FakeShell final : public SaveShell {
@@ -120,6 +123,41 @@ TEST(SaveCommand, CopiesTheWorkingCopyArchivesItListsItAndShowsTheNotice)
     EXPECT_TRUE(f.commands.Save_Click());
     EXPECT_EQ(list_revisions(f.user + "bridge.arc").size(), 2u);
     EXPECT_TRUE(f.shown().empty());
+}
+
+// Guards the loss of a project: a working copy the analysis refuses (a bridge width of 0, a
+// springing angle above the vertical) was copied over the project, which then never opened.
+TEST(SaveCommand, NeverWritesAWorkingCopyTheAnalysisRefuses)
+{
+    struct Row {
+        const char* name;
+        const char* from;
+        const char* to;
+        const char* naming;
+    };
+    const Row rows[] = {
+        {"width 0", "1,2000,1000,0,1000,0", "1,2000,0,0,1000,0",
+         "BRIDGEDATA, bridge width (mm): 0"},
+        {"angle 1.6", "1,998,998,", "1,1.6,998,", "SPANDATA span 1, springing angle (rad): 1.6"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fixture f;
+        f.scratch.write("user/bridge.tvx", "old project\r\n");
+        f.scratch.write("tvx42/temp.tvx", replaced(kProject, row.from, row.to));
+        EXPECT_FALSE(f.commands.Save_Click());
+        EXPECT_EQ(f.project(), "old project\r\n");
+        EXPECT_FALSE(fs::exists(f.user + "bridge.arc"));
+        EXPECT_EQ(f.shell.dirty, 1);
+        ASSERT_EQ(f.shown().size(), 1u);
+        EXPECT_NE(f.shown()[0].text.find(std::string(kRefusedSaveText) + "\r\n" + row.naming),
+                  std::string::npos)
+            << f.shown()[0].text;
+        // The prompt to save answers Cancel: Exit does not go on as if saved.
+        f.messages.fake.answers.push_back(MessageAnswer::yes);
+        EXPECT_EQ(f.commands.prompt_to_save(), kSaveAnswerCancel);
+        EXPECT_EQ(f.project(), "old project\r\n");
+    }
 }
 
 TEST(SaveCommand, PacksTheUserSpanFilesIntoTheSavedProject)

@@ -27,7 +27,10 @@ using testing::file_text;
 // A project whose bridge name carries its version.
 std::string version(int n)
 {
-    return "SYSTEMDATA\r\n0,0,0\r\nBRIDGEDATA\r\n1,2000,1000,0,1000,0\r\nJOB_DETAILS\r\n"
+    // A project the analysis reader accepts: Save copies only such a working copy.
+    return "SYSTEMDATA\r\n0,0,0\r\nMATERIALS\r\n20,20,18,20,0.6,0.5,0.6,0\r\nLOADDATA\r\n"
+           "1,1,1250,300,0.524,1\r\nBRIDGEDATA\r\n1,2000,1000,0,1000,0\r\nSPANDATA_1\r\n"
+           "5000,1250,1,998,998,1,1,40,215,999,999\r\nOPTIONAL PARAMETERS\r\nJOB_DETAILS\r\n"
            "Bridge " + std::to_string(n) + ",ELR,12,3m,A-B, J. Bloggs ,Org,Arch,Client,Addr\r\n"
            "END_JOB_DETAILS\r\nEND\r\n";
 }

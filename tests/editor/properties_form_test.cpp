@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -383,33 +384,60 @@ TEST(PropertiesDialog, CancelChangesNothingOnDiskOrInTheTables)
 namespace tavo::testing {
 namespace {
 
-// The load factors of a file and of its round trip through the editor, on the simplex road.
+// The corpus of valid mutants: hand-made projects holding what the dialog once lost (one
+// automatic and one explicit angle, MATERIALS items 2, 4 and 7 of their own, no
+// BACKFILL_OPTIONS beside a uniform pressure, a fill load width of its own).
+const char* const kRoundTripCorpus[] = {"roundtrip/mixed_angles.tvx", "roundtrip/materials_items.tvx",
+                                        "roundtrip/no_backfill_options.tvx",
+                                        "roundtrip/fill_load_width.tvx"};
+
+// The load factors of every example, every fixture the analysis accepts and the corpus, before
+// and after a round trip through the editor (project_roundtrip), on the engine road.
 TEST(EditorRoundTrip, LoadFactorsStayTheSame)
 {
     const std::string bin = std::string(TAVO_BINARY_DIR) + "/bin/";
-    struct File {
-        fs::path path;
-    } files[] = {{kExampleFolder / "single_span.tvx"}, {kExampleFolder / "two_span.tvx"},
-                 {kFixtures / "user_span.tvx"}, {kFixtures / "editor_full.tvx"}};
-    for (const File& file : files) {
-        SCOPED_TRACE(file.path.string());
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(kExampleFolder)) {
+        if (entry.path().extension() == ".tvx") files.push_back(entry.path());
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(kFixtures)) {
+        if (entry.path().extension() == ".tvx") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    int compared = 0;
+    int corpus = 0;
+    for (const fs::path& path : files) {
+        SCOPED_TRACE(path.string());
+        const std::string relative = fs::relative(path, kFixtures).generic_string();
+        const bool in_corpus =
+            std::find(std::begin(kRoundTripCorpus), std::end(kRoundTripCorpus), relative) !=
+            std::end(kRoundTripCorpus);
         ScratchFolder scratch;
         const fs::path original = scratch.path() / "original.tvx";
-        fs::copy_file(file.path, original);
-        fs::path companion = file.path;
-        companion.replace_extension(".tv1");
-        if (fs::exists(companion)) fs::copy_file(companion, scratch.path() / "original.tv1");
+        fs::copy_file(path, original);
+        // The file as given (span sections packed) is what project_roundtrip opens.
+        const fs::path packed = scratch.path() / "packed.tvx";
+        fs::copy_file(path, packed);
+        for (int k = 0; k <= 6; ++k) {
+            fs::path companion = path;
+            companion.replace_extension(".tv" + std::to_string(k));
+            if (fs::exists(companion)) {
+                fs::copy_file(companion, scratch.path() / ("original.tv" + std::to_string(k)));
+            }
+        }
+        for (const char* extension : {".adl", ".adr"}) {
+            fs::path companion = path;
+            companion.replace_extension(extension);
+            if (fs::exists(companion)) {
+                fs::copy_file(companion, scratch.path() / (std::string("original") + extension));
+                fs::copy_file(companion, scratch.path() / (std::string("packed") + extension));
+            }
+        }
         unpack_span_geometry_files(scratch.base("original"));
-        const fs::path trip = scratch.path() / "trip.tvx";
-        ASSERT_EQ(std::system((bin + "project_roundtrip '" + file.path.string() + "' '" +
-                               trip.string() + "' > /dev/null 2>&1").c_str()),
-                  0);
-        unpack_span_geometry_files(scratch.base("trip"));
-        auto factors = [&bin](const fs::path& project) {
+        auto factors = [&bin](const fs::path& project, int& exit_code) {
             const std::string out = (project.parent_path() / (project.stem().string() + ".out")).string();
-            EXPECT_EQ(std::system((bin + "analyse_project --solver 0 --digits 17 '" + project.string() +
-                                   "' > '" + out + "' 2>/dev/null").c_str()),
-                      0);
+            exit_code = std::system((bin + "analyse_project --digits 17 '" + project.string() +
+                                     "' > '" + out + "' 2>/dev/null").c_str());
             std::vector<double> values;
             std::istringstream in(file_text(out));
             std::string word;
@@ -423,14 +451,34 @@ TEST(EditorRoundTrip, LoadFactorsStayTheSame)
             }
             return values;
         };
-        const std::vector<double> before = factors(original);
-        const std::vector<double> after = factors(trip);
+        int exit_code = 0;
+        const std::vector<double> before = factors(original, exit_code);
+        if (exit_code != 0) {
+            // A fixture of a refused file; the corpus holds only valid projects.
+            EXPECT_FALSE(in_corpus);
+            continue;
+        }
+        const fs::path trip = scratch.path() / "trip.tvx";
+        ASSERT_EQ(std::system((bin + "project_roundtrip '" + packed.string() + "' '" +
+                               trip.string() + "' > /dev/null 2>&1").c_str()),
+                  0);
+        unpack_span_geometry_files(scratch.base("trip"));
+        for (const char* extension : {".adl", ".adr"}) {
+            const fs::path companion = scratch.path() / (std::string("original") + extension);
+            if (fs::exists(companion)) fs::copy_file(companion, scratch.path() / (std::string("trip") + extension));
+        }
+        const std::vector<double> after = factors(trip, exit_code);
+        EXPECT_EQ(exit_code, 0);
         ASSERT_FALSE(before.empty());
         ASSERT_EQ(before.size(), after.size());
         for (std::size_t c = 0; c < before.size(); ++c) {
             EXPECT_NEAR(after[c], before[c], 1e-9 * std::max(1.0, std::fabs(before[c]))) << "case " << c + 1;
         }
+        ++compared;
+        if (in_corpus) ++corpus;
     }
+    EXPECT_EQ(corpus, static_cast<int>(std::size(kRoundTripCorpus)));
+    EXPECT_GE(compared, 20);
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 // rule, the zero-intensity stop, and the vehicle file's export and import.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QLineEdit>
@@ -183,6 +186,73 @@ TEST(VehicleLibrary, AddChecksTheNameAndNeedsAnIntensity)
     l.v->Create_New_Vehicle_Click();
     EXPECT_EQ(l.messages().back(), "Only 20 vehicles allowed in this version of TAVO");
     EXPECT_EQ(l.typed.size(), 1u);
+}
+
+// Guards the 0 kN axle that reached the project: after "Load intensity must be nonzero" the name
+// list opened anyway and another vehicle could be picked.
+TEST(VehicleLibrary, TheNameListStaysShutWhileAnAxleHasNoLoad)
+{
+    Library l;
+    l.v->No_of_Axles->setCurrentIndex(1);  // axle 2 without intensity
+    QComboBox* names = l.v->Vehicle_name_combo;
+    // A click: the focus comes first, then the press; one report for both.
+    QFocusEvent focus(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(names, &focus);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), names->mapToGlobal(QPointF(5, 5)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(names, &press);
+    EXPECT_EQ(l.messages(), std::vector<std::string>{"Load intensity must be nonzero"});
+    EXPECT_FALSE(names->view()->isVisible());
+    // The keys that would pick another vehicle do nothing but report again.
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(names, &down);
+    EXPECT_EQ(names->currentIndex(), 0);
+    EXPECT_EQ(l.messages().size(), 2u);
+    EXPECT_EQ(l.v->Vehicle_Axle_Grid->Row(), 2);
+    EXPECT_EQ(l.v->Vehicle_Axle_Grid->Col(), 3);
+    // With the axle loaded the list works again.
+    l.type_into(2, 3, 50);
+    ASSERT_TRUE(l.v->msfltext_axle_Validate());
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(names, &again);
+    EXPECT_EQ(names->currentIndex(), 1);
+    EXPECT_EQ(l.messages().size(), 2u);
+}
+
+// Guards the names that lost a project's tail ("END" stopped packing and unpacking) and the
+// two vehicles the writer made one ("A,B" is written "A B").
+TEST(VehicleLibrary, ANameThatIsAWordOfTheFileOrTheSameOnceWrittenIsRefused)
+{
+    Library l;
+    l.typed = {"END", "user_span_details_1", "A B"};
+    for (int i = 0; i < 3; ++i) l.v->Create_New_Vehicle_Click();
+    EXPECT_EQ(l.names(), "Single axle;Tandem;A B;");
+    EXPECT_EQ(l.messages(),
+              (std::vector<std::string>{kVehicleNameFileWordText, kVehicleNameFileWordText}));
+    l.type_into(1, 2, 300);
+    ASSERT_TRUE(l.v->msfltext_axle_Validate());
+    l.type_into(1, 3, 40);
+    ASSERT_TRUE(l.v->msfltext_axle_Validate());
+    l.v->msfltext_axle->hide();
+    l.typed = {"A,B", "Tandem\t"};
+    l.v->Create_New_Vehicle_Click();
+    l.v->Create_New_Vehicle_Click();
+    EXPECT_EQ(l.names(), "Single axle;Tandem;A B;");
+    EXPECT_EQ(l.messages().back(), kVehicleNameTakenText);
+    EXPECT_EQ(l.messages().size(), 4u);
+
+    // Renaming to a word of the file is refused as well.
+    l.typed = {"Vehicles"};
+    l.v->Vehicle_change_name_Click();
+    EXPECT_EQ(l.messages().back(), kVehicleNameFileWordText);
+    EXPECT_EQ(l.names(), "Single axle;Tandem;A B;");
+
+    // And so is an imported one.
+    l.d.scratch.write("in.csv", "END_VEHICLES\r\n0,300,100\r\n");
+    l.file = (l.d.scratch.path() / "in.csv").string();
+    l.v->Vehicle_from_File_Click();
+    EXPECT_EQ(l.messages().back(), kImportedNameFileWordText);
+    EXPECT_EQ(l.names(), "Single axle;Tandem;A B;");
 }
 
 TEST(VehicleLibrary, DeleteAndRenameReachEveryLoadCase)

@@ -256,6 +256,83 @@ TEST_F(AnalyseProjectTest, AProjectWhoseOnlyAxleCarriesNothingIsRefused)
     }
 }
 
+// Hand-edited values outside the valid-value table were analysed to believable, unsafe factors
+// (a tangential friction of 5 gave 1058 against 70); each is refused, and the line after the
+// first names the section, the item and the value.
+TEST_F(AnalyseProjectTest, RefusesOutOfRangeValuesNamingSectionItemAndValue)
+{
+    const std::string two = read_text(kExamples + std::string("two_span.tvx"));
+    const std::string single = read_text(kExamples + std::string("single_span.tvx"));
+    struct Case {
+        const char* name;
+        const std::string* base;
+        const char* from;  // a whole line of the base
+        const char* to;
+        const char* naming;
+    };
+    const Case cases[] = {
+        {"tangential friction 5", &two, ".6,.5,.6", ".6,5,.6",
+         "MATERIALS, tangential friction coefficient: 5"},
+        {"negative unit weight", &two, "20,20,18,20", "20,20,-18,20",
+         "MATERIALS, fill unit weight (kN/m3): -18"},
+        {"no masonry weight", &two, "20,20,18,20", "0,20,18,20",
+         "MATERIALS, masonry unit weight (kN/m3): 0"},
+        {"uniform pressure 30000", &two, "0", "-30000", "MATERIALS, uniform pressure (kN/m2): 30000"},
+        {"dispersal angle 1.6", &two, "1, 0, 0, 0,.7,0", "1, 0, 0, 0,1.6,0",
+         "LOADDATA, limiting dispersion angle (rad): 1.6"},
+        {"negative fill depth", &two, "2600", "-100", "BRIDGEDATA, fill depth (mm): -100"},
+        {"bridge width 0", &two, "4000,500,4000,0", "0,500,4000,0",
+         "BRIDGEDATA, bridge width (mm): 0"},
+        {"spandrel flag 2", &two, "4000,500,4000,0", "4000,500,4000,2",
+         "BRIDGEDATA, spandrel model flag: 2"},
+        {"springing angle 1.6", &single, "5000,1250,1,998,998,1,1,40,215,999,999",
+         "5000,1250,1,1.6,998,1,1,40,215,999,999", "SPANDATA span 1, springing angle (rad): 1.6"},
+        {"backfill flag -1", &single, "5000,1250,1,998,998,1,1,40,215,999,999",
+         "5000,1250,1,998,998,-1,1,40,215,999,999", "SPANDATA span 1, backfill present flag: -1"},
+        {"ring thickness 0", &single, "5000,1250,1,998,998,1,1,40,215,999,999",
+         "5000,1250,1,998,998,1,1,40,0,999,999", "SPANDATA span 1 ring 1, ring thickness (mm): 0"},
+        {"negative support height", &two, "3000,1500,2000,10", "-3000,1500,2000,10",
+         "PIERDATA support 0, height (mm): -3000"},
+        {"crushing strength 1e-6", &two, "15,-1,20.5,1", "1E-06,-1,20.5,1",
+         "MASONRY_STRENGTH, crushing strength (N/mm2): 1E-06"},
+        {"method 2", &two, "15,-1,20.5,1", "15,2,20.5,1", "MASONRY_STRENGTH, method code: 2"},
+        {"tolerance 0", &two, "15,-1,20.5,1", "15,-1,20.5,0",
+         "MASONRY_STRENGTH, tolerance (%): 0"},
+        {"Kp 1e9", &two, "1\r\n1\r\n.524", "1\r\n1000000000\r\n.524",
+         "BACKFILL_OPTIONS, earth pressure coefficient: 1000000000"},
+        {"Boussinesq flag 2", &two, "1\r\n1\r\n.524", "2\r\n1\r\n.524",
+         "BACKFILL_OPTIONS, Boussinesq dispersion flag: 2"},
+        {"negative backing", &two, "800", "-800", "BACKING, backing depth (mm): -800"},
+        {"glue flag -1", &two, "1,1,5,1,0,0", "1,1,5,-1,0,0",
+         "GLUE_BLOCK_DETAILS span 1 ring 1 block 5, constraint flag: -1"},
+        {"axle width 1e9", &two, "0,300,100", "0,1000000000,100",
+         "VEHICLES vehicle \"Single axle\", axle width (mm): 1000000000"},
+        {"axle of 0 kN", &two, "0,300,100", "0,300,0",
+         "VEHICLES vehicle \"Single axle\", axle intensity (kN): 0"},
+        {"vehicle far away", &two, "Single axle,4000", "Single axle,1E+09",
+         "LOADCASE_DATA load case 1, vehicle position (mm): 1000000000"},
+        {"vehicle named END", &two, "Tandem", "END", "VEHICLES, vehicle name: END"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = *c.base;
+        const std::string from = c.from;
+        if (from.find("\r\n") != std::string::npos) {
+            const std::size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, from.size(), c.to);
+        } else {
+            text = replace_line(text, from, c.to);
+        }
+        const RunResult r = run_project(write_project("mutant.tvx", text));
+        EXPECT_NE(r.exit_code, 0);
+        EXPECT_TRUE(r.factors.empty());
+        EXPECT_NE(r.err.find(std::string("Input file has invalid format\n") + c.naming),
+                  std::string::npos)
+            << r.err;
+    }
+}
+
 TEST_F(AnalyseProjectTest, RefusesWhatItCannotAnalyse)
 {
     const fs::path garbage = write_project("garbage.tvx", "not a project\r\n");

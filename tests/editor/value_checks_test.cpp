@@ -1,0 +1,296 @@
+// OK of the Properties dialog against the valid-value table and the analysis's dry run: a value
+// the analysis cannot use is refused with a message and the cursor on its field, and whatever
+// OK writes the analysis reads and builds. Ends with the seeded random-edit test.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QTest>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <random>
+
+#include "analysis/project_check.h"
+#include "editor/project_file_writer.h"
+#include "editor/properties_launchers.h"
+#include "editor_fixture.h"
+#include "project/value_limits.h"
+
+namespace tavo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// With TAVO_REFUSAL_PICTURES set to a folder, the dialog as the refusal leaves it and the
+// message box as the window shows it are saved there as pictures to look at.
+void save_refusal_pictures(Properties_form& form, const std::string& name, const std::string& text)
+{
+    const char* folder = std::getenv("TAVO_REFUSAL_PICTURES");
+    if (folder == nullptr) return;
+    const QString stem = QString::fromLatin1(folder) + "/" + QString::fromStdString(name).replace(' ', '_');
+    form.grab().save(stem + "_dialog.png");
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("TAVO"),
+                    QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    box.grab().save(stem + "_message.png");
+}
+
+// Guards the lost project: OK took a width of 0 or an angle above the vertical, the rebuild
+// refused the working copy and Exit copied it over the project.
+TEST(ValueChecks, OkRefusesAValueTheAnalysisCannotUseAndStaysOnItsField)
+{
+    struct Row {
+        const char* name;
+        std::function<QuilpField*(Properties_form&)> edit;  // returns the edited field
+        std::string message;
+        const char* page;
+    };
+    const Row rows[] = {
+        {"width 0",
+         [](Properties_form& f) {
+             f.GlBridgeWidth->setValue(0);
+             return f.GlBridgeWidth;
+         },
+         "Bridge width must be from 0 to 100000, not 0", "Global"},
+        {"angle 1.6",
+         [](Properties_form& f) {
+             f.angabutcheck1[2]->setChecked(false);
+             f.abutangtext2[2]->setValue(1.6);
+             return f.abutangtext2[2];
+         },
+         "Springing angle must be from -1.57 to 1.5707963267949", "Span 2"},
+        {"no masonry weight",
+         [](Properties_form& f) {
+             f.Mas_unitwt->setValue(0);
+             return f.Mas_unitwt;
+         },
+         "Masonry unit weight must be from 0 to 100, not 0", "Masonry"},
+        {"half a kN/m2",
+         [](Properties_form& f) {
+             f.Uniform_pressure_option->setChecked(true);
+             f.Uniform_pressure_option_Click();
+             f.soil_pressure->setValue(12.5);
+             return f.soil_pressure;
+         },
+         "Uniform pressure magnitude must be from 0 to 200, whole numbers", "Backfill"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        OpenedDialog d(fixture_text("two_span.tvx"));
+        ASSERT_TRUE(d.filled);
+        d.form->setWindowTitle("Properties - Geometry");
+        const std::string before = d.working_text();
+        QuilpField* field = row.edit(*d.form);
+        d.form->Save_and_exit_button_Click();
+        EXPECT_FALSE(d.form->closed);
+        EXPECT_EQ(d.working_text(), before);
+        EXPECT_EQ(d.host.dirty, 0);
+        ASSERT_FALSE(d.messages.shown.empty());
+        EXPECT_EQ(d.messages.shown.back().text, row.message);
+        TabSet* tabs = std::string(row.page) == "Masonry" || std::string(row.page) == "Backfill"
+                           ? d.form->Materials_tab
+                           : d.form->Geometry_tab;
+        EXPECT_EQ(tabs->TabCaption(tabs->Tab()), row.page);
+        EXPECT_EQ(d.form->focusWidget(), field->txtValue());
+        save_refusal_pictures(*d.form, row.name, d.messages.shown.back().text);
+    }
+}
+
+// What passes the fields but not the analysis (an axle 200 m wide from the library's tables) is
+// read through the analysis reader before it replaces the working copy.
+TEST(ValueChecks, OkReadsTheFileThroughTheAnalysisBeforeReplacingTheWorkingCopy)
+{
+    OpenedDialog d(file_text(kExampleFolder / "two_span.tvx"));
+    ASSERT_TRUE(d.filled);
+    d.form->setWindowTitle("Properties - Loading Cases");
+    const std::string before = d.working_text();
+    ASSERT_FALSE(d.tables.vehicle_library.vehicles.empty());
+    d.tables.vehicle_library.vehicles[0].axles[0].width = 200000;
+    d.form->Save_and_exit_button_Click();
+    EXPECT_FALSE(d.form->closed);
+    EXPECT_EQ(d.working_text(), before);
+    ASSERT_FALSE(d.messages.shown.empty());
+    const std::string& text = d.messages.shown.back().text;
+    EXPECT_EQ(text.rfind(kAnalysisRefusalText, 0), 0u) << text;
+    save_refusal_pictures(*d.form, "axle 200 m wide", text);
+    EXPECT_NE(text.find("VEHICLES vehicle \"Single axle\", axle width (mm): 200000"),
+              std::string::npos)
+        << text;
+    // No scratch file is left behind.
+    EXPECT_FALSE(fs::exists(d.scratch.path() / "temp_temp.tvx"));
+}
+
+// A detail the readers would take for an end marker would end JOB_DETAILS there.
+TEST(ValueChecks, ADetailThatIsAWordOfTheFileIsRefused)
+{
+    OpenedDialog d(fixture_text("two_span.tvx"));
+    d.form->setWindowTitle("Properties - Project Details");
+    d.form->Detail_text_box[1]->setText("end_job_details");
+    d.form->Save_and_exit_button_Click();
+    EXPECT_FALSE(d.form->closed);
+    ASSERT_FALSE(d.messages.shown.empty());
+    EXPECT_EQ(d.messages.shown.back().text, kDetailFileWordText);
+    d.form->Detail_text_box[1]->setText("End of the line");
+    d.form->Save_and_exit_button_Click();
+    EXPECT_TRUE(d.form->closed);
+}
+
+// Details keep characters beyond Latin-1: "Pont €" came back as "Pont ?".
+TEST(ValueChecks, DetailsAreWrittenAndReadInWindows1252)
+{
+    OpenedDialog d(fixture_text("two_span.tvx"));
+    d.form->setWindowTitle("Properties - Project Details");
+    d.form->Detail_text_box[0]->setText(QString::fromUtf8("Pont \xE2\x82\xAC \xC3\xA9t\xC3\xA9"));
+    d.form->Save_and_exit_button_Click();
+    ASSERT_TRUE(d.form->closed);
+    EXPECT_NE(d.working_text().find("Pont \x80 \xE9t\xE9,"), std::string::npos);
+    OpenedDialog again(d.working_text());
+    EXPECT_EQ(again.form->Detail_text_box[0]->text().toStdString(),
+              "Pont \xE2\x82\xAC \xC3\xA9t\xC3\xA9");
+}
+
+// Records no row of the dialog holds are listed when it opens, not dropped without a word.
+TEST(ValueChecks, RecordsTheDialogCannotPlaceAreListedWhenItOpens)
+{
+    std::string text = fixture_text("two_span.tvx");
+    const std::string glue = "GLUE_BLOCK_DETAILS\r\n";
+    const std::size_t at = text.find(glue);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + glue.size(), "2,1,99,1,0,0\r\n");
+    OpenedDialog d(text, {}, false);
+    ASSERT_TRUE(prepare_properties_launch(*d.form, PropertiesLauncher::geometry));
+    ASSERT_EQ(d.messages.shown.size(), 1u);
+    const std::string& shown = d.messages.shown[0].text;
+    EXPECT_EQ(shown.rfind(kUnplacedRecordsText, 0), 0u) << shown;
+    EXPECT_NE(shown.find("2,1,99"), std::string::npos) << shown;
+}
+
+// ---- The seeded random-edit test ----------------------------------------------------------
+
+const char* const kNonsense[] = {"abc", "-", "1e999", "..5", "-500", "99999999", "1,5", "0",
+                                 "-0", "1.6", "+", "e3", " ", "1-1"};
+
+// One random edit of the dialog: a numeric field (inside, at or beyond the edges of its
+// limits, or typed nonsense), a ring cell, an automatic-angle box or the number of spans.
+void random_edit(Properties_form& f, std::mt19937& rng, std::string& log)
+{
+    std::vector<QuilpField*> fields;
+    for (QuilpField* field : f.findChildren<QuilpField*>()) {
+        if (!field->objectName().startsWith(QStringLiteral("msfl"))) fields.push_back(field);
+    }
+    auto pick = [&rng](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+    };
+    const int kind = static_cast<int>(pick(10));
+    if (kind <= 5 && !fields.empty()) {
+        QuilpField* field = fields[pick(fields.size())];
+        const double lo = field->minValue();
+        const double hi = field->maxValue();
+        double v = 0;
+        switch (pick(6)) {
+        case 0: v = lo; break;
+        case 1: v = hi; break;
+        case 2: v = 0 >= lo && 0 <= hi ? 0 : lo; break;
+        case 3: v = std::min(hi, 1.6); break;
+        default: v = std::uniform_real_distribution<double>(lo, std::min(hi, lo + 100000))(rng);
+        }
+        log += field->objectName().toStdString() + "=" + std::to_string(v) + " ";
+        field->setValue(v);
+    } else if (kind == 6 && !fields.empty()) {
+        QuilpField* field = fields[pick(fields.size())];
+        const char* typed = kNonsense[pick(std::size(kNonsense))];
+        log += field->objectName().toStdString() + " typed '" + typed + "' ";
+        field->txtValue()->selectAll();
+        QTest::keyClicks(field->txtValue(), QString::fromLatin1(typed));
+        QTest::keyClick(field->txtValue(), Qt::Key_Tab);
+    } else if (kind == 7) {
+        const int span = 1 + static_cast<int>(pick(static_cast<std::size_t>(f.span_count())));
+        FlexGrid* rings = f.SpanRings[span];
+        const int row = 1 + static_cast<int>(pick(static_cast<std::size_t>(std::max(1, rings->Rows() - 1))));
+        const int col = 1 + static_cast<int>(pick(2));
+        const char* texts[] = {"0", "1", "-5", "40", "159", "160", "300", "abc", "", "215.5"};
+        const char* text = texts[pick(std::size(texts))];
+        log += "ring " + std::to_string(span) + "," + std::to_string(row) + "," +
+               std::to_string(col) + "='" + text + "' ";
+        if (row < rings->Rows()) rings->setTextMatrix(row, col, text);
+    } else if (kind == 8) {
+        const int span = 1 + static_cast<int>(pick(static_cast<std::size_t>(f.span_count())));
+        log += "auto " + std::to_string(span) + " ";
+        f.angabutcheck1[span]->setChecked(!f.angabutcheck1[span]->isChecked());
+    } else {
+        const int n = 1 + static_cast<int>(pick(3));
+        log += "spans=" + std::to_string(n) + " ";
+        f.GlSpans->setCurrentIndex(n - 1);
+    }
+}
+
+const char* const kCaptions[] = {"Properties - Geometry", "Properties - Materials",
+                                 "Properties - Loading Cases", "Advanced Properties",
+                                 "Properties - Project Details"};
+
+// Runs `runs` OKs from `seed`: each either refused with a message (the working copy unchanged)
+// or written to a file the analysis reads and builds. Returns the number of OKs run.
+int run_random_edits(unsigned seed, int runs)
+{
+    const fs::path bases[] = {kExampleFolder / "single_span.tvx", kExampleFolder / "two_span.tvx",
+                              kFixtures / "two_span.tvx", kFixtures / "editor_full.tvx"};
+    std::mt19937 rng(seed);
+    int done = 0;
+    for (int run = 0; run < runs; ++run) {
+        const fs::path& base = bases[rng() % std::size(bases)];
+        OpenedDialog d(file_text(base), base);
+        if (!d.filled) {
+            ADD_FAILURE() << base << " does not open";
+            return done;
+        }
+        d.form->setWindowTitle(kCaptions[rng() % std::size(kCaptions)]);
+        std::string log = "seed " + std::to_string(seed) + " run " + std::to_string(run) + " " +
+                          base.filename().string() + " " +
+                          d.form->windowTitle().toStdString() + ": ";
+        const int edits = 1 + static_cast<int>(rng() % 6);
+        for (int e = 0; e < edits; ++e) random_edit(*d.form, rng, log);
+        const std::string before = d.working_text();
+        d.messages.shown.clear();
+        d.form->Save_and_exit_button_Click();
+        ++done;
+        if (!d.form->closed) {
+            EXPECT_FALSE(d.messages.shown.empty()) << log << "refused without a message";
+            EXPECT_EQ(d.working_text(), before) << log;
+            continue;
+        }
+        const std::optional<std::string> refusal =
+            analysis_refusal(d.scratch.folder(), "temp");
+        EXPECT_FALSE(refusal) << log << "wrote a file the analysis refuses: " << *refusal;
+        if (refusal) return done;
+    }
+    return done;
+}
+
+TEST(ValueChecks, RandomEditsEitherRefuseOrWriteAFileTheAnalysisBuilds)
+{
+    for (unsigned seed : {1u, 2u, 3u, 5u, 8u}) run_random_edits(seed, 12);
+}
+
+// The long local run: TAVO_RANDOM_EDIT_SECONDS=1800 (and TAVO_RANDOM_EDIT_SEED to start
+// elsewhere) runs seeds one after another for that long and prints the count of OKs.
+TEST(ValueChecks, RandomEditsForAsLongAsAsked)
+{
+    const char* seconds = std::getenv("TAVO_RANDOM_EDIT_SECONDS");
+    if (seconds == nullptr) GTEST_SKIP() << "set TAVO_RANDOM_EDIT_SECONDS for the long run";
+    const char* first = std::getenv("TAVO_RANDOM_EDIT_SEED");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(seconds));
+    unsigned seed = first != nullptr ? static_cast<unsigned>(std::atoi(first)) : 1000u;
+    long oks = 0;
+    while (std::chrono::steady_clock::now() < until && !HasFailure()) {
+        oks += run_random_edits(seed++, 20);
+    }
+    std::printf("random edits: %ld OKs over seeds from %s\n", oks, first != nullptr ? first : "1000");
+}
+
+}  // namespace
+}  // namespace tavo::testing
