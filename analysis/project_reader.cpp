@@ -685,8 +685,12 @@ private:
             shape.user_point_count = count;
             shape.user_span_point_counts(span) = count;
             for (int i = 1; i <= count; ++i) {
+                const std::string where =
+                    "span " + plain_number_text(span) + " point " + std::to_string(i);
                 shape.user_points(span, i, 1) = user_point_coordinate();
                 shape.user_points(span, i, 2) = user_point_coordinate();
+                check_value(valid::user_shape_x, shape.user_points(span, i, 1), where);
+                check_value(valid::user_shape_y, shape.user_points(span, i, 2), where);
             }
             current_ = text();
         }

@@ -47,6 +47,9 @@ void Properties_form::positiontextbox()
 void Properties_form::enter_grid_cell()
 {
     if (current_cell_editor == nullptr || current_cell_grid == nullptr) return;
+    if (const ValueRange* range = cell_value_range(current_cell_grid, current_cell_grid->Col())) {
+        set_field_range(current_cell_editor, *range);
+    }
     const std::string text =
         current_cell_grid->TextMatrix(current_cell_grid->Row(), current_cell_grid->Col());
     if (!text.empty()) {
@@ -58,6 +61,17 @@ void Properties_form::enter_grid_cell()
     positiontextbox();
     // Typing into the cell replaces its value, as in any grid.
     current_cell_editor->txtValue()->selectAll();
+}
+
+// The valid-value table's entry for a column of a grid whose editor holds more than one kind of
+// value; null for a grid with one kind, whose editor keeps the limits it was made with.
+const ValueRange* Properties_form::cell_value_range(const FlexGrid* grid, int col) const
+{
+    for (int k = 1; k < kSpanSlots; ++k) {
+        if (grid == SpanRings[k]) return col == 1 ? &valid::ring_blocks : &valid::ring_thickness;
+        if (grid == SpanUserShape[k]) return col == 1 ? &valid::user_shape_x : &valid::user_shape_y;
+    }
+    return nullptr;
 }
 
 void Properties_form::store_cell_editor_value()

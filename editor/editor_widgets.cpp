@@ -19,7 +19,31 @@ quilp::QuilpField* make_field(QWidget* parent, const char* name, double min, dou
 quilp::QuilpField* make_field(QWidget* parent, const char* name, const ValueRange& range,
                               double value)
 {
-    return make_field(parent, name, range.field_min, range.field_max, value);
+    quilp::QuilpField* field = make_field(parent, name, range.field_min, range.field_max, value);
+    set_field_range(field, range);
+    return field;
+}
+
+namespace {
+constexpr const char* kLabelProperty = "tavoValueLabel";
+}
+
+void set_field_range(quilp::QuilpField* field, const ValueRange& range)
+{
+    if (field->maxValue() < range.field_min) {
+        field->setMaxValue(range.field_max);
+        field->setMinValue(range.field_min);
+    } else {
+        field->setMinValue(range.field_min);
+        field->setMaxValue(range.field_max);
+    }
+    field->setProperty(kLabelProperty,
+                       QString::fromUtf8(range.label.data(), static_cast<qsizetype>(range.label.size())));
+}
+
+QString field_label(const quilp::QuilpField* field)
+{
+    return field->property(kLabelProperty).toString();
 }
 
 QComboBox* make_list(QWidget* parent, const char* name, const QStringList& entries, int select)

@@ -26,6 +26,7 @@
 #include "editor/rules/wizard_steps.h"
 #include "project/limits.h"
 #include "project/revision_archive.h"
+#include "project/value_limits.h"
 
 class QCheckBox;
 class QComboBox;
@@ -356,6 +357,7 @@ public:
     // In-grid cell editor on the current pair (cell_editor.cpp).
     void positiontextbox();
     void enter_grid_cell();
+    const ValueRange* cell_value_range(const FlexGrid* grid, int col) const;
     void store_cell_editor_value();
     void move_cell_editor_by_arrow(std::int16_t& key_code);
     void move_cell_editor_on_enter(std::int16_t& key_ascii);

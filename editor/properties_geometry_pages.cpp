@@ -226,7 +226,7 @@ void Properties_form::build_span_frame(int i)
     SpanUserShape[i]->setColumnWidthTwips(2, 1200);
     SpanUserShape[i]->hide();
     layout->addWidget(SpanUserShape[i], 1, 1);
-    msfltext2[i] = make_field(SpanUserShape[i]->viewport(), "msfltext2", -100000, 100000, 0);
+    msfltext2[i] = make_field(SpanUserShape[i]->viewport(), "msfltext2", valid::user_shape_x, 0);
     msfltext2[i]->setObjectName(indexed("msfltext2", i));
     msfltext2[i]->setAppearance(0);
     msfltext2[i]->hide();

@@ -271,6 +271,7 @@ void SpandrelFrm::user_defined_profile_option_Click()
 void SpandrelFrm::user_defined_profile_grid_Click()
 {
     FlexGrid* grid = user_defined_profile_grid;
+    set_field_range(msflextext, grid->Col() == 1 ? valid::fill_profile_x : valid::fill_profile_y);
     positiontextbox();
     const std::string text = grid->TextMatrix(grid->Row(), grid->Col());
     if (!text.empty()) {

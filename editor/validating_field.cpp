@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "controls/numeric_field/quilp_field.h"
+#include "editor/editor_widgets.h"
 
 namespace tavo {
 
@@ -49,7 +50,10 @@ quilp::QuilpField* field_holding(QWidget* widget)
 bool FieldValidator::field_accepted(quilp::QuilpField* field)
 {
     if (field == nullptr || field->in_range()) return true;
-    const QString text = field->range_message();
+    // A field made from the valid-value table names its item: "Ring thickness: -500 is ...".
+    const QString label = field_label(field);
+    const QString text = label.isEmpty() ? field->range_message()
+                                         : label + QStringLiteral(": ") + field->range_message();
     if (tell_) {
         tell_(text);
     } else {

@@ -33,7 +33,6 @@ namespace tavo {
 namespace {
 
 constexpr int kAxleRowTwips = 315;
-constexpr double kAxleFieldLimit = 1000000;  // mm or kN, either way
 
 }  // namespace
 
@@ -81,8 +80,7 @@ Vehicle_form::Vehicle_form(Properties_form& owner) : QDialog(&owner), owner_(own
     Vehicle_Axle_Grid->resizeColumnsToContents();
     Vehicle_Axle_Grid->setMinimumSize(twips_to_pixels(4215), twips_to_pixels(2415));
     frame_layout->addWidget(Vehicle_Axle_Grid, 0, 1, 3, 1);
-    msfltext_axle = make_field(Vehicle_Axle_Grid->viewport(), "msfltext_axle", -kAxleFieldLimit,
-                               kAxleFieldLimit, 0);
+    msfltext_axle = make_field(Vehicle_Axle_Grid->viewport(), "msfltext_axle", valid::axle_position, 0);
     watch_event(msfltext_axle->txtValue(), QEvent::MouseButtonDblClick, true,
                 [this] { msfltext_axle->txtValue()->selectAll(); });
     msfltext_axle->setAppearance(0);
@@ -277,7 +275,11 @@ void Vehicle_form::No_of_Axles_Click()
 
 void Vehicle_form::Vehicle_Axle_Grid_EnterCell()
 {
-    const std::string text = Vehicle_Axle_Grid->TextMatrix(Vehicle_Axle_Grid->Row(), Vehicle_Axle_Grid->Col());
+    const int col = Vehicle_Axle_Grid->Col();
+    set_field_range(msfltext_axle, col == 1   ? valid::axle_position
+                                   : col == 2 ? valid::axle_width
+                                              : valid::axle_intensity);
+    const std::string text = Vehicle_Axle_Grid->TextMatrix(Vehicle_Axle_Grid->Row(), col);
     if (!text.empty()) {
         msfltext_axle->setValue(parse_number_text(text));
         msfltext_axle->setBlank(false);

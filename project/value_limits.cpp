@@ -18,7 +18,7 @@ std::string value_text(double v)
     return plain_number_text(v);
 }
 
-constexpr std::array<const ValueRange*, 43> kEveryRange = {
+constexpr std::array<const ValueRange*, 45> kEveryRange = {
     &valid::masonry_unit_weight,
     &valid::spandrel_unit_weight,
     &valid::fill_unit_weight,
@@ -55,6 +55,8 @@ constexpr std::array<const ValueRange*, 43> kEveryRange = {
     &valid::backing_depth,
     &valid::fill_profile_x,
     &valid::fill_profile_y,
+    &valid::user_shape_x,
+    &valid::user_shape_y,
     &valid::constraint_flag,
     &valid::block_value,
     &valid::axle_position,

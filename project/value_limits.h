@@ -130,6 +130,11 @@ inline constexpr ValueRange fill_profile_x{"USER_DEFINED_FILL_PROFILE", "x (mm)"
                                            500000, true};
 inline constexpr ValueRange fill_profile_y{"USER_DEFINED_FILL_PROFILE", "y (mm)", "y", -100000,
                                            500000, true};
+// USER_DEFINED_ARCH_SHAPE (mm): the points of a user-defined span.
+inline constexpr ValueRange user_shape_x{"USER_DEFINED_ARCH_SHAPE", "x (mm)", "x co-ord", -100000,
+                                         100000, true};
+inline constexpr ValueRange user_shape_y{"USER_DEFINED_ARCH_SHAPE", "y (mm)", "y co-ord", -100000,
+                                         100000, true};
 // GLUE_BLOCK_DETAILS: the three constraint flags of a block.
 inline constexpr ValueRange constraint_flag{"GLUE_BLOCK_DETAILS", "constraint flag", "Constraint",
                                             0, 1, true, true};

@@ -140,7 +140,7 @@ TEST(CellEditor, ValuesOutsideTheLimitsAreRefusedWithTheRange)
     EXPECT_FALSE(f.validator->focus_moving(cell, f.GlBridgeWidth->txtValue()));
     ASSERT_EQ(d.messages.shown.size(), 1u);
     EXPECT_EQ(d.messages.shown[0].text,
-              "200000 is not allowed here: enter a value from 0 to 100000.");
+              "Ring thickness: 200000 is not allowed here: enter a value from 0 to 100000.");
     EXPECT_EQ(d.messages.shown[0].title, "TAVO");
     EXPECT_EQ(grid->TextMatrix(1, 2), "215");
     EXPECT_FALSE(f.msfltext3[1]->isHidden());
@@ -159,7 +159,8 @@ TEST(CellEditor, ValuesOutsideTheLimitsAreRefusedWithTheRange)
     d.messages.shown.clear();
     EXPECT_FALSE(f.validator->focus_moving(width, f.Spanspan[1]->txtValue()));
     ASSERT_EQ(d.messages.shown.size(), 1u);
-    EXPECT_EQ(d.messages.shown[0].text, "-500 is not allowed here: enter a value from 0 to 100000.");
+    EXPECT_EQ(d.messages.shown[0].text,
+              "Bridge width: -500 is not allowed here: enter a value from 0 to 100000.");
     // OK pressed without the focus leaving the field (Enter on the default button) refuses too.
     ASSERT_TRUE(width->hasFocus());
     f.Save_and_exit_button_Click();
@@ -188,7 +189,48 @@ TEST(CellEditor, MoveWithAValueOutsideTheLimitsStaysOnTheCell)
     EXPECT_EQ(grid->Row(), 1);
     EXPECT_EQ(grid->TextMatrix(1, 1), "40");
     ASSERT_EQ(d.messages.shown.size(), 1u);
-    EXPECT_EQ(d.messages.shown[0].text, "-4 is not allowed here: enter a value from 0 to 100000.");
+    EXPECT_EQ(d.messages.shown[0].text,
+              "Number of blocks: -4 is not allowed here: enter a value from 1 to 159.");
+}
+
+// Regression: the ring table's one editor kept the thickness limits in the blocks column, so 500
+// blocks passed the cell and only the analysis refused them. Each column takes the limits and
+// the name of its entry in the valid-value table.
+TEST(CellEditor, EachRingColumnHasTheLimitsOfItsValue)
+{
+    struct Case {
+        int col;
+        const char* typed;
+        const char* message;  // empty: accepted
+    } cases[] = {
+        {1, "500", "Number of blocks: 500 is not allowed here: enter a value from 1 to 159."},
+        {1, "0", "Number of blocks: 0 is not allowed here: enter a value from 1 to 159."},
+        {1, "159", ""},
+        {2, "500", ""},
+        {2, "100001",
+         "Ring thickness: 100001 is not allowed here: enter a value from 0 to 100000."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " in column " + std::to_string(c.col));
+        OpenedDialog d(template_text());
+        Properties_form& f = *d.form;
+        f.show();
+        FlexGrid* grid = f.SpanRings[1];
+        grid->setCurrent(1, c.col);
+        emit grid->Click();
+        QLineEdit* cell = f.msfltext3[1]->txtValue();
+        QTest::keyClicks(cell, c.typed);
+        const bool left = f.validator->focus_moving(cell, f.GlBridgeWidth->txtValue());
+        if (*c.message == '\0') {
+            EXPECT_TRUE(left);
+            EXPECT_TRUE(d.messages.shown.empty());
+            EXPECT_EQ(grid->TextMatrix(1, c.col), c.typed);
+        } else {
+            EXPECT_FALSE(left);
+            ASSERT_EQ(d.messages.shown.size(), 1u);
+            EXPECT_EQ(d.messages.shown[0].text, c.message);
+        }
+    }
 }
 
 }  // namespace

@@ -401,7 +401,7 @@ TEST(GeometryPages, EmptiedSpanFieldIsRefusedWhenLeft)
     EXPECT_FALSE(f.validator->focus_moving(f.Spanspan[1]->txtValue(), f.SpanRise[1]->txtValue()));
     ASSERT_EQ(d.messages.shown.size(), 1u);
     EXPECT_EQ(d.messages.shown[0].text,
-              "An empty value is not allowed here: enter a value from 1 to 100000.");
+              "Span: An empty value is not allowed here: enter a value from 1 to 100000.");
     lose_focus(f.Spanspan[1]->txtValue());
     EXPECT_TRUE(std::isfinite(f.abutangtext1[1]->value()));
 }

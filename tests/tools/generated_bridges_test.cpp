@@ -190,25 +190,27 @@ BridgeRecipe layered_arch(int layers, double interface_friction)
     return b;
 }
 
-TEST_F(GeneratedBridges, LayersThatCannotSlideCarryWhatTheSolidRingCarries)
+// A project file holds a ring-interface friction of at most 1, which still lets layers slide, so
+// the layers are held to bounds: never above the solid ring, and less friction never carries
+// more.
+TEST_F(GeneratedBridges, LayersNeverCarryMoreThanTheSolidRing)
 {
     for (int road : kRoads) {
         SCOPED_TRACE(road);
-        const std::vector<double> solid = factors(layered_arch(1, 5.0), road);
+        const std::vector<double> solid = factors(layered_arch(1, 1.0), road);
         ASSERT_EQ(solid.size(), 2u);
         ASSERT_GT(solid[0], 0.0);
         for (int layers : {2, 3, 6}) {
             SCOPED_TRACE(layers);
-            for (double mu : {50.0, 5.0, 0.5}) {
-                const std::vector<double> f = factors(layered_arch(layers, mu), road);
-                ASSERT_EQ(f.size(), solid.size());
-                for (std::size_t c = 0; c < f.size(); ++c) {
-                    EXPECT_LE(f[c], solid[c] * (1.0 + 1e-6)) << "mu " << mu << " case " << c + 1;
-                    // Friction that forbids sliding leaves the solid ring's mechanisms.
-                    if (mu >= 5.0) {
-                        EXPECT_NEAR(f[c], solid[c], 1e-5 * solid[c]) << c + 1;
-                    }
-                }
+            const std::vector<double> rough = factors(layered_arch(layers, 1.0), road);
+            const std::vector<double> smooth = factors(layered_arch(layers, 0.5), road);
+            ASSERT_EQ(rough.size(), solid.size());
+            ASSERT_EQ(smooth.size(), solid.size());
+            for (std::size_t c = 0; c < solid.size(); ++c) {
+                SCOPED_TRACE("case " + std::to_string(c + 1));
+                EXPECT_GT(smooth[c], 0.0);
+                EXPECT_LE(rough[c], solid[c] * (1.0 + 1e-6));
+                EXPECT_LE(smooth[c], rough[c] * (1.0 + 1e-6));
             }
         }
     }

@@ -28,12 +28,18 @@ using testing::file_text;
 
 std::string version(int n)
 {
-    // Long enough that a kill often falls inside a write.
-    std::string text = "SYSTEMDATA\r\n0,0,0\r\nBRIDGEDATA\r\n1,2000,1000,0,1000,0\r\nJOB_DETAILS\r\n"
-                       "Bridge " + std::to_string(n) +
-                       ",ELR,12,3m,A-B, J. Bloggs ,Org,Arch,Client,Addr\r\nEND_JOB_DETAILS\r\n";
-    for (int i = 0; i < 100; ++i) text += "SPANDATA_" + std::to_string(i) + "\r\n";
-    return text + "END\r\n";
+    // A project the analysis reads (Save refuses any other), its comment long enough that a
+    // kill often falls inside a write.
+    std::string text =
+        "SYSTEMDATA\r\n0,0,0\r\nMATERIALS\r\n20,20,18,20,0.6,0.5,0.6,0\r\nLOADDATA\r\n"
+        "1,1,1250,300,0.524,1\r\nBRIDGEDATA\r\n1,2000,1000,0,1000,0\r\nSPANDATA_1\r\n"
+        "5000,1250,1,998,998,1,1,40,215,999,999\r\nOPTIONAL PARAMETERS\r\nBACKFILL_OPTIONS\r\n"
+        "1, 1, 0.524, 1\r\nEND_BACKFILL_OPTIONS\r\nJOB_DETAILS\r\nBridge " +
+        std::to_string(n) +
+        ",ELR,12,3m,A-B, J. Bloggs ,Org,Arch,Client,Addr\r\nEND_JOB_DETAILS\r\nJOB_COMMENTS\r\n"
+        "{\\rtf1\\ansi\\pard\\f0\\fs20\r\n";
+    for (int i = 0; i < 100; ++i) text += "\\par Inspection note " + std::to_string(i) + "\r\n";
+    return text + "}\r\nEND_JOB_COMMENTS\r\nEND\r\n";
 }
 
 bool is_version(const std::string& text)
