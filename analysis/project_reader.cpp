@@ -898,7 +898,7 @@ bool read_project_for_analysis_reporting(AnalysisSession& session, const HostSer
         // TavoError for every input failure; anything else (memory) is a failed read as well.
         if (hosts.messages != nullptr && hosts.main_window != nullptr) {
             show_invalid_format_error(*hosts.messages, *hosts.main_window,
-                                      dynamic_cast<const TavoError*>(&e) ? e.what() : "");
+                                      refusal_detail(session, e), analysed_project_path(session));
         }
         return false;
     }

@@ -137,11 +137,18 @@ private:
             ++failures_;
             s_.model_invalid = true;
             show_error_once(refusal.what());
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             ++failures_;
             if (kind == StepKind::model) s_.model_invalid = true;
             if (kind == StepKind::solution) s_.analysis_result.load_factor = kNoSolutionLoadFactor;
-            show_error_once(nullptr);
+            // A file the build needs and cannot read is named, with what the project reads
+            // from it.
+            const std::string missing =
+                kind == StepKind::model && dynamic_cast<const TavoError*>(&e) != nullptr
+                    ? missing_file_lines(s_, e.what())
+                    : std::string();
+            const std::string text = "No such file, or path incorrect\r\n" + missing;
+            show_error_once(missing.empty() ? nullptr : text.c_str());
         }
         return false;
     }
@@ -174,8 +181,8 @@ private:
             ++failures_;
             s_.model_invalid = true;
             if (hosts_.messages != nullptr) {
-                show_invalid_format_error(*hosts_.messages, window_,
-                                          dynamic_cast<const TavoError*>(&e) ? e.what() : "");
+                show_invalid_format_error(*hosts_.messages, window_, refusal_detail(s_, e),
+                                          analysed_project_path(s_));
             } else {
                 window_.VisProps2();
             }

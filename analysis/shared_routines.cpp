@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <optional>
+#include <string_view>
 
+#include "platform/errors.h"
 #include "platform/vb_math.h"
 
 namespace tavo {
@@ -70,12 +72,69 @@ void show_file_not_found_error(MessageHost& messages)
 }
 
 void show_invalid_format_error(MessageHost& messages, MainWindowHost& main_window,
-                               const std::string& detail)
+                               const std::string& detail, const std::string& file)
 {
     std::string text = "Input file has invalid format";
+    if (!file.empty()) text += "\r\n" + file;
     if (!detail.empty()) text += "\r\n" + detail;
     messages.show_message(text, MessageIcon::exclamation, MessageButtons::ok, kErrorTitle);
     main_window.VisProps2();
+}
+
+std::string user_file_path(const AnalysisSession& session, const std::string& path)
+{
+    const ModelFileLocation& model = session.model_file_location;
+    const SavedProjectLocation& saved = session.saved_project_location;
+    const std::string working = model.model_file_folder + model.model_file_stem;
+    if (saved.saved_project_name.empty() || model.model_file_stem.empty() ||
+        path.size() <= working.size() || path.compare(0, working.size(), working) != 0 ||
+        path[working.size()] != '.') {
+        return path;
+    }
+    return saved.saved_project_folder + saved.saved_project_name + path.substr(working.size());
+}
+
+std::string analysed_project_path(const AnalysisSession& session)
+{
+    const ModelFileLocation& model = session.model_file_location;
+    return user_file_path(session, model.model_file_folder + model.model_file_stem + ".tvx");
+}
+
+std::string refusal_detail(const AnalysisSession& session, const std::exception& failure)
+{
+    if (dynamic_cast<const TavoError*>(&failure) == nullptr) return {};
+    const std::string missing = missing_file_lines(session, failure.what());
+    return missing.empty() ? std::string(failure.what()) : missing;
+}
+
+std::string missing_file_lines(const AnalysisSession& session, const std::string& failure)
+{
+    static constexpr std::string_view kMissing = "File not found: ";
+    static constexpr std::string_view kUnreadable = "Cannot read file: ";
+    std::size_t at = failure.find(kMissing);
+    const bool missing = at != std::string::npos;
+    if (!missing) at = failure.find(kUnreadable);
+    if (at == std::string::npos) return {};
+    const std::string path = user_file_path(
+        session, failure.substr(at + (missing ? kMissing.size() : kUnreadable.size())));
+    // What the project reads from the file, by its extension.
+    const std::size_t dot = path.find_last_of('.');
+    const std::string extension = dot == std::string::npos ? std::string() : path.substr(dot);
+    std::string role;
+    if (extension == ".adl") {
+        role = "the left abutment's profile";
+    } else if (extension == ".adr") {
+        role = "the right abutment's profile";
+    } else if (extension == ".tv0") {
+        role = "the displaced geometry";
+    } else if (extension.size() > 3 && extension.compare(0, 3, ".tv") == 0 &&
+               extension.find_first_not_of("0123456789", 3) == std::string::npos) {
+        role = "span " + extension.substr(3) + "'s user-defined arch shape";
+    }
+    std::string text = path + "\r\n";
+    text += missing ? "The file is missing" : "The file cannot be read";
+    text += role.empty() ? std::string(".") : "; the project reads " + role + " from it.";
+    return text;
 }
 
 double get_surface_level(const FillProfile& profile, double fill_depth,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 #include "analysis/session.h"
@@ -32,11 +33,30 @@ std::string get_temp_folder(const FolderHost& folders);
 // "No such file, or path incorrect", exclamation, OK, "TAVO Error!".
 void show_file_not_found_error(MessageHost& messages);
 
-// "Input file has invalid format", exclamation, OK, "TAVO Error!", with `detail` (the line
-// naming the refused section, item and value) on a second line when given; then the main
-// window goes into its no-model state.
+// "Input file has invalid format", exclamation, OK, "TAVO Error!", with the refused file's path
+// and `detail` (the line naming the refused section, item and value) on lines of their own when
+// given; then the main window goes into its no-model state.
 void show_invalid_format_error(MessageHost& messages, MainWindowHost& main_window,
-                               const std::string& detail = {});
+                               const std::string& detail = {}, const std::string& file = {});
+
+// The path of a file of the model as the user knows it: a file of the working copy (the model
+// file's folder and stem) is named by the saved project's folder and name, with its extension;
+// any other path is kept.
+std::string user_file_path(const AnalysisSession& session, const std::string& path);
+
+// What the reader's refusal says after the project's path: the missing file's lines, else the
+// failure's own line (an input failure names the section, item and value); empty for a
+// failure that is not an input failure.
+std::string refusal_detail(const AnalysisSession& session, const std::exception& failure);
+
+// The project file the analysis reads, as the user knows it.
+std::string analysed_project_path(const AnalysisSession& session);
+
+// A file the analysis needs and cannot read, from a failure that names it ("File not found:
+// PATH", "Cannot read file: PATH", after a section name or not): the file as the user knows it
+// and, on a line of its own, what is wrong and what the project reads from it. Empty for any
+// other failure.
+std::string missing_file_lines(const AnalysisSession& session, const std::string& failure);
 
 // Level (mm) of the fill or road surface above x (mm) in span `span`: from the fill profile,
 // or fill_depth when there is none, plus the span's datum springing_inner_left_y(span, 1).

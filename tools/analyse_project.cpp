@@ -625,6 +625,10 @@ int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures
     session.run_folders.working_stem = "temp";
     session.model_file_location.model_file_folder = scratch.folder();
     session.model_file_location.model_file_stem = "temp";
+    // Refusals name the project and its files where the user keeps them, not the scratch copy.
+    session.saved_project_location.saved_project_name = project.stem().string();
+    session.saved_project_location.saved_project_folder =
+        project.has_parent_path() ? (project.parent_path() / "").string() : std::string();
     session.solver_code = solver_code;
 
     StderrMessages messages;

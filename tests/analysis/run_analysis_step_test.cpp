@@ -449,7 +449,10 @@ TEST_F(RunAnalysisStep, AFileMissingBesideTheProjectIsReportedByWhoNeedsIt)
     text.replace(text.find("PIERDATA_0"), 10, "P999DATA_0");
     std::ofstream(project, std::ios::binary | std::ios::trunc) << text;
     run(kModeLoadModel);
-    EXPECT_EQ(message_texts(), std::vector<std::string>{kFileNotFound});
+    EXPECT_EQ(message_texts(),
+              std::vector<std::string>{kFileNotFound + "\r\n" + scratch.folder() +
+                                       "project.adl\r\nThe file is missing; the project reads "
+                                       "the left abutment's profile from it."});
     EXPECT_EQ(calls(), (Calls{"clear_picture", "send_model_to_engine", "plot_bridge -1 0"}));
     EXPECT_TRUE(s.model_invalid);
 }

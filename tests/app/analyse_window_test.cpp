@@ -212,6 +212,36 @@ TEST(AnalyseWindow, ProjectsWithGeometryFilesGiveTheFactorTheRunnerPrints)
     }
 }
 
+// Regression: the analysis reader's and the model build's refusals of an opened file named no
+// file. Each names the file where the user keeps it (never the working copy) and what is wrong.
+TEST(AnalyseWindow, RefusalsOfAnOpenedFileNameTheFileAndWhatIsWrong)
+{
+    Scratch folder;
+    const std::string lonely = folder.folder() + "lonely.tvx";
+    fs::copy_file(fs::path(TAVO_FIXTURES_DIR) / "user_span.tvx", lonely);
+    const std::string letter =
+        (fs::path(TAVO_FIXTURES_DIR) / "letter_in_number.tvx").lexically_normal().string();
+    struct Case {
+        std::string path;
+        std::string text;  // the message begins with it
+    } cases[] = {
+        {letter, "Input file has invalid format\r\n" + letter + "\r\nSPANDATA_1: "},
+        {lonely, "Input file has invalid format\r\n" + lonely + "\r\n" + folder.folder() +
+                     "lonely.tv1\r\nThe file is missing; the project reads span 1's "
+                     "user-defined arch shape from it."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        AnalyseWindow w;
+        std::int16_t have_path = 1;
+        std::string path = c.path;
+        w.frm->open_project_file(have_path, path);
+        ASSERT_EQ(w.messages.shown.size(), 1u);
+        EXPECT_EQ(w.messages.shown[0].text.rfind(c.text, 0), 0u) << w.messages.shown[0].text;
+        EXPECT_EQ(w.messages.shown[0].text.find("tvx42"), std::string::npos);
+    }
+}
+
 // Regression: an Open whose file could not be read left the window without a model, the
 // project that was open lost from view.
 TEST(AnalyseWindow, AnOpenThatCannotBeReadRestoresThePreviousProject)
@@ -225,7 +255,9 @@ TEST(AnalyseWindow, AnOpenThatCannotBeReadRestoresThePreviousProject)
 
     w.open_fixture("truncated.tvx");
     ASSERT_EQ(w.messages.shown.size(), 1u);
-    EXPECT_EQ(w.messages.shown[0].text.rfind("Input file has invalid format\r\n", 0), 0u)
+    const std::string truncated =
+        (fs::path(TAVO_FIXTURES_DIR) / "truncated.tvx").lexically_normal().string();
+    EXPECT_EQ(w.messages.shown[0].text.rfind("Input file has invalid format\r\n" + truncated + "\r\n", 0), 0u)
         << w.messages.shown[0].text;
     EXPECT_EQ(w.frm->windowTitle().toStdString(), "TAVO 1.5 - single_span");
     EXPECT_EQ(testing::file_text(working_copy), before);
@@ -344,7 +376,9 @@ TEST(AnalyseWindow, AnalyseOnAFailedBuildReadsTheProjectAgainAndShowsWhy)
     ASSERT_TRUE(w.frm->session().model_invalid);
     ASSERT_EQ(w.messages.shown.size(), 1u);
     const std::string why = w.messages.shown[0].text;
-    EXPECT_EQ(why, "No such file, or path incorrect");
+    EXPECT_EQ(why, "No such file, or path incorrect\r\n" + folder +
+                       "profile.adl\r\nThe file is missing; the project reads the left "
+                       "abutment's profile from it.");
 
     w.frm->AnalysisGo_Click();
     EXPECT_FALSE(w.frm->Timer1().isActive());

@@ -263,6 +263,8 @@ TEST_F(AnalyseProjectTest, RefusesOutOfRangeValuesNamingSectionItemAndValue)
 {
     const std::string two = read_text(kExamples + std::string("two_span.tvx"));
     const std::string single = read_text(kExamples + std::string("single_span.tvx"));
+    const std::string user = read_text(std::string(TAVO_FIXTURES_DIR) + "/user_span.tvx");
+    fs::copy_file(fs::path(TAVO_FIXTURES_DIR) / "user_span.tv1", dir_ / "mutant.tv1");
     struct Case {
         const char* name;
         const std::string* base;
@@ -312,6 +314,8 @@ TEST_F(AnalyseProjectTest, RefusesOutOfRangeValuesNamingSectionItemAndValue)
         {"vehicle far away", &two, "Single axle,4000", "Single axle,1E+09",
          "LOADCASE_DATA load case 1, vehicle position (mm): 1000000000"},
         {"vehicle named END", &two, "Tandem", "END", "VEHICLES, vehicle name: END"},
+        {"user shape point far up", &user, "2500,1250", "2500,1E+09",
+         "USER_DEFINED_ARCH_SHAPE span 1 point 2, y (mm): 1000000000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -324,10 +328,11 @@ TEST_F(AnalyseProjectTest, RefusesOutOfRangeValuesNamingSectionItemAndValue)
         } else {
             text = replace_line(text, from, c.to);
         }
-        const RunResult r = run_project(write_project("mutant.tvx", text));
+        const fs::path mutant = write_project("mutant.tvx", text);
+        const RunResult r = run_project(mutant);
         EXPECT_NE(r.exit_code, 0);
         EXPECT_TRUE(r.factors.empty());
-        EXPECT_NE(r.err.find(std::string("Input file has invalid format\n") + c.naming),
+        EXPECT_NE(r.err.find("Input file has invalid format\n" + mutant.string() + "\n" + c.naming),
                   std::string::npos)
             << r.err;
     }
@@ -337,13 +342,27 @@ TEST_F(AnalyseProjectTest, RefusesWhatItCannotAnalyse)
 {
     const fs::path garbage = write_project("garbage.tvx", "not a project\r\n");
     const fs::path example = kExamples + std::string("single_span.tvx");
+    // A user-defined span without its geometry file, and a left abutment profile without its.
+    const fs::path no_shape = dir_ / "no_shape.tvx";
+    fs::copy_file(fs::path(TAVO_FIXTURES_DIR) / "user_span.tvx", no_shape);
+    const fs::path no_profile = dir_ / "no_profile.tvx";
+    fs::copy_file(fs::path(TAVO_FIXTURES_DIR) / "geometry" / "profile.tvx", no_profile);
+    fs::copy_file(fs::path(TAVO_FIXTURES_DIR) / "geometry" / "profile.adr", dir_ / "no_profile.adr");
     struct Case {
         std::string arguments;
         int exit_code;
-        const char* message;
+        std::string message;
     };
     const std::vector<Case> cases = {
-        {"'" + garbage.string() + "'", 1, "Input file has invalid format"},
+        {"'" + garbage.string() + "'", 1,
+         "Input file has invalid format\n" + garbage.string() + "\n"},
+        {"'" + no_shape.string() + "'", 1,
+         "Input file has invalid format\n" + no_shape.string() + "\n" +
+             (dir_ / "no_shape.tv1").string() +
+             "\nThe file is missing; the project reads span 1's user-defined arch shape from it."},
+        {"'" + no_profile.string() + "'", 1,
+         "No such file, or path incorrect\n" + (dir_ / "no_profile.adl").string() +
+             "\nThe file is missing; the project reads the left abutment's profile from it."},
         {"'" + (dir_ / "missing.tvx").string() + "'", 1, "no such project file"},
         {"--solver 2 '" + example.string() + "'", 2, "solver road 2 is not available yet"},
         {"", 2, "usage"},
