@@ -14,7 +14,8 @@
 //       constraints, details, wizard) on the page with the tab CAPTION ("Span 1", "Masonry");
 //       --user-defined turns that span's shape to "User defined" first; --dialog also opens the
 //       dialog NAME from that page (crushing, spandrel, vehicles, add-vehicle, rename-vehicle,
-//       add-load-case) and writes its picture.
+//       add-load-case) and writes its picture; the vehicle library shows the vehicle of the
+//       page's first row.
 #include <unistd.h>
 
 #include <QAction>
@@ -340,6 +341,13 @@ int picture_properties(const std::string& project, const std::string& launcher_n
         dialog.show();
         settle();
         auto* library = dynamic_cast<Vehicle_form*>(&dialog);
+        if (library != nullptr && options.dialog == "vehicles") {
+            // The vehicle of the shown load case's first row, as a user looks it up.
+            const int index = library->Vehicle_name_combo->findText(
+                QString::fromStdString(form.Load_Vehicle_grid->TextMatrix(1, 1)));
+            if (index >= 0) library->Vehicle_name_combo->setCurrentIndex(index);
+            settle();
+        }
         if (library != nullptr && options.dialog == "add-vehicle") {
             library->Create_New_Vehicle_Click();
         } else if (library != nullptr && options.dialog == "rename-vehicle") {
