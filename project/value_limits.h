@@ -78,13 +78,13 @@ inline constexpr ValueRange support_base_thickness{"PIERDATA", "thickness at bas
                                                    "Thickness at base", 0, 50000, true};
 inline constexpr ValueRange support_blocks{"PIERDATA", "number of blocks", "Number of blocks", 0,
                                            100, true, true};
-// SPANDATA (mm, rad): a springing angle lies from -1.57 rad up to the vertical; its field also
-// holds the marks 998 (automatic) and 999 (user-defined shape), which are not angles.
+// SPANDATA (mm, rad): a springing angle lies within 1.57 rad of the level, below the vertical;
+// its field also holds the marks 998 (automatic) and 999 (user-defined shape), not angles.
 inline constexpr ValueRange span_length{"SPANDATA", "span (mm)", "Span", 1, 100000, false};
 inline constexpr ValueRange span_rise{"SPANDATA", "rise (mm)", "Rise", 1, 50000, false};
 inline constexpr ValueRange springing_angle{"SPANDATA",        "springing angle (rad)",
                                             "Springing angle", -1.57,
-                                            1.5707963267949,   true,
+                                            1.57,              true,
                                             false,             -1.57,
                                             1000};
 inline constexpr ValueRange backfill_present{"SPANDATA", "backfill present flag",

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "editor/cell_editor.h"
+#include "editor/properties_launchers.h"
 #include "editor_fixture.h"
 
 namespace tavo::testing {
@@ -212,8 +213,12 @@ TEST(CellEditor, EachRingColumnHasTheLimitsOfItsValue)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " in column " + std::to_string(c.col));
-        OpenedDialog d(template_text());
+        OpenedDialog d(template_text(), {}, false);
         Properties_form& f = *d.form;
+        ASSERT_TRUE(prepare_properties_launch(f, PropertiesLauncher::geometry));
+        for (int t = 0; t < f.Geometry_tab->Tabs(); ++t) {
+            if (f.Geometry_tab->TabCaption(t) == "Span 1") f.Geometry_tab->setTab(t);
+        }
         f.show();
         FlexGrid* grid = f.SpanRings[1];
         grid->setCurrent(1, c.col);
@@ -229,6 +234,8 @@ TEST(CellEditor, EachRingColumnHasTheLimitsOfItsValue)
             EXPECT_FALSE(left);
             ASSERT_EQ(d.messages.shown.size(), 1u);
             EXPECT_EQ(d.messages.shown[0].text, c.message);
+            save_refusal_pictures(f, std::string("ring column ") + std::to_string(c.col) + " " +
+                                         c.typed, c.message);
         }
     }
 }

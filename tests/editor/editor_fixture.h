@@ -1,6 +1,9 @@
 // A Properties dialog opened on a project file in a scratch folder, as the launchers fill it.
 #pragma once
 
+#include <QMessageBox>
+#include <QWidget>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 #include <memory>
@@ -67,6 +70,22 @@ inline std::vector<double> runner_load_factors(const std::filesystem::path& proj
 {
     return runner_load_factors(project.string(),
                                (project.parent_path() / (project.stem().string() + ".factors")).string());
+}
+
+// With TAVO_REFUSAL_PICTURES set to a folder, the window as a refusal leaves it and the message
+// box as the window shows it are saved there (NAME_dialog.png, NAME_message.png) to look at.
+inline void save_refusal_pictures(QWidget& window, const std::string& name, const std::string& text)
+{
+    const char* folder = std::getenv("TAVO_REFUSAL_PICTURES");
+    if (folder == nullptr) return;
+    const QString stem =
+        QString::fromLatin1(folder) + "/" + QString::fromStdString(name).replace(' ', '_').replace('/', '_');
+    window.grab().save(stem + "_dialog.png");
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("TAVO"),
+                    QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    box.show();  // sized to its text as the window shows it
+    box.grab().save(stem + "_message.png");
+    box.hide();
 }
 
 }  // namespace tavo::testing

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <random>
 
 #include "analysis/project_check.h"
@@ -26,19 +27,6 @@ namespace tavo::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// With TAVO_REFUSAL_PICTURES set to a folder, the dialog as the refusal leaves it and the
-// message box as the window shows it are saved there as pictures to look at.
-void save_refusal_pictures(Properties_form& form, const std::string& name, const std::string& text)
-{
-    const char* folder = std::getenv("TAVO_REFUSAL_PICTURES");
-    if (folder == nullptr) return;
-    const QString stem = QString::fromLatin1(folder) + "/" + QString::fromStdString(name).replace(' ', '_');
-    form.grab().save(stem + "_dialog.png");
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("TAVO"),
-                    QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    box.grab().save(stem + "_message.png");
-}
 
 // Guards the lost project: OK took a width of 0 or an angle above the vertical, the rebuild
 // refused the working copy and Exit copied it over the project.
@@ -63,7 +51,7 @@ TEST(ValueChecks, OkRefusesAValueTheAnalysisCannotUseAndStaysOnItsField)
              f.abutangtext2[2]->setValue(1.6);
              return f.abutangtext2[2];
          },
-         "Springing angle must be from -1.57 to 1.5707963267949", "Span 2"},
+         "Springing angle must be from -1.57 to 1.57", "Span 2"},
         {"no masonry weight",
          [](Properties_form& f) {
              f.Mas_unitwt->setValue(0);
@@ -81,9 +69,12 @@ TEST(ValueChecks, OkRefusesAValueTheAnalysisCannotUseAndStaysOnItsField)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        OpenedDialog d(fixture_text("two_span.tvx"));
-        ASSERT_TRUE(d.filled);
-        d.form->setWindowTitle("Properties - Geometry");
+        OpenedDialog d(fixture_text("two_span.tvx"), {}, false);
+        const bool materials =
+            std::string(row.page) == "Masonry" || std::string(row.page) == "Backfill";
+        ASSERT_TRUE(prepare_properties_launch(
+            *d.form, materials ? PropertiesLauncher::materials : PropertiesLauncher::geometry));
+        d.form->show();
         const std::string before = d.working_text();
         QuilpField* field = row.edit(*d.form);
         d.form->Save_and_exit_button_Click();
@@ -92,9 +83,7 @@ TEST(ValueChecks, OkRefusesAValueTheAnalysisCannotUseAndStaysOnItsField)
         EXPECT_EQ(d.host.dirty, 0);
         ASSERT_FALSE(d.messages.shown.empty());
         EXPECT_EQ(d.messages.shown.back().text, row.message);
-        TabSet* tabs = std::string(row.page) == "Masonry" || std::string(row.page) == "Backfill"
-                           ? d.form->Materials_tab
-                           : d.form->Geometry_tab;
+        TabSet* tabs = materials ? d.form->Materials_tab : d.form->Geometry_tab;
         EXPECT_EQ(tabs->TabCaption(tabs->Tab()), row.page);
         EXPECT_EQ(d.form->focusWidget(), field->txtValue());
         save_refusal_pictures(*d.form, row.name, d.messages.shown.back().text);
@@ -105,9 +94,9 @@ TEST(ValueChecks, OkRefusesAValueTheAnalysisCannotUseAndStaysOnItsField)
 // read through the analysis reader before it replaces the working copy.
 TEST(ValueChecks, OkReadsTheFileThroughTheAnalysisBeforeReplacingTheWorkingCopy)
 {
-    OpenedDialog d(file_text(kExampleFolder / "two_span.tvx"));
-    ASSERT_TRUE(d.filled);
-    d.form->setWindowTitle("Properties - Loading Cases");
+    OpenedDialog d(file_text(kExampleFolder / "two_span.tvx"), {}, false);
+    ASSERT_TRUE(prepare_properties_launch(*d.form, PropertiesLauncher::loading));
+    d.form->show();
     const std::string before = d.working_text();
     ASSERT_FALSE(d.tables.vehicle_library.vehicles.empty());
     d.tables.vehicle_library.vehicles[0].axles[0].width = 200000;
@@ -233,9 +222,15 @@ const char* const kCaptions[] = {"Properties - Geometry", "Properties - Material
                                  "Properties - Loading Cases", "Advanced Properties",
                                  "Properties - Project Details"};
 
+// What the OKs of a run came to: written, or refused with the first line of each message.
+struct EditOutcomes {
+    long written = 0;
+    std::map<std::string, long> refusals;
+};
+
 // Runs `runs` OKs from `seed`: each either refused with a message (the working copy unchanged)
 // or written to a file the analysis reads and builds. Returns the number of OKs run.
-int run_random_edits(unsigned seed, int runs)
+int run_random_edits(unsigned seed, int runs, EditOutcomes* outcomes = nullptr)
 {
     const fs::path bases[] = {kExampleFolder / "single_span.tvx", kExampleFolder / "two_span.tvx",
                               kFixtures / "two_span.tvx", kFixtures / "editor_full.tvx"};
@@ -261,8 +256,13 @@ int run_random_edits(unsigned seed, int runs)
         if (!d.form->closed) {
             EXPECT_FALSE(d.messages.shown.empty()) << log << "refused without a message";
             EXPECT_EQ(d.working_text(), before) << log;
+            if (outcomes != nullptr && !d.messages.shown.empty()) {
+                const std::string& text = d.messages.shown.front().text;
+                ++outcomes->refusals[text.substr(0, text.find('\r'))];
+            }
             continue;
         }
+        if (outcomes != nullptr) ++outcomes->written;
         const std::optional<std::string> refusal =
             analysis_refusal(d.scratch.folder(), "temp");
         EXPECT_FALSE(refusal) << log << "wrote a file the analysis refuses: " << *refusal;
@@ -286,10 +286,14 @@ TEST(ValueChecks, RandomEditsForAsLongAsAsked)
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(seconds));
     unsigned seed = first != nullptr ? static_cast<unsigned>(std::atoi(first)) : 1000u;
     long oks = 0;
+    EditOutcomes outcomes;
     while (std::chrono::steady_clock::now() < until && !HasFailure()) {
-        oks += run_random_edits(seed++, 20);
+        oks += run_random_edits(seed++, 20, &outcomes);
     }
-    std::printf("random edits: %ld OKs over seeds from %s\n", oks, first != nullptr ? first : "1000");
+    std::printf("random edits: %ld OKs over seeds %s to %u: %ld written and read back by the "
+                "analysis, refused:\n",
+                oks, first != nullptr ? first : "1000", seed - 1, outcomes.written);
+    for (const auto& [text, count] : outcomes.refusals) std::printf("%8ld  %s\n", count, text.c_str());
 }
 
 }  // namespace

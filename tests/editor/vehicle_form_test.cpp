@@ -203,6 +203,7 @@ TEST(VehicleLibrary, TheNameListStaysShutWhileAnAxleHasNoLoad)
     QApplication::sendEvent(names, &press);
     EXPECT_EQ(l.messages(), std::vector<std::string>{"Load intensity must be nonzero"});
     EXPECT_FALSE(names->view()->isVisible());
+    save_refusal_pictures(*l.v, "zero kN axle", l.messages().back());
     // The keys that would pick another vehicle do nothing but report again.
     QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
     QApplication::sendEvent(names, &down);
@@ -229,6 +230,7 @@ TEST(VehicleLibrary, ANameThatIsAWordOfTheFileOrTheSameOnceWrittenIsRefused)
     EXPECT_EQ(l.names(), "Single axle;Tandem;A B;");
     EXPECT_EQ(l.messages(),
               (std::vector<std::string>{kVehicleNameFileWordText, kVehicleNameFileWordText}));
+    save_refusal_pictures(*l.v, "vehicle named END", l.messages().front());
     l.type_into(1, 2, 300);
     ASSERT_TRUE(l.v->msfltext_axle_Validate());
     l.type_into(1, 3, 40);
@@ -240,6 +242,7 @@ TEST(VehicleLibrary, ANameThatIsAWordOfTheFileOrTheSameOnceWrittenIsRefused)
     EXPECT_EQ(l.names(), "Single axle;Tandem;A B;");
     EXPECT_EQ(l.messages().back(), kVehicleNameTakenText);
     EXPECT_EQ(l.messages().size(), 4u);
+    save_refusal_pictures(*l.v, "A,B beside A B", l.messages().back());
 
     // Renaming to a word of the file is refused as well.
     l.typed = {"Vehicles"};
