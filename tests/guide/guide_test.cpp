@@ -1,22 +1,26 @@
 // The user's guide: installed beside the program as written, every link and picture it names
-// present, and every page of the Properties dialog and every window of the program described
-// (the pages as the dialog itself lists them, the windows as the sources declare them).
+// present, every page of the Properties dialog and every window of the program described (the
+// pages as the dialog itself lists them, the windows as the sources declare them), and the
+// messages and ranges it states the program's own.
 #include <gtest/gtest.h>
 
 #include <QDialog>
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/solver_menu.h"
 #include "editor/editor_fixture.h"
 #include "editor/properties_launchers.h"
 #include "editor/tab_set.h"
+#include "project/value_limits.h"
 
 namespace tavo::testing {
 namespace {
@@ -288,6 +292,102 @@ TEST(Guide, EveryMessageItQuotesIsTheProgramsOwn)
         }
     }
     EXPECT_GE(checked, 60);
+}
+
+// ---- Ranges: the guide states the program's table of valid values ----------------------------
+
+const std::string kValuesBegin = "<!-- valid values: written from the program's table -->\n";
+const std::string kValuesEnd = "<!-- end of valid values -->";
+
+std::string html_escaped(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        out += c == '&' ? std::string("&amp;") : c == '<' ? std::string("&lt;") : std::string(1, c);
+    }
+    return out;
+}
+
+// The cell that states a range, marked with the value's section and item in the project file.
+std::string range_cell(const ValueRange& r)
+{
+    return "<td class=\"num\" data-section=\"" + std::string(r.section) + "\" data-item=\"" +
+           html_escaped(r.item) + "\">" + range_text(r) + "</td>";
+}
+
+// The table of every value the project file holds, in file order, each once.
+std::string valid_values_table()
+{
+    std::string rows = "<table>\n<tr><th>section</th><th>value</th><th>valid values</th></tr>\n";
+    std::set<const ValueRange*> listed;
+    for (const ValueRange* r : every_value_range()) {
+        if (!listed.insert(r).second) continue;
+        rows += "<tr><td>" + std::string(r->section) + "</td><td>" + html_escaped(r->item) +
+                "</td>" + range_cell(*r) + "</tr>\n";
+    }
+    return rows + "</table>\n";
+}
+
+// The page as it must read: the table of valid values regenerated between its markers and every
+// marked range cell restated from the table. Unknown marks are reported.
+std::string page_with_program_ranges(const fs::path& page, std::string html)
+{
+    const std::size_t begin = html.find(kValuesBegin);
+    if (begin != std::string::npos) {
+        const std::size_t from = begin + kValuesBegin.size();
+        const std::size_t to = html.find(kValuesEnd, from);
+        if (to != std::string::npos) html.replace(from, to - from, valid_values_table());
+    }
+    const std::regex cell(
+        "<td class=\"num\" data-section=\"([^\"]*)\" data-item=\"([^\"]*)\">[^<]*</td>");
+    std::string out;
+    std::size_t done = 0;
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), cell);
+         it != std::sregex_iterator(); ++it) {
+        out += html.substr(done, static_cast<std::size_t>(it->position()) - done);
+        done = static_cast<std::size_t>(it->position() + it->length());
+        const ValueRange* found = nullptr;
+        for (const ValueRange* r : every_value_range()) {
+            if (r->section == (*it)[1].str() && html_escaped(r->item) == (*it)[2].str()) found = r;
+        }
+        if (found == nullptr) {
+            ADD_FAILURE() << page.string() << ": no value " << (*it)[1] << ", " << (*it)[2]
+                          << " in the program's table";
+            out += it->str();
+        } else {
+            out += range_cell(*found);
+        }
+    }
+    return out + html.substr(done);
+}
+
+// Every range the guide states is the program's: a page that differs is written beside itself
+// as PAGE.actual, for review and sh scripts/accept_outputs.sh. limits.html lists every value.
+TEST(Guide, EveryRangeItStatesIsTheProgramsTable)
+{
+    int pages_with_ranges = 0;
+    for (const fs::path& page : pages()) {
+        const fs::path source = kGuideSource / page;
+        const std::string html = file_text(source);
+        const std::string expected = page_with_program_ranges(page, html);
+        if (expected.find("data-section=") != std::string::npos) ++pages_with_ranges;
+        const fs::path pending = source.string() + ".actual";
+        std::error_code ec;
+        if (expected == html) {
+            fs::remove(pending, ec);
+            continue;
+        }
+        std::ofstream(pending, std::ios::binary | std::ios::trunc) << expected;
+        ADD_FAILURE() << page.string() << " states ranges other than the program's table of valid "
+                      << "values; the page with the table's ranges is in " << pending.string()
+                      << " (review it, then sh scripts/accept_outputs.sh)";
+    }
+    EXPECT_GE(pages_with_ranges, 5);
+    const std::string limits = file_text(kGuideSource / "limits.html");
+    ASSERT_NE(limits.find(kValuesBegin), std::string::npos);
+    for (const ValueRange* r : every_value_range()) {
+        EXPECT_NE(limits.find(range_cell(*r)), std::string::npos) << r->section << ", " << r->item;
+    }
 }
 
 }  // namespace
