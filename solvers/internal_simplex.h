@@ -23,9 +23,10 @@ inline constexpr double kSimplexTolerance = 0.00001;
 // Starting value of the ratio test; no quotient of a sane programme comes near it.
 inline constexpr double kSimplexNoRatio = 1E+25;
 // Right-hand sides (unit scale) at most this far from zero are set to zero after each pivot:
-// well above the round-off of a pivot on these programmes (about 1E-15 x values near 1E+3),
-// well below any value a mechanism carries.
-inline constexpr double kSimplexZeroRhs = 1E-9;
+// above the round-off of a pivot on these programmes (about 1E-16 x values near 1E+3), and far
+// below the values of a mechanism: the rotations of a long multi-ring bridge lie near 1E-6, and
+// a threshold of 1E-9 moved their load factors by up to 2E-5.
+inline constexpr double kSimplexZeroRhs = 1E-11;
 // Harris ratio test: a step may leave rows this far below zero (unit scale; the shift then
 // holds them at zero until the end of the phase), so that the largest entry among the rows
 // that nearly tie leaves, never a tiny one that only ties exactly.
@@ -51,8 +52,8 @@ inline constexpr double kSimplexShift = 1E-6;
 // A value the repair cannot raise is set to zero only up to this size; a larger deficit is a
 // numerical failure, never a solution. The right-hand side never holds the shift (it is a
 // column of its own), so once the shift is dropped a deficit is the basis' true value: only
-// round-off, the size of the zeroing threshold, may be forgiven.
-inline constexpr double kSimplexShiftResidue = 10 * kSimplexZeroRhs;
+// round-off may be forgiven.
+inline constexpr double kSimplexShiftResidue = 1E-8;
 // Iteration limit of one phase = this x (rows + columns), columns counting slacks and
 // artificials: far above what a run needs on these programmes; a guard against stalling.
 inline constexpr long kSimplexIterationsPerDimension = 50;

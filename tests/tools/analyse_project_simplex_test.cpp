@@ -98,7 +98,11 @@ TEST_F(AnalyseProjectSimplexTest, ThinRingsAndOneAxleSpansSolveAsClpSolvesTheirP
         double closeness;  // finite strength: the least share of the rigid factor
     };
     const fs::path solvers = fs::path(TAVO_FIXTURES_DIR) / "solvers";
+    // The generated bridges once missed CLP's factor by up to 2E-5: right-hand sides below 1E-9
+    // were zeroed after each pivot, and their mechanisms' rotations lie near 1E-6.
     for (const Project& p : {Project{"thin_rings.tvx", true, 1.0},
+                             Project{"generated_rigid_36.tvx", true, 1.0},
+                             Project{"generated_rigid_53.tvx", true, 1.0},
                              Project{"two_span_one_axle.tvx", true, 1.0},
                              Project{"two_span_one_axle.tvx", false, 0.95},
                              Project{"two_span_strong_masonry.tvx", false, 0.995}}) {
