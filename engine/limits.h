@@ -15,6 +15,11 @@ inline constexpr int kMaxItems = 1000000;
 // 1E-5 m.
 inline constexpr double kMinFaceLength = 1e-9;
 
+// A contact's normal points into block A: the side is found at the points this fraction of the
+// face's length either side of the face's middle, by which of the two blocks holds each (a
+// millimetre off a 10 m face, far inside any real block and far beyond rounding).
+inline constexpr double kFaceSideStepFraction = 1e-4;
+
 // A bar's far end joins the nearest block when it lies within this fraction of the model size
 // of it (the program places bar ends on block faces, so only rounding separates them); farther
 // away it reacts against the ground.

@@ -76,6 +76,19 @@ double distance_to_block(const Block& b, Point p)
     return inside ? 0.0 : nearest;
 }
 
+// Which side of a face, through `mid` with unit normal n, block A lies on: positive along n,
+// negative against it, 0 when the outlines do not tell. Read just off the face, since the
+// centroid of a wedge (a pier's top block under a springing of several rings) may lie beyond
+// the line of one of its own faces.
+int face_side(const Block& a, const Block& b, Point mid, Point n, double step)
+{
+    const Point ahead{mid.x + step * n.x, mid.y + step * n.y};
+    const Point behind{mid.x - step * n.x, mid.y - step * n.y};
+    auto in = [](const Block& block, Point p) { return distance_to_block(block, p) == 0.0; };
+    return (in(a, ahead) ? 1 : 0) - (in(a, behind) ? 1 : 0) + (in(b, behind) ? 1 : 0) -
+           (in(b, ahead) ? 1 : 0);
+}
+
 Point bar_axis(Point end1, Point end2)
 {
     Point d = minus(end2, end1);
@@ -218,7 +231,10 @@ bool add_contact(Model& m, int block_a, int block_b, Point e1, Point e2, double 
         c.tangent = {(e2.x - e1.x) / length, (e2.y - e1.y) / length};
         Point n{-c.tangent.y, c.tangent.x};
         const Point mid{(e1.x + e2.x) / 2.0, (e1.y + e2.y) / 2.0};
-        double side = dot(minus(m.block(block_a).centroid, mid), n);
+        double side = face_side(m.block(block_a), m.block(block_b), mid, n,
+                                kFaceSideStepFraction * length);
+        // A face on neither outline: the side of A's centroid (or B's, opposite).
+        if (side == 0.0) side = dot(minus(m.block(block_a).centroid, mid), n);
         if (side == 0.0) side = dot(minus(mid, m.block(block_b).centroid), n);
         if (side < 0.0) n = {-n.x, -n.y};
         c.normal = n;

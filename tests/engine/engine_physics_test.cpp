@@ -332,6 +332,43 @@ TEST(EnginePhysics, CaseUnstableUnderItsOwnWeightIsCriticalBeforeAnyFactor)
     EXPECT_EQ(e.TAVO_get_case_state(2), TAVO_CASE_SOLVED);
 }
 
+// A contact's normal points into block A whatever A's shape. Block 3 (1 kN, a parallelogram
+// from (0, 0)-(0.5, 0.1) up to y + 1) stands on the sloping face (0, 0)-(0.5, 0.1) of a heavy
+// wedge (0, 0), (2, 0), (2, 1), (0.5, 0.1) whose centroid (1.42, 0.33) lies above that face's
+// line, like a pier's top block under a springing of several rings. A push P = 1 at block 3's
+// top (y 1.05) tips it about its toe (0.5, 0.1): 1 * 0.25 = lambda * 0.95. Sent with the wedge
+// as block A, the face once took the wedge's centroid for its side and could only pull.
+TEST(EnginePhysics, ContactNormalPointsIntoBlockAWhereItsCentroidLiesBeyondTheFace)
+{
+    const auto& e = engine();
+    for (const bool wedge_first : {true, false}) {
+        SCOPED_TRACE(wedge_first ? "sent as (wedge, block)" : "sent as (block, wedge)");
+        e.close_and_wait();
+        e.open_rigid(1);
+        e.add_rect(-1.0, -1.0, 3.0, 0.0, 2, 1);
+        e.TAVO_add_block(0.0, 0.0, 1, 2.0, 0.0, 1, 2.0, 1.0, 2, 0.5, 0.1, 2, 1, 1, 2);
+        e.TAVO_add_load(1, 0.0, 0.0, 90.0, 50.0, 1);
+        e.TAVO_add_block(0.0, 0.0, 1, 0.5, 0.1, 1, 0.5, 1.1, 2, 0.0, 1.0, 2, 1, 1, 3);
+        e.TAVO_add_load(1, 0.0, 0.0, 90.0, 1.0, 1);
+        e.TAVO_add_load(1, 0.0, 0.5, 180.0, 1.0, 2);
+        e.TAVO_add_contact_by_block_no(2, 1, 0.0, 0.0, 2.0, 0.0, 0.6);
+        if (wedge_first) {
+            e.TAVO_add_contact_by_block_no(2, 3, 0.5, 0.1, 0.0, 0.0, 0.6);
+        } else {
+            e.TAVO_add_contact_by_block_no(3, 2, 0.0, 0.0, 0.5, 0.1, 0.6);
+        }
+        e.TAVO_solve();
+        EXPECT_EQ(e.wait_finished(), 1);
+        EXPECT_EQ(e.TAVO_get_case_state(1), TAVO_CASE_SOLVED);
+        EXPECT_NEAR(e.TAVO_get_load_factor(1), 0.25 / 0.95, 1e-7);
+        const auto c = e.contact(1, 2, 0.0);
+        ASSERT_EQ(c.code, 0);
+        // The face carries all of block 3's load, (lambda P, -W), along its normal.
+        const double lambda = 0.25 / 0.95;
+        EXPECT_NEAR(c.force, (0.1 * lambda + 0.5 * 1.0) / std::hypot(0.5, 0.1), 1e-6);
+    }
+}
+
 struct BarRow {
     const char* name;
     double pull, push;  // capacity1 (+x on the block), capacity2 (-x)

@@ -82,12 +82,6 @@ TEST_F(GeneratedBridges, EngineAndInternalSimplexAgree)
         const std::vector<double> engine = factors(b, 10);
         const std::vector<double> simplex = factors(b, 0);
         if (engine.size() != simplex.size()) continue;
-        // Still open: the engine finds no solution for this bridge (a pier of four blocks
-        // between spans of 5 m and 11 m) where the table road finds a mechanism.
-        if (b.seed == 36) {
-            EXPECT_EQ(engine[0], kNoSolution) << "seed 36 is solved now: compare it again";
-            continue;
-        }
         for (std::size_t c = 0; c < engine.size(); ++c) {
             EXPECT_TRUE(agree(engine[c], simplex[c]))
                 << "case " << c + 1 << ": engine " << engine[c] << ", simplex " << simplex[c];
@@ -171,6 +165,42 @@ TEST_F(GeneratedBridges, APierOfTwoBlocksStandsWhereOneBlockStands)
                     EXPECT_GT(f2[c], 0.0) << "case " << c + 1;
                 }
             }
+        }
+    }
+}
+
+// Two spans on a pier of `pier_blocks` blocks, the right span of two rings: the pier's top block
+// reaches up to the outer ring's springing, a wedge whose centroid lies above the line of the
+// left span's springing face. The engine once read that face's side from the centroid and found
+// no equilibrium even under the bridge's own weight.
+BridgeRecipe pier_under_two_rings(int pier_blocks)
+{
+    BridgeRecipe b;
+    b.seed = 2000 + pier_blocks;
+    b.spans = {{5000, 2180, {{4, 415}}, true, false}, {11050, 1970, {{4, 390}, {4, 390}}, false, true}};
+    b.supports.assign(3, tavo::testing::GeneratedSupport{});
+    b.supports[1] = {1500, 1750, 1750, pier_blocks};
+    b.fill_depth = 3750;
+    b.axles = {{0.0, 350.0, 200.0}};
+    b.case_positions = {2820.0};
+    return b;
+}
+
+TEST_F(GeneratedBridges, APierUnderASpringingOfTwoRingsStandsOnBothRoads)
+{
+    for (int blocks : {1, 2, 4}) {
+        for (const bool mirror : {false, true}) {
+            const BridgeRecipe b = mirror ? tavo::testing::mirrored(pier_under_two_rings(blocks))
+                                          : pier_under_two_rings(blocks);
+            SCOPED_TRACE(b.summary());
+            const std::string tag = mirror ? "_m" : "";
+            const std::vector<double> engine = factors(b, 10, tag);
+            const std::vector<double> simplex = factors(b, 0, tag);
+            ASSERT_EQ(engine.size(), 1u);
+            ASSERT_EQ(simplex.size(), 1u);
+            EXPECT_GT(engine[0], 0.0);
+            EXPECT_TRUE(agree(engine[0], simplex[0]))
+                << "engine " << engine[0] << ", simplex " << simplex[0];
         }
     }
 }
