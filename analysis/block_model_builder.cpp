@@ -175,21 +175,34 @@ void build_top_support_block(AnalysisSession& s, JointFileSource& files, BlockLo
     }
     const long k = loop.span;
     const BlockModel& model = s.block_model;
+    // The second joint is set out from the support's top corners at the springing level: the
+    // block's first joint, or, for a support of one block, whose first joint is its base, the
+    // corners of its top thickness there.
+    const double half_top = s.bridge_data.pier_top_thickness(k) / 2.0;
+    const bool one_block = loop.joint_offset == 1;
     if (right_abutment_pass(loop)) {
         const long previous_top = model.span_ring_count(k - 1);
         const ModelPoint outer = corner(s, SpringingCorner::outer_right, k - 1, previous_top);
-        loop.e2 = loop.e1 + (outer - corner(s, SpringingCorner::inner_right, k - 1, 1));
-        loop.i2 = {loop.i1.x, outer.y};
+        const ModelPoint springing = corner(s, SpringingCorner::inner_right, k - 1, 1);
+        const ModelPoint near_top = one_block ? springing : loop.e1;
+        loop.e2 = near_top + (outer - springing);
+        loop.i2 = {one_block ? loop.support_centre + half_top : loop.i1.x, outer.y};
     } else if (k == 1) {
         const ModelPoint outer =
             corner(s, SpringingCorner::outer_left, 1, model.span_ring_count(1));
         const double level = s.springing_corners.springing_inner_left_y(1, 1);
-        loop.e2 = {loop.e1.x, loop.e1.y - level + outer.y};
+        const ModelPoint far_top =
+            one_block ? ModelPoint{loop.support_centre - half_top, level} : loop.e1;
+        loop.e2 = {far_top.x, far_top.y - level + outer.y};
         loop.i2 = outer;
     } else {
         // The previous span's outermost extrados springing carried into this span's frame.
         const long previous_top = model.span_ring_count(k - 1);
-        loop.e2 = loop.e1 + (corner(s, SpringingCorner::outer_right, k - 1, previous_top) -
+        const ModelPoint far_top =
+            one_block ? ModelPoint{loop.support_centre - half_top,
+                                   s.springing_corners.springing_inner_left_y(k, 1)}
+                      : loop.e1;
+        loop.e2 = far_top + (corner(s, SpringingCorner::outer_right, k - 1, previous_top) -
                              corner(s, SpringingCorner::inner_right, k - 1, 1));
         loop.i2 = corner(s, SpringingCorner::outer_left, k, model.span_ring_count(k));
     }

@@ -186,9 +186,11 @@ void spread_item(AnalysisSession& s, const BlockFace& f, long c, long u)
                     w + 2.0 * (S - yl - (X - xl) * m) * std::tan(delta);
             }
 
-            // Past the left end of the bridge from its first block, or past the right end from
-            // the last voussoir of the last span when no abutment closes it.
-            if (J == 1 && atn(checked_divide(left_edge - xl, S - yr)) < alpha) next_sweep = 1;
+            // Past the left end of the bridge from its first block (span 1's: block 1 of a later
+            // span or of the right abutment is a one-block support inside the bridge or at its
+            // right end), or past the right end from the last voussoir of the last span when no
+            // abutment closes it.
+            if (f.span == 1 && J == 1 && atn(checked_divide(left_edge - xl, S - yr)) < alpha) next_sweep = 1;
             if (bridge.rhs_abutment_present == 0.0 && J == f.last_voussoir &&
                 f.span == bridge.span_count &&
                 -atn(checked_divide(right_edge - xr, S - yl)) < alpha) {
@@ -262,6 +264,9 @@ void place_block_point_loads(AnalysisSession& session, const BlockLoop& loop)
             face.xr = face.xl + width;
             face.yr += session.springing_corners.springing_inner_right_y(k - 1, 1) -
                        session.springing_corners.springing_inner_left_y(k - 1, 1);
+            // The top face rises from its near end as the left abutment's does, not from the
+            // block's first joint (the support's base when it is one block).
+            face.yl = face.yr - width * std::tan(f.inclination);
         } else {
             face.xl = face.xr - width;
             face.yl = face.yr - width * std::tan(f.inclination);

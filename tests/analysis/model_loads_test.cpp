@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
@@ -17,6 +18,8 @@
 #include "analysis/project_reader.h"
 #include "analysis/reset.h"
 #include "platform/vb_math.h"
+#include "support/bridge_generator.h"
+#include "support/test_files.h"
 
 namespace tavo {
 namespace {
@@ -293,6 +296,57 @@ TEST(ModelLiveLoads, AxleNearTheEndLosesItsShareBeyondIt)
     EXPECT_GT(on_block(line, 27), 0.0);
     EXPECT_EQ(on_block(line, 35), 0.0);
     EXPECT_EQ(on_block(line, 0), 0.0);
+}
+
+// Two spans of 6 m on a pier of one block, with a right abutment of one block: their single
+// blocks are block 1 of span 2 and of the abutment, not the bridge's first block, so an axle
+// over the pier (case 1) or near the right end (case 2) loses nothing past the left end, and
+// the abutment's face takes its share of case 2 as the mirror image's left abutment does.
+TEST(ModelLiveLoads, OneBlockSupportsInsideOrAtTheRightEndLoseNoLoadPastTheLeftEnd)
+{
+    using testing::BridgeRecipe;
+    using testing::GeneratedSpan;
+    BridgeRecipe b;
+    b.spans = {GeneratedSpan{6000, 1500, {{20, 400}}, true, true},
+               GeneratedSpan{6000, 1500, {{20, 400}}, true, true}};
+    b.supports = {{}, {2000, 1200, 1500, 1}, {1500, 1500, 2000, 1}};
+    b.right_abutment = true;
+    b.fill_depth = 2500;
+    b.axles = {{0.0, 300.0, 100.0}};
+    b.case_positions = {6600.0, 13200.0};
+    testing::ScratchFolder folder;
+    std::ofstream(folder.path() / "one_block.tvx", std::ios::binary)
+        << testing::bridge_project_text(b);
+    AnalysisSession s;
+    read_and_build(s, folder.path().string() + "/", "one_block");
+    std::ofstream(folder.path() / "one_block_m.tvx", std::ios::binary)
+        << testing::bridge_project_text(testing::mirrored(b));
+    AnalysisSession m;
+    read_and_build(m, folder.path().string() + "/", "one_block_m");
+    for (long c = 1; c <= 2; ++c) {
+        SCOPED_TRACE(c);
+        const std::map<long, double> by_block = loads_by_block(s, c);
+        EXPECT_EQ(on_block(by_block, 0), 0.0);
+        double total = 0.0;
+        for (const auto& [j, load] : by_block) total += load;
+        EXPECT_NEAR(total, 100.0, 1e-9 * 100.0);
+    }
+    // At the right end the abutment's top block carries what the mirror image's left
+    // abutment carries.
+    auto on_top_block = [](const AnalysisSession& a, long span) {
+        const PointLoadList& p = a.point_load_list;
+        const double top = a.block_model.span_joint_offset(span);
+        double load = 0.0;
+        for (long n = 1; n <= cint(p.point_load_count(2)); ++n) {
+            if (p.point_load_span(2, n) == double(span) && p.point_load_joint(2, n) == top)
+                load += p.point_load_magnitude(2, n);
+        }
+        return load;
+    };
+    const double right = on_top_block(s, 3);
+    const double left = on_top_block(m, 1);
+    EXPECT_GT(right, 1.0);
+    EXPECT_NEAR(right, left, 1e-6 * 100.0);
 }
 
 // The span, joint and width columns start at 50 loads per axle of the largest case (2 here:
