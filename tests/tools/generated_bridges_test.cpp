@@ -98,10 +98,8 @@ TEST_F(GeneratedBridges, EngineAndInternalSimplexAgree)
 TEST_F(GeneratedBridges, MirrorImagesGiveEqualFactors)
 {
     for (BridgeRecipe b : sample(8)) {
-        // Still open: the fill struts and modelled end supports are not yet mirror-symmetric
-        // (a single-block abutment on one end, on both roads, by up to six times).
+        // Still open: the fill struts are not yet mirror-symmetric.
         b.passive_zones = false;
-        b.left_abutment = b.right_abutment = false;
         SCOPED_TRACE(b.summary());
         for (int road : kRoads) {
             SCOPED_TRACE(road);
