@@ -20,6 +20,7 @@
 #include "editor/editor_fixture.h"
 #include "editor/properties_launchers.h"
 #include "editor/tab_set.h"
+#include "project/limits.h"
 #include "project/value_limits.h"
 
 namespace tavo::testing {
@@ -387,6 +388,41 @@ TEST(Guide, EveryRangeItStatesIsTheProgramsTable)
     ASSERT_NE(limits.find(kValuesBegin), std::string::npos);
     for (const ValueRange* r : every_value_range()) {
         EXPECT_NE(limits.find(range_cell(*r)), std::string::npos) << r->section << ", " << r->item;
+    }
+}
+
+// The counts the guide states (cells marked data-count) are the program's limits, and the
+// limits page states every one of them.
+TEST(Guide, EveryCountItStatesIsTheProgramsLimit)
+{
+    const auto span = [](int low, int high) {
+        return std::to_string(low) + " to " + std::to_string(high);
+    };
+    const std::map<std::string, std::string> counts = {
+        {"spans", span(1, kEditorMaxSpans)},
+        {"rings", span(1, kEditorMaxRingsPerSpan)},
+        {"ring-blocks", "fewer than " + std::to_string(kModelRingAndSupportBlockLimit)},
+        {"support-blocks", span(2, kEditorMaxSupportBlocks)},
+        {"shape-points", span(kEditorMinShapePoints, kEditorMaxShapePoints)},
+        {"profile-points", "up to " + std::to_string(kEditorMaxFillProfilePoints)},
+        {"vehicles", span(1, kEditorMaxVehicles)},
+        {"axles", span(1, kModelMaxAxlesPerVehicle)},
+        {"load-cases", span(1, kEditorMaxLoadCases)},
+        {"case-vehicles", span(1, kEditorMaxVehiclesPerLoadCase)},
+        {"case-axles", "up to " + std::to_string(kModelMaxAxleLoadsPerLoadCase)}};
+    const std::regex cell("<td class=\"num\" data-count=\"([^\"]*)\">([^<]*)</td>");
+    for (const fs::path& page : pages()) {
+        const std::string html = file_text(kGuideSource / page);
+        std::set<std::string> stated;
+        for (auto it = std::sregex_iterator(html.begin(), html.end(), cell);
+             it != std::sregex_iterator(); ++it) {
+            const std::string name = (*it)[1].str();
+            stated.insert(name);
+            ASSERT_EQ(counts.count(name), 1U) << page.string() << ": no count " << name;
+            EXPECT_EQ((*it)[2].str(), counts.at(name)) << page.string() << ": " << name;
+        }
+        if (page != "limits.html") continue;
+        for (const auto& [name, text] : counts) EXPECT_EQ(stated.count(name), 1U) << name;
     }
 }
 
