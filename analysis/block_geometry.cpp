@@ -9,6 +9,10 @@
 namespace tavo {
 namespace {
 
+// Relative difference between the two-triangle area and the outline's area beyond which a block
+// is not convex: far above rounding, far below any real overhang.
+constexpr double kConvexAreaTolerance = 1e-9;
+
 // Heron's product s (s - p) (s - q) (s - t) of a triangle with sides p, q, t (mm4). Rounding
 // can leave it slightly below 0 when the corners lie on one line; that is a triangle of no
 // area, so the product is clamped to 0 rather than rooted.
@@ -57,6 +61,13 @@ BlockArea compute_block_area_and_centroid(ModelPoint i1, ModelPoint e1, ModelPoi
         return out;
     }
     out.area = std::sqrt(product1) + std::sqrt(product2);
+    // The two triangles on the diagonal I1-E2 make the block only when it is convex; a block
+    // whose diagonal runs outside it (a pier's top block under springings of different depths)
+    // takes its own area, the shoelace sum of its outline.
+    const double shoelace = std::fabs((i1.x * e1.y - e1.x * i1.y) + (e1.x * e2.y - e2.x * e1.y) +
+                                      (e2.x * i2.y - i2.x * e2.y) + (i2.x * i1.y - i1.x * i2.y)) /
+                            2.0;
+    if (std::fabs(out.area - shoelace) > kConvexAreaTolerance * out.area) out.area = shoelace;
     const engine::Centroid g =
         engine::quadrilateral_centroid(i1.x, i1.y, e1.x, e1.y, e2.x, e2.y, i2.x, i2.y);
     out.centroid = ModelPoint{g.x, g.y};

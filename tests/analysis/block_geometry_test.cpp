@@ -46,6 +46,18 @@ TEST(BlockArea, QuadrilateralsByTheirTwoTriangles)
          {8.0 / 3.0, 4.0},
          std::sqrt(0.1),
          12},
+        // Not convex, the diagonal I1-E2 outside (a pier's top block under springings of
+        // different depths): the two triangles on it have areas 1.5 and 4.5, the block 3
+        // (shoelace), centred at (4/3, 4/3) (triangles on the inside diagonal E1-I2).
+        {"not convex",
+         {0, 0},
+         {1, 1},
+         {0, 3},
+         {3, 1},
+         3.0,
+         {4.0 / 3.0, 4.0 / 3.0},
+         std::sqrt(2.0),
+         std::sqrt(13.0)},
         // Every corner on one level line at whole millimetres: both products exactly 0, so the
         // token area of 1 mm2 and the origin.
         {"flat", {0, 0}, {100, 0}, {300, 0}, {200, 0}, 1.0, {0, 0}, 100, 100},

@@ -25,6 +25,10 @@ TEST(BlockCentroid, SplitsAlongTheFirstDiagonalAndWeightsByArea)
         // (0,0),(2,0),(2,2) area 2 centroid (4/3, 2/3); (0,0),(0,1),(2,2) area 1 centroid
         // (2/3, 1): ((8/3 + 2/3) / 3, (4/3 + 1) / 3) = (10/9, 7/9).
         {"trapezoid", {0, 0, 2, 0, 2, 2, 0, 1}, 10.0 / 9.0, 7.0 / 9.0},
+        // Not convex, the diagonal v1-v3 outside: (0,0),(1,1),(0,3) of signed area 1.5 and
+        // centroid (1/3, 4/3), (0,0),(0,3),(3,1) of signed area -4.5 and centroid (1, 4/3):
+        // the block of area 3 centred at (4/3, 4/3), as the inside diagonal v2-v4 gives.
+        {"not convex", {0, 0, 1, 1, 0, 3, 3, 1}, 4.0 / 3.0, 4.0 / 3.0},
         // All four on a line: both areas 0, so the plain mean of the triangle centroids.
         {"degenerate", {0, 0, 1, 0, 3, 0, 2, 0}, (4.0 / 3.0 + 5.0 / 3.0) / 2.0, 0.0},
     };
