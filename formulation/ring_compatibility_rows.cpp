@@ -4,6 +4,7 @@
 // joint, tangential part T. Lengths mm, angles rad.
 #include "formulation/ring_compatibility_rows.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/vb_math.h"
@@ -16,6 +17,10 @@ constexpr double kHalfPi = kPi / 2.0;
 // Joints of two rings closer in direction than this (rad) meet at one point, as the interface
 // matching counts them.
 constexpr double kJointAlignmentTolerance = 0.00001;
+
+// An overlap of two ring faces shorter than this (mm, squared) has no direction of its own;
+// the engine road drops such a contact.
+constexpr double kShortestOverlapSquared = 1E-4;
 
 // A vector in the contact's frame: normal and tangential parts.
 struct Resolved {
@@ -95,6 +100,67 @@ private:
         bool next_block = false;
     };
 
+    struct Corner {
+        double x = 0.0;
+        double y = 0.0;
+    };
+
+    Corner corner(long k, long ring, long b, int c) const
+    {
+        return {model_.block_corner_x(k, ring, b, c), model_.block_corner_y(k, ring, b, c)};
+    }
+
+    // Direction (rad) of the contact the point is an end of. Where the joints of the rings do
+    // not meet, the lower block's upper side and the upper block's lower side are different
+    // chords; the two blocks touch along their overlap, from the later of the two faces'
+    // starts to the earlier of their ends, and both ends of that contact are resolved in its
+    // one frame, as a straight contact's forces are. An overlap too short to have a direction
+    // takes the side the point lies on.
+    double overlap_direction(const Contact& ct) const
+    {
+        const long k = ct.span;
+        const long r = ct.upper;
+        const Corner lower_start = corner(k, r - 1, ct.lower_block, 2);
+        const Corner lower_end = corner(k, r - 1, ct.lower_block, 3);
+        const Corner upper_start = corner(k, r, ct.upper_block, 1);
+        const Corner upper_end = corner(k, r, ct.upper_block, 4);
+        // The point's own block decides the end it holds; the other end is the earlier (or
+        // later) of the two faces', compared along the ring as the engine road compares them.
+        Corner from;
+        Corner to;
+        switch (ct.kind) {
+            case 1:
+                from = upper_start;
+                to = lower_end.x > upper_end.x ? upper_end : lower_end;
+                break;
+            case 2:
+                from = lower_start.x < upper_start.x ? upper_start : lower_start;
+                to = upper_end;
+                break;
+            case 3:
+                from = lower_start;
+                to = upper_end.x > lower_end.x ? lower_end : upper_end;
+                break;
+            default:
+                from = upper_start.x < lower_start.x ? lower_start : upper_start;
+                to = lower_end;
+                break;
+        }
+        const double lower_side = side_direction(k, r - 1, ct.lower_block, 2, 3);
+        const double upper_side = side_direction(k, r, ct.upper_block, 1, 4);
+        const double dx = to.x - from.x;
+        const double dy = to.y - from.y;
+        if (dx * dx + dy * dy < kShortestOverlapSquared) {
+            return ct.kind <= 2 ? lower_side : upper_side;
+        }
+        // On the ring's own curve the overlap runs between the two sides' directions. A short
+        // overlap of displaced blocks (gross-displacement passes) can point anywhere; it is
+        // held between them.
+        const double spread = std::remainder(upper_side - lower_side, 2.0 * kPi);
+        const double chord = std::remainder(std::atan2(dy, dx) - lower_side, 2.0 * kPi);
+        return lower_side + std::clamp(chord, std::min(0.0, spread), std::max(0.0, spread));
+    }
+
     // Joint `a` of ring `ra` and joint `b` of ring `rb` run along the same radial line.
     bool aligned(long k, long ra, long a, long rb, long b) const
     {
@@ -148,11 +214,7 @@ private:
                 break;
         }
         if (bond == 1.0) ct.mu = 0.0;
-        // The contact is resolved along the face the point lies on: the lower block's upper
-        // side for a joint end of the upper ring, the upper block's lower side for one of the
-        // lower ring. The joint's own direction would tilt the friction cone by half a block.
-        ct.theta = kind <= 2 ? side_direction(k, r - 1, ct.lower_block, 2, 3)
-                             : side_direction(k, r, ct.upper_block, 1, 4);
+        ct.theta = overlap_direction(ct);
 
         long first_row = 0;
         RowBlock block = RowBlock::ring_contacts;

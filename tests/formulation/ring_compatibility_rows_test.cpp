@@ -67,7 +67,7 @@ void add_chain(const AnalysisSession& s, const ColumnLayout& layout, std::vector
 TEST(RingCompatibilityRows, ContactRowIsTheRelativeNormalMovementOfTheRings)
 {
     // Without interface friction a contact's row is the movement of its point as part of the
-    // lower ring minus its movement as part of the upper ring, across the face it lies on;
+    // lower ring minus its movement as part of the upper ring, across the overlap it starts;
     // rotations and slidings at the pier joints move both rings alike and cancel.
     ScratchFolder scratch;
     auto s = formulate_fixture(scratch, kThreeRings, kSolverPcx, {kNoInterfaceFriction});
@@ -81,47 +81,49 @@ TEST(RingCompatibilityRows, ContactRowIsTheRelativeNormalMovementOfTheRings)
         const char* name;
         long first_row;
         long upper;  // ring r
-        bool inner;  // case 1: inner point of the upper ring's joint; case 3: outer point of the
-                     // lower's
+        int kind;    // the point: 1 and 2 the start and end of an upper block's lower side, 3
+                     // and 4 those of a lower block's upper side
     };
     for (const Family& f :
-         {Family{"ring 2 case 1", 1, 2, true}, Family{"ring 2 case 3", 41, 2, false},
-          Family{"ring 3 case 1", 65, 3, true}}) {
-        const long walked = f.inner ? f.upper : f.upper - 1;
+         {Family{"ring 2 case 1", 1, 2, 1}, Family{"ring 2 case 2", 21, 2, 2},
+          Family{"ring 2 case 3", 41, 2, 3}, Family{"ring 2 case 4", 53, 2, 4},
+          Family{"ring 3 case 1", 65, 3, 1}, Family{"ring 3 case 4", 99, 3, 4}}) {
+        const bool upper_point = f.kind <= 2;
+        const long walked = upper_point ? f.upper : f.upper - 1;
         for (long j = kOff + 1; j <= kOff + s->block_model.ring_block_count(1, walked); ++j) {
             SCOPED_TRACE(std::string(f.name) + " block " + std::to_string(j));
             const long r = f.upper;
-            Point q{};
-            double theta = 0.0;
             long lower_block = j, upper_block = j;
             // The point's neighbour is the block whose face it lies on; where the joints of
-            // both rings meet, the block whose face starts there. The contact is resolved
-            // across that face.
+            // both rings meet, the block whose face starts there. The two blocks touch along
+            // their overlap, from the later of their faces' starts to the earlier of their
+            // ends, and the contact is resolved across it: where the joints do not meet, the
+            // faces themselves are different chords.
             const auto at = [&](Point a, Point b) {
                 return std::hypot(a.x - b.x, a.y - b.y) < 1e-6;
             };
-            const auto direction = [&](long ring, long block, int from, int to) {
-                const Point a = corner(*s, ring, block, from);
-                const Point b = corner(*s, ring, block, to);
-                return std::atan2(b.y - a.y, b.x - a.x);
-            };
-            if (f.inner) {
-                q = corner(*s, r, j, 1);
-                lower_block = cint(match.ring_match_first_index(1, r, j));
-                if (lower_block < kOff + s->block_model.ring_block_count(1, r - 1) &&
+            const bool start = f.kind == 1 || f.kind == 3;
+            const Point q = upper_point ? corner(*s, r, j, start ? 1 : 4)
+                                        : corner(*s, r - 1, j, start ? 2 : 3);
+            if (upper_point) {
+                lower_block = cint(match.ring_match_first_index(1, r, start ? j : j + 1));
+                if (start && lower_block < kOff + s->block_model.ring_block_count(1, r - 1) &&
                     at(corner(*s, r - 1, lower_block + 1, 2), q)) {
                     ++lower_block;
                 }
-                theta = direction(r - 1, lower_block, 2, 3);
             } else {
-                q = corner(*s, r - 1, j, 2);
-                upper_block = cint(match.ring_match_second_index(1, r, j));
-                if (upper_block < kOff + s->block_model.ring_block_count(1, r) &&
+                upper_block = cint(match.ring_match_second_index(1, r, start ? j : j + 1));
+                if (start && upper_block < kOff + s->block_model.ring_block_count(1, r) &&
                     at(corner(*s, r, upper_block + 1, 1), q)) {
                     ++upper_block;
                 }
-                theta = direction(r, upper_block, 1, 4);
             }
+            const auto later = [](Point a, Point b) { return a.x > b.x ? a : b; };
+            const auto earlier = [](Point a, Point b) { return a.x < b.x ? a : b; };
+            const Point from = later(corner(*s, r - 1, lower_block, 2), corner(*s, r, upper_block, 1));
+            const Point to = earlier(corner(*s, r - 1, lower_block, 3), corner(*s, r, upper_block, 4));
+            ASSERT_TRUE(at(start ? from : to, q));
+            const double theta = std::atan2(to.y - from.y, to.x - from.x);
             std::vector<double> expected(static_cast<std::size_t>(m), 0.0);
             add_chain(*s, layout, expected, r - 1, lower_block, q, theta, 1.0);
             add_chain(*s, layout, expected, r, upper_block, q, theta, -1.0);

@@ -52,13 +52,14 @@ protected:
     tavo::testing::ScratchFolder folder_;
 };
 
-// The fixed sample: rigid bridges of one to three spans of one or two rings whose joints align.
-std::vector<BridgeRecipe> sample(int count)
+// The fixed samples: rigid bridges of one to three spans of one or two rings whose joints
+// align, or of up to three rings whose joints align in half the spans.
+std::vector<BridgeRecipe> sample(int count, bool unaligned = false)
 {
     BridgeDraw draw;
     draw.rigid_share = 1.0;
-    draw.max_rings = 2;
-    draw.aligned_share = 1.0;
+    draw.max_rings = unaligned ? 3 : 2;
+    draw.aligned_share = unaligned ? 0.5 : 1.0;
     std::vector<BridgeRecipe> bridges;
     for (int seed = 1; seed <= count; ++seed) bridges.push_back(random_bridge(seed, draw));
     return bridges;
@@ -68,9 +69,14 @@ TEST_F(GeneratedBridges, EngineAndInternalSimplexAgree)
 {
     // Passive zones (fill struts) are left out of the comparison: the roads still model the
     // struts differently and disagree on some bridges with them.
-    const std::vector<BridgeRecipe> bridges = sample(40);
+    const std::vector<BridgeRecipe> aligned = sample(40);
+    std::vector<BridgeRecipe> bridges = aligned;
+    const std::vector<BridgeRecipe> unaligned = sample(40, true);
+    bridges.insert(bridges.end(), unaligned.begin(), unaligned.end());
+    std::size_t index = 0;
     int multi_span = 0;
     int multi_ring = 0;
+    int unaligned_rings = 0;
     int piers = 0;
     int solved = 0;
     for (BridgeRecipe b : bridges) {
@@ -78,9 +84,15 @@ TEST_F(GeneratedBridges, EngineAndInternalSimplexAgree)
         SCOPED_TRACE(b.summary());
         multi_span += b.spans.size() > 1;
         multi_ring += b.ring_count() > 1;
+        unaligned_rings += std::any_of(b.spans.begin(), b.spans.end(), [](const auto& s) {
+            return std::any_of(s.rings.begin(), s.rings.end(),
+                               [&](const auto& r) { return r.blocks != s.rings[0].blocks; });
+        });
         piers += b.spans.size() > 1 && b.supports[1].blocks > 1;
-        const std::vector<double> engine = factors(b, 10);
-        const std::vector<double> simplex = factors(b, 0);
+        const bool from_aligned = index++ < aligned.size();
+        const std::string tag = from_aligned ? "" : "_u";
+        const std::vector<double> engine = factors(b, 10, tag);
+        const std::vector<double> simplex = factors(b, 0, tag);
         if (engine.size() != simplex.size()) continue;
         for (std::size_t c = 0; c < engine.size(); ++c) {
             EXPECT_TRUE(agree(engine[c], simplex[c]))
@@ -91,6 +103,7 @@ TEST_F(GeneratedBridges, EngineAndInternalSimplexAgree)
     // The sample covers what it is meant to.
     EXPECT_GE(multi_span, 10);
     EXPECT_GE(multi_ring, 10);
+    EXPECT_GE(unaligned_rings, 10);
     EXPECT_GE(piers, 5);
     EXPECT_GE(solved, 30);
 }
@@ -240,6 +253,39 @@ TEST_F(GeneratedBridges, LayersNeverCarryMoreThanTheSolidRing)
                 EXPECT_LE(rough[c], solid[c] * (1.0 + 1e-6));
                 EXPECT_LE(smooth[c], rough[c] * (1.0 + 1e-6));
             }
+        }
+    }
+}
+
+TEST_F(GeneratedBridges, LayersWithJointsThatDoNotMeetAgreeOnBothRoads)
+{
+    // Where the joints of two rings do not meet, the rings' faces are different chords and
+    // the blocks touch along the overlaps; both roads must see the same contacts. Friction
+    // between the rings only forbids movements, so more of it never lowers the factor (and
+    // staggered joints that cannot slide may lock the span altogether).
+    struct Layers {
+        int lower;
+        int upper;
+    };
+    for (const Layers& l : {Layers{8, 16}, Layers{16, 8}, Layers{16, 13}}) {
+        SCOPED_TRACE(std::to_string(l.lower) + " under " + std::to_string(l.upper));
+        std::vector<double> weaker;
+        for (double mu : {0.5, 5.0}) {
+            SCOPED_TRACE(mu);
+            BridgeRecipe b = layered_arch(2, mu);
+            b.spans[0].rings[0].blocks = l.lower;
+            b.spans[0].rings[1].blocks = l.upper;
+            const std::vector<double> engine = factors(b, 10);
+            const std::vector<double> simplex = factors(b, 0);
+            ASSERT_EQ(engine.size(), 2u);
+            ASSERT_EQ(simplex.size(), 2u);
+            for (std::size_t c = 0; c < engine.size(); ++c) {
+                EXPECT_GT(engine[c], 0.0) << "case " << c + 1;
+                EXPECT_TRUE(agree(engine[c], simplex[c]))
+                    << "case " << c + 1 << ": engine " << engine[c] << ", simplex " << simplex[c];
+                if (!weaker.empty()) EXPECT_GE(engine[c], weaker[c] * (1.0 - 1e-6));
+            }
+            weaker = engine;
         }
     }
 }
