@@ -61,6 +61,19 @@ PartnerPoint partner_point(const Corners& c, double h, int level_end)
     return p;
 }
 
+// The polar offset (length, angle) of point (x, y) from the reference point of joint `joint`
+// (the middle of the corner-1/corner-2 side of its block). A strut that ends on a support
+// bears on it at its own height, not at the joint below the support's top block.
+void support_offset(const BlockModel& m, long span, long ring, long joint, double x, double y,
+                    double& length, double& angle)
+{
+    const Corners c = block_corners(m, span, ring, joint);
+    const double dx = x - (c.x[1] + c.x[2]) / 2.0;
+    const double dy = y - (c.y[1] + c.y[2]) / 2.0;
+    length = std::hypot(dx, dy);
+    angle = std::atan2(dy, dx);
+}
+
 void set_partner(Table4<double>& t, long k, long w, long b, double type, long span, long ring,
                  long joint, double length, double angle)
 {
@@ -81,10 +94,14 @@ void push_right(AnalysisSession& s, long k, long w, long o, long n, long b, doub
     const long last_span = bridge.span_count;
     if (k == last_span && bridge.rhs_abutment_present != 0.0) {
         const long support = last_span + 1;
-        set_partner(t, k, w, b, 1.0, support, 1, model.span_joint_offset(support), 0.0, kHalfPi);
         const long ring1_last = model.ring_block_count(k, 1) + o;
-        t(k, w, b, field::length) = bridge.pier_top_thickness(support) / 2.0 +
-                                    model.block_corner_x(k, 1, ring1_last, 4) - xm;
+        const double run = bridge.pier_top_thickness(support) / 2.0 +
+                           model.block_corner_x(k, 1, ring1_last, 4) - xm;
+        double length = 0.0, angle = 0.0;
+        support_offset(model, support, 1, model.span_joint_offset(support), xm + run, h, length,
+                       angle);
+        set_partner(t, k, w, b, 1.0, support, 1, model.span_joint_offset(support), length, angle);
+        t(k, w, b, field::length) = run;
         return;
     }
     if (k == last_span) {
@@ -121,9 +138,12 @@ void push_left(AnalysisSession& s, long k, long w, long b, double xm, double h)
     Table4<double>& t = s.block_load_tables.fill_element_table;
     if (k == 1 && model.span_joint_offset(1) != 0) {
         const long top_support = model.span_joint_offset(1);
-        set_partner(t, k, w, b, -1.0, 1, 1, top_support, 0.0, kHalfPi);
         // To the middle of the abutment's top, between its outer face and the springing.
-        t(k, w, b, field::length) = xm - model.block_corner_x(k, w, top_support, 2) / 2.0;
+        const double run = xm - model.block_corner_x(k, w, top_support, 2) / 2.0;
+        double length = 0.0, angle = 0.0;
+        support_offset(model, 1, 1, top_support, xm - run, h, length, angle);
+        set_partner(t, k, w, b, -1.0, 1, 1, top_support, length, angle);
+        t(k, w, b, field::length) = run;
         return;
     }
     if (k == 1) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "analysis/block_model_builder.h"
 #include "analysis/project_reader.h"
@@ -71,7 +72,9 @@ TEST(FillElementTable, OpenEndsHaveNoPartner)
 }
 
 // One support block at the left whose outer corner 2 is at x -800, and a right abutment of
-// 3 blocks with a 1000 mm top: the struts end at the middle of each support's top.
+// 3 blocks with a 1000 mm top: the struts end at the middle of each support's top, at their
+// own height (the partner joint's reference point is the middle of its block's corners 1 and 2,
+// 150 mm below corner 2).
 TEST(FillElementTable, SupportsAtBothEndsArePartners)
 {
     HandModel h(3, 1);
@@ -80,6 +83,7 @@ TEST(FillElementTable, SupportsAtBothEndsArePartners)
     s.bridge_data.pier_top_thickness(2) = 1000.0;
     s.block_model.span_joint_offset(2) = 3;
     s.material_properties.use_fill_elements = 1;
+    h.set_upper_side(2, 1, 3, {300, -100}, {1300, -100});
     h.set_upper_side(1, 1, 1, {-800, 0}, {0, 0});
     h.set_upper_side(1, 1, 2, {0, 0}, {100, 100});
     h.set_upper_side(1, 1, 3, {100, 100}, {200, 100});
@@ -93,12 +97,23 @@ TEST(FillElementTable, SupportsAtBothEndsArePartners)
     EXPECT_EQ(entry(s, 1, 2, field::partner_span), 1.0);
     EXPECT_EQ(entry(s, 1, 2, field::partner_ring), 1.0);
     EXPECT_EQ(entry(s, 1, 2, field::partner_joint), 1.0);
-    EXPECT_EQ(entry(s, 1, 2, field::partner_angle), kPi / 2.0);
     EXPECT_EQ(entry(s, 1, 2, field::length), 450.0);  // 50 - (-800) / 2
     EXPECT_EQ(entry(s, 1, 4, field::type), 1.0);
     EXPECT_EQ(entry(s, 1, 4, field::partner_span), 2.0);
     EXPECT_EQ(entry(s, 1, 4, field::partner_joint), 3.0);
     EXPECT_EQ(entry(s, 1, 4, field::length), 550.0);  // 1000 / 2 + 300 - 250
+    // Where each strut ends, from its partner joint's reference point.
+    const auto far_end = [&](long b, double xr, double yr) {
+        const double l = entry(s, 1, b, field::partner_length);
+        const double g = entry(s, 1, b, field::partner_angle);
+        return std::pair{xr + l * std::cos(g), yr + l * std::sin(g)};
+    };
+    const auto [x2, y2] = far_end(2, -800.0, -150.0);
+    EXPECT_NEAR(x2, 50.0 - 450.0, 1e-9);
+    EXPECT_NEAR(y2, 50.0, 1e-9);  // block 2's upper side is at mid-height 50
+    const auto [x4, y4] = far_end(4, 300.0, -250.0);
+    EXPECT_NEAR(x4, 250.0 + 550.0, 1e-9);
+    EXPECT_NEAR(y4, 50.0, 1e-9);
 }
 
 // Two spans of two blocks. Span 1 rises from (0, 0) to (100, peak) and falls to (200, 0);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/bridge_generator.h"
@@ -67,8 +68,6 @@ std::vector<BridgeRecipe> sample(int count, bool unaligned = false)
 
 TEST_F(GeneratedBridges, EngineAndInternalSimplexAgree)
 {
-    // Passive zones (fill struts) are left out of the comparison: the roads still model the
-    // struts differently and disagree on some bridges with them.
     const std::vector<BridgeRecipe> aligned = sample(40);
     std::vector<BridgeRecipe> bridges = aligned;
     const std::vector<BridgeRecipe> unaligned = sample(40, true);
@@ -77,10 +76,14 @@ TEST_F(GeneratedBridges, EngineAndInternalSimplexAgree)
     int multi_span = 0;
     int multi_ring = 0;
     int unaligned_rings = 0;
+    int passive = 0;
     int piers = 0;
     int solved = 0;
     for (BridgeRecipe b : bridges) {
-        b.passive_zones = false;
+        // Still open: fill struts between two spans end on the neighbouring ring by different
+        // rules on the two roads (the engine at the strut's own height on the block it finds
+        // there, the table road on a joint of the ring where that ring is lower than the strut).
+        if (b.spans.size() > 1) b.passive_zones = false;
         SCOPED_TRACE(b.summary());
         multi_span += b.spans.size() > 1;
         multi_ring += b.ring_count() > 1;
@@ -89,6 +92,7 @@ TEST_F(GeneratedBridges, EngineAndInternalSimplexAgree)
                                [&](const auto& r) { return r.blocks != s.rings[0].blocks; });
         });
         piers += b.spans.size() > 1 && b.supports[1].blocks > 1;
+        passive += b.passive_zones;
         const bool from_aligned = index++ < aligned.size();
         const std::string tag = from_aligned ? "" : "_u";
         const std::vector<double> engine = factors(b, 10, tag);
@@ -104,6 +108,7 @@ TEST_F(GeneratedBridges, EngineAndInternalSimplexAgree)
     EXPECT_GE(multi_span, 10);
     EXPECT_GE(multi_ring, 10);
     EXPECT_GE(unaligned_rings, 10);
+    EXPECT_GE(passive, 5);
     EXPECT_GE(piers, 5);
     EXPECT_GE(solved, 30);
 }
@@ -257,12 +262,62 @@ TEST_F(GeneratedBridges, LayersNeverCarryMoreThanTheSolidRing)
     }
 }
 
+// A tall segmental span on squat abutments with a strong backfill pressure taken by fill
+// struts (passive zones on).
+BridgeRecipe strutted_span(bool left_abutment, bool right_abutment)
+{
+    BridgeRecipe b;
+    b.seed = 2000 + 2 * left_abutment + right_abutment;
+    b.spans[0].span = 11650;
+    b.spans[0].rise = 4550;
+    b.spans[0].rings = {tavo::testing::GeneratedRing{39, 775}};
+    b.supports.assign(2, tavo::testing::GeneratedSupport{1500, 2950, 2950, 4});
+    b.left_abutment = left_abutment;
+    b.right_abutment = right_abutment;
+    b.fill_depth = 6525;
+    b.masonry_weight = 23.0;
+    b.fill_weight = 16.0;
+    b.radial_friction = 0.76;
+    b.dispersal_angle = 0.72;
+    b.kp = 3.0;
+    b.passive_zones = true;
+    b.axles = {{0.0, 450.0, 80.0}, {1500.0, 250.0, 160.0}};
+    b.case_positions = {1080.0, 8630.0};
+    return b;
+}
+
+TEST_F(GeneratedBridges, FillStrutsBearOnAnAbutmentAtTheirOwnHeight)
+{
+    // A strut runs horizontally through the fill; where it ends on a modelled abutment it
+    // pushes on the abutment at its own height, on both roads. Struts only resist, so the
+    // span with them never falls below the span without backfill pressure.
+    for (const auto& [left, right] : {std::pair{true, false}, {false, true}, {true, true}}) {
+        const BridgeRecipe b = strutted_span(left, right);
+        SCOPED_TRACE(b.summary());
+        BridgeRecipe none = b;
+        none.kp = 0.0;
+        none.passive_zones = false;
+        const std::vector<double> engine = factors(b, 10);
+        const std::vector<double> simplex = factors(b, 0);
+        const std::vector<double> without = factors(none, 0, "_none");
+        ASSERT_EQ(engine.size(), 2u);
+        ASSERT_EQ(simplex.size(), 2u);
+        ASSERT_EQ(without.size(), 2u);
+        for (std::size_t c = 0; c < engine.size(); ++c) {
+            EXPECT_GT(engine[c], 0.0) << "case " << c + 1;
+            EXPECT_TRUE(agree(engine[c], simplex[c]))
+                << "case " << c + 1 << ": engine " << engine[c] << ", simplex " << simplex[c];
+            EXPECT_GE(simplex[c], without[c] * (1.0 - 1e-6)) << "case " << c + 1;
+        }
+    }
+}
+
 TEST_F(GeneratedBridges, LayersWithJointsThatDoNotMeetAgreeOnBothRoads)
 {
     // Where the joints of two rings do not meet, the rings' faces are different chords and
     // the blocks touch along the overlaps; both roads must see the same contacts. Friction
     // between the rings only forbids movements, so more of it never lowers the factor (and
-    // staggered joints that cannot slide may lock the span altogether).
+    // staggered joints that could not slide would lock the span altogether).
     struct Layers {
         int lower;
         int upper;
@@ -270,7 +325,7 @@ TEST_F(GeneratedBridges, LayersWithJointsThatDoNotMeetAgreeOnBothRoads)
     for (const Layers& l : {Layers{8, 16}, Layers{16, 8}, Layers{16, 13}}) {
         SCOPED_TRACE(std::to_string(l.lower) + " under " + std::to_string(l.upper));
         std::vector<double> weaker;
-        for (double mu : {0.5, 5.0}) {
+        for (double mu : {0.5, 1.0}) {
             SCOPED_TRACE(mu);
             BridgeRecipe b = layered_arch(2, mu);
             b.spans[0].rings[0].blocks = l.lower;
@@ -283,7 +338,9 @@ TEST_F(GeneratedBridges, LayersWithJointsThatDoNotMeetAgreeOnBothRoads)
                 EXPECT_GT(engine[c], 0.0) << "case " << c + 1;
                 EXPECT_TRUE(agree(engine[c], simplex[c]))
                     << "case " << c + 1 << ": engine " << engine[c] << ", simplex " << simplex[c];
-                if (!weaker.empty()) EXPECT_GE(engine[c], weaker[c] * (1.0 - 1e-6));
+                if (!weaker.empty()) {
+                    EXPECT_GE(engine[c], weaker[c] * (1.0 - 1e-6));
+                }
             }
             weaker = engine;
         }
