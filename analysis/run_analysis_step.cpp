@@ -345,6 +345,7 @@ private:
             clear_solution_tables();
         }
         if (simplex_status == SimplexTableau::kSimplexSolved) {
+            crushing.depth_mismatch = 0.0;  // the drawing measures the new solution's
             crushing.previous_crushing_factor = crushing.crushing_factor;
             crushing.crushing_factor = 2.0 * crushing.crushing_factor;
             if (crushing.crushing_factor > 1.0) crushing.crushing_factor = 1.0;

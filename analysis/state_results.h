@@ -129,6 +129,10 @@ struct CrushingIterationSettings {
     double crushing_factor = 0.0;
     double previous_crushing_factor = 0.0;
     double plotted_analysis_count = 0.0;
+    // Of the last solution drawn: the largest gap, over the joints, between the crushing zone
+    // its forces need and the one its programme was formulated with, as a fraction of the
+    // joint's depth (Livesley: only a zone too shallow counts). 0 before any.
+    double depth_mismatch = 0.0;
     Table1<float> iteration_load_factors;        // (iteration 0..100)
     // The beta that adjust_convergence_parameter left last time; kept between calls and between
     // projects (0.0 before its first call).

@@ -320,6 +320,7 @@ TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostService
                 state.convergence_tolerance_percent = crushing.convergence_tolerance_percent;
                 state.crushing_factor = crushing.crushing_factor;
                 state.previous_crushing_factor = crushing.previous_crushing_factor;
+                state.depth_mismatch = crushing.depth_mismatch;
                 const CrushingContinuation decision = decide_next_crushing_pass(state);
                 if (decision.clear_load_factor) session.analysis_result.load_factor = 0.0;
                 next_pass = decision.next_pass;

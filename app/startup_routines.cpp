@@ -361,8 +361,12 @@ CrushingContinuation decide_next_crushing_pass(const CrushingPassState& s)
         return {s.analysis_count != 2, false};
     }
     CrushingContinuation decision;
+    // Settled only when the factor has stopped moving and the pass's zones are the ones its
+    // forces need: relaxed depths can creep while the factor barely moves, and such a factor
+    // belongs to no crushed bridge.
+    const double tolerance = s.convergence_tolerance_percent / 100.0;
     const double change = std::fabs(1.0 - plf / lf);
-    if (change > s.convergence_tolerance_percent / 100.0) {
+    if (change > tolerance || s.depth_mismatch > tolerance) {
         if (below_limit) return {true, false};
         decision.clear_load_factor = true;  // no converged solution within the limit
     }

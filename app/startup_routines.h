@@ -149,6 +149,7 @@ struct CrushingPassState {
     double convergence_tolerance_percent = 0.0;
     double crushing_factor = 0.0;
     double previous_crushing_factor = 0.0;
+    double depth_mismatch = 0.0;  // of the pass's solution, a fraction of a joint's depth
 };
 
 struct CrushingContinuation {

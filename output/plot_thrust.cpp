@@ -1,6 +1,7 @@
 // Joint thrust of the table road: the normal force and the line of thrust at every joint from
 // the reduced costs of its two rotation columns, the thrust zone in light blue, and the
 // crushing depths and crushing factor that the next pass of a finite-strength analysis uses.
+#include <algorithm>
 #include <cmath>
 #include <span>
 
@@ -161,6 +162,14 @@ void plot_joint_thrust(PlotContext& c, bool iteration_report_shown)
         // The first result plot after a solve sets the depths the next pass formulates with.
         if (finite && new_solution) {
             const double raw = n * kNewtonsPerKilonewton / zone_divisor;
+            // The zone this pass was formulated with against the one its forces need: a
+            // Crisfield pass is exact only where they meet, a Livesley pass safe where the
+            // formulated zone is the deeper.
+            const double used = f * d;
+            const double gap = method == 1.0 ? std::max(raw - used, 0.0) : std::fabs(raw - used);
+            if (depth1 > 0 && gap / depth1 > crushing.depth_mismatch) {
+                crushing.depth_mismatch = gap / depth1;
+            }
             const double relaxed = (1 - beta) * d + beta * raw;
             depths.crushing_depth(k, r, j) = relaxed;
             depths.crushing_depth_previous(k, r, j) = relaxed;

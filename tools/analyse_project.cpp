@@ -10,10 +10,11 @@
 // handed to the solver road, the solve is awaited, and one line per load case is printed:
 //   case <n> <load factor>      (6 significant digits, N with --digits; -99999 for no solution)
 //   critical <n>
-//   passes <n>                  (solver 0, when the analysis ran more than one pass)
+//   passes <n>                  (solvers 0 and 3, when the analysis ran more than one pass)
 //   total_ms <milliseconds>
 // With solver 0 the passes run as the window runs them (the crushing iterations of a
-// finite-strength project, the automatic gross-displacement passes), each drawn, offscreen when
+// finite-strength project, the automatic gross-displacement passes; on solver 3 the crushing
+// iterations, solver 1 refuses a finite strength), each drawn, offscreen when
 // no picture is asked for, since the drawing finds the next pass's crushing depths; the
 // iteration history goes to stderr as "history: LINE", and the case lines give the last pass.
 // --input-picture saves the drawing of the model as read (the input drawing), --picture the drawing
@@ -82,6 +83,12 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+
+// XPRESS solves the one right-hand side its command script names, so the runner, which names
+// each case in turn, cannot run the crushing passes of the case taken as critical.
+constexpr const char* kXpressCrushingRefusal =
+    "the crushing iterations of a finite masonry strength run on solvers 10, 0 and 3; "
+    "solver 1 refuses such a project";
 
 // Picture size: the drawing area of the main window at its opening size (900 x 600 less the
 // menu, tool, status and scroll bars).
@@ -448,6 +455,16 @@ private:
     RunControl& control_;
 };
 
+// True when the crushing passes of a finite-strength project ended without the converged
+// solution the history's summary asks for: the case they iterated then has no load factor.
+bool crushing_unconverged(const AnalysisSession& session, int passes)
+{
+    if (session.crushing_iteration_settings.finite_strength_on != 1.0) return false;
+    std::string status;
+    static_cast<void>(crushing_summary_lines(session, passes, &status));
+    return !status.empty();
+}
+
 // Solver code 0: the passes of the window's table road (crushing iterations of a finite-strength
 // project, repeated gross-displacement passes), each drawn (offscreen without --picture), then
 // every load case's factor of the last pass.
@@ -488,11 +505,15 @@ int run_internal_simplex(AnalysisSession& session, HostServices& hosts, Headless
 
     const std::int16_t case_count = session.analysis_load_cases.load_case_count;
     const SimplexCaseStore& store = solvers.case_store();
+    const bool unconverged = crushing_unconverged(session, run.passes);
     for (std::int16_t c = 1; c <= case_count; ++c) {
         const SimplexCaseSolution* kept = store.find(c);
-        const double factor = kept != nullptr ? kept->load_factor : kNoSolutionLoadFactor;
+        double factor = kept != nullptr ? kept->load_factor : kNoSolutionLoadFactor;
         if (kept != nullptr && kept->status != SimplexTableau::kSimplexSolved) {
             std::cerr << "case " << c << ": " << kept->message << '\n';
+        } else if (unconverged && c == session.current_load_case) {
+            std::cerr << "case " << c << ": " << kNoConvergedSolutionLine << '\n';
+            factor = kNoSolutionLoadFactor;
         }
         std::cout << "case " << c << ' ' << printed(factor) << '\n';
     }
@@ -530,6 +551,11 @@ int run_external_solver(AnalysisSession& session, HostServices& hosts, HeadlessW
     std::unique_ptr<PlotterServices> drawing =
         pictures != nullptr ? pictures->plotter(nullptr) : nullptr;
     PlotterServices* plotter = drawing ? drawing.get() : &no_plotter;
+    // The crushing passes take their depths from the drawing's thrust step.
+    TableRoadRingSteps ring_steps;
+    NoPictureSurface no_picture;
+    DrawingSurface& surface = pictures != nullptr ? pictures->surface() : no_picture;
+    Plotter pass_plotter(PlotTargets{&surface, nullptr, nullptr, nullptr, &ring_steps});
     AnalysisNeighbours neighbours{&model, &formulation, &solvers, plotter, &window};
 
     std::int16_t mode = kModeLoadModel;
@@ -540,12 +566,36 @@ int run_external_solver(AnalysisSession& session, HostServices& hosts, HeadlessW
     }
     if (!has_load_cases(session)) return kExitFailed;
     if (pictures != nullptr && !pictures->save_input()) return kExitFailed;
+    const bool crushing = session.crushing_iteration_settings.finite_strength_on == 1.0;
+    if (crushing && xpress) {
+        std::cerr << "analyse_project: " << kXpressCrushingRefusal << '\n';
+        return kExitFailed;
+    }
+    if (crushing) neighbours.plotter = &pass_plotter;
     HeadlessRunWindow run_window;
     RunControl control(session, hosts, neighbours, run_window, table.case_store(), &solvers);
-    control.start_analysis();
-    if (session.model_invalid || session.abort_requested != 0) {
-        std::cerr << "analyse_project: the programme could not be assembled\n";
-        return kExitFailed;
+    int passes = 1;
+    if (crushing) {
+        // The crushing passes as the window runs them on this road: every case in the first,
+        // the case taken as critical in the later ones.
+        RunControlDriver driver(control);
+        HeadlessPassWindow pass_window(session, hosts, neighbours);
+        const TableRoadRun run = run_table_road_analysis(session, hosts, driver, pass_window);
+        if (session.model_invalid) {
+            std::cerr << "analyse_project: the programme could not be assembled\n";
+            return kExitFailed;
+        }
+        if (run.aborted) {
+            std::cerr << "analyse_project: the analysis was aborted\n";
+            return kExitFailed;
+        }
+        passes = run.passes;
+    } else {
+        control.start_analysis();
+        if (session.model_invalid || session.abort_requested != 0) {
+            std::cerr << "analyse_project: the programme could not be assembled\n";
+            return kExitFailed;
+        }
     }
 
     const std::int16_t case_count = session.analysis_load_cases.load_case_count;
@@ -572,13 +622,18 @@ int run_external_solver(AnalysisSession& session, HostServices& hosts, HeadlessW
         }
         if (unstable != 0) critical = unstable;
     } else {
-        control.run_lp_solver();
-        control.post_process_solution();
-        if (session.abort_requested != 0) return kExitFailed;
+        if (!crushing) {
+            control.run_lp_solver();
+            control.post_process_solution();
+            if (session.abort_requested != 0) return kExitFailed;
+        }
         const LoadCaseResults& results = session.load_case_results;
+        const bool unconverged = crushing && crushing_unconverged(session, passes);
         for (std::int16_t c = 1; c <= case_count; ++c) {
             // A case with a message has no load factor, whatever objective its report gave.
-            if (results.solver_messages_by_case(c).empty()) {
+            if (unconverged && c == session.current_load_case) {
+                std::cerr << "case " << c << ": " << kNoConvergedSolutionLine << '\n';
+            } else if (results.solver_messages_by_case(c).empty()) {
                 factors[static_cast<std::size_t>(c)] = results.load_factors_by_case(c);
             } else {
                 std::cerr << "case " << c << ": " << results.solver_messages_by_case(c) << '\n';
@@ -590,6 +645,7 @@ int run_external_solver(AnalysisSession& session, HostServices& hosts, HeadlessW
         std::cout << "case " << c << ' ' << printed(factors[static_cast<std::size_t>(c)]) << '\n';
     }
     std::cout << "critical " << critical << '\n';
+    if (passes > 1) std::cout << "passes " << passes << '\n';
     print_elapsed(started);
     if (pictures != nullptr && !pictures->save_result()) return kExitFailed;
     return kExitOk;

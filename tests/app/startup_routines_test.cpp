@@ -436,6 +436,19 @@ TEST(CrushingContinuation, RuleTable)
     Row reduced_limit{"reduced strength at the limit ends", state(2.0, 2.0, 10), false, false};
     reduced_limit.state.crushing_factor = 0.5;
     rows.push_back(reduced_limit);
+    // Regression: a factor that had stopped moving while the relaxed zones still lagged the
+    // forces was taken as converged (the two-span example at 1 N/mm2: 1.348 on the table road
+    // against 1.177 for the crushed bridge).
+    Row lagging{"zones lagging the forces run again", state(2.0, 2.0, 3), true, false};
+    lagging.state.depth_mismatch = 0.06;
+    rows.push_back(lagging);
+    Row lagging_limit{"zones lagging at the limit end unconverged", state(2.0, 2.0, 10), false,
+                      true};
+    lagging_limit.state.depth_mismatch = 0.06;
+    rows.push_back(lagging_limit);
+    Row close{"zones within the tolerance are settled", state(2.0, 2.0, 3), false, false};
+    close.state.depth_mismatch = 0.05;
+    rows.push_back(close);
 
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

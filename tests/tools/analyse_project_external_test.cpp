@@ -116,4 +116,36 @@ TEST_F(AnalyseProjectExternalTest, EveryRoadPutsACaseUnstableUnderItsOwnWeightFi
     }
 }
 
+// A finite strength: PCx runs the crushing passes as the window does on its road (it once ran
+// one rigid pass, 14 % above the crushed factor), and XPRESS, whose command script names one
+// right-hand side, refuses the project with a message rather than answer for the rigid bridge.
+TEST_F(AnalyseProjectExternalTest, PcxRunsTheCrushingPassesAndXpressRefusesThem)
+{
+    const std::string text = tavo::testing::file_text(kExamples + "two_span.tvx");
+    const fs::path rigid = dir_ / "rigid.tvx";
+    std::ofstream(rigid, std::ios::binary) << tavo::testing::without_masonry_strength(text);
+    const fs::path weak = dir_ / "weak.tvx";
+    std::ofstream(weak, std::ios::binary) << tavo::testing::with_masonry_strength(text, 5.0);
+
+    const RunResult simplex = run(0, weak);
+    const RunResult pcx = run(3, weak);
+    const RunResult pcx_rigid = run(3, rigid);
+    ASSERT_EQ(simplex.exit_code, 0) << simplex.err;
+    ASSERT_EQ(pcx.exit_code, 0) << pcx.err;
+    ASSERT_EQ(pcx_rigid.exit_code, 0) << pcx_rigid.err;
+    ASSERT_EQ(pcx.factors.size(), simplex.factors.size());
+    ASSERT_EQ(pcx.critical, simplex.critical);
+    const std::size_t c = static_cast<std::size_t>(simplex.critical) - 1;
+    // Both roads iterate the same programmes, each stopping within the project's tolerance of
+    // 1 % (their duals, and so the crushing depths, may differ in round-off), and the crushed
+    // factor lies well below the rigid one.
+    EXPECT_NEAR(pcx.factors[c], simplex.factors[c], 1e-2 * simplex.factors[c]);
+    EXPECT_LT(pcx.factors[c], 0.97 * pcx_rigid.factors[c]);
+
+    const RunResult xpress = run(1, weak);
+    EXPECT_EQ(xpress.exit_code, 1);
+    EXPECT_TRUE(xpress.factors.empty());
+    EXPECT_NE(xpress.err.find("solver 1 refuses"), std::string::npos) << xpress.err;
+}
+
 }  // namespace

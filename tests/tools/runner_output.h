@@ -136,4 +136,28 @@ inline std::string without_masonry_strength(const std::string& text)
     return join_lines(kept);
 }
 
+// The project text with its masonry strength (the first number of the MASONRY_STRENGTH line) set
+// to `strength` N/mm2; a project of infinite strength gets the section with the editor's
+// defaults (automatic method, 20 iterations, beta 1, tolerance 0.5 %).
+inline std::string with_masonry_strength(const std::string& text, double strength)
+{
+    std::ostringstream number;
+    number.precision(17);
+    number << strength;
+    std::vector<std::string> lines = split_lines(text);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i] != "MASONRY_STRENGTH") continue;
+        lines[i + 1] = number.str() + lines[i + 1].substr(lines[i + 1].find(','));
+        return join_lines(lines);
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] != "OPTIONAL PARAMETERS") continue;
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                     {"MASONRY_STRENGTH", number.str() + ",-1,21,.5", "END_MASONRY_STRENGTH"});
+        return join_lines(lines);
+    }
+    ADD_FAILURE() << "no OPTIONAL PARAMETERS line";
+    return text;
+}
+
 }  // namespace tavo::testing

@@ -1,0 +1,94 @@
+// Masonry strength sweeps through the built analyse_project: weaker masonry never carries more.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_files.h"
+#include "tools/runner_output.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tavo::testing::kExamples;
+using tavo::testing::RunResult;
+using tavo::testing::run_runner;
+
+constexpr double kNone = -99999.0;
+
+// N/mm2, strongest first: the editor's range down to where both examples crush.
+const double kStrengths[] = {1000.0, 100.0, 15.0, 5.0, 2.0, 1.0, 0.5, 0.2, 0.1};
+
+// A road's crushing iterations stop within the project's convergence tolerance (1 % for the
+// two-span example, 0.5 % for the one-span with the editor's defaults), so a weaker masonry's
+// factor never exceeds a stronger one's by more than that.
+constexpr double kTolerance = 0.01;
+
+class StrengthSweepTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fs::exists(tavo::testing::kRunner)) << tavo::testing::kRunner;
+        char pattern[] = "/tmp/analyse_project_strength_test.XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    // The run at every strength of kStrengths on `road`.
+    std::vector<RunResult> sweep(const std::string& example, int road)
+    {
+        const std::string text = tavo::testing::file_text(kExamples + example);
+        std::vector<RunResult> runs;
+        for (const double strength : kStrengths) {
+            const fs::path project = dir_ / "sweep.tvx";
+            std::ofstream(project, std::ios::binary)
+                << tavo::testing::with_masonry_strength(text, strength);
+            runs.push_back(run_runner(dir_, "--digits 10 --solver " + std::to_string(road) +
+                                                " '" + project.string() + "'"));
+            EXPECT_EQ(runs.back().exit_code, 0) << strength << ": " << runs.back().err;
+        }
+        return runs;
+    }
+
+    fs::path dir_;
+};
+
+// The table road iterates its critical case, whose passes end either converged, on a factor
+// within the project's tolerance of the crushed bridge's, or without a factor: weaker never
+// carries more there either, and where both roads converge they agree within 3 %.
+TEST_F(StrengthSweepTest, TableRoadNeverRisesAndAgreesWithTheEngine)
+{
+    for (const std::string example : {"single_span.tvx", "two_span.tvx"}) {
+        SCOPED_TRACE(example);
+        const std::vector<RunResult> engine = sweep(example, 10);
+        const std::vector<RunResult> table = sweep(example, 0);
+        double strongest = kNone;  // the table road's factor at the last strength that had one
+        int compared = 0;
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            SCOPED_TRACE(kStrengths[i]);
+            ASSERT_GE(table[i].critical, 1) << table[i].err;
+            const std::size_t c = static_cast<std::size_t>(table[i].critical) - 1;
+            ASSERT_LT(c, table[i].factors.size());
+            ASSERT_EQ(engine[i].factors.size(), table[i].factors.size());
+            const double t = table[i].factors[c];
+            if (t == kNone) continue;
+            if (strongest != kNone) EXPECT_LE(t, strongest * (1.0 + kTolerance));
+            strongest = t;
+            const double e = engine[i].factors[c];
+            if (e == kNone) continue;
+            EXPECT_NEAR(t, e, 0.03 * e);
+            ++compared;
+        }
+        EXPECT_GE(compared, 3) << "the roads must meet at several strengths";
+    }
+}
+
+}  // namespace
