@@ -170,7 +170,12 @@ void plot_joint_thrust(PlotContext& c, bool iteration_report_shown)
             if (depth1 > 0 && gap / depth1 > crushing.depth_mismatch) {
                 crushing.depth_mismatch = gap / depth1;
             }
-            const double relaxed = (1 - beta) * d + beta * raw;
+            // A Livesley pass is safe wherever its zone is at least the one the forces need,
+            // so its zones never shrink: where the rings of a layered span share the force in
+            // no fixed way, a shrunk zone would only draw the next solution's force onto it
+            // and the passes would swing without settling.
+            double relaxed = (1 - beta) * d + beta * raw;
+            if (method == 1.0) relaxed = std::max(relaxed, d);
             depths.crushing_depth(k, r, j) = relaxed;
             depths.crushing_depth_previous(k, r, j) = relaxed;
             const double half_depth = depth1 / kHalfDepthDivisor;
