@@ -465,6 +465,25 @@ bool crushing_unconverged(const AnalysisSession& session, int passes)
     return !status.empty();
 }
 
+// The window's passes on a table road; their number, or none (said on stderr) when the programme
+// could not be assembled or the run was aborted.
+std::optional<int> run_table_road_passes(AnalysisSession& session, HostServices& hosts,
+                                         AnalysisNeighbours& neighbours, RunControl& control)
+{
+    RunControlDriver driver(control);
+    HeadlessPassWindow pass_window(session, hosts, neighbours);
+    const TableRoadRun run = run_table_road_analysis(session, hosts, driver, pass_window);
+    if (session.model_invalid) {
+        std::cerr << "analyse_project: the programme could not be assembled\n";
+        return std::nullopt;
+    }
+    if (run.aborted) {
+        std::cerr << "analyse_project: the analysis was aborted\n";
+        return std::nullopt;
+    }
+    return run.passes;
+}
+
 // Solver code 0: the passes of the window's table road (crushing iterations of a finite-strength
 // project, repeated gross-displacement passes), each drawn (offscreen without --picture), then
 // every load case's factor of the last pass.
@@ -491,21 +510,12 @@ int run_internal_simplex(AnalysisSession& session, HostServices& hosts, Headless
     if (pictures != nullptr && !pictures->save_input()) return kExitFailed;
     HeadlessRunWindow run_window;
     RunControl control(session, hosts, neighbours, run_window, solvers.case_store());
-    RunControlDriver driver(control);
-    HeadlessPassWindow pass_window(session, hosts, neighbours);
-    const TableRoadRun run = run_table_road_analysis(session, hosts, driver, pass_window);
-    if (session.model_invalid) {
-        std::cerr << "analyse_project: the programme could not be assembled\n";
-        return kExitFailed;
-    }
-    if (run.aborted) {
-        std::cerr << "analyse_project: the analysis was aborted\n";
-        return kExitFailed;
-    }
+    const std::optional<int> passes = run_table_road_passes(session, hosts, neighbours, control);
+    if (!passes) return kExitFailed;
 
     const std::int16_t case_count = session.analysis_load_cases.load_case_count;
     const SimplexCaseStore& store = solvers.case_store();
-    const bool unconverged = crushing_unconverged(session, run.passes);
+    const bool unconverged = crushing_unconverged(session, *passes);
     for (std::int16_t c = 1; c <= case_count; ++c) {
         const SimplexCaseSolution* kept = store.find(c);
         double factor = kept != nullptr ? kept->load_factor : kNoSolutionLoadFactor;
@@ -518,7 +528,7 @@ int run_internal_simplex(AnalysisSession& session, HostServices& hosts, Headless
         std::cout << "case " << c << ' ' << printed(factor) << '\n';
     }
     std::cout << "critical " << session.current_load_case << '\n';
-    if (run.passes > 1) std::cout << "passes " << run.passes << '\n';
+    if (*passes > 1) std::cout << "passes " << *passes << '\n';
     print_elapsed(started);
     if (pictures != nullptr && !pictures->save_result()) return kExitFailed;
     if (!write_report(session, files, stamp)) return kExitFailed;
@@ -578,18 +588,9 @@ int run_external_solver(AnalysisSession& session, HostServices& hosts, HeadlessW
     if (crushing) {
         // The crushing passes as the window runs them on this road: every case in the first,
         // the case taken as critical in the later ones.
-        RunControlDriver driver(control);
-        HeadlessPassWindow pass_window(session, hosts, neighbours);
-        const TableRoadRun run = run_table_road_analysis(session, hosts, driver, pass_window);
-        if (session.model_invalid) {
-            std::cerr << "analyse_project: the programme could not be assembled\n";
-            return kExitFailed;
-        }
-        if (run.aborted) {
-            std::cerr << "analyse_project: the analysis was aborted\n";
-            return kExitFailed;
-        }
-        passes = run.passes;
+        const std::optional<int> run = run_table_road_passes(session, hosts, neighbours, control);
+        if (!run) return kExitFailed;
+        passes = *run;
     } else {
         control.start_analysis();
         if (session.model_invalid || session.abort_requested != 0) {
