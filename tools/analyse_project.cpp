@@ -74,9 +74,11 @@
 #include "solvers/mps_writer.h"
 #include "solvers/run_control.h"
 #include "solvers/table_road.h"
+#include "tools/tool_support.h"
 
 namespace fs = std::filesystem;
 using namespace tavo;
+using tools::ScratchFolder;
 
 namespace {
 
@@ -295,35 +297,6 @@ public:
     void set_summary_enabled(bool) override {}
     void set_analyse_enabled(bool) override {}
     void set_solver_menu_enabled(bool) override {}
-};
-
-// A fresh folder under the temp folder, removed with everything in it at scope end.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        std::error_code ec;
-        fs::path base = fs::temp_directory_path(ec);
-        if (ec) base = "/tmp";
-        std::string pattern = (base / "analyse_project.XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            raise_error(ErrorKind::file, "cannot create a scratch folder under " + base.string());
-        }
-        path_ = pattern;
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    // With a trailing "/".
-    std::string folder() const { return path_.string() + "/"; }
-
-private:
-    fs::path path_;
 };
 
 // The folder of this executable, where the engine library is built and installed.
@@ -670,7 +643,7 @@ int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures
         return kExitFailed;
     }
 
-    ScratchFolder scratch;
+    ScratchFolder scratch("analyse_project");
     if (!copy_project(project, scratch.folder())) {
         std::cerr << "analyse_project: the project could not be copied: " << project.string()
                   << '\n';

@@ -16,44 +16,18 @@
 #include "editor/properties_form.h"
 #include "platform/errors.h"
 #include "project/span_file_packing.h"
+#include "tools/tool_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace tavo;
-
-class PrintingMessages final : public MessageHost {
-public:
-    MessageAnswer show_message(const std::string& text, MessageIcon, MessageButtons,
-                               const std::string& title) override
-    {
-        std::cerr << "message [" << title << "]: " << text << '\n';
-        return MessageAnswer::ok;
-    }
-};
-
-class Scratch {
-public:
-    Scratch()
-    {
-        std::string pattern = (fs::temp_directory_path() / "project_roundtrip.XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) raise_error(ErrorKind::file, "no scratch folder");
-        path_ = pattern;
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string folder() const { return path_.string() + "/"; }
-
-private:
-    fs::path path_;
-};
+using tools::PrintingMessages;
+using tools::ScratchFolder;
 
 int run(const fs::path& in, const fs::path& out)
 {
-    Scratch scratch;
+    ScratchFolder scratch("project_roundtrip");
     const std::string stem = "temp";
     fs::copy_file(in, scratch.folder() + stem + ".tvx", fs::copy_options::overwrite_existing);
     // The abutment profiles beside IN come along, as File > Open takes them.

@@ -47,48 +47,17 @@
 #include "platform/errors.h"
 #include "project/revision_archive.h"
 #include "project/span_file_packing.h"
+#include "tools/tool_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace tavo;
+using tools::PrintingMessages;
+using tools::ScratchFolder;
 
 // A solve of the guide's examples takes well under a second; a loaded machine gets longer.
 constexpr int kSolveWaitMs = 120000;
-
-class PrintingMessages final : public MessageHost {
-public:
-    MessageAnswer show_message(const std::string& text, MessageIcon, MessageButtons,
-                               const std::string& title) override
-    {
-        std::cerr << "message [" << title << "]: " << text << '\n';
-        return MessageAnswer::ok;
-    }
-};
-
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "window_picture.XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) raise_error(ErrorKind::file, "no scratch folder");
-        path_ = pattern;
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string folder(const std::string& sub = {}) const
-    {
-        const fs::path p = sub.empty() ? path_ : path_ / sub;
-        fs::create_directories(p);
-        return p.string() + "/";
-    }
-
-private:
-    fs::path path_;
-};
 
 void settle()
 {
@@ -112,7 +81,7 @@ struct MainOptions {
 
 int picture_main(const std::string& project, const std::string& out, const MainOptions& options)
 {
-    ScratchFolder scratch;
+    ScratchFolder scratch("window_picture");
     PrintingMessages messages;
     NullEventPump events;
     bool saved = true;
@@ -176,7 +145,7 @@ int picture_main(const std::string& project, const std::string& out, const MainO
 
 int picture_welcome(const std::string& out)
 {
-    ScratchFolder scratch;
+    ScratchFolder scratch("window_picture");
     // A user's recent projects, so that the dialog shows its list as it usually does.
     RecentFiles recent;
     const std::pair<const char*, const char*> projects[] = {
@@ -269,7 +238,7 @@ int picture_properties(const std::string& project, const std::string& launcher_n
                        const std::string& caption, const std::string& out,
                        const PropertiesOptions& options)
 {
-    ScratchFolder scratch;
+    ScratchFolder scratch("window_picture");
     const std::string folder = scratch.folder();
     fs::copy_file(project, folder + "temp.tvx");
     // The project's own geometry files beside it come along, as File > Open takes them.
