@@ -262,7 +262,9 @@ void build_span_end_block(AnalysisSession& s, JointFileSource& files, BlockLoop&
 
 // Finite strength: each joint shortened at both ends along itself, the inner end by
 // crushing_factor x crushing_depth, the outer end by crushing_factor x crushing_depth_previous.
-// A first joint is moved here only where no block before moved it as its second joint.
+// A first joint is moved here only where no block before moved it as its second joint. A
+// support's top block keeps its second joint for the ring's springing; when it is the whole
+// support its first joint is the base on the ground, which crushes as every joint does.
 void apply_crushing_offsets(const AnalysisSession& s, BlockLoop& loop)
 {
     const long k = loop.span;
@@ -276,6 +278,7 @@ void apply_crushing_offsets(const AnalysisSession& s, BlockLoop& loop)
         loop.i1 = loop.i1 - (factor * d.crushing_depth(k, r, j)) * unit(theta_a - kHalfPi);
         loop.e1 = loop.e1 - (factor * d.crushing_depth_previous(k, r, j)) * unit(theta_a + kHalfPi);
     }
+    if (j == loop.joint_offset) return;
     loop.e2 = loop.e2 - (factor * d.crushing_depth_previous(k, r, j + 1)) * unit(theta_b + kHalfPi);
     loop.i2 = loop.i2 - (factor * d.crushing_depth(k, r, j + 1)) * unit(theta_b - kHalfPi);
 }
@@ -414,7 +417,7 @@ void build_block(AnalysisSession& s, JointFileSource& files, BlockLoop& loop)
             break;
     }
     if (s.crushing_iteration_settings.finite_strength_on == 1.0 &&
-        loop.block != loop.joint_offset) {
+        (loop.block != loop.joint_offset || loop.block == 1)) {
         apply_crushing_offsets(s, loop);
     }
     // Area, centroid and weight from the block's own corners, before the substitution.

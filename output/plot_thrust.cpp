@@ -36,6 +36,43 @@ PlotPoint between(const PlotPoint& a, const PlotPoint& b, double t)
     return {(1 - t) * a.x + t * b.x, (1 - t) * a.y + t * b.y};
 }
 
+// Step of the first result plot after a solve: the joint's crushing depth for the next pass
+// from its normal force n (kN), and the crushing factor lowered where the depth passes half the
+// joint's depth depth1 (mm).
+void set_crushing_depth(AnalysisSession& s, long k, long r, long j, double n, double depth1)
+{
+    CrushingDepths& depths = s.crushing_depths;
+    CrushingIterationSettings& crushing = s.crushing_iteration_settings;
+    const double method = crushing.iteration_method;
+    const double beta = crushing.convergence_beta;
+    const double f = crushing.previous_crushing_factor * crushing.finite_strength_on;
+    const double d = depths.crushing_depth(k, r, j);
+    const double zone_divisor =
+        (method + 1) * s.bridge_data.bridge_width * crushing.crushing_strength;
+    const double raw = n * kNewtonsPerKilonewton / zone_divisor;
+    // The zone this pass was formulated with against the one its forces need: a Crisfield
+    // pass is exact only where they meet, a Livesley pass safe where the formulated zone is
+    // the deeper.
+    const double used = f * d;
+    const double gap = method == 1.0 ? std::max(raw - used, 0.0) : std::fabs(raw - used);
+    if (depth1 > 0 && gap / depth1 > crushing.depth_mismatch) {
+        crushing.depth_mismatch = gap / depth1;
+    }
+    // A Livesley pass is safe wherever its zone is at least the one the forces need, so its
+    // zones never shrink: where the rings of a layered span share the force in no fixed way,
+    // a shrunk zone would only draw the next solution's force onto it and the passes would
+    // swing without settling.
+    double relaxed = (1 - beta) * d + beta * raw;
+    if (method == 1.0) relaxed = std::max(relaxed, d);
+    depths.crushing_depth(k, r, j) = relaxed;
+    depths.crushing_depth_previous(k, r, j) = relaxed;
+    const double half_depth = depth1 / kHalfDepthDivisor;
+    if (half_depth < relaxed) {
+        const double ratio = half_depth / relaxed;
+        if (ratio < crushing.crushing_factor) crushing.crushing_factor = ratio;
+    }
+}
+
 }  // namespace
 
 void plot_joint_thrust(PlotContext& c, bool iteration_report_shown)
@@ -61,7 +98,6 @@ void plot_joint_thrust(PlotContext& c, bool iteration_report_shown)
     const double width = s.bridge_data.bridge_width;
     const double sigma = crushing.crushing_strength;
     const double method = crushing.iteration_method;
-    const double beta = crushing.convergence_beta;
     const double rho = g.joint_radius(k, r, j);
     const double rho_next = g.joint_radius(k, r, j + 1);
     const double d = depths.crushing_depth(k, r, j);
@@ -74,14 +110,18 @@ void plot_joint_thrust(PlotContext& c, bool iteration_report_shown)
 
     const bool thrust_step =
         c.mode > 0 && j != offset && !(j >= last_block + 1 && k >= s.bridge_data.span_count + 1);
-    if (thrust_step) {
+    // The joint under a support's top block (the support's top at the springing level, or its
+    // base on the ground when the support is that one block) takes no zone of the block above,
+    // but carries the support's load and crushes as every other joint does.
+    const bool support_top = c.mode > 0 && j == offset && offset > 0;
+    if (thrust_step || support_top) {
         if (finite && !(zone_divisor > 0)) {
             raise_error(ErrorKind::division_by_zero,
                         "a crushing zone needs a positive bridge width and crushing strength");
         }
         const double depth1 = (d + d_prev) * f + 2 * rho;
         const double depth2 = (d_next + d_prev_next) * f + 2 * rho_next;
-        const bool own_next = j <= last_block;
+        const bool own_next = thrust_step && j <= last_block;
         const double m1 = reduced_cost(s, col) / 2;
         const double m2 = reduced_cost(s, col + 2) / 2;
         if (own_next) {
@@ -109,14 +149,16 @@ void plot_joint_thrust(PlotContext& c, bool iteration_report_shown)
             thrust.thrust_normal_forces(k, r, joint) = force;
         };
         store_force(j, m1 - kappa1 + m2 - kappa2, rho);
-        store_force(j + 1, carry.m3 - carry.kappa3 + carry.m4 - carry.kappa4, rho_next);
+        if (thrust_step) {
+            store_force(j + 1, carry.m3 - carry.kappa3 + carry.m4 - carry.kappa4, rho_next);
+        }
         const double n = thrust.thrust_normal_forces(k, r, j);
         const double n_next = thrust.thrust_normal_forces(k, r, j + 1);
         if (std::fabs(n) > kSmallestNormalForce) {
             thrust.thrust_positions(k, r, j) =
                 (m1 - kappa1) * kNewtonsPerKilonewton / n + f * d_prev;
         }
-        if (std::fabs(n_next) > kSmallestNormalForce) {
+        if (thrust_step && std::fabs(n_next) > kSmallestNormalForce) {
             thrust.thrust_positions(k, r, j + 1) =
                 (carry.m3 - carry.kappa3) * kNewtonsPerKilonewton / n_next + f * d_prev_next;
         }
@@ -160,30 +202,7 @@ void plot_joint_thrust(PlotContext& c, bool iteration_report_shown)
         }
 
         // The first result plot after a solve sets the depths the next pass formulates with.
-        if (finite && new_solution) {
-            const double raw = n * kNewtonsPerKilonewton / zone_divisor;
-            // The zone this pass was formulated with against the one its forces need: a
-            // Crisfield pass is exact only where they meet, a Livesley pass safe where the
-            // formulated zone is the deeper.
-            const double used = f * d;
-            const double gap = method == 1.0 ? std::max(raw - used, 0.0) : std::fabs(raw - used);
-            if (depth1 > 0 && gap / depth1 > crushing.depth_mismatch) {
-                crushing.depth_mismatch = gap / depth1;
-            }
-            // A Livesley pass is safe wherever its zone is at least the one the forces need,
-            // so its zones never shrink: where the rings of a layered span share the force in
-            // no fixed way, a shrunk zone would only draw the next solution's force onto it
-            // and the passes would swing without settling.
-            double relaxed = (1 - beta) * d + beta * raw;
-            if (method == 1.0) relaxed = std::max(relaxed, d);
-            depths.crushing_depth(k, r, j) = relaxed;
-            depths.crushing_depth_previous(k, r, j) = relaxed;
-            const double half_depth = depth1 / kHalfDepthDivisor;
-            if (half_depth < relaxed) {
-                const double ratio = half_depth / relaxed;
-                if (ratio < crushing.crushing_factor) crushing.crushing_factor = ratio;
-            }
-        }
+        if (finite && new_solution && (thrust_step || rho > 0)) set_crushing_depth(s, k, r, j, n, depth1);
     }
 
     // After a failed iteration the depths go back just inside the joint, once per failed solve.

@@ -531,6 +531,42 @@ TEST(BlockModelRebuild, CrushingDepthsShortenTheJointsAtBothEnds)
     EXPECT_EQ(s.crushing_depths.crushing_depth(1, 1, 20), 10.0);
 }
 
+// A support's joints crush as a ring's do: the top of a support of several blocks at the
+// springing level, and the base of a support of one block (that block's first joint, on the
+// ground), shortened at both ends by the crushing depths.
+TEST(BlockModelRebuild, CrushingDepthsShortenTheSupportJointsUnderTheTopBlock)
+{
+    struct Row {
+        const char* name;
+        long blocks;   // of every support
+        double length; // of the crushed joint of span 2's pier: its top, or its base
+    };
+    for (const Row row : {Row{"supports of several blocks", 12, 1000.0},
+                          Row{"supports of one block", 1, 1500.0}}) {
+        SCOPED_TRACE(row.name);
+        ScratchFolder folder;
+        AnalysisSession s;
+        std::string text = file_text(kFixtures + "two_span.tvx");
+        const std::string n = std::to_string(row.blocks);
+        text = replaced(text, "3000,1500,2000,10\r\n", "3000,1500,2000," + n + "\r\n");
+        text = replaced(text, "3500,1000,1500,12\r\n", "3500,1000,1500," + n + "\r\n");
+        text = replaced(text, "2500,1500,2000,8\r\n", "2500,1500,2000," + n + "\r\n");
+        build_text(s, folder, text);
+        ASSERT_EQ(s.crushing_iteration_settings.finite_strength_on, 1.0);
+        const long top = s.block_model.span_joint_offset(2);
+        ASSERT_EQ(top, row.blocks);
+        EXPECT_NEAR(s.joint_geometry.joint_radius(2, 1, top), row.length / 2.0, 1e-9);
+
+        s.crushing_depths.crushing_depth(2, 1, top) = 30.0;
+        s.crushing_depths.crushing_depth_previous(2, 1, top) = 50.0;
+        s.crushing_iteration_settings.analysis_count = 1;
+        s.crushing_iteration_settings.crushing_factor = 0.5;
+        read_and_build(s, folder.folder(), "project");
+        EXPECT_NEAR(s.joint_geometry.joint_radius(2, 1, top), (row.length - 0.5 * 80.0) / 2.0,
+                    1e-9);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Generated projects for the edge cases.
 

@@ -9,9 +9,11 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/run_analysis_step.h"
@@ -167,10 +169,15 @@ public:
 
 // A fixture copied into a scratch folder, loaded and analysed with one pass of the run control
 // on the internal simplex, the plotter drawing on a recording surface.
+// Text replacements made in a fixture before it is solved.
+using Edits = std::vector<std::pair<std::string, std::string>>;
+
 struct SolvedProject {
-    explicit SolvedProject(const std::string& fixture, double gross = 0.0)
+    explicit SolvedProject(const std::string& fixture, double gross = 0.0, const Edits& edits = {})
     {
-        fs::copy_file(fs::path(TAVO_FIXTURES_DIR) / fixture, scratch.folder() + "project.tvx");
+        std::string text = testing::file_text(fs::path(TAVO_FIXTURES_DIR) / fixture);
+        for (const auto& [from, to] : edits) text = testing::replaced(text, from, to);
+        std::ofstream(scratch.folder() + "project.tvx", std::ios::binary) << text;
         s.solver_code = kSolverInternalSimplex;
         s.run_folders.working_folder = scratch.folder();
         s.run_folders.working_stem = "project";
@@ -436,6 +443,33 @@ TEST(TableRoadDrawing, HingesJointLinesAndScriptOfSolvedFixtures)
         for (const SurfaceCall& c : lines) {
             EXPECT_FALSE(c.values[0] == 0 && c.values[1] == 0 && c.values[2] == 0 &&
                          c.values[3] == 0);
+        }
+    }
+}
+
+// The joint under a support's top block (its top at the springing level, or its base on the
+// ground when the support is one block) crushes as every other joint does.
+TEST(TableRoadDrawing, SupportJointsUnderTheTopBlockGetTheirCrushingDepths)
+{
+    const Edits one_block = {{"3000,1500,2000,10\r\n", "3000,1500,2000,1\r\n"},
+                             {"3500,1000,1500,12\r\n", "3500,1000,1500,1\r\n"},
+                             {"2500,1500,2000,8\r\n", "2500,1500,2000,1\r\n"}};
+    for (const Edits& edits : {Edits{}, one_block}) {
+        SolvedProject p("two_span.tvx", 0.0, edits);
+        const AnalysisSession& s = p.s;
+        const CrushingIterationSettings& crushing = s.crushing_iteration_settings;
+        ASSERT_EQ(crushing.finite_strength_on, 1.0);
+        const double zone_divisor = (crushing.iteration_method + 1) * s.bridge_data.bridge_width *
+                                    crushing.crushing_strength;
+        SCOPED_TRACE(s.block_model.span_joint_offset(1));
+        for (long k = 1; k <= s.bridge_data.span_count + 1; ++k) {
+            SCOPED_TRACE(k);
+            const long top = s.block_model.span_joint_offset(k);
+            ASSERT_GE(top, 1);
+            const double n = s.thrust_results.thrust_normal_forces(k, 1, top);
+            EXPECT_GT(n, 0.0);
+            EXPECT_NEAR(s.crushing_depths.crushing_depth(k, 1, top),
+                        crushing.convergence_beta * n * 1000 / zone_divisor, 1e-9);
         }
     }
 }

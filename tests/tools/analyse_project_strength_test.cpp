@@ -63,17 +63,18 @@ protected:
 
 // The table road iterates its critical case, whose passes end either converged, on a factor
 // within the project's tolerance of the crushed bridge's, or without a factor: weaker never
-// carries more there either, and where both roads converge they agree within 3 %. Below
-// 2 N/mm2 the two-span example's roads part at the foundations: at 1 N/mm2 the table road gives
-// 1.33, the engine 1.18, and 1.36 when its abutments' and pier's ground contacts do not crush;
-// until the roads crush the foundations alike they are compared there from 2 N/mm2 up.
+// carries more there either, and where both roads converge they agree within 3 %: on the
+// two-span example down to 1 N/mm2, where the supports' joints crush as much as the rings' (the
+// engine gives 1.36 there when its abutments' and pier's ground contacts do not crush, 1.18
+// when they do). Below that the two roads' passes part on a bridge crushing under little more
+// than its own weight.
 TEST_F(StrengthSweepTest, TableRoadNeverRisesAndAgreesWithTheEngine)
 {
     struct Example {
         const char* file;
         double compared_from;  // N/mm2, the weakest masonry at which the roads are compared
     };
-    for (const Example example : {Example{"single_span.tvx", 0.0}, Example{"two_span.tvx", 2.0}}) {
+    for (const Example example : {Example{"single_span.tvx", 0.0}, Example{"two_span.tvx", 1.0}}) {
         SCOPED_TRACE(example.file);
         const std::vector<RunResult> engine = sweep(example.file, 10);
         const std::vector<RunResult> table = sweep(example.file, 0);
