@@ -73,6 +73,7 @@ public:
                 if (right_support) {
                     end_point(k, r);
                     right_support_chain(k);
+                    one_block_support_chord(k, r);
                 }
                 unit_test_load(k);
                 f_.store(x_, f_.closure_row(ring_number, 0), RowBlock::closure);
@@ -249,6 +250,38 @@ private:
                 }
             }
         }
+    }
+
+    // A right support of one block: its walk ends at its base joint, while the end point's
+    // chord ends at the support's top middle at the springing level (where a taller support's
+    // top block begins). The chord from the base's reference point up to there closes the
+    // chain; without it the span's end stayed put when the support rocked on its base. The
+    // corners are those of the first build; crushing shortens the base equally at both ends, so
+    // its middle stays where they put it.
+    void one_block_support_chord(long k, long r)
+    {
+        const long next = k + 1;
+        if (model_.span_joint_offset(next) != 1) return;
+        const long last = model_.span_joint_offset(k) + model_.ring_block_count(k, r) + 1L;
+        const double dx = corner_middle_x(k, r, last, 3, 4) - corner_middle_x(next, 1, 1, 1, 2);
+        const double dy = corner_middle_y(k, r, last, 3, 4) - corner_middle_y(next, 1, 1, 1, 2);
+        const long base = f_.layout.span_base(next);
+        for (long j = 1; j <= 4L; j += 2) {
+            const double t = pair_sign(j);
+            const long c = base + j;
+            x_(c) -= 2.0 * t * dx;
+            y_(c) += 2.0 * t * dy;
+        }
+    }
+
+    // Middle of two corners of a block, mm along the bridge (all spans in one frame).
+    double corner_middle_x(long k, long r, long j, int c1, int c2) const
+    {
+        return (model_.block_corner_x(k, r, j, c1) + model_.block_corner_x(k, r, j, c2)) / 2.0;
+    }
+    double corner_middle_y(long k, long r, long j, int c1, int c2) const
+    {
+        return (model_.block_corner_y(k, r, j, c1) + model_.block_corner_y(k, r, j, c2)) / 2.0;
     }
 
     // The hidden test load: no live load at all, and +-1000 on a closure row of every ring of

@@ -53,16 +53,23 @@ protected:
     tavo::testing::ScratchFolder folder_;
 };
 
-// The fixed samples: rigid bridges of one to three spans of one or two rings whose joints
-// align, or of up to three rings whose joints align in half the spans.
-std::vector<BridgeRecipe> sample(int count, bool unaligned = false)
+// The draws of the fixed samples: rigid bridges of one to three spans of one or two rings whose
+// joints align, or of up to three rings whose joints align in half the spans.
+BridgeDraw sample_draw(bool unaligned)
 {
     BridgeDraw draw;
     draw.rigid_share = 1.0;
     draw.max_rings = unaligned ? 3 : 2;
     draw.aligned_share = unaligned ? 0.5 : 1.0;
+    return draw;
+}
+
+std::vector<BridgeRecipe> sample(int count, bool unaligned = false)
+{
     std::vector<BridgeRecipe> bridges;
-    for (int seed = 1; seed <= count; ++seed) bridges.push_back(random_bridge(seed, draw));
+    for (int seed = 1; seed <= count; ++seed) {
+        bridges.push_back(random_bridge(seed, sample_draw(unaligned)));
+    }
     return bridges;
 }
 
@@ -70,7 +77,14 @@ TEST_F(GeneratedBridges, EngineAndInternalSimplexAgree)
 {
     const std::vector<BridgeRecipe> aligned = sample(40);
     std::vector<BridgeRecipe> bridges = aligned;
-    const std::vector<BridgeRecipe> unaligned = sample(40, true);
+    std::vector<BridgeRecipe> unaligned = sample(40, true);
+    // Supports of one block that rock on their base: a pier under spans of different depths
+    // (seeds 85 and 124) and a slender right abutment. The table road's chain once ended at
+    // the support's base, so a span's end stayed put while the support under it rocked.
+    for (const int seed : {85, 124}) unaligned.push_back(random_bridge(seed, sample_draw(true)));
+    BridgeRecipe slender = random_bridge(54, sample_draw(true));
+    slender.supports.back() = {2500, 1300, 1500, 1};
+    unaligned.push_back(slender);
     bridges.insert(bridges.end(), unaligned.begin(), unaligned.end());
     std::size_t index = 0;
     int multi_span = 0;
@@ -103,6 +117,22 @@ TEST_F(GeneratedBridges, EngineAndInternalSimplexAgree)
                 << "case " << c + 1 << ": engine " << engine[c] << ", simplex " << simplex[c];
             solved += engine[c] > 0.0;
         }
+    }
+    // A generated bridge kept as a fixture: three spans, the second pier of one block (case 2
+    // once 1.138 on the engine road and 0.230 on the table road).
+    const std::string fixture = std::string(TAVO_FIXTURES_DIR) + "/solvers/generated_rigid_36.tvx";
+    std::vector<std::vector<double>> fixture_factors;
+    for (int road : kRoads) {
+        const tavo::testing::RunResult r = tavo::testing::run_runner(
+            folder_.path(), "--digits 12 --solver " + std::to_string(road) + " '" + fixture + "'");
+        ASSERT_EQ(r.factors.size(), 2u) << r.err;
+        fixture_factors.push_back(r.factors);
+    }
+    for (std::size_t c = 0; c < 2; ++c) {
+        EXPECT_GT(fixture_factors[0][c], 0.0);
+        EXPECT_TRUE(agree(fixture_factors[0][c], fixture_factors[1][c]))
+            << "generated_rigid_36 case " << c + 1 << ": engine " << fixture_factors[0][c]
+            << ", simplex " << fixture_factors[1][c];
     }
     // The sample covers what it is meant to.
     EXPECT_GE(multi_span, 10);
@@ -193,7 +223,8 @@ BridgeRecipe pier_under_two_rings(int pier_blocks)
 {
     BridgeRecipe b;
     b.seed = 2000 + pier_blocks;
-    b.spans = {{5000, 2180, {{4, 415}}, true, false}, {11050, 1970, {{4, 390}, {4, 390}}, false, true}};
+    b.spans = {{5000, 2180, {{4, 415}}, true, false},
+               {11050, 1970, {{4, 390}, {4, 390}}, false, true}};
     b.supports.assign(3, tavo::testing::GeneratedSupport{});
     b.supports[1] = {1500, 1750, 1750, pier_blocks};
     b.fill_depth = 3750;
