@@ -1,6 +1,7 @@
 // Fill elements of the top ring: for each block the partner point its strut reaches.
 #include "formulation/fill_element_table.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "analysis/table_bounds.h"
@@ -11,7 +12,6 @@ namespace {
 
 namespace field = fill_element_field;
 
-constexpr double kHalfPi = kPi / 2.0;
 // Stands in for a zero x difference of a vertical upper side, mm: makes the slope finite.
 constexpr double kVerticalSideDx = 1E-7;
 
@@ -30,35 +30,14 @@ Corners block_corners(const BlockModel& m, long k, long r, long b)
     return c;
 }
 
-struct PartnerPoint {
-    double x = 0.0;       // X*, mm
-    double length = 0.0;  // mm
-    double angle = 0.0;   // rad, before the caller's direction rule
-    double dx = 0.0;      // X* - xr, mm
-};
-
-// Where the strut at height h meets the upper side (corner 2 to 3) of a partner block, and that
-// point's polar offset from the block's reference point (the middle of corners 1 and 2). A
-// level side has no such point: the strut then ends at the side's end `level_end` (2 or 3),
+// Where the strut at height h meets the line of a partner block's upper side (corner 2 to 3).
+// A level side has no such point: the strut then ends at the side's end `level_end` (2 or 3),
 // the end facing the pushing block.
-PartnerPoint partner_point(const Corners& c, double h, int level_end)
+double crossing_x(const Corners& c, double h, int level_end)
 {
     const double run = c.x[3] - c.x[2] == 0.0 ? kVerticalSideDx : c.x[3] - c.x[2];
     const double a = (c.y[3] - c.y[2]) / run;
-    PartnerPoint p;
-    p.x = a == 0.0 ? c.x[level_end] : (h - (c.y[2] - a * c.x[2])) / a;
-    const double xr = (c.x[1] + c.x[2]) / 2.0;
-    const double yr = (c.y[1] + c.y[2]) / 2.0;
-    p.dx = p.x - xr;
-    p.length = std::sqrt(p.dx * p.dx + (h - yr) * (h - yr));
-    if (h == yr) {
-        p.angle = 0.0;
-    } else if (p.dx == 0.0) {
-        p.angle = sgn(h - yr) * kHalfPi;  // straight above or below the reference point
-    } else {
-        p.angle = atn((h - yr) / p.dx);
-    }
-    return p;
+    return a == 0.0 ? c.x[level_end] : (h - (c.y[2] - a * c.x[2])) / a;
 }
 
 // The polar offset (length, angle) of point (x, y) from the reference point of joint `joint`
@@ -85,6 +64,59 @@ void set_partner(Table4<double>& t, long k, long w, long b, double type, long sp
     t(k, w, b, field::partner_angle) = angle;
 }
 
+// A strut from (xm, h) on block b of span k's top ring w, horizontal towards the neighbouring
+// span k + d (d = 1 the next, -1 the previous), ends where that line first meets something
+// solid, on the block it meets, at its own height: the top of the pier between the spans where
+// the neighbour's extrados springing stands above h, else the first block of the neighbour's
+// near half (top ring, from the pier up to its crown) whose upper side reaches h. Where the
+// neighbour's crown stays below h the fill at h rests on that crown: the strut ends on the near
+// half's highest block, above its crown-side end.
+void bear_on_neighbour(AnalysisSession& s, long k, long w, long b, long d, double xm, double h)
+{
+    const BlockModel& model = s.block_model;
+    Table4<double>& t = s.block_load_tables.fill_element_table;
+    const long next = k + d;
+    const long wn = model.span_ring_count(next);
+    const long on = model.span_joint_offset(next);
+    const long n = model.ring_block_count(next, wn);
+    // The near half from the pier: d = 1 rising from block 1 up to the crown (the middle block
+    // of an odd count), d = -1 falling from the last block back to the crown.
+    const long first = d > 0 ? on + 1 : on + n;
+    const long crown = d > 0 ? on + (n + 1) / 2 : on + n / 2 + 1;
+    const int near_end = d > 0 ? 2 : 3;
+    const int far_end = d > 0 ? 3 : 2;
+    const auto finish = [&](long span, long ring, long joint, double x) {
+        double length = 0.0, angle = 0.0;
+        support_offset(model, span, ring, joint, x, h, length, angle);
+        set_partner(t, k, w, b, double(d), span, ring, joint, length, angle);
+        t(k, w, b, field::length) = std::fabs(x - xm);
+    };
+
+    const long pier_span = d > 0 ? next : k;
+    const long pier_top = model.span_joint_offset(pier_span);
+    const Corners springing = block_corners(model, next, wn, first);
+    if (pier_top > 0 && springing.y[near_end] > h) {
+        // Across the pier top's upper face, from the previous span's extrados springing
+        // (corner 3) to the next one's (corner 4).
+        const Corners c = block_corners(model, pier_span, 1, pier_top);
+        const double rise = c.y[4] - c.y[3];
+        const double along = rise == 0.0 ? 0.5 : std::clamp((h - c.y[3]) / rise, 0.0, 1.0);
+        finish(pier_span, 1, pier_top, c.x[3] + along * (c.x[4] - c.x[3]));
+        return;
+    }
+    long j = first;
+    Corners c = springing;
+    while (j != crown && c.y[far_end] < h) {
+        j += d;
+        c = block_corners(model, next, wn, j);
+    }
+    if (c.y[far_end] < h) {
+        finish(next, wn, j, c.x[far_end]);
+        return;
+    }
+    finish(next, wn, j, crossing_x(c, h, near_end));
+}
+
 // Falling upper side: the fill pushes towards the next span or the right support.
 void push_right(AnalysisSession& s, long k, long w, long o, long n, long b, double xm, double h)
 {
@@ -109,26 +141,7 @@ void push_right(AnalysisSession& s, long k, long w, long o, long n, long b, doub
         t(k, w, b, field::length) = model.block_corner_x(k, w, o + n, 3) - xm;
         return;
     }
-    // The next span's rising half: the first block reaching the strut's height.
-    const long next = k + 1;
-    const long wn = model.span_ring_count(next);
-    const long bound = cint(vb_int((model.ring_block_count(next, wn) + 1) / 2.0) +
-                            model.span_joint_offset(next) + 1);
-    long j = 1;
-    Corners c = block_corners(model, next, wn, j);
-    while (j < bound && !(c.y[3] >= h && c.y[2] <= c.y[3])) {
-        ++j;
-        c = block_corners(model, next, wn, j);
-    }
-    if (c.y[3] < h) {
-        const JointGeometry& g = s.joint_geometry;
-        set_partner(t, k, w, b, 1.0, next, wn, j - 1, g.joint_fourth_radius(next, wn, j - 1),
-                    g.joint_fourth_angle(next, wn, j - 1));
-        return;
-    }
-    const PartnerPoint p = partner_point(c, h, 2);
-    set_partner(t, k, w, b, 1.0, next, wn, j, p.length, p.dx < 0.0 ? p.angle + kPi : p.angle);
-    t(k, w, b, field::length) = p.x - xm;
+    bear_on_neighbour(s, k, w, b, 1, xm, h);
 }
 
 // Rising upper side: the fill pushes towards the previous span or the left support.
@@ -151,27 +164,7 @@ void push_left(AnalysisSession& s, long k, long w, long b, double xm, double h)
         t(k, w, b, field::length) = xm - model.block_corner_x(k, w, 1, 2);
         return;
     }
-    // The previous span's falling half: the first block at or below the strut's height.
-    const long previous = k - 1;
-    const long wp = model.span_ring_count(previous);
-    const long blocks = model.ring_block_count(previous, wp);
-    const long offset = model.span_joint_offset(previous);
-    const long last = blocks + offset + 1;
-    long i = cint(vb_int(blocks / 2.0) + offset);
-    Corners c = block_corners(model, previous, wp, i);
-    while (i < last && !(c.y[3] <= h && c.y[3] <= c.y[2])) {
-        ++i;
-        c = block_corners(model, previous, wp, i);
-    }
-    if (c.y[2] < h) {
-        const JointGeometry& g = s.joint_geometry;
-        set_partner(t, k, w, b, -1.0, previous, wp, i, g.joint_fourth_radius(previous, wp, i),
-                    g.joint_fourth_angle(previous, wp, i));
-        return;
-    }
-    const PartnerPoint p = partner_point(c, h, 3);
-    set_partner(t, k, w, b, -1.0, previous, wp, i, p.length, p.angle);
-    t(k, w, b, field::length) = xm - p.x;
+    bear_on_neighbour(s, k, w, b, -1, xm, h);
 }
 
 }  // namespace

@@ -22,9 +22,11 @@ inline constexpr int length = 8;          // mm, horizontal length of the elemen
 // Re-dimensions fill_element_table (all 0) and sets lp_dimensions.fill_element_count to 0; when
 // use_fill_elements is not 0, fills the entry of every block of each span's top ring whose upper
 // side is not level and counts the blocks whose horizontal_fill_forces entry is not 0 (the
-// entry of a block without force gets type 0). Reads the block corner table and the load
-// points of the partner rings. A partner block with a level upper side takes the strut at the
-// end of that side facing the pushing block.
+// entry of a block without force gets type 0). Reads the block corner table. Every strut ends
+// at its own height on the block it bears on: a support's top block, the pier top between two
+// spans, or the neighbouring span's top-ring block whose upper side it meets (a level side: at
+// the end facing the pushing block; a neighbour whose crown stays below the strut: its near
+// half's highest block).
 void build_fill_element_table(AnalysisSession& session);
 
 }  // namespace tavo

@@ -14,6 +14,7 @@
 
 #include "analysis/table_bounds.h"
 #include "engine/block_centroid.h"
+#include "formulation/fill_element_table.h"
 #include "platform/errors.h"
 #include "platform/vb_math.h"
 #include "solvers/engine_driver.h"
@@ -136,12 +137,15 @@ public:
     {
         push(Op::bar, {a.x, a.y, double(end1), b.x, b.y, double(end2), capacity1, capacity2});
     }
-    void bar_by_block_nos(Point a, std::int32_t block1, Point b, std::int32_t block2,
-                          double capacity1, double capacity2)
+    // Returns where block2 is held, for name_block() once that block has its number.
+    std::size_t bar_by_block_nos(Point a, std::int32_t block1, Point b, std::int32_t block2,
+                                 double capacity1, double capacity2)
     {
         push(Op::bar_by_nos,
              {a.x, a.y, double(block1), b.x, b.y, double(block2), capacity1, capacity2});
+        return args_.size() - 3;
     }
+    void name_block(std::size_t at, std::int32_t block) { args_[at] = double(block); }
     void contact(std::int32_t a, std::int32_t b, Point pa, Point pb, double friction)
     {
         push(Op::contact, {double(a), double(b), pa.x, pa.y, pb.x, pb.y, friction});
@@ -288,6 +292,10 @@ public:
                     if (i == 1 || j > off) send_block(k, i, j);
                 }
             }
+        }
+        // Struts onto a later span's block name it now that every block has its number.
+        for (const PendingPartner& p : pending_) {
+            calls_.name_block(p.at, number(p.span, p.ring, p.joint));
         }
         st_.engine_ring_contact_count = st_.engine_contact_count;
         send_ring_interface_contacts();
@@ -510,10 +518,10 @@ private:
                 if (k == 1) {
                     calls_.bar_by_block_nos(a, n, b, support_, -h, 0.0);
                 } else {
-                    calls_.bar(a, kBarOnBlock, b, kBarOnBlock, -h / 2.0, 0.0);
+                    bar_to_partner(k, i, j, a, n, b, -h / 2.0, 0.0);
                 }
             } else if (k < bridge_.span_count) {
-                calls_.bar(a, kBarOnBlock, b, kBarOnBlock, 0.0, h / 2.0);
+                bar_to_partner(k, i, j, a, n, b, 0.0, h / 2.0);
             } else {
                 // The right abutment's top block: after this span's rings, the abutment entry's
                 // start end block and its support blocks.
@@ -534,6 +542,18 @@ private:
             }
         }
         ++st_.engine_bar_element_count;
+    }
+
+    // A strut between two spans bears on the block the fill-element table names (the
+    // neighbouring span's ring block or the pier top), which may not be numbered yet.
+    void bar_to_partner(long k, long i, long j, Point a, std::int16_t n, Point b,
+                        double capacity1, double capacity2)
+    {
+        const Table4<double>& fill = s_.block_load_tables.fill_element_table;
+        const std::size_t at = calls_.bar_by_block_nos(a, n, b, 0, capacity1, capacity2);
+        pending_.push_back({at, cint(fill(k, i, j, fill_element_field::partner_span)),
+                            cint(fill(k, i, j, fill_element_field::partner_ring)),
+                            cint(fill(k, i, j, fill_element_field::partner_joint))});
     }
 
     void send_live_loads(long k, long j, Point p2, Point p3, Point p4, Point centroid)
@@ -742,6 +762,11 @@ private:
     EngineTransferState& st_;
     CallList& calls_;
     const long cases_;
+    struct PendingPartner {
+        std::size_t at;  // where the bar's second block is held in the call list
+        long span, ring, joint;
+    };
+    std::vector<PendingPartner> pending_;
     std::int16_t support_ = 0;  // S: the span's support block (or start end block)
     Point top_corner_;          // P3 of the top ring's last block of the entry before
 };

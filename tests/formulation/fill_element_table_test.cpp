@@ -160,24 +160,81 @@ TEST(FillElementTable, StrutsMeetTheNeighbouringSpansRing)
     EXPECT_NEAR(entry(s, 2, 1, field::partner_angle), kPi / 4.0, 1e-12);
 }
 
-// Span 1's falling block (mid-height 150) stands above all of span 2's rising half: the search
-// ends at its bound, block 2, and the strut ends at joint 1's load point.
-TEST(FillElementTable, StrutAboveTheNextSpanEndsAtAJoint)
+// Span 1's falling block (mid-height 150 at x 150) stands above all of span 2's rising half:
+// the fill at its height rests on span 2's crown, so the strut ends on the rising half's highest
+// block (1), level, above that block's crown end (400, 50): (100, 300) from its reference point.
+TEST(FillElementTable, StrutAboveTheNextSpanEndsAboveItsCrown)
 {
     HandModel h = two_spans(300.0);
     build_fill_element_table(h.s);
     const AnalysisSession& s = h.s;
     EXPECT_EQ(entry(s, 1, 2, field::type), 1.0);
+    EXPECT_EQ(entry(s, 1, 2, field::partner_span), 2.0);
     EXPECT_EQ(entry(s, 1, 2, field::partner_joint), 1.0);
-    EXPECT_EQ(entry(s, 1, 2, field::partner_length), 77.0);
-    EXPECT_EQ(entry(s, 1, 2, field::partner_angle), 0.3);
-    EXPECT_EQ(entry(s, 1, 2, field::length), 0.0);
+    EXPECT_NEAR(entry(s, 1, 2, field::length), 250.0, 1e-9);
+    EXPECT_NEAR(entry(s, 1, 2, field::partner_length), std::hypot(100.0, 300.0), 1e-9);
+    EXPECT_NEAR(entry(s, 1, 2, field::partner_angle), std::atan(3.0), 1e-12);
 }
 
-// Every strut of the two-span fixture built by the real builder that ends on a partner block's
-// upper side ends on that side's line, at the strut's height, with the partner length measured
-// from the block's reference point.
-TEST(FillElementTable, FixturePartnerPointsLieOnThePartnerSide)
+// Two spans of two blocks on a one-block pier whose top face runs from span 1's extrados
+// springing (200, y1) to span 2's (300, y2). A strut from below the other span's springing
+// meets that face and bears on the pier, at its own height; the other strut meets the ring.
+TEST(FillElementTable, StrutsBelowTheOtherSpansSpringingBearOnThePier)
+{
+    struct Case {
+        const char* name;
+        double y1, y2;        // extrados springings left and right of the pier
+        double peak1, peak2;  // crowns
+        long pushing_span;    // its block pushes onto the pier
+        double x_on_pier;
+    };
+    // Span 1's falling block: mid-height (400 + 0) / 2 = 200 meets the face (200, 0)-(300, 400)
+    // at x 250; span 2's rising block: (0 + 400) / 2 = 200 meets (200, 400)-(300, 0) at x 250.
+    const Case cases[] = {{"span 1 lower", 0, 400, 400, 800, 1, 250},
+                          {"span 2 lower", 400, 0, 800, 400, 2, 250}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandModel h(2, 1, 1, 2);
+        AnalysisSession& s = h.s;
+        h.set_upper_side(1, 1, 1, {-100, c.y1}, {0, c.y1});
+        h.set_upper_side(1, 1, 2, {0, c.y1}, {100, c.peak1});
+        h.set_upper_side(1, 1, 3, {100, c.peak1}, {200, c.y1});
+        h.set_upper_side(2, 1, 2, {300, c.y2}, {400, c.peak2});
+        h.set_upper_side(2, 1, 3, {400, c.peak2}, {500, c.y2});
+        // The pier's top block: base corners 1 (right) and 2 (left) at -1000, top 3 and 4.
+        const double pier[5][2] = {{}, {300, -1000}, {200, -1000}, {200, c.y1}, {300, c.y2}};
+        for (int i = 1; i <= 4; ++i) {
+            s.block_model.block_corner_x(2, 1, 1, i) = pier[i][0];
+            s.block_model.block_corner_y(2, 1, 1, i) = pier[i][1];
+        }
+        for (long k = 1; k <= 2; ++k) {
+            for (long b = 2; b <= 3; ++b) s.block_load_tables.horizontal_fill_forces(k, 1, b) = 1;
+        }
+        s.material_properties.use_fill_elements = 1;
+        build_fill_element_table(s);
+
+        const long b = c.pushing_span == 1 ? 3 : 2;
+        const double d = c.pushing_span == 1 ? 1.0 : -1.0;
+        EXPECT_EQ(entry(s, c.pushing_span, b, field::type), d);
+        EXPECT_EQ(entry(s, c.pushing_span, b, field::partner_span), 2.0);
+        EXPECT_EQ(entry(s, c.pushing_span, b, field::partner_ring), 1.0);
+        EXPECT_EQ(entry(s, c.pushing_span, b, field::partner_joint), 1.0);
+        EXPECT_NEAR(entry(s, c.pushing_span, b, field::length), 100.0, 1e-9);
+        // From the pier top's reference point (250, -1000) to (250, 200).
+        EXPECT_NEAR(entry(s, c.pushing_span, b, field::partner_length), 1200.0, 1e-9);
+        EXPECT_NEAR(entry(s, c.pushing_span, b, field::partner_angle), kPi / 2.0, 1e-12);
+        // The other span's strut (mid-height 600) meets the lower span's ring.
+        const long other = 3 - c.pushing_span;
+        const long other_b = other == 1 ? 3 : 2;
+        EXPECT_EQ(entry(s, other, other_b, field::partner_span), double(c.pushing_span));
+        EXPECT_EQ(entry(s, other, other_b, field::partner_joint), other == 1 ? 2.0 : 3.0);
+    }
+}
+
+// Every strut between the two spans of the fixture built by the real builder is level: it ends
+// at its own height, on the partner block's upper side where that side reaches the height (or
+// on the pier top's upper face), or above the partner's crown end where the partner stays lower.
+TEST(FillElementTable, FixtureStrutsBetweenSpansEndLevelOnThePartner)
 {
     AnalysisSession s;
     s.model_file_location.model_file_folder = std::string(TAVO_FIXTURES_DIR) + "/loads/";
@@ -189,39 +246,61 @@ TEST(FillElementTable, FixturePartnerPointsLieOnThePartnerSide)
     const BlockModel& m = s.block_model;
     const Table4<double>& t = s.block_load_tables.fill_element_table;
     int forces = 0;
-    int points = 0;
+    int on_sides = 0;
+    int above_crown = 0;
     for (long k = 1; k <= 2; ++k) {
         const long w = m.span_ring_count(k);
         const long o = m.span_joint_offset(k);
         for (long b = o + 1; b <= o + m.ring_block_count(k, w); ++b) {
             if (s.block_load_tables.horizontal_fill_forces(k, w, b) != 0.0) ++forces;
             const double type = t(k, w, b, field::type);
-            const double length = t(k, w, b, field::length);
             const long pk = cint(t(k, w, b, field::partner_span));
-            // Struts onto a support, or onto a joint's load point, are not points on a side.
-            if (std::fabs(type) != 1.0 || pk == k || pk > s.bridge_data.span_count ||
-                length == 0.0) {
-                continue;
+            if (std::fabs(type) != 1.0 || pk < 1 || pk > s.bridge_data.span_count ||
+                (k == 1 && type < 0.0)) {
+                continue;  // an open end or a strut onto an abutment
             }
             SCOPED_TRACE("span " + std::to_string(k) + " block " + std::to_string(b));
-            ++points;
             const long pr = cint(t(k, w, b, field::partner_ring));
             const long pj = cint(t(k, w, b, field::partner_joint));
+            const auto at = [&](int c) {
+                return std::pair{m.block_corner_x(pk, pr, pj, c), m.block_corner_y(pk, pr, pj, c)};
+            };
             const double xm = (m.block_corner_x(k, w, b, 2) + m.block_corner_x(k, w, b, 3)) / 2.0;
             const double h = (m.block_corner_y(k, w, b, 2) + m.block_corner_y(k, w, b, 3)) / 2.0;
-            const double x = type > 0 ? xm + length : xm - length;
-            const double x2 = m.block_corner_x(pk, pr, pj, 2);
-            const double y2 = m.block_corner_y(pk, pr, pj, 2);
-            const double x3 = m.block_corner_x(pk, pr, pj, 3);
-            const double y3 = m.block_corner_y(pk, pr, pj, 3);
-            EXPECT_NEAR((y3 - y2) * (x - x2) - (h - y2) * (x3 - x2), 0.0,
-                        1e-6 * std::hypot(x3 - x2, y3 - y2));
-            const double xr = (m.block_corner_x(pk, pr, pj, 1) + x2) / 2.0;
-            const double yr = (m.block_corner_y(pk, pr, pj, 1) + y2) / 2.0;
-            EXPECT_NEAR(t(k, w, b, field::partner_length), std::hypot(x - xr, h - yr), 1e-6);
+            const double x = xm + type * t(k, w, b, field::length);
+            // The partner length and angle reach the same point from the reference point.
+            const auto [x1, y1] = at(1);
+            const auto [x2, y2] = at(2);
+            const double l = t(k, w, b, field::partner_length);
+            const double g = t(k, w, b, field::partner_angle);
+            EXPECT_NEAR((x1 + x2) / 2.0 + l * std::cos(g), x, 1e-6);
+            EXPECT_NEAR((y1 + y2) / 2.0 + l * std::sin(g), h, 1e-6);
+            const bool pier = pj <= m.span_joint_offset(pk);
+            // The side it ends on: the pier top's corners 3 to 4, a ring block's 2 to 3.
+            const auto [xa, ya] = at(pier ? 3 : 2);
+            const auto [xb, yb] = at(pier ? 4 : 3);
+            if (pier) {
+                EXPECT_EQ(pr, 1);
+                EXPECT_EQ(pk, 2);
+            } else {
+                EXPECT_EQ(pk, k + cint(type));
+                EXPECT_EQ(pr, m.span_ring_count(pk));
+            }
+            if (std::min(ya, yb) <= h && h <= std::max(ya, yb)) {
+                EXPECT_NEAR((yb - ya) * (x - xa) - (h - ya) * (xb - xa), 0.0,
+                            1e-6 * std::hypot(xb - xa, yb - ya));
+                ++on_sides;
+            } else {
+                // Above the partner's crown end (the end farther from the pushing block).
+                EXPECT_FALSE(pier);
+                EXPECT_GT(h, std::max(ya, yb));
+                EXPECT_NEAR(x, type > 0 ? xb : xa, 1e-9);
+                ++above_crown;
+            }
         }
     }
-    EXPECT_GT(points, 0);
+    EXPECT_GT(on_sides, 0);
+    EXPECT_GT(above_crown, 0);  // span 1 stands higher than span 2
     EXPECT_EQ(s.lp_dimensions.fill_element_count, forces);
 }
 

@@ -442,36 +442,37 @@ TEST(EngineTransfer, FillLoadsAndBarElements)
         int k, i, j, number;
         double v, h;          // kN
         double type, length;  // fill element type and length (mm)
+        int partner_k, partner_i, partner_j;
         std::vector<std::string> calls;
     };
     // clang-format off
     const std::vector<Row> rows = {
-        {"vertical fill on the top face", 1, 1, 3, 4, 4, 0, 0, 0,
+        {"vertical fill on the top face", 1, 1, 3, 4, 4, 0, 0, 0, 0, 0, 0,
          {"TAVO_add_load(1, 0, 0, 90, 0, 1)", "TAVO_add_load(1, 0, 0.15, 90, 4, 1)"}},
-        {"horizontal fill without fill elements", 1, 1, 3, 4, 4, -5, 0, 0,
+        {"horizontal fill without fill elements", 1, 1, 3, 4, 4, -5, 0, 0, 0, 0, 0,
          {"TAVO_add_load(1, 0, 0, 90, 0, 1)", "TAVO_add_load(1, 0, 0.15, 90, 4, 1)",
           "TAVO_add_load(1, 0, 0.15, 0, -5, 1)"}},
-        {"span 1 pushed back to its support", 1, 1, 3, 4, 0, -5, 1, 800,
+        {"span 1 pushed back to its support", 1, 1, 3, 4, 0, -5, 1, 800, 0, 0, 0,
          {"TAVO_add_load(1, 0, 0, 90, 0, 1)", "TAVO_add_load(1, 0, 0.15, 90, 0, 1)",
           "TAVO_add_bar_element_by_block_nos(1.5, 1.3, 4, 2.3, 1.3, 3, 5, 0)"}},
-        {"span 1 pushed on", 1, 1, 3, 4, 2, 6, -1, 800,
+        {"span 1 pushed on to span 2's ring", 1, 1, 3, 4, 2, 6, -1, 800, 2, 2, 2,
          {"TAVO_add_load(1, 0, 0, 90, 0, 1)", "TAVO_add_load(1, 0, 0.15, 90, 2, 1)",
-          "TAVO_add_bar_element(1.5, 1.3, 1, 0.7, 1.3, 1, 0, 3)"}},
-        {"last span pushed on to the right abutment's top", 2, 2, 2, 10, 0, 8, 1, 500,
+          "TAVO_add_bar_element_by_block_nos(1.5, 1.3, 4, 0.7, 1.3, 10, 0, 3)"}},
+        {"last span pushed on to the right abutment's top", 2, 2, 2, 10, 0, 8, 1, 500, 0, 0, 0,
          {"TAVO_add_load(1, 0, 0, 90, 0, 1)", "TAVO_add_load(1, 0, 0.15, 90, 0, 1)",
           "TAVO_add_bar_element_by_block_nos(4.5, 1.6, 10, 5, 1.6, 12, 0, 8)"}},
-        {"span 2 pushed back", 2, 2, 2, 10, 1, -8, 1, 500,
+        {"span 2 pushed back to span 1's ring", 2, 2, 2, 10, 1, -8, 1, 500, 1, 1, 3,
          {"TAVO_add_load(1, 0, 0, 90, 0, 1)", "TAVO_add_load(1, 0, 0.15, 90, 1, 1)",
-          "TAVO_add_bar_element(4.5, 1.6, 1, 5, 1.6, 1, 4, 0)"}},
-        {"anchored in the ground", 2, 2, 2, 10, 1, -8, 2.5, 0,
+          "TAVO_add_bar_element_by_block_nos(4.5, 1.6, 10, 5, 1.6, 4, 4, 0)"}},
+        {"anchored in the ground", 2, 2, 2, 10, 1, -8, 2.5, 0, 0, 0, 0,
          {"TAVO_add_load(1, 0, 0, 90, 0, 1)", "TAVO_add_load(1, 0, 0.15, 90, 1, 1)",
           "TAVO_add_bar_element(4.5, 1.6, 1, 7, 1.6, 0, 8, 0)"}},
         // Supports take loads even with fill elements: the horizontal one on the face P1-P4
         // below the top block, on the top face of the top block.
-        {"lower support block", 1, 1, 1, 2, 3, 7, 1, 0,
+        {"lower support block", 1, 1, 1, 2, 3, 7, 1, 0, 0, 0, 0,
          {"TAVO_add_load(1, 0, 0, 90, 0, 1)", "TAVO_add_load(1, -0.5, 0, 90, 3, 1)",
           "TAVO_add_load(1, 0.5, 0, 0, 7, 1)"}},
-        {"top support block", 1, 1, 2, 3, 3, -7, 1, 0,
+        {"top support block", 1, 1, 2, 3, 3, -7, 1, 0, 0, 0, 0,
          {"TAVO_add_load(1, 0, 0, 90, 0, 1)", "TAVO_add_load(1, 0, 0.4, 90, 3, 1)",
           "TAVO_add_load(1, 0, 0.4, 0, -7, 1)"}},
     };
@@ -485,6 +486,9 @@ TEST(EngineTransfer, FillLoadsAndBarElements)
         loads.horizontal_fill_forces(row.k, row.i, row.j) = row.h;
         loads.fill_element_table(row.k, row.i, row.j, 1) = row.type;
         loads.fill_element_table(row.k, row.i, row.j, 8) = row.length;
+        loads.fill_element_table(row.k, row.i, row.j, 2) = row.partner_k;
+        loads.fill_element_table(row.k, row.i, row.j, 3) = row.partner_i;
+        loads.fill_element_table(row.k, row.i, row.j, 4) = row.partner_j;
         f.session->lp_dimensions.fill_element_count = row.type != 0.0 ? 1 : 0;
         ASSERT_TRUE(f.transfer());
         EXPECT_EQ(block_calls(f.engine, row.number), row.calls);
@@ -925,14 +929,28 @@ TEST(EngineTransferFixtures, TwoSpans)
     }
     EXPECT_EQ(constraints.size(), 6u);
 
-    // Fill elements: span 1's pushing back to the abutment's top block (11), span 2's pushing
-    // on to the right abutment's top block (149).
+    // Fill elements, all level and tied to named blocks: span 1's (12 .. 51) pushing back to
+    // the abutment's top block (11) or on to span 2's top ring (105 .. 140) or the pier's top
+    // (64); span 2's pushing back to span 1's ring or the pier's top, or on to the right
+    // abutment's top block (149).
     EXPECT_EQ(st.engine_bar_element_count, s.lp_dimensions.fill_element_count);
+    EXPECT_TRUE(calls_named(f.engine, "TAVO_add_bar_element").empty());
+    const auto within = [](double n, int first, int last) { return n >= first && n <= last; };
+    int between_spans = 0;
     for (const EngineCall& c : f.engine.calls) {
         if (c.name != "TAVO_add_bar_element_by_block_nos") continue;
+        const double from = c.args[2];
         const double to = c.args[5];
-        EXPECT_TRUE((c.args[2] <= 51 && to == 11) || (c.args[2] > 104 && to == 149)) << c.text();
+        EXPECT_EQ(c.args[1], c.args[4]) << c.text();
+        if (within(from, 12, 51)) {
+            EXPECT_TRUE(to == 11 || to == 64 || within(to, 105, 140)) << c.text();
+        } else {
+            EXPECT_TRUE(within(from, 105, 140)) << c.text();
+            EXPECT_TRUE(to == 149 || to == 64 || within(to, 12, 51)) << c.text();
+        }
+        between_spans += to != 11 && to != 149;
     }
+    EXPECT_GT(between_spans, 0);
     expect_log_matches_state(f.engine, st, 2);
 }
 

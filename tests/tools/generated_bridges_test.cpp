@@ -91,13 +91,10 @@ TEST_F(GeneratedBridges, EngineAndInternalSimplexAgree)
     int multi_ring = 0;
     int unaligned_rings = 0;
     int passive = 0;
+    int passive_between_spans = 0;
     int piers = 0;
     int solved = 0;
     for (BridgeRecipe b : bridges) {
-        // Still open: fill struts between two spans end on the neighbouring ring by different
-        // rules on the two roads (the engine at the strut's own height on the block it finds
-        // there, the table road on a joint of the ring where that ring is lower than the strut).
-        if (b.spans.size() > 1) b.passive_zones = false;
         SCOPED_TRACE(b.summary());
         multi_span += b.spans.size() > 1;
         multi_ring += b.ring_count() > 1;
@@ -107,6 +104,7 @@ TEST_F(GeneratedBridges, EngineAndInternalSimplexAgree)
         });
         piers += b.spans.size() > 1 && b.supports[1].blocks > 1;
         passive += b.passive_zones;
+        passive_between_spans += b.passive_zones && b.spans.size() > 1;
         const bool from_aligned = index++ < aligned.size();
         const std::string tag = from_aligned ? "" : "_u";
         const std::vector<double> engine = factors(b, 10, tag);
@@ -139,6 +137,7 @@ TEST_F(GeneratedBridges, EngineAndInternalSimplexAgree)
     EXPECT_GE(multi_ring, 10);
     EXPECT_GE(unaligned_rings, 10);
     EXPECT_GE(passive, 5);
+    EXPECT_GE(passive_between_spans, 5);
     EXPECT_GE(piers, 5);
     EXPECT_GE(solved, 30);
 }
