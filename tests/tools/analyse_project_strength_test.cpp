@@ -93,7 +93,9 @@ TEST_F(StrengthSweepTest, TableRoadNeverRisesAndAgreesWithTheEngine)
                 EXPECT_NE(t, kNone) << table[i].err;
             }
             if (t == kNone) continue;
-            if (strongest != kNone) EXPECT_LE(t, strongest * (1.0 + kTolerance));
+            if (strongest != kNone) {
+                EXPECT_LE(t, strongest * (1.0 + kTolerance));
+            }
             strongest = t;
             const double e = engine[i].factors[c];
             if (e == kNone || kStrengths[i] < example.compared_from) continue;
@@ -101,6 +103,45 @@ TEST_F(StrengthSweepTest, TableRoadNeverRisesAndAgreesWithTheEngine)
             ++compared;
         }
         EXPECT_GE(compared, 3) << "the roads must meet at several strengths";
+    }
+}
+
+// Three rings of 600 mm over 5 m, all but locked: the collapse forces are huge and so are the
+// crushing zones. The table road's passes there either settle, the history saying so, or end
+// at the iteration limit without a factor: at 8 N/mm2 they stall on 696 with zones deeper than
+// the joints can hold, a factor the crushed rings cannot give. Weaker never carries more.
+TEST_F(StrengthSweepTest, NearLockedRingsSettleOrGiveNoFactor)
+{
+    const std::string text =
+        tavo::testing::file_text(std::string(TAVO_FIXTURES_DIR) + "/solvers/near_locking_rings.tvx");
+    for (const char* road : {"0", "3"}) {
+        SCOPED_TRACE(road);
+        double stronger = kNone;
+        for (const double strength : {50.0, 20.0, 8.0}) {
+            SCOPED_TRACE(strength);
+            const fs::path project = dir_ / "near_locked.tvx";
+            std::ofstream(project, std::ios::binary)
+                << tavo::testing::with_masonry_strength(text, strength);
+            const RunResult run = run_runner(dir_, std::string("--digits 10 --solver ") + road +
+                                                       " '" + project.string() + "'");
+            ASSERT_EQ(run.exit_code, 0) << run.err;
+            ASSERT_EQ(run.factors.size(), 1u) << run.err;
+            const double t = run.factors[0];
+            const bool settled = run.err.find("Converged solution found") != std::string::npos;
+            const bool unsettled =
+                run.err.find("case 1: No converged solution found (iteration limit reached)") !=
+                std::string::npos;
+            EXPECT_NE(settled, unsettled) << run.err;
+            EXPECT_EQ(t == kNone, unsettled) << t;
+            if (strength == 8.0) {
+                EXPECT_EQ(t, kNone);
+            }
+            if (t == kNone) continue;
+            if (stronger != kNone) {
+                EXPECT_LE(t, stronger * (1.0 + kTolerance));
+            }
+            stronger = t;
+        }
     }
 }
 
