@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "engine/limits.h"
 #include "engine/programme.h"
 
 namespace tavo::engine {
@@ -39,7 +40,7 @@ bool run_analysis(const Model& model, const std::atomic<bool>& stop, AnalysisSin
 
     Programme programme(model, &stop, options.programme);
     const std::size_t contacts = model.contacts.size();
-    bool forces_limited = false;
+    std::vector<double> capacity;  // per contact: the force that crushes its whole face, kN
     for (int c = 1; c <= s.load_case_count; ++c) {
         if (stop.load()) return false;
         sink.case_started(c);
@@ -52,90 +53,86 @@ bool run_analysis(const Model& model, const std::atomic<bool>& stop, AnalysisSin
             continue;
         }
 
-        // Crushing: each contact's compressed depth z = N / (sigma d) from the last solution,
-        // moved towards by the relaxation factor, keeps the resultant z / 2 from either face end:
-        // n1 >= k N and n2 >= k N with k = z / (2 w). The first iteration is the rigid one.
-        std::vector<double> depth(contacts, 0.0), good_depth(contacts, 0.0), k(contacts, 0.0);
-        programme.set_crushing(k);
-        if (forces_limited) {  // a locked case before this one bounded the contact forces
-            programme.limit_crushable_forces(std::numeric_limits<double>::infinity());
-            forces_limited = false;
+        // Crushing: a joint of face length w, out-of-plane width d and strength sigma carries N
+        // on a compressed zone z = N / (sigma d) with the resultant z / 2 or more from either
+        // face end: n1 >= N^2 / (2 s) and n2 >= N^2 / (2 s), s = sigma d w (so N <= s). That
+        // region is convex and grows with sigma, so its optimum never rises as sigma falls.
+        // Chords of the parabola between breakpoints of N lie inside it, so every programme on
+        // them is a safe lower bound; with breakpoints at fixed fractions of s that bound, too,
+        // never rises as sigma falls. Each later iteration adds the last solution's N as
+        // breakpoints: the region only grows, the factor only rises towards the exact optimum,
+        // and the case converges when it moves by less than the tolerance. The first
+        // iteration is the rigid one (an upper bound, and the proof of a rigid failure).
+        if (capacity.empty()) {
+            capacity.assign(contacts, 0.0);
+            std::vector<std::vector<double>> fixed(contacts);
+            for (std::size_t i = 0; i < contacts; ++i) {
+                if (!programme.crushable(static_cast<int>(i) + 1)) continue;
+                capacity[i] = s.crushing_strength * s.width * model.contacts[i].length;
+                for (const double f : kCrushingBreakpoints) fixed[i].push_back(f * capacity[i]);
+            }
+            programme.add_crushing_breakpoints(fixed, capacity);
         }
-        const int limit = std::max(1, s.max_iterations);
-        double previous = kNoSolution;
-        bool previous_solved = false;
-        bool cold_next = false;
-        CaseResult final_result;
+        // Adds the result's normal forces as breakpoints; the number added.
+        auto add_breaks = [&](const CaseResult& r) {
+            std::vector<std::vector<double>> forces(contacts);
+            for (std::size_t i = 0; i < contacts; ++i) {
+                const ContactForce& f = r.contact_forces[i];
+                forces[i].push_back(f.n1 + f.n2);
+            }
+            return programme.add_crushing_breakpoints(forces, capacity);
+        };
+
+        const int limit = std::max(2, s.max_iterations);
         IterationRecord last_record;
-        std::optional<CaseResult> last_solved;  // the latest solved iteration's result
-        for (int it = 1;; ++it) {
-            Programme::Solution sol = programme.solve(c, options.warm_start && !cold_next);
-            cold_next = false;
+        CaseResult final_result;
+        programme.set_crushing(false);
+        Programme::Solution rigid = programme.solve(c, options.warm_start);
+        sink.solve_measured(c, rigid.pivots);
+        if (rigid.outcome == Programme::Outcome::stopped) return false;
+        if (rigid.outcome == Programme::Outcome::no_solution) {
+            // No rigid equilibrium: crushing can only take strength away, so this is final.
+            sink.case_finished({++iteration, c, kNoSolution, 1}, std::move(rigid.result));
+            continue;
+        }
+        // A rigid lock is no answer for finite strength: the crushing rows bound each joint's force.
+        sink.iteration_done({++iteration, c, rigid.result.load_factor, 0});
+        std::optional<CaseResult> best;  // the highest safe solution so far
+        double previous = kNoSolution;
+        programme.set_crushing(true);
+        for (int it = 2;; ++it) {
+            Programme::Solution sol = programme.solve(c, options.warm_start);
             sink.solve_measured(c, sol.pivots);
             if (sol.outcome == Programme::Outcome::stopped) return false;
-            const bool solved = sol.outcome == Programme::Outcome::solved;
+            if (sol.outcome != Programme::Outcome::solved) {
+                if (!best) {
+                    // No equilibrium within the crushing zones: the masonry crushes under its
+                    // own weight (unstable), or no crushable joint bounds the mechanism.
+                    last_record = {++iteration, c, kNoSolution, 1};
+                    final_result = std::move(sol.result);
+                } else {
+                    // A larger region lost an equilibrium a smaller one had: the solver's
+                    // trouble, so the case keeps its safe solution, unconverged.
+                    last_record = {++iteration, c, best->load_factor, 0};
+                    final_result = std::move(*best);
+                }
+                break;
+            }
             const double factor = sol.result.load_factor;
-            if (sol.outcome == Programme::Outcome::unbounded && it == 1 && it < limit) {
-                // Locked as rigid blocks, yet masonry of finite strength always has a finite
-                // capacity: the iterations start from a bounded first pass, in which no joint
-                // carries more than crushes its whole face. The bound stays for the case's
-                // later iterations (it is part of the crushing model), so none can run away.
-                sink.iteration_done({++iteration, c, kNoSolution, 0});
-                programme.limit_crushable_forces(s.crushing_strength * s.width);
-                forces_limited = true;
-                cold_next = true;
-                continue;
-            }
-            if (!solved && it == 1) {
-                // No rigid solution: crushing can only take strength away, so this is final.
-                last_record = {++iteration, c, kNoSolution, 1};
-                final_result = std::move(sol.result);
+            // The project's tolerance, or a tighter one: the iterations are cheap, and an answer
+            // that stops early depends on the path the solver took to it.
+            const double tolerance = std::min(s.tolerance, kCrushingTolerance);
+            const bool converged =
+                it > 2 && std::fabs(factor - previous) <= tolerance * std::fabs(factor);
+            const bool settled = converged || add_breaks(sol.result) == 0;
+            if (!best || factor >= best->load_factor) best = std::move(sol.result);
+            if (settled || it >= limit) {
+                last_record = {++iteration, c, best->load_factor, settled ? 1 : 0};
+                final_result = std::move(*best);
                 break;
             }
-            const bool converged = solved && previous_solved &&
-                                   std::fabs(factor - previous) <= s.tolerance * std::fabs(factor);
-            const bool last = converged || it >= limit;
-            const IterationRecord record{++iteration, c, solved ? factor : kNoSolution,
-                                         converged ? 1 : 0};
-            if (last && !solved && last_solved) {
-                // The limit met zones that admit no equilibrium after solved iterations (the
-                // zones of a multi-ring bridge can swing between the two): the case keeps the
-                // latest solved iteration's result, unconverged, rather than reporting none;
-                // the last iteration's record carries that factor.
-                last_record = {record.iteration, c, last_solved->load_factor, 0};
-                final_result = std::move(*last_solved);
-                break;
-            }
-            if (last) {
-                last_record = record;
-                final_result = std::move(sol.result);
-                break;
-            }
-            sink.iteration_done(record);
-            if (solved) {
-                good_depth = depth;
-                for (std::size_t i = 0; i < contacts; ++i) {
-                    if (!programme.crushable(static_cast<int>(i) + 1)) continue;
-                    const ContactForce& f = sol.result.contact_forces[i];
-                    const double target =
-                        std::max(f.n1 + f.n2, 0.0) / (s.crushing_strength * s.width);
-                    depth[i] += s.relaxation * (target - depth[i]);
-                }
-                previous = factor;
-                previous_solved = true;
-                last_solved = sol.result;
-            } else {
-                // Zones that admit no equilibrium: back off halfway to the last workable ones.
-                for (std::size_t i = 0; i < contacts; ++i) {
-                    depth[i] = 0.5 * (depth[i] + good_depth[i]);
-                }
-                previous_solved = false;
-            }
-            for (std::size_t i = 0; i < contacts; ++i) {
-                const double w = model.contacts[i].length;
-                k[i] = w > 0.0 ? depth[i] / (2.0 * w) : 0.0;
-            }
-            programme.set_crushing(k);
+            sink.iteration_done({++iteration, c, factor, 0});
+            previous = factor;
         }
         sink.case_finished(last_record, std::move(final_result));
     }

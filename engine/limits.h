@@ -66,6 +66,25 @@ inline constexpr long kBarrierProgrammeRows = 2000;
 // "barrier"; unset (or anything else), the choice by kBarrierProgrammeRows.
 inline constexpr const char* kMethodVariable = "TAVO_ENGINE_METHOD";
 
+// Crushing: the breakpoints every crushable contact starts with, as fractions of the force that
+// crushes its whole face. Chords between them bound the resultant's inset from below; the gap
+// between a chord and the exact zone is (b - a)^2 / 8 of the face's crushing force at most, so
+// the first breakpoint keeps a lightly loaded joint's hinge within 0.05 % of the face of its end
+// and the steps of 0.1 above 0.2 keep a hinge within 0.7 % of the face of the exact zone's
+// before the iterations refine the breakpoints at the forces found.
+inline constexpr double kCrushingBreakpoints[] = {0.001, 0.003, 0.01, 0.02, 0.04, 0.07,
+                                                   0.1,   0.15,  0.2,  0.3,  0.4,  0.5,
+                                                   0.6,   0.7,   0.8,  0.9,  1.0};
+// A contact's normal force becomes a new breakpoint unless it lies within this fraction of the
+// face's crushing force of one it has (there a chord is exact to 1e-13 of that force).
+inline constexpr double kBreakpointSpacing = 1e-6;
+
+// Crushing iterations end when the factor moves by less than this fraction of itself, or the
+// project's tolerance when that is tighter. On the two-span example at 15 N/mm2 the factor of a
+// 1 % tolerance (2.00755303) lies 3e-6 below the settled one (2.007559145), reached in two more
+// iterations; a run that stops that early depends on the path the solver took to it.
+inline constexpr double kCrushingTolerance = 1e-7;
+
 // Tolerances of the re-solve of an optimum that is infeasible unscaled.
 inline constexpr double kTightTolerance = 1e-10;
 

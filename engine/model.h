@@ -22,7 +22,7 @@ struct Settings {
     double crushing_strength = 0.0;  // kN/m2
     double tolerance = 0.0;          // fraction of the load factor
     int max_iterations = 1;
-    double relaxation = 1.0;  // 0 < r <= 1: share of the move towards the new crushing depths
+    double relaxation = 1.0;  // 0 < r <= 1, kept as given; the crushing iterations need none
     double radial_friction = 0.0;
     double tangential_friction = 0.0;
     double width = 0.0;  // out-of-plane width, m

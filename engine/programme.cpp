@@ -4,13 +4,21 @@
 // lengths by L0, the model's size): one load factor per case (only the solved case's column is
 // free, >= 0; the others are fixed at 0), per contact n1 (at E1), n2 (at E2) and the shear s, per
 // bar its force f. Rows: x, y and moment equilibrium of every free block about its centroid,
-// per contact the two friction rows, and in a crushing analysis two crushing rows. A rigid
+// per contact the two friction rows, and in a crushing analysis four crushing rows. A rigid
 // analysis's contacts without a constraint code hold their force as the four rays of the
 // friction cone instead and have no friction rows: on the largest bridge that takes the
 // programme from 42,472 rows to 15,432 and a cold solve from about 115 s to 83 s (processor).
-// The crushing rows and the face-crushing bound act on n1 and n2 as columns, so a crushing
-// analysis keeps the three columns.
+// The crushing rows act on n1 and n2 as columns, so a crushing analysis keeps the three columns.
+//
+// Crushing: a contact's n1 and n2 each stay at least g(N) = N^2 / (2 s) (N = n1 + n2, s the force
+// that crushes its whole face), taken on the chords between breakpoints b_j of N. Each
+// breakpoint is a column mu_j >= 0 in the contact's four rows: N = sum b_j mu_j,
+// sum mu_j <= 1 (so N <= the largest, s), n1 >= sum g(b_j) mu_j and n2 >= sum g(b_j) mu_j. A new
+// breakpoint is a new column, so the rows and their coefficients stay as built and the next
+// solve starts from the last basis and point.
 #include "engine/programme.h"
+
+#include "engine/limits.h"
 
 #include <ClpEventHandler.hpp>
 #include <ClpSimplex.hpp>
@@ -62,7 +70,7 @@ long programme_size(const Model& model)
 {
     long free_blocks = 0;
     for (const Block& b : model.blocks) free_blocks += b.fixed ? 0 : 1;
-    const long per_contact = model.settings.crushing ? 4 : 2;
+    const long per_contact = model.settings.crushing ? 6 : 2;
     return 3 * free_blocks + per_contact * static_cast<long>(model.contacts.size());
 }
 
@@ -81,7 +89,8 @@ struct Programme::Layout {
     int bar_col = 0;
     int columns = 0;
     int rows = 0;
-    std::vector<int> crushing_row;  // per contact: first of its two crushing rows, -1 when none
+    std::vector<int> crushing_row;  // per contact: first of its four crushing rows, -1 when none
+    std::vector<std::vector<double>> breakpoints;  // per contact: N of its columns mu_j, kN
     std::vector<std::vector<double>> rhs;  // per case: equilibrium right-hand sides
     std::vector<bool> has_live;            // per case: any live load on a free block
     std::vector<double> col_lower, col_upper;
@@ -148,6 +157,7 @@ Programme::Programme(const Model& model, const std::atomic<bool>* stop,
     L.col_lower.assign(static_cast<std::size_t>(L.columns), 0.0);
     L.col_upper.assign(static_cast<std::size_t>(L.columns), 0.0);
     L.crushing_row.assign(static_cast<std::size_t>(contacts), -1);
+    L.breakpoints.assign(static_cast<std::size_t>(contacts), {});
 
     std::vector<std::vector<std::pair<int, double>>> col(static_cast<std::size_t>(L.columns));
     std::vector<double> row_lower(static_cast<std::size_t>(equilibrium_rows), 0.0);
@@ -247,15 +257,17 @@ Programme::Programme(const Model& model, const std::atomic<bool>* stop,
             }
         }  // friction 0: s stays fixed at 0
         if (m.settings.crushing && !code.lock_first && !code.lock_second) {
-            // (1 - k) n1 - k n2 >= 0 and -k n1 + (1 - k) n2 >= 0; placeholder k = 0.5 keeps the
-            // entries non-zero, and the rows stay free until set_crushing gives them a k.
-            L.crushing_row[static_cast<std::size_t>(i - 1)] = new_row(-kInf, kInf);
+            // n1 + n2 - sum b mu = 0, sum mu <= 1, n1 - sum g mu >= 0, n2 - sum g mu >= 0; free
+            // (rigid) until set_crushing turns them on, the mu columns come with breakpoints.
+            const int r = new_row(-kInf, kInf);
+            L.crushing_row[static_cast<std::size_t>(i - 1)] = r;
+            new_row(-kInf, 1.0);
             new_row(-kInf, kInf);
-            const int r = L.crushing_row[static_cast<std::size_t>(i - 1)];
-            put(n1, r, 0.5);
-            put(n2, r, -0.5);
-            put(n1, r + 1, -0.5);
-            put(n2, r + 1, 0.5);
+            new_row(-kInf, kInf);
+            put(n1, r, 1.0);
+            put(n2, r, 1.0);
+            put(n1, r + 2, 1.0);
+            put(n2, r + 3, 1.0);
         }
     }
 
@@ -326,39 +338,63 @@ bool Programme::crushable(int contact) const
            layout_->crushing_row[static_cast<std::size_t>(contact - 1)] >= 0;
 }
 
-void Programme::set_crushing(const std::vector<double>& k)
-{
-    const Layout& L = *layout_;
-    for (std::size_t i = 0; i < L.crushing_row.size() && i < k.size(); ++i) {
-        const int r = L.crushing_row[i];
-        if (r < 0) continue;
-        if (!(k[i] > 0.0)) {
-            clp_->setRowBounds(r, -kInf, kInf);
-            clp_->setRowBounds(r + 1, -kInf, kInf);
-            continue;
-        }
-        const double f = std::min(k[i], 0.5);
-        const int n1 = L.n1(static_cast<int>(i) + 1);
-        clp_->modifyCoefficient(r, n1, 1.0 - f);
-        clp_->modifyCoefficient(r, n1 + 1, -f);
-        clp_->modifyCoefficient(r + 1, n1, -f);
-        clp_->modifyCoefficient(r + 1, n1 + 1, 1.0 - f);
-        clp_->setRowBounds(r, 0.0, kInf);
-        clp_->setRowBounds(r + 1, 0.0, kInf);
-    }
-}
-
-void Programme::limit_crushable_forces(double strength_per_length)
+void Programme::set_crushing(bool on)
 {
     const Layout& L = *layout_;
     for (std::size_t i = 0; i < L.crushing_row.size(); ++i) {
-        if (L.crushing_row[i] < 0) continue;
-        const double limit =
-            0.5 * strength_per_length * model_.contacts[i].length / L.force_unit;
-        const int n1 = L.n1(static_cast<int>(i) + 1);
-        clp_->setColumnUpper(n1, limit);
-        clp_->setColumnUpper(n1 + 1, limit);
+        const int r = L.crushing_row[i];
+        if (r < 0) continue;
+        const bool rows_on = on && !L.breakpoints[i].empty();
+        clp_->setRowBounds(r, rows_on ? 0.0 : -kInf, rows_on ? 0.0 : kInf);
+        clp_->setRowBounds(r + 2, rows_on ? 0.0 : -kInf, kInf);
+        clp_->setRowBounds(r + 3, rows_on ? 0.0 : -kInf, kInf);
     }
+}
+
+int Programme::add_crushing_breakpoints(const std::vector<std::vector<double>>& forces,
+                                        const std::vector<double>& capacity)
+{
+    Layout& L = *layout_;
+    const double F0 = L.force_unit;
+    std::vector<double> elements;
+    std::vector<int> rows;
+    std::vector<CoinBigIndex> starts{0};
+    for (std::size_t i = 0; i < L.crushing_row.size() && i < forces.size(); ++i) {
+        const int r = L.crushing_row[i];
+        if (r < 0 || i >= capacity.size() || !(capacity[i] > 0.0)) continue;
+        const double s = capacity[i];
+        std::vector<double>& have = L.breakpoints[i];
+        for (double b : forces[i]) {
+            b = std::min(b, s);
+            if (!(b > 0.0)) continue;
+            const double spacing = kBreakpointSpacing * s;
+            const auto at = std::lower_bound(have.begin(), have.end(), b);
+            if ((at != have.end() && *at - b <= spacing) ||
+                (at != have.begin() && b - *(at - 1) <= spacing))
+                continue;
+            have.insert(at, b);
+            const double g = b * b / (2.0 * s);
+            for (const auto& [row, v] :
+                 {std::pair{r, -b / F0}, {r + 1, 1.0}, {r + 2, -g / F0}, {r + 3, -g / F0}}) {
+                rows.push_back(row);
+                elements.push_back(v);
+            }
+            starts.push_back(static_cast<CoinBigIndex>(rows.size()));
+        }
+    }
+    const int added = static_cast<int>(starts.size()) - 1;
+    if (added == 0) return 0;
+    const std::vector<double> lower(static_cast<std::size_t>(added), 0.0);
+    const std::vector<double> upper(static_cast<std::size_t>(added), kInf);
+    const std::vector<double> objective(static_cast<std::size_t>(added), 0.0);
+    const int first = clp_->numberColumns();
+    clp_->addColumns(added, lower.data(), upper.data(), objective.data(), starts.data(),
+                     rows.data(), elements.data());
+    // New columns start at their bound of 0, so a warm start keeps its basis and its point.
+    for (int c = first; c < clp_->numberColumns(); ++c)
+        clp_->setColumnStatus(c, ClpSimplex::atLowerBound);
+    L.columns = clp_->numberColumns();
+    return added;
 }
 
 void Programme::prepare_case(int load_case)

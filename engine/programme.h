@@ -55,15 +55,16 @@ public:
     // from the basis the previous solve left (the first solve always starts cold).
     Solution solve(int load_case, bool warm);
 
-    // Crushing factor k per contact (index contact - 1): the resultant keeps k N from either
-    // face end, n1 >= k N and n2 >= k N; k <= 0 lifts the rows, k is capped at 0.5.
-    void set_crushing(const std::vector<double>& k);
+    // Crushing on: each crushable contact with breakpoints keeps n1 and n2 at least the chords of
+    // N^2 / (2 s) between them, and N at most the largest; off: rigid. Breakpoints stay.
+    void set_crushing(bool on);
+    // Adds breakpoints (normal forces, kN) per contact (index contact - 1) whose face crushes
+    // whole at capacity[i] kN; forces beyond it count as it, forces within kBreakpointSpacing of
+    // the face's capacity of one the contact has are skipped. The number added.
+    int add_crushing_breakpoints(const std::vector<std::vector<double>>& forces,
+                                 const std::vector<double>& capacity);
     // True when the contact has crushing rows (crushing analysis, joint free to hinge).
     bool crushable(int contact) const;
-    // Bounds n1 and n2 of every crushable contact by half of `strength_per_length` (kN/m, the
-    // crushing strength times the out-of-plane width) times its face length: no joint carries
-    // more than crushes its whole face, so even a locked model has a bounded programme.
-    void limit_crushable_forces(double strength_per_length);
 
     int row_count() const;
     int column_count() const;

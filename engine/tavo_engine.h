@@ -27,8 +27,10 @@ extern "C" {
 TAVO_API int32_t TAVO_close_bridge(void);
 
 /* Starts an empty model. analysis_type 1: iterative crushing with crushing_strength (kN/m2),
- * tolerance (fraction of the load factor), max_iterations and relaxation (0..1, how far each
- * iteration's crushing depths move towards the new ones); 2: rigid, crushing_strength ignored.
+ * tolerance (fraction of the load factor; the iterations settle to 1e-7 of it when that is
+ * tighter), max_iterations (the rigid first iteration counts; at least one crushing iteration
+ * runs) and relaxation (0..1, checked and kept; the crushing zones are solved exactly, so it
+ * moves nothing); 2: rigid, crushing_strength ignored.
  * option_7, option_8 are accepted and ignored; radial_friction, tangential_friction are kept for
  * reference (each contact carries its own); width: out-of-plane width (m).
  * Returns 0; 1 when a solve runs (nothing changes) or a value is unusable: a case count outside

@@ -471,8 +471,14 @@ TEST(EditorRoundTrip, LoadFactorsStayTheSame)
         EXPECT_EQ(exit_code, 0);
         ASSERT_FALSE(before.empty());
         ASSERT_EQ(before.size(), after.size());
+        // A rigid programme's optimum does not depend on the order of its rows; the crushing
+        // iterations of a finite strength settle to 1e-7 of the factor, along a path that the
+        // order of the records written back may change.
+        const bool finite = file_text(original).find("MASONRY_STRENGTH") != std::string::npos;
+        const double tolerance = finite ? 1e-7 : 1e-9;
         for (std::size_t c = 0; c < before.size(); ++c) {
-            EXPECT_NEAR(after[c], before[c], 1e-9 * std::max(1.0, std::fabs(before[c]))) << "case " << c + 1;
+            EXPECT_NEAR(after[c], before[c], tolerance * std::max(1.0, std::fabs(before[c])))
+                << "case " << c + 1;
         }
         ++compared;
         if (in_corpus) ++corpus;

@@ -140,11 +140,11 @@ TEST(EnginePhysics, CrushingStrengthMovesTheHingeInByHalfTheCompressedZone)
             EXPECT_NEAR(c.position, z / 2.0 / b.B, 1e-6);  // the resultant z / 2 from the toe
         }
 
-        // The log: each case opens with the rigid iteration (2.5), numbers run on over both
-        // cases, and only each case's last iteration has status 1.
+        // The log: each case opens with the rigid iteration (2.5) and crushes in at least one
+        // more, numbers run on over both cases, and only each case's last iteration has status 1.
         int32_t finished = 0, current = 0, count = 0;
         e.TAVO_get_status(&finished, &current, &count);
-        ASSERT_GE(count, 6);
+        ASSERT_GE(count, 4);
         int32_t previous_case = 0, previous_status = 1;
         for (int32_t i = 1; i <= count; ++i) {
             int32_t it = i, lc = 0, status = -1;
@@ -213,24 +213,37 @@ TEST(EnginePhysics, LockedBlockOfFiniteStrengthHasItsFiniteCapacity)
     EXPECT_EQ(solve(1, 5.0), kNone);
 }
 
-TEST(EnginePhysics, IterationLimitEndsTheCaseUnconverged)
+// The crushed zone of the block on its base, z = 10 / 23 of the base, is no fixed breakpoint:
+// the first crushing iteration's chords keep the hinge a little further in than the zone needs
+// (a safe factor just below the exact one); the next, with the base's force as a breakpoint,
+// reaches it. An iteration limit of 2 ends the case there, unconverged, on the safe factor.
+TEST(EnginePhysics, CrushingIterationsRiseToTheExactZoneAndTheLimitKeepsTheSafeFactor)
 {
     const auto& e = engine();
-    e.close_and_wait();
-    e.TAVO_open_bridge(1, 20.0, 1, 0.0, 3, 0.6, 2, 2, 0.6, 0.6, 1.0);
-    BlockOnBase{1.0, 2.0, 10.0, 1.0, 0.6}.send(e);
-    e.TAVO_solve();
-    ASSERT_EQ(e.wait_finished(), 1);
-    int32_t finished = 0, current = 0, count = 0;
-    e.TAVO_get_status(&finished, &current, &count);
-    ASSERT_EQ(count, 3);
-    int32_t it = 3, lc = 0, status = -1;
-    double f = 0;
-    ASSERT_EQ(e.TAVO_get_analysis_details(&it, &lc, &f, &status), 0);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(f, e.TAVO_get_load_factor(1));
-    EXPECT_GT(f, 1.25);  // still on the way down from the rigid 2.5 to the crushed 1.25
-    EXPECT_LT(f, 2.5);
+    const double exact = 10.0 * (1.0 - 10.0 / 23.0) / 4.0;
+    for (const int32_t limit : {2, 3}) {
+        SCOPED_TRACE(limit);
+        e.close_and_wait();
+        e.TAVO_open_bridge(1, 23.0, 1, 0.0, limit, 0.6, 2, 2, 0.6, 0.6, 1.0);
+        BlockOnBase{1.0, 2.0, 10.0, 1.0, 0.6}.send(e);
+        e.TAVO_solve();
+        ASSERT_EQ(e.wait_finished(), 1);
+        int32_t finished = 0, current = 0, count = 0;
+        e.TAVO_get_status(&finished, &current, &count);
+        ASSERT_EQ(count, limit);
+        int32_t it = limit, lc = 0, status = -1;
+        double f = 0;
+        ASSERT_EQ(e.TAVO_get_analysis_details(&it, &lc, &f, &status), 0);
+        EXPECT_EQ(f, e.TAVO_get_load_factor(1));
+        if (limit == 2) {
+            EXPECT_EQ(status, 0);
+            EXPECT_LT(f, exact - 1e-6);
+            EXPECT_GT(f, exact - 0.02);
+        } else {
+            EXPECT_EQ(status, 1);
+            EXPECT_NEAR(f, exact, 1e-7);
+        }
+    }
 }
 
 struct ConstraintRow {

@@ -58,6 +58,35 @@ protected:
         return runs;
     }
 
+    // The engine solves the crushing zones' convex region, which only shrinks as the strength
+    // falls: no case's factor rises (beyond the 1e-7 its iterations settle to), and a case that
+    // crushes under its own weight stays without a factor, saying why, for all weaker masonry.
+    static void expect_engine_never_rises(const std::vector<RunResult>& runs)
+    {
+        ASSERT_FALSE(runs.empty());
+        for (std::size_t c = 0; c < runs.front().factors.size(); ++c) {
+            SCOPED_TRACE("engine, case " + std::to_string(c + 1));
+            double above = runs.front().factors[c];
+            EXPECT_NE(above, kNone);
+            for (std::size_t i = 1; i < runs.size(); ++i) {
+                SCOPED_TRACE(kStrengths[i]);
+                ASSERT_EQ(runs[i].factors.size(), runs.front().factors.size());
+                const double f = runs[i].factors[c];
+                if (above == kNone) {
+                    EXPECT_EQ(f, kNone);
+                    continue;
+                }
+                if (f == kNone) {
+                    EXPECT_NE(runs[i].err.find("unstable under self weight alone"), std::string::npos)
+                        << runs[i].err;
+                } else {
+                    EXPECT_LE(f, above * (1.0 + 1e-6));
+                }
+                above = f;
+            }
+        }
+    }
+
     fs::path dir_;
 };
 
@@ -68,7 +97,7 @@ protected:
 // engine gives 1.36 there when its abutments' and pier's ground contacts do not crush, 1.18
 // when they do). Below that the two roads' passes part on a bridge crushing under little more
 // than its own weight.
-TEST_F(StrengthSweepTest, TableRoadNeverRisesAndAgreesWithTheEngine)
+TEST_F(StrengthSweepTest, WeakerMasonryNeverCarriesMoreOnEitherRoadAndTheRoadsAgree)
 {
     struct Example {
         const char* file;
@@ -78,6 +107,7 @@ TEST_F(StrengthSweepTest, TableRoadNeverRisesAndAgreesWithTheEngine)
         SCOPED_TRACE(example.file);
         const std::vector<RunResult> engine = sweep(example.file, 10);
         const std::vector<RunResult> table = sweep(example.file, 0);
+        expect_engine_never_rises(engine);
         double strongest = kNone;  // the table road's factor at the last strength that had one
         int compared = 0;
         for (std::size_t i = 0; i < table.size(); ++i) {

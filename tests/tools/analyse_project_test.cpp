@@ -412,28 +412,37 @@ TEST_F(AnalyseProjectTest, AProjectWithoutLoadCasesSaysSo)
     }
 }
 
-// Regression: on a two-ring bridge of finite strength the crushing zones swing between solved
-// and infeasible iterations, and a case whose iteration limit fell on an infeasible one was
-// reported as having no solution. It keeps its latest solved factor, below the rigid one and
-// falling with the strength.
-TEST_F(AnalyseProjectTest, FiniteStrengthTwoRingBridgeKeepsItsLatestSolvedFactor)
+// The two-ring bridge's abutments lean on their bases with the resultant near the toe: masonry
+// weaker than about 5.7 N/mm2 crushes there under the dead load alone. Down to it the factor
+// falls with the strength; from it on no weaker masonry stands, and the case says why. (The
+// crushing zones once swung between solved and infeasible iterations there, and a factor of
+// about 119 was kept down to 1 N/mm2.)
+TEST_F(AnalyseProjectTest, FiniteStrengthTwoRingBridgeCrushesAtItsAbutmentsUnderItsOwnWeight)
 {
     const fs::path rigid_project = fs::path(TAVO_FIXTURES_DIR) / "multi_ring_bridge.tvx";
     const std::string text = read_text(rigid_project);
     const RunResult rigid = run_project(rigid_project);
     ASSERT_EQ(rigid.factors.size(), 1u) << rigid.err;
     double above = rigid.factors[0];
-    for (const char* strength : {"5", "2", "1"}) {
+    int solved = 0;
+    for (const char* strength : {"1000", "15", "7", "6", "5", "2", "1"}) {
         SCOPED_TRACE(strength);
         const RunResult r = run_project(write_project(
             "strength.tvx", replace_line(text, "OPTIONAL PARAMETERS",
                                          std::string("OPTIONAL PARAMETERS\r\nMASONRY_STRENGTH\r\n") +
                                              strength + ",-1,20.5,1\r\nEND_MASONRY_STRENGTH")));
         ASSERT_EQ(r.factors.size(), 1u) << r.err;
-        EXPECT_GT(r.factors[0], 0.0);
-        EXPECT_LT(r.factors[0], above);
-        above = r.factors[0];
+        if (std::atof(strength) >= 6.0) {
+            EXPECT_GT(r.factors[0], 0.0);
+            EXPECT_LT(r.factors[0], above);
+            above = r.factors[0];
+            ++solved;
+        } else {
+            EXPECT_EQ(r.factors[0], -99999.0);
+            EXPECT_NE(r.err.find("unstable under self weight alone"), std::string::npos) << r.err;
+        }
     }
+    EXPECT_EQ(solved, 4);
 }
 
 }  // namespace
