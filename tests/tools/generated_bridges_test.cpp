@@ -144,9 +144,11 @@ TEST_F(GeneratedBridges, EngineAndInternalSimplexAgree)
 
 TEST_F(GeneratedBridges, MirrorImagesGiveEqualFactors)
 {
-    for (BridgeRecipe b : sample(8)) {
-        // Still open: the fill struts are not yet mirror-symmetric.
-        b.passive_zones = false;
+    std::vector<BridgeRecipe> bridges = sample(8);
+    // Multi-span bridges with passive zones and fill pressure: struts join the spans.
+    const std::vector<BridgeRecipe> more = sample(32);
+    for (int seed : {11, 13, 32}) bridges.push_back(more[seed - 1]);
+    for (const BridgeRecipe& b : bridges) {
         SCOPED_TRACE(b.summary());
         for (int road : kRoads) {
             SCOPED_TRACE(road);
