@@ -80,7 +80,7 @@ bool run_analysis(const Model& model, const std::atomic<bool>& stop, AnalysisSin
                 const ContactForce& f = r.contact_forces[i];
                 forces[i].push_back(f.n1 + f.n2);
             }
-            return programme.add_crushing_breakpoints(forces, capacity);
+            return programme.add_crushing_breakpoints(forces, capacity, true);
         };
 
         const int limit = std::max(2, s.max_iterations);

@@ -69,15 +69,18 @@ inline constexpr const char* kMethodVariable = "TAVO_ENGINE_METHOD";
 // Crushing: the breakpoints every crushable contact starts with, as fractions of the force that
 // crushes its whole face. Chords between them bound the resultant's inset from below; the gap
 // between a chord and the exact zone is (b - a)^2 / 8 of the face's crushing force at most, so
-// the first breakpoint keeps a lightly loaded joint's hinge within 0.05 % of the face of its end
-// and the steps of 0.1 above 0.2 keep a hinge within 0.7 % of the face of the exact zone's
-// before the iterations refine the breakpoints at the forces found.
-inline constexpr double kCrushingBreakpoints[] = {0.001, 0.003, 0.01, 0.02, 0.04, 0.07,
-                                                   0.1,   0.15,  0.2,  0.3,  0.4,  0.5,
-                                                   0.6,   0.7,   0.8,  0.9,  1.0};
+// the first breakpoint keeps a lightly loaded joint's hinge within 0.05 % of the face of its end,
+// and no hinge lies more than 1.6 % of the face further in than its zone needs before the
+// iterations refine the chords around the forces found. The 6-span, 6-ring, 40-block bridge of
+// the roads bench at 15 N/mm2 takes 49 s (one run, busy machine; 22 s with the earlier relaxed
+// iterations, whose factor was 0.3 % higher and not safe).
+inline constexpr double kCrushingBreakpoints[] = {0.001, 0.01, 0.04, 0.1, 0.2, 0.35, 0.5, 0.7, 1.0};
 // A contact's normal force becomes a new breakpoint unless it lies within this fraction of the
-// face's crushing force of one it has (there a chord is exact to 1e-13 of that force).
+// face's crushing force of one it has (there a chord is exact to 1e-13 of that force), or the
+// chords it has keep the resultant at that force no more than kBreakpointGap of the face further
+// in than its zone needs.
 inline constexpr double kBreakpointSpacing = 1e-6;
+inline constexpr double kBreakpointGap = 1e-6;
 
 // Crushing iterations end when the factor moves by less than this fraction of itself, or the
 // project's tolerance when that is tighter. On the two-span example at 15 N/mm2 the factor of a

@@ -352,7 +352,7 @@ void Programme::set_crushing(bool on)
 }
 
 int Programme::add_crushing_breakpoints(const std::vector<std::vector<double>>& forces,
-                                        const std::vector<double>& capacity)
+                                        const std::vector<double>& capacity, bool around)
 {
     Layout& L = *layout_;
     const double F0 = L.force_unit;
@@ -364,14 +364,20 @@ int Programme::add_crushing_breakpoints(const std::vector<std::vector<double>>& 
         if (r < 0 || i >= capacity.size() || !(capacity[i] > 0.0)) continue;
         const double s = capacity[i];
         std::vector<double>& have = L.breakpoints[i];
-        for (double b : forces[i]) {
+        // Adds b unless a breakpoint lies within kBreakpointSpacing of the face's force of it or
+        // the chords already keep the resultant at b within kBreakpointGap of the face of where
+        // its zone needs it (the chord from a to c lies (b - a)(c - b) / 2s above the parabola).
+        auto insert = [&](double b) {
             b = std::min(b, s);
-            if (!(b > 0.0)) continue;
+            if (!(b > 0.0)) return;
             const double spacing = kBreakpointSpacing * s;
             const auto at = std::lower_bound(have.begin(), have.end(), b);
             if ((at != have.end() && *at - b <= spacing) ||
                 (at != have.begin() && b - *(at - 1) <= spacing))
-                continue;
+                return;
+            // Beyond the last breakpoint the region ends: such a b always counts.
+            const double a = at == have.begin() ? 0.0 : *(at - 1);
+            if (at != have.end() && (b - a) * (*at - b) / (2.0 * s * b) <= kBreakpointGap) return;
             have.insert(at, b);
             const double g = b * b / (2.0 * s);
             for (const auto& [row, v] :
@@ -380,6 +386,19 @@ int Programme::add_crushing_breakpoints(const std::vector<std::vector<double>>& 
                 elements.push_back(v);
             }
             starts.push_back(static_cast<CoinBigIndex>(rows.size()));
+        };
+        for (const double b : forces[i]) {
+            insert(b);
+            if (!around || have.empty() || !(b > kBreakpointSpacing * s)) continue;
+            // The breakpoint nearest b and the middles of the chords on either side of it: an
+            // optimum that sits on a breakpoint moves off it only once its neighbours close in.
+            auto at = std::lower_bound(have.begin(), have.end(), std::min(b, s));
+            if (at == have.end() || (at != have.begin() && b - *(at - 1) < *at - b)) --at;
+            const double p = *at;
+            const double before = at == have.begin() ? 0.0 : *(at - 1);
+            const double after = at + 1 == have.end() ? s : *(at + 1);
+            insert(0.5 * (before + p));
+            insert(0.5 * (p + after));
         }
     }
     const int added = static_cast<int>(starts.size()) - 1;

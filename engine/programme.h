@@ -59,10 +59,11 @@ public:
     // N^2 / (2 s) between them, and N at most the largest; off: rigid. Breakpoints stay.
     void set_crushing(bool on);
     // Adds breakpoints (normal forces, kN) per contact (index contact - 1) whose face crushes
-    // whole at capacity[i] kN; forces beyond it count as it, forces within kBreakpointSpacing of
-    // the face's capacity of one the contact has are skipped. The number added.
+    // whole at capacity[i] kN; forces beyond it count as it, forces the contact's chords already
+    // follow closely are skipped (kBreakpointSpacing, kBreakpointGap). around: also the middles
+    // of the chords on either side of each force. The number added.
     int add_crushing_breakpoints(const std::vector<std::vector<double>>& forces,
-                                 const std::vector<double>& capacity);
+                                 const std::vector<double>& capacity, bool around = false);
     // True when the contact has crushing rows (crushing analysis, joint free to hinge).
     bool crushable(int contact) const;
 

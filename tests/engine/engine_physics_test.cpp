@@ -216,15 +216,16 @@ TEST(EnginePhysics, LockedBlockOfFiniteStrengthHasItsFiniteCapacity)
 // The crushed zone of the block on its base, z = 10 / 23 of the base, is no fixed breakpoint:
 // the first crushing iteration's chords keep the hinge a little further in than the zone needs
 // (a safe factor just below the exact one); the next, with the base's force as a breakpoint,
-// reaches it. An iteration limit of 2 ends the case there, unconverged, on the safe factor.
+// reaches it, and the one after finds nothing to refine. An iteration limit of 2 ends the case
+// on the first, unconverged, on the safe factor.
 TEST(EnginePhysics, CrushingIterationsRiseToTheExactZoneAndTheLimitKeepsTheSafeFactor)
 {
     const auto& e = engine();
     const double exact = 10.0 * (1.0 - 10.0 / 23.0) / 4.0;
-    for (const int32_t limit : {2, 3}) {
+    for (const int32_t limit : {2, 4}) {
         SCOPED_TRACE(limit);
         e.close_and_wait();
-        e.TAVO_open_bridge(1, 23.0, 1, 0.0, limit, 0.6, 2, 2, 0.6, 0.6, 1.0);
+        e.TAVO_open_bridge(1, 23.0, 1, 1e-6, limit, 0.6, 2, 2, 0.6, 0.6, 1.0);
         BlockOnBase{1.0, 2.0, 10.0, 1.0, 0.6}.send(e);
         e.TAVO_solve();
         ASSERT_EQ(e.wait_finished(), 1);
@@ -238,7 +239,7 @@ TEST(EnginePhysics, CrushingIterationsRiseToTheExactZoneAndTheLimitKeepsTheSafeF
         if (limit == 2) {
             EXPECT_EQ(status, 0);
             EXPECT_LT(f, exact - 1e-6);
-            EXPECT_GT(f, exact - 0.02);
+            EXPECT_GT(f, 0.97 * exact);
         } else {
             EXPECT_EQ(status, 1);
             EXPECT_NEAR(f, exact, 1e-7);
