@@ -175,14 +175,19 @@ void no_solution(AnalysisSession& session, const HostServices& hosts, const std:
 }
 
 // Waits, polling every kExternalPollMs, while `running` holds; false when the wait ended by
-// an abort or the time-out (which is shown and sets abort_requested).
+// an abort or the time-out (which is shown and sets abort_requested). A wait given up stops
+// the solver: nothing would read what it leaves, and a later run would find it still writing.
 template <typename Running>
 bool wait_for(AnalysisSession& session, const HostServices& hosts, ExternalReadHosts& read_hosts,
               Running running, const std::string& solver)
 {
+    auto give_up = [&] {
+        if (read_hosts.scripts != nullptr) read_hosts.scripts->stop_scripts();
+        return false;
+    };
     long waited_ms = 0;
     while (running()) {
-        if (session.abort_requested != 0) return false;
+        if (session.abort_requested != 0) return give_up();
         let_events_run(hosts);
         if (read_hosts.scripts != nullptr) read_hosts.scripts->pause(kExternalPollMs);
         waited_ms += kExternalPollMs;
@@ -194,7 +199,7 @@ bool wait_for(AnalysisSession& session, const HostServices& hosts, ExternalReadH
                                              kExternalErrorTitle);
             }
             session.abort_requested = 1;
-            return false;
+            return give_up();
         }
     }
     return session.abort_requested == 0;

@@ -45,7 +45,7 @@ public:
 // What the readers use besides the session's hosts; any pointer may be null except `scripts`
 // for a read that waits (the reader then does not wait).
 struct ExternalReadHosts {
-    ScriptHost* scripts = nullptr;       // the pause between polls
+    ScriptHost* scripts = nullptr;       // the pause between polls; stops a solver given up
     LoadCaseSpinnerHost* spinner = nullptr;
     GrossTotalsStore* totals = nullptr;  // null: the ".grr" file beside the model
     long wait_limit_ms = kExternalWaitLimitMs;

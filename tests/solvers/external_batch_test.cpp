@@ -47,6 +47,7 @@ public:
         return true;
     }
     void pause(int) override {}
+    void stop_scripts() override {}
 };
 
 TEST(ExternalBatch, OptionFilesNameTheirCasesRhsSet)

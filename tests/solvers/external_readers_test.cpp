@@ -39,12 +39,14 @@ class FakeScripts final : public ScriptHost {
 public:
     std::function<void(int)> on_pause;
     int pauses = 0;
+    int stops = 0;
     bool start_script(const std::string&) override { return true; }
     void pause(int) override
     {
         ++pauses;
         if (on_pause) on_pause(pauses);
     }
+    void stop_scripts() override { ++stops; }
 };
 
 struct ReaderBench {
@@ -241,7 +243,7 @@ TEST(PcxReader, WaitFollowsTheOptionFilesAndEscStopsIt)
     EXPECT_EQ(b.s->current_load_case, 3.0);
     EXPECT_DOUBLE_EQ(b.s->analysis_result.load_factor, 1.5);
 
-    // Esc during the wait: nothing is read; the script is left to finish.
+    // Esc during the wait: nothing is read, and the solver is stopped.
     ReaderBench esc(2);
     esc.scratch.write("temp1.spc", "rhsname\n");
     esc.scripts.on_pause = [&](int) { esc.s->abort_requested = 1; };
@@ -250,6 +252,7 @@ TEST(PcxReader, WaitFollowsTheOptionFilesAndEscStopsIt)
     EXPECT_EQ(esc.s->abort_requested, 1);
     EXPECT_EQ(esc.s->analysis_result.load_factor, 7.0);
     EXPECT_TRUE(esc.messages.shown.empty());
+    EXPECT_EQ(esc.scripts.stops, 1);
 
     // A solver that never finishes is given up after the time allowed.
     ReaderBench stuck(1);
@@ -259,6 +262,8 @@ TEST(PcxReader, WaitFollowsTheOptionFilesAndEscStopsIt)
     EXPECT_EQ(stuck.s->abort_requested, 1);
     EXPECT_EQ(stuck.scripts.pauses, 5);
     EXPECT_EQ(stuck.messages.shown.size(), 1U);
+    EXPECT_EQ(stuck.scripts.stops, 1);
+    EXPECT_EQ(b.scripts.stops, 0) << "a solver that finished is not stopped";
 }
 
 TEST(XpressReader, PaddedNamesGiveTheirColumnsAndWorkTheFactor)
