@@ -4,7 +4,8 @@
 // with CLP and writes PROBLEM.ASC: one record per line, a name padded to eight characters in
 // double quotes and two numbers. Columns "COL.." give activity and reduced cost, rows "M.."
 // activity and dual value, "WORK" the objective. A programme without an optimum gets a file
-// with its outcome word and no "WORK" record. Exit status 0 when the file was written.
+// with its outcome word and no "WORK" record ("ITERATION LIMIT" when the solve could not
+// finish). Exit status 0 when the file was written.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -69,6 +70,11 @@ int main(int argc, char** argv)
             case Outcome::infeasible: text = "\"INFEASIBLE\"\n"; break;
             case Outcome::unbounded: text = "\"UNBOUNDED\"\n"; break;
             case Outcome::no_load: text = "\"NO LOAD\"\n"; break;
+            case Outcome::unfinished:
+                text = "\"ITERATION LIMIT\"\n";
+                std::cerr << "mp-opt: " << base << ", RHS set " << rhs_name
+                          << ": no solution after " << result.iterations << " iterations\n";
+                break;
         }
         if (!write_whole(base + ".ASC", text)) {
             std::cerr << "mp-opt: cannot write " << base << ".ASC\n";

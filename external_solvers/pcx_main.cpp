@@ -2,7 +2,9 @@
 // Stand-in for the PCx solver: reads PROBLEM.MPS and the option file PROBLEM.spc
 // (dualfeastol, prifeastol, opttol, rhsname), solves the named right-hand-side set with CLP and
 // writes the report PROBLEM.log and the solution PROBLEM.out in the layout the program's PCx
-// reader takes. Exit status 0 when both files were written, 1 otherwise.
+// reader takes; a solve that cannot finish within its iteration limit gets a report without an
+// objective, which the reader takes for no solution. Exit status 0 when both files were
+// written, 1 otherwise.
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -56,6 +58,7 @@ const char* outcome_word(Outcome outcome)
         case Outcome::infeasible: return "INFEASIBLE";
         case Outcome::unbounded: return "UNBOUNDED";
         case Outcome::no_load: return "NO LOAD";
+        case Outcome::unfinished: return "ITERATION LIMIT";
     }
     return "";
 }
@@ -124,6 +127,13 @@ int main(int argc, char** argv)
             case Outcome::infeasible:
                 log += "Relative Infeasibilities:\n" +
                        infeasibilities_line(kFailedInfeasibility, 0.0) + "\n";
+                break;
+            case Outcome::unfinished:
+                // No objective: the reader finds no solution.
+                log += "No solution after " + std::to_string(result.iterations) +
+                       " iterations\n";
+                std::cerr << "pcx: " << mps_path << ", RHS set " << rhs_name
+                          << ": no solution after " << result.iterations << " iterations\n";
                 break;
         }
         if (!write_whole(base + ".out", out) || !write_whole(base + ".log", log)) {

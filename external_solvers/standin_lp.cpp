@@ -1,6 +1,7 @@
 #include "external_solvers/standin_lp.h"
 
 #include <ClpSimplex.hpp>
+#include <ClpSolve.hpp>
 
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,14 @@ enum class Section { none, rows, columns, rhs, done };
 
 constexpr double kAbsoluteToleranceShare = 1E-3;
 
+// A simplex solve of these programmes takes under one iteration per row and column (at most
+// 0.46 on the examples and fixtures, 0.8 for the dual simplex on the engine's programme of the
+// largest bridge); three, and a thousand more for the smallest, leave only a solve that has
+// stopped progressing at the limit. CLP's clean-up after presolve was once seen cycling for
+// over an hour on a 823-row programme that the dual simplex shows unbounded in 475 iterations.
+constexpr int kIterationAllowance = 1000;
+constexpr int kIterationsPerRowAndColumn = 3;
+
 double parse_value(const std::string& text, long line)
 {
     try {
@@ -29,6 +38,11 @@ double parse_value(const std::string& text, long line)
 }
 
 }  // namespace
+
+int iteration_limit(int rows, int columns)
+{
+    return kIterationAllowance + kIterationsPerRowAndColumn * (rows + columns);
+}
 
 MpsProgramme read_mps(std::istream& in)
 {
@@ -174,15 +188,34 @@ LpResult solve(const MpsProgramme& p, const std::string& rhs_set, const Toleranc
     model.setDualTolerance(std::min(tolerances.dual, tolerances.optimality) *
                            kAbsoluteToleranceShare);
     model.setOptimizationDirection(1.0);
+    const int limit = tolerances.iteration_limit > 0 ? tolerances.iteration_limit
+                                                     : iteration_limit(m, n);
+    model.setMaximumIterations(limit);
     model.initialSolve();
-
+    const auto decided = [&] {
+        return model.isProvenOptimal() || model.isProvenDualInfeasible() ||
+               model.isProvenPrimalInfeasible();
+    };
+    if (!decided()) {
+        // CLP's clean-up after presolve can cycle on a programme that presolve found
+        // unbounded; the dual simplex on the whole programme, from its start, decides it.
+        ClpSolve dual;
+        dual.setSolveType(ClpSolve::useDual);
+        dual.setPresolveType(ClpSolve::presolveOff);
+        model.allSlackBasis(true);
+        model.initialSolve(dual);
+    }
     if (model.isProvenOptimal()) {
         result.outcome = Outcome::optimal;
     } else if (model.isProvenDualInfeasible()) {
         result.outcome = Outcome::unbounded;
         return result;
-    } else {
+    } else if (model.isProvenPrimalInfeasible()) {
         result.outcome = Outcome::infeasible;
+        return result;
+    } else {
+        result.outcome = Outcome::unfinished;
+        result.iterations = limit;
         return result;
     }
     result.objective = model.objectiveValue();

@@ -28,16 +28,22 @@ struct MpsProgramme {
 // the line of anything it cannot read.
 MpsProgramme read_mps(std::istream& in);
 
-enum class Outcome { optimal, infeasible, unbounded, no_load };
+// unfinished: neither an optimum nor a proof of its absence within the iteration limit.
+enum class Outcome { optimal, infeasible, unbounded, no_load, unfinished };
 
 struct Tolerances {
     double primal = 1E-6;
     double dual = 1E-6;
     double optimality = 1E-6;
+    int iteration_limit = 0;  // simplex iterations a solve may take; 0: by the programme's size
 };
+
+// The iterations a solve of a programme of `rows` and `columns` may take.
+int iteration_limit(int rows, int columns);
 
 struct LpResult {
     Outcome outcome = Outcome::infeasible;
+    int iterations = 0;  // unfinished: the limit reached
     double objective = 0.0;
     std::vector<double> column_values;
     std::vector<double> reduced_costs;
