@@ -54,13 +54,36 @@ inline constexpr double kLargeProgrammeTolerance = 1e-9;
 // barrier with presolve and crossover, then CLP's clean-up (the check of the unscaled rows stays,
 // and a barrier that ends without an optimum is confirmed by the dual simplex from scratch).
 // Measured on the 6-span, 6-ring bridges of the roads bench (rigid, 150 mm rings, 4.5 m fill),
-// each programme solved cold at the tolerances below, processor s on a busy machine, dual /
-// barrier: 10-block rings (1,500 rows) 0.45 / 0.47, 20 (2,580 rows) 1.50 / 1.16, 40 (4,740 rows)
-// 6.8 / 1.75 (dual with presolve 4.7, primal 6.2, barrier without presolve 2.3), 80 (9,060
-// rows) - / 7.3, 139, the largest bridge (15,432 rows), 75 (55,615 iterations) / 42. The optima
-// agree to 1e-8 (relative). Below about 2,000 rows the two are level, and the dual simplex
-// keeps warm starts: later load cases always start from the previous basis.
+// one case solved cold, processor s of the whole runner (analyse_project) on a machine at load
+// 20, dual at 1e-9 / barrier (kBarrierOptions, kBarrierTolerance): 10-block rings (1,500 rows)
+// 0.46 / 0.30, 20 (2,580) 1.3 / 0.53, 40 (4,740) 4.0 / 0.77, 80 (9,060) 21 / 3.0, 139, the
+// largest bridge (15,432 rows, 54,081 columns), 79 (55,597 iterations) / 6.7-7.9 (wall 13-22 s
+// at that load; the barrier before, unscaled at 1e-9, 35 processor s). Every factor agrees with
+// the dual simplex's to 12 digits. The largest bridge's barrier solve, CLP's processor s:
+// presolve 0.2, barrier 1.5 (43 iterations), crossover and clean-up 4.6-5.5; building the
+// programme 0.4-0.9 s, the unscaled check and the read-out 1 ms each, the rest of the runner
+// about 0.5 s. The barrier is now the faster from 1,500 rows on; below 2,000 rows the dual
+// simplex stays, as it keeps warm starts (later load cases always start from the previous
+// basis) and the examples keep their factors.
 inline constexpr long kBarrierProgrammeRows = 2000;
+
+// CLP's barrier options (ClpSolve special option 4): 8, the barrier scales the programme for
+// itself. The engine's programme is unscaled for the simplex, and its right-hand sides (parts of
+// the dead weight, 1e-20 to 0.014) lie far below the barrier's starting point (100): unscaled,
+// the barrier on the largest bridge stopped after 200 iterations 20 times off the optimum and
+// its crossover took 24,000 simplex iterations (22 of 27 processor s); scaled, 51 iterations
+// and a crossover of 164 (6 s in all, at 1e-9). Tried beside it, no better: crossover on the
+// presolved programme (+256), the Cholesky's speed settings (+2048, +4096), bolder steps (+32),
+// the right-hand sides multiplied by 100 or 1000 (44-56 s), the barrier without crossover
+// (CLP then cleans up from the interior point: 33 s), the dual simplex after presolve.
+inline constexpr int kBarrierOptions = 8;
+
+// Primal and dual tolerances of a barrier solve, crossover included. Crossover stops at the
+// first basis within its tolerances, and on a long bridge under one axle the load factor is
+// sensitive to the primal one: the largest bridge gives 116.544334761 at 1e-9 (1.1e-7 below the
+// dual simplex's 116.544347291), 116.544345816 at primal 1e-9 and dual 1e-10, and 116.544347291
+// at 1e-10 for both (or primal 1e-10 alone), for 2.5 times the processor time of 1e-9.
+inline constexpr double kBarrierTolerance = 1e-10;
 
 // Environment variable that forces the method of cold solves for measurements: "dual" or
 // "barrier"; unset (or anything else), the choice by kBarrierProgrammeRows.

@@ -441,12 +441,20 @@ int Programme::run(bool primal)
 
 int Programme::run_barrier()
 {
-    // Presolve, the barrier, then crossover to a basis (the next case starts from it) and CLP's
-    // clean-up on the whole programme.
+    // Presolve, the barrier on the programme it scales for itself, then crossover to a basis
+    // (the next case starts from it) and CLP's clean-up on the whole programme, all at the
+    // barrier's tolerances (see kBarrierTolerance).
+    const double primal_tol = clp_->primalTolerance();
+    const double dual_tol = clp_->dualTolerance();
+    clp_->setPrimalTolerance(kBarrierTolerance);
+    clp_->setDualTolerance(kBarrierTolerance);
     ClpSolve options;
     options.setSolveType(ClpSolve::useBarrier);
     options.setPresolveType(ClpSolve::presolveOn);
+    options.setSpecialOption(4, kBarrierOptions);
     clp_->initialSolve(options);
+    clp_->setPrimalTolerance(primal_tol);
+    clp_->setDualTolerance(dual_tol);
     return clp_->status();
 }
 

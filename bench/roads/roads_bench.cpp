@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -52,8 +53,9 @@ bool run_once(int road, const fs::path& project, RoadRun& run, const std::string
 {
     const std::string limit =
         kRunLimitSeconds > 0 ? "timeout " + std::to_string(kRunLimitSeconds) + " " : "";
-    const std::string command = environment + limit + "'" + TAVO_RUNNER + "' --solver " +
-                                std::to_string(road) + " '" + project.string() + "' 2>/dev/null";
+    const std::string command = environment + limit + "'" + TAVO_RUNNER +
+                                "' --digits 10 --solver " + std::to_string(road) + " '" +
+                                project.string() + "' 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return false;
     std::string text;
@@ -190,9 +192,14 @@ int main(int argc, char** argv)
                 // The engine solves this programme by the barrier; before, by the dual simplex.
                 const RoadRun dual = run_road(10, project, 1, "TAVO_ENGINE_METHOD=dual ");
                 std::printf("largest bridge on the engine road: %s ms by the engine's choice, "
-                            "%s ms by the dual simplex it replaced (factor %s)\n",
+                            "%s ms by the dual simplex it replaced (factor %s",
                             time_text(engine).c_str(), time_text(dual).c_str(),
                             factor_text(dual, 0).c_str());
+                if (dual.ok && !dual.factors.empty()) {
+                    std::printf(", %.1e apart, relative",
+                                std::fabs(dual.factors[0] - largest_factor) / largest_factor);
+                }
+                std::printf(")\n");
             } else if (largest_factor > 0.0) {
                 std::printf("largest bridge, axle doubled: factor ratio %.6f (0.5 expected)\n",
                             engine.factors[0] / largest_factor);
