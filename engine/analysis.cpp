@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -64,11 +65,24 @@ bool run_analysis(const Model& model, const std::atomic<bool>& stop, AnalysisSin
         // and the case converges when it moves by less than the tolerance. The first
         // iteration is the rigid one (an upper bound, and the proof of a rigid failure).
         if (capacity.empty()) {
+            // One joint sent as two contacts (the faces between two rings come once from each
+            // ring) would crush only under twice its force: contacts of one pair of blocks share
+            // the pair's strength. Two contacts on one face each of half its strength carry what
+            // the face carries; on faces apart, less (safe).
+            std::map<std::pair<int, int>, int> per_pair;
+            auto pair_of = [&](std::size_t i) {
+                const Contact& c = model.contacts[i];
+                return std::minmax(c.block_a, c.block_b);
+            };
+            for (std::size_t i = 0; i < contacts; ++i) {
+                if (programme.crushable(static_cast<int>(i) + 1)) ++per_pair[pair_of(i)];
+            }
             capacity.assign(contacts, 0.0);
             std::vector<std::vector<double>> fixed(contacts);
             for (std::size_t i = 0; i < contacts; ++i) {
                 if (!programme.crushable(static_cast<int>(i) + 1)) continue;
-                capacity[i] = s.crushing_strength * s.width * model.contacts[i].length;
+                capacity[i] = s.crushing_strength * s.width * model.contacts[i].length /
+                              per_pair[pair_of(i)];
                 for (const double f : kCrushingBreakpoints) fixed[i].push_back(f * capacity[i]);
             }
             programme.add_crushing_breakpoints(fixed, capacity);

@@ -171,6 +171,25 @@ TEST(EnginePhysics, CrushingStrengthMovesTheHingeInByHalfTheCompressedZone)
     }
 }
 
+// The same block with its base sent twice, once from each side (as the faces between two rings
+// are): the two contacts are one joint and crush as one, at the same zone and factor.
+TEST(EnginePhysics, AJointSentAsTwoContactsCrushesAsOne)
+{
+    const auto& e = engine();
+    const BlockOnBase b{1.0, 2.0, 10.0, 1.0, 0.6};
+    for (const double strength : {100.0, 20.0}) {
+        SCOPED_TRACE(strength);
+        e.close_and_wait();
+        e.TAVO_open_bridge(1, strength, 1, 1e-9, 200, 0.6, 2, 2, 0.6, 0.6, 1.0);
+        b.send(e);
+        e.TAVO_add_contact_by_block_no(1, 2, 0.0, 0.0, b.B, 0.0, b.mu);
+        e.TAVO_solve();
+        ASSERT_NE(e.wait_finished(), 0);
+        const double z = b.W / strength;
+        EXPECT_NEAR(e.TAVO_get_load_factor(1), b.W * (b.B - z) / (2.0 * b.H), 1e-6);
+    }
+}
+
 // A block of width B and height H (weight W) held only by friction between two fixed walls, its
 // vertical faces the contacts, a live load P down on its top. As rigid blocks it is locked: the
 // walls may press on it as hard as need be. Masonry of strength sigma and width d carries at
