@@ -84,6 +84,7 @@ public:
                 moment_.clear();
             }
         }
+        right_abutment_loads();
         f_.store_load_rows(load_rows_);
         load_rows_.clear();
     }
@@ -94,11 +95,28 @@ private:
         return 4L * (model_.span_joint_offset(k) + model_.ring_block_count(k, r) + 1L);
     }
 
-    void own_chain(long k, long r)
+    void own_chain(long k, long r) { walk_chain(k, r, own_chain_end(k, r), true); }
+
+    // The right abutment's blocks ride on its own chain from its base, as the left abutment's
+    // ride on span 1's: the live loads on them work through it. Its closure terms belong to the
+    // last span's rings (walked from its base the other way), so the chain's rows are dropped.
+    void right_abutment_loads()
+    {
+        if (s_.bridge_data.rhs_abutment_present != 1.0) return;
+        if (s_.unit_test_load.unit_test_load_on == 1.0) return;  // no live load at all
+        const long k = s_.bridge_data.span_count + 1;
+        walk_chain(k, 1, 4L * model_.span_joint_offset(k), false);
+        x_.clear();
+        y_.clear();
+        moment_.clear();
+    }
+
+    // Walks chain positions 1..end of ring r of span k; `ring_rows` adds the column map and the
+    // top ring's boundary rows (a ring's own chain), else only the live loads are taken.
+    void walk_chain(long k, long r, long end, bool ring_rows)
     {
         const RingGeometry ring{geometry_, k, r};
         const bool top = r == model_.span_ring_count(k);
-        const long end = own_chain_end(k, r);
         for (long j = 1; j <= end; j += 2) {
             f_.let_events_run();
             const long joint = chain_joint(j);
@@ -107,7 +125,7 @@ private:
             const double rho1 = ring.radius(joint);
             const double a1 = ring.position_angle(joint);
             const double phi = ring.angle(joint);
-            if (j == 4L * joint - 3L) map_(k, r, joint) = static_cast<double>(c);
+            if (ring_rows && j == 4L * joint - 3L) map_(k, r, joint) = static_cast<double>(c);
 
             x_(c) += 2.0 * rho1 * std::cos(a1) * std::sin(phi) +
                      2.0 * s * rho1 * std::sin(a1) * std::cos(phi);
@@ -131,7 +149,7 @@ private:
             }
             if (top && s == -1.0) {
                 load_case_terms(k, r, joint);
-                boundary_row(k, r, joint);
+                if (ring_rows) boundary_row(k, r, joint);
             }
         }
     }

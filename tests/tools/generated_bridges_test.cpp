@@ -148,6 +148,11 @@ TEST_F(GeneratedBridges, MirrorImagesGiveEqualFactors)
     // Multi-span bridges with passive zones and fill pressure: struts join the spans.
     const std::vector<BridgeRecipe> more = sample(32);
     for (int seed : {11, 13, 32}) bridges.push_back(more[seed - 1]);
+    // A flat span on a one-block left abutment whose first case's axle spreads onto the
+    // abutment's top: mirrored, onto the right abutment's, whose share the table road once lost.
+    BridgeRecipe flat = random_bridge(21, sample_draw(true));
+    flat.passive_zones = false;
+    bridges.push_back(flat);
     for (const BridgeRecipe& b : bridges) {
         SCOPED_TRACE(b.summary());
         for (int road : kRoads) {
