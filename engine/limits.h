@@ -64,7 +64,9 @@ inline constexpr double kLargeProgrammeTolerance = 1e-9;
 // programme 0.4-0.9 s, the unscaled check and the read-out 1 ms each, the rest of the runner
 // about 0.5 s. The barrier is now the faster from 1,500 rows on; below 2,000 rows the dual
 // simplex stays, as it keeps warm starts (later load cases always start from the previous
-// basis) and the examples keep their factors.
+// basis) and the examples keep their factors. A crushing analysis keeps the dual simplex at any
+// size: the 6-span, 6-ring, 40-block bridge at 15 N/mm2 took 70 s with the barrier's cold
+// solves and 30 s with the dual simplex's (same factor to 1e-8, busy machine).
 inline constexpr long kBarrierProgrammeRows = 2000;
 
 // CLP's barrier options (ClpSolve special option 4): 8, the barrier scales the programme for

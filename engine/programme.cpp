@@ -307,8 +307,11 @@ Programme::Programme(const Model& model, const std::atomic<bool>* stop,
     // the whole structure's dead weight, so CLP's default tolerance lets the load factor of a
     // long bridge drift by 1e-4 (see kLargeProgrammeTolerance).
     using Method = ProgrammeOptions::Method;
+    // A crushing analysis solves cold only its first, rigid iteration and keeps the dual simplex
+    // (see kBarrierProgrammeRows).
     barrier_ = !plain_ && (options.method == Method::barrier ||
-                           (options.method == Method::by_size && L.rows > kBarrierProgrammeRows));
+                           (options.method == Method::by_size && !m.settings.crushing &&
+                            L.rows > kBarrierProgrammeRows));
     using Scaling = ProgrammeOptions::Scaling;
     if (!plain_) {
         if (options.scaling != Scaling::on) clp_->scaling(0);
