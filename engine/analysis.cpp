@@ -60,10 +60,11 @@ bool run_analysis(const Model& model, const std::atomic<bool>& stop, AnalysisSin
         // region is convex and grows with sigma, so its optimum never rises as sigma falls.
         // Chords of the parabola between breakpoints of N lie inside it, so every programme on
         // them is a safe lower bound; with breakpoints at fixed fractions of s that bound, too,
-        // never rises as sigma falls. Each later iteration adds the last solution's N as
-        // breakpoints: the region only grows, the factor only rises towards the exact optimum,
-        // and the case converges when it moves by less than the tolerance. The first
-        // iteration is the rigid one (an upper bound, and the proof of a rigid failure).
+        // never rises as sigma falls. Each later iteration adds the last solution's N, and the
+        // middles of the chords beside it, as breakpoints: the region only grows, the factor
+        // only rises towards the exact optimum, and the case converges when it moves by less
+        // than the tolerance. The first iteration is the rigid one (an upper bound, and the
+        // proof of a rigid failure).
         if (capacity.empty()) {
             // One joint sent as two contacts (the faces between two rings come once from each
             // ring) would crush only under twice its force: contacts of one pair of blocks share
@@ -81,13 +82,14 @@ bool run_analysis(const Model& model, const std::atomic<bool>& stop, AnalysisSin
             std::vector<std::vector<double>> fixed(contacts);
             for (std::size_t i = 0; i < contacts; ++i) {
                 if (!programme.crushable(static_cast<int>(i) + 1)) continue;
-                capacity[i] = s.crushing_strength * s.width * model.contacts[i].length /
-                              per_pair[pair_of(i)];
+                capacity[i] =
+                    s.crushing_strength * s.width * model.contacts[i].length / per_pair[pair_of(i)];
                 for (const double f : kCrushingBreakpoints) fixed[i].push_back(f * capacity[i]);
             }
             programme.add_crushing_breakpoints(fixed, capacity);
         }
-        // Adds the result's normal forces as breakpoints; the number added.
+        // Adds the result's normal forces, and the chord middles beside them, as breakpoints;
+        // the number added.
         auto add_breaks = [&](const CaseResult& r) {
             std::vector<std::vector<double>> forces(contacts);
             for (std::size_t i = 0; i < contacts; ++i) {
@@ -109,7 +111,8 @@ bool run_analysis(const Model& model, const std::atomic<bool>& stop, AnalysisSin
             sink.case_finished({++iteration, c, kNoSolution, 1}, std::move(rigid.result));
             continue;
         }
-        // A rigid lock is no answer for finite strength: the crushing rows bound each joint's force.
+        // A rigid lock is no answer for finite strength: the crushing rows bound each joint's
+        // force.
         sink.iteration_done({++iteration, c, rigid.result.load_factor, 0});
         std::optional<CaseResult> best;  // the highest safe solution so far
         double previous = kNoSolution;

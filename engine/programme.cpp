@@ -18,8 +18,6 @@
 // solve starts from the last basis and point.
 #include "engine/programme.h"
 
-#include "engine/limits.h"
-
 #include <ClpEventHandler.hpp>
 #include <ClpSimplex.hpp>
 #include <ClpSolve.hpp>
@@ -27,6 +25,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "engine/limits.h"
 
 namespace tavo::engine {
 namespace {
@@ -83,7 +83,7 @@ struct Programme::Layout {
     double force_unit = 1.0;   // F0, kN
     double length_unit = 1.0;  // L0, m
     int cases = 0;
-    std::vector<int> block_row;  // per block: first equilibrium row, -1 when fixed
+    std::vector<int> block_row;    // per block: first equilibrium row, -1 when fixed
     std::vector<int> contact_col;  // per contact: its first column
     std::vector<bool> rays;        // per contact: four friction-cone rays, else n1, n2, s
     int bar_col = 0;
@@ -91,8 +91,8 @@ struct Programme::Layout {
     int rows = 0;
     std::vector<int> crushing_row;  // per contact: first of its four crushing rows, -1 when none
     std::vector<std::vector<double>> breakpoints;  // per contact: N of its columns mu_j, kN
-    std::vector<std::vector<double>> rhs;  // per case: equilibrium right-hand sides
-    std::vector<bool> has_live;            // per case: any live load on a free block
+    std::vector<std::vector<double>> rhs;          // per case: equilibrium right-hand sides
+    std::vector<bool> has_live;                    // per case: any live load on a free block
     std::vector<double> col_lower, col_upper;
 
     int lambda(int load_case) const { return load_case - 1; }
@@ -103,10 +103,7 @@ struct Programme::Layout {
 
 Programme::Programme(const Model& model, const std::atomic<bool>* stop,
                      const ProgrammeOptions& options)
-    : model_(model),
-      stop_(stop),
-      plain_(options.plain),
-      layout_(std::make_unique<Layout>())
+    : model_(model), stop_(stop), plain_(options.plain), layout_(std::make_unique<Layout>())
 {
     Layout& L = *layout_;
     const Model& m = model_;

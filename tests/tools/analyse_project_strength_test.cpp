@@ -14,8 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using tavo::testing::kExamples;
-using tavo::testing::RunResult;
 using tavo::testing::run_runner;
+using tavo::testing::RunResult;
 
 constexpr double kNone = -99999.0;
 
@@ -51,8 +51,8 @@ protected:
             const fs::path project = dir_ / "sweep.tvx";
             std::ofstream(project, std::ios::binary)
                 << tavo::testing::with_masonry_strength(text, strength);
-            runs.push_back(run_runner(dir_, "--digits 10 --solver " + std::to_string(road) +
-                                                " '" + project.string() + "'"));
+            runs.push_back(run_runner(dir_, "--digits 10 --solver " + std::to_string(road) + " '" +
+                                                project.string() + "'"));
             EXPECT_EQ(runs.back().exit_code, 0) << strength << ": " << runs.back().err;
         }
         return runs;
@@ -77,7 +77,8 @@ protected:
                     continue;
                 }
                 if (f == kNone) {
-                    EXPECT_NE(runs[i].err.find("unstable under self weight alone"), std::string::npos)
+                    EXPECT_NE(runs[i].err.find("unstable under self weight alone"),
+                              std::string::npos)
                         << runs[i].err;
                 } else {
                     EXPECT_LE(f, above * (1.0 + 1e-6));
@@ -142,8 +143,8 @@ TEST_F(StrengthSweepTest, WeakerMasonryNeverCarriesMoreOnEitherRoadAndTheRoadsAg
 // the joints can hold, a factor the crushed rings cannot give. Weaker never carries more.
 TEST_F(StrengthSweepTest, NearLockedRingsSettleOrGiveNoFactor)
 {
-    const std::string text =
-        tavo::testing::file_text(std::string(TAVO_FIXTURES_DIR) + "/solvers/near_locking_rings.tvx");
+    const std::string text = tavo::testing::file_text(std::string(TAVO_FIXTURES_DIR) +
+                                                      "/solvers/near_locking_rings.tvx");
     for (const char* road : {"0", "3"}) {
         SCOPED_TRACE(road);
         double stronger = kNone;
@@ -152,8 +153,8 @@ TEST_F(StrengthSweepTest, NearLockedRingsSettleOrGiveNoFactor)
             const fs::path project = dir_ / "near_locked.tvx";
             std::ofstream(project, std::ios::binary)
                 << tavo::testing::with_masonry_strength(text, strength);
-            const RunResult run = run_runner(dir_, std::string("--digits 10 --solver ") + road +
-                                                       " '" + project.string() + "'");
+            const RunResult run = run_runner(
+                dir_, std::string("--digits 10 --solver ") + road + " '" + project.string() + "'");
             ASSERT_EQ(run.exit_code, 0) << run.err;
             ASSERT_EQ(run.factors.size(), 1u) << run.err;
             const double t = run.factors[0];
