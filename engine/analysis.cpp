@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <optional>
@@ -116,11 +117,32 @@ bool run_analysis(const Model& model, const std::atomic<bool>& stop, AnalysisSin
         sink.iteration_done({++iteration, c, rigid.result.load_factor, 0});
         std::optional<CaseResult> best;  // the highest safe solution so far
         double previous = kNoSolution;
+        std::size_t refinements = 0;  // even splits of every joint's chords so far
         programme.set_crushing(true);
         for (int it = 2;; ++it) {
             Programme::Solution sol = programme.solve(c, options.warm_start);
             sink.solve_measured(c, sol.pivots);
             if (sol.outcome == Programme::Outcome::stopped) return false;
+            // The chords lie inside the zones, so a programme on them can lack the equilibrium
+            // the zones allow (a joint whose dead load nearly crushes it keeps the chords' gap,
+            // up to 1.1 % of its face, on its resultant's inset). Before the bridge is called
+            // unstable, every joint's chords are split evenly, finer each time, and the same
+            // iteration solves again.
+            bool refined = false;
+            while (!refined && sol.outcome == Programme::Outcome::no_solution && !best &&
+                   refinements < std::size(kStandingChords)) {
+                const int chords = kStandingChords[refinements++];
+                std::vector<std::vector<double>> even(contacts);
+                for (std::size_t i = 0; i < contacts; ++i) {
+                    if (!(capacity[i] > 0.0)) continue;
+                    for (int j = 1; j < chords; ++j) even[i].push_back(capacity[i] * j / chords);
+                }
+                refined = programme.add_crushing_breakpoints(even, capacity) > 0;
+            }
+            if (refined) {
+                --it;
+                continue;
+            }
             if (sol.outcome != Programme::Outcome::solved) {
                 if (!best) {
                     // No equilibrium within the crushing zones: the masonry crushes under its

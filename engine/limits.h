@@ -100,6 +100,13 @@ inline constexpr const char* kMethodVariable = "TAVO_ENGINE_METHOD";
 // the roads bench at 15 N/mm2 takes 49 s (one run, busy machine; 22 s with the earlier relaxed
 // iterations, whose factor was 0.3 % higher and not safe).
 inline constexpr double kCrushingBreakpoints[] = {0.001, 0.01, 0.04, 0.1, 0.2, 0.35, 0.5, 0.7, 1.0};
+// Chords per joint, evenly spaced, of the refinements a crushing iteration tries before it
+// calls a bridge unstable under its own weight: on the fixed breakpoints a joint that its dead
+// load nearly crushes can lack an equilibrium the zones allow. 64 chords keep every resultant
+// within 1 / (8 x 64^2) = 3e-5 of its face's crushing force of its zone. A generated three-span
+// bridge at 6 N/mm2 was called unstable on the fixed breakpoints and on 16 chords, and stands
+// at 0.822 on 64 (0.840 at 7 N/mm2).
+inline constexpr int kStandingChords[] = {16, 64};
 // A contact's normal force becomes a new breakpoint unless it lies within this fraction of the
 // face's crushing force of one it has (there a chord is exact to 1e-13 of that force), or the
 // chords it has keep the resultant at that force no more than kBreakpointGap of the face further
