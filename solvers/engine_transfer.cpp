@@ -438,8 +438,14 @@ private:
             // The top support block reaches up to the outermost ring's springings.
             if (i == 1) support_ = n;
             if (k == 1 && bridge_.lhs_abutment_present == 1.0) {
+                // The top's outer corner stands above the block below's top, or, for an
+                // abutment of one block, whose first joint is its base, the top thickness
+                // behind the springing.
                 p4 = corner(k, t, j, 3);
-                p3 = {corner(k, t, j, 2).x, p4.y};
+                const double outer_x =
+                    off == 1 ? corner(k, 1, j, 4).x - bridge_.pier_top_thickness(k) / kMmPerMetre
+                             : corner(k, t, j, 2).x;
+                p3 = {outer_x, p4.y};
             } else {
                 p4 = corner(k, t, j + 1, 2);
                 p3 = top_corner_;

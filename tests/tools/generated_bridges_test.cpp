@@ -153,6 +153,13 @@ TEST_F(GeneratedBridges, MirrorImagesGiveEqualFactors)
     BridgeRecipe flat = random_bridge(21, sample_draw(true));
     flat.passive_zones = false;
     bridges.push_back(flat);
+    // One span on a one-block right abutment: mirrored, the one-block left abutment's top
+    // reached back to its base's outer corner on the engine road.
+    tavo::testing::BridgeDraw finite;
+    finite.rigid_share = 0.0;
+    BridgeRecipe one_block = random_bridge(54, finite);
+    one_block.crushing_strength = 0.0;
+    bridges.push_back(one_block);
     for (const BridgeRecipe& b : bridges) {
         SCOPED_TRACE(b.summary());
         for (int road : kRoads) {
