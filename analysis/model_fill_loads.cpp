@@ -64,6 +64,7 @@ void compute_block_fill_loads(AnalysisSession& session, BlockLoop& loop)
     double width = length * std::cos(beta);  // |dx|; the whole length for a vertical face
     ctx.top_face_inclination = beta;
     ctx.top_face_width = width;
+    ctx.top_face_backwards = false;
 
     // 2. Pressure areas; the horizontal one is signed, positive for a rising extrados face.
     loads.vertical_pressure_areas(k, j) =
@@ -99,6 +100,7 @@ void compute_block_fill_loads(AnalysisSession& session, BlockLoop& loop)
             width = length * std::cos(beta);
             ctx.top_face_inclination = beta;
             ctx.top_face_width = width;
+            ctx.top_face_backwards = s2.x < s1.x;
             loads.vertical_pressure_areas(k, j) = static_cast<float>(width * fill_width * kMm2ToM2);
             // The live-load step reads this as the length of the top face.
             loop.block_area.second_joint_length = length;

@@ -160,7 +160,8 @@ void spread_item(AnalysisSession& s, const BlockFace& f, long c, long u)
         const bool facing = !((steepness < reach_right || steepness < reach_left) && !loaded_side);
 
         if (reached && facing) {
-            // The loaded stretch, cut at the dispersion lines from the axle's edges.
+            // The loaded stretch, cut where the dispersion lines from the axle's edges (at
+            // delta on both sides, so that a mirror image is cut alike) meet the face line.
             double x1 = xl;
             double x2 = xr;
             if (atn(checked_divide(left_edge - xl, S - yl)) > alpha) {
@@ -168,7 +169,7 @@ void spread_item(AnalysisSession& s, const BlockFace& f, long c, long u)
                                       ? left_edge
                                       : checked_divide(left_edge / std::tan(delta) -
                                                            (S - yr - f.offset_y) - m * xr,
-                                                       checked_divide(1.0, std::tan(alpha)) - m);
+                                                       checked_divide(1.0, std::tan(delta)) - m);
                 if (xi > xl) x1 = xi;
             }
             if (-atn(checked_divide(right_edge - xr, S - yr)) > alpha) {
@@ -181,9 +182,13 @@ void spread_item(AnalysisSession& s, const BlockFace& f, long c, long u)
             }
 
             // Uniform model: the axle's width widened at delta down to the face below its centre.
+            // Where faces overlap below it (rings crossing above a support) the highest face
+            // gives the narrowest spread and wins, whichever block the loop reaches last; 0, as
+            // the reader leaves it, is not yet set.
             if (mat.dispersal_type == 0.0 && xl <= X && X <= xr) {
-                s.load_item_table.load_item_spread_widths(c, u) =
-                    w + 2.0 * (S - yl - (X - xl) * m) * std::tan(delta);
+                const double spread = w + 2.0 * (S - yl - (X - xl) * m) * std::tan(delta);
+                double& kept = s.load_item_table.load_item_spread_widths(c, u);
+                if (kept == 0.0 || spread < kept) kept = spread;
             }
 
             // Past the left end of the bridge from its first block (span 1's: block 1 of a later
@@ -259,14 +264,29 @@ void place_block_point_loads(AnalysisSession& session, const BlockLoop& loop)
     face.yr = loop.e2.y + loop.span_offset_y;
     if (j == off) {
         const double width = ctx.top_face_width;
+        // The top face S1-S2 runs backwards (S2 left of S1) where the rings are wider than the
+        // support's top and the extrados springings cross above it; the face is still the
+        // stretch between the two, as the fill-load step measured it.
+        const bool backwards = ctx.top_face_backwards;
         if (loop.right_abutment_pass == 1.0) {
+            // Here xr is S1's x, in this pass's frame; S2 lies a width beyond (before) it.
             face.xl = face.xr - (bridge.span_lengths(k - 1) + bridge.pier_top_thickness(k));
             face.xr = face.xl + width;
+            if (backwards) {
+                face.xr = face.xl;
+                face.xl = face.xr - width;
+            }
             face.yr += session.springing_corners.springing_inner_right_y(k - 1, 1) -
                        session.springing_corners.springing_inner_left_y(k - 1, 1);
             // The top face rises from its near end as the left abutment's does, not from the
             // block's first joint (the support's base when it is one block).
             face.yl = face.yr - width * std::tan(f.inclination);
+        } else if (backwards) {
+            // xr is S2's x, the face's left end.
+            face.xl = face.xr;
+            face.yl = face.yr;
+            face.xr = face.xl + width;
+            face.yr = face.yl + width * std::tan(f.inclination);
         } else {
             face.xl = face.xr - width;
             face.yl = face.yr - width * std::tan(f.inclination);

@@ -126,6 +126,9 @@ struct AnalysisWorkingContext {
     double extra_equality_row_count = 0.0; // 1.0 with glued joints or the SYSTEMDATA flag
     double top_face_inclination = 0.0;     // rad, of the block in hand
     double top_face_width = 0.0;           // mm, of the block in hand
+    // The top support block's face S1-S2 runs backwards (S2 left of S1): the rings are wider
+    // than the support's top and their extrados springings cross above it.
+    bool top_face_backwards = false;
     // Enlargements of the growing point-load columns in this build (the live-load pass's g).
     std::int16_t point_load_growth = 0;
     // The span reader of the joint geometry pass. In a displaced-geometry rebuild the project

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/block_model_builder.h"
@@ -347,6 +348,76 @@ TEST(ModelLiveLoads, OneBlockSupportsInsideOrAtTheRightEndLoseNoLoadPastTheLeftE
     const double left = on_top_block(m, 1);
     EXPECT_GT(right, 1.0);
     EXPECT_NEAR(right, left, 1e-6 * 100.0);
+}
+
+// The loads of a case with a magnitude, as (x along the bridge, kN) in the order of x; with
+// `length` > 0, x measured from the far end of a bridge that long.
+std::vector<std::pair<double, double>> loads_along(const AnalysisSession& s, long c, double length)
+{
+    std::vector<std::pair<double, double>> loads;
+    const PointLoadList& p = s.point_load_list;
+    for (long n = 1; n <= cint(p.point_load_count(c)); ++n) {
+        if (p.point_load_magnitude(c, n) <= 0.0) continue;
+        const double x = s.working_context.point_load_x(c, n);
+        loads.emplace_back(length > 0.0 ? length - x : x, p.point_load_magnitude(c, n));
+    }
+    // Loads of overlapping faces may share an x: order them by magnitude there.
+    std::sort(loads.begin(), loads.end(), [](const auto& a, const auto& b) {
+        if (std::fabs(a.first - b.first) > 1e-6) return a.first < b.first;
+        return a.second < b.second;
+    });
+    return loads;
+}
+
+// Generated bridges (uniform dispersal) whose mirror image must carry the same axle loads at the
+// mirrored places: two spans whose rings are wider than the pier's top, so that their extrados
+// springings cross above it (seed 88; then with both spans of one 880 mm ring, an axle over the
+// crossing), and a span whose shallow faces left of an axle reach past the 1.3 rad limit (seed
+// 171). The pier's top face once lay beside the right span's springing, an axle's spread width
+// came from whichever overlapping face the block loop reached last, and a face's left end was
+// cut on a line mixing the limit angle with the dispersal angle.
+TEST(ModelLiveLoads, AMirrorImageCarriesTheMirroredAxleLoads)
+{
+    using testing::BridgeRecipe;
+    testing::BridgeDraw draw;
+    draw.rigid_share = 1.0;
+    BridgeRecipe crossing = testing::random_bridge(88, draw);
+    BridgeRecipe thick = crossing;
+    for (testing::GeneratedSpan& span : thick.spans) span.rings = {{31, 880}};
+    const struct {
+        const char* name;
+        BridgeRecipe bridge;
+    } rows[] = {{"crossing", crossing}, {"thick", thick}, {"shallow", testing::random_bridge(171, draw)}};
+    testing::ScratchFolder folder;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string stem = row.name;
+        std::ofstream(folder.path() / (stem + ".tvx"), std::ios::binary)
+            << testing::bridge_project_text(row.bridge);
+        std::ofstream(folder.path() / (stem + "_m.tvx"), std::ios::binary)
+            << testing::bridge_project_text(testing::mirrored(row.bridge));
+        AnalysisSession s;
+        read_and_build(s, folder.path().string() + "/", stem);
+        AnalysisSession m;
+        read_and_build(m, folder.path().string() + "/", stem + "_m");
+        ASSERT_EQ(s.material_properties.dispersal_type, 0.0);
+        double length = 0.0;
+        for (long k = 1; k <= s.bridge_data.span_count; ++k) {
+            length += s.bridge_data.span_lengths(k);
+            if (k < s.bridge_data.span_count) length += s.bridge_data.pier_top_thickness(k + 1);
+        }
+        for (long c = 1; c <= s.analysis_load_cases.load_case_count; ++c) {
+            SCOPED_TRACE(c);
+            const auto drawn = loads_along(s, c, length);
+            const auto mirror = loads_along(m, c, 0.0);
+            EXPECT_EQ(drawn.size(), mirror.size());
+            if (drawn.size() != mirror.size()) continue;
+            for (std::size_t n = 0; n < drawn.size(); ++n) {
+                EXPECT_NEAR(drawn[n].first, mirror[n].first, 1e-6) << n;
+                EXPECT_NEAR(drawn[n].second, mirror[n].second, 1e-9) << n;
+            }
+        }
+    }
 }
 
 // The span, joint and width columns start at 50 loads per axle of the largest case (2 here:

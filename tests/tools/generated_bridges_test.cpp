@@ -160,6 +160,12 @@ TEST_F(GeneratedBridges, MirrorImagesGiveEqualFactors)
     BridgeRecipe one_block = random_bridge(54, finite);
     one_block.crushing_strength = 0.0;
     bridges.push_back(one_block);
+    // Two spans whose rings are wider than the pier's top, so their extrados springings cross
+    // above it, and an axle over the pier: the pier's top face once lay beside the right span's
+    // springing whichever way the bridge faced (1.0743 as drawn, 0.7649 mirrored).
+    BridgeRecipe crossed = random_bridge(88, sample_draw(true));
+    crossed.passive_zones = false;
+    bridges.push_back(crossed);
     for (const BridgeRecipe& b : bridges) {
         SCOPED_TRACE(b.summary());
         for (int road : kRoads) {
