@@ -387,7 +387,9 @@ TEST(ModelLiveLoads, AMirrorImageCarriesTheMirroredAxleLoads)
     const struct {
         const char* name;
         BridgeRecipe bridge;
-    } rows[] = {{"crossing", crossing}, {"thick", thick}, {"shallow", testing::random_bridge(171, draw)}};
+    } rows[] = {{"crossing", crossing},
+                {"thick", thick},
+                {"shallow", testing::random_bridge(171, draw)}};
     testing::ScratchFolder folder;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -417,6 +419,52 @@ TEST(ModelLiveLoads, AMirrorImageCarriesTheMirroredAxleLoads)
                 EXPECT_NEAR(drawn[n].second, mirror[n].second, 1e-9) << n;
             }
         }
+    }
+}
+
+// One span whose 880 mm ring is wider than its abutments' 500 mm tops: the extrados springing
+// lies 704 mm out from the intrados springing, beyond the abutment's far top corner (500 mm).
+// An axle near either end loads each abutment's top block on the stretch between the two,
+// where its fill load stands, not a width further out over the backfill.
+TEST(ModelLiveLoads, AnAbutmentTopUnderAWiderRingIsLoadedBetweenItsCornerAndTheSpringing)
+{
+    using testing::BridgeRecipe;
+    BridgeRecipe b;
+    b.spans = {testing::GeneratedSpan{8000, 2000, {{30, 880}}, true, true}};
+    b.supports = {{2000, 500, 1500, 3}, {2000, 500, 1500, 3}};
+    b.left_abutment = true;
+    b.right_abutment = true;
+    b.fill_depth = 3500;
+    b.boussinesq = false;
+    b.axles = {{0.0, 300.0, 100.0}};
+    b.case_positions = {300.0, 7700.0};
+    testing::ScratchFolder folder;
+    std::ofstream(folder.path() / "narrow.tvx", std::ios::binary) << testing::bridge_project_text(b);
+    AnalysisSession s;
+    read_and_build(s, folder.path().string() + "/", "narrow");
+    const double springing = s.springing_corners.springing_outer_left_x(1, 1);
+    ASSERT_LT(springing, -500.0);
+    // (span of the pass, the face's two ends along the bridge) for the left and right abutment.
+    const struct {
+        long span;
+        double from, to;
+    } tops[] = {{1, springing, -500.0}, {2, 8500.0, 8000.0 - springing}};
+    for (long c = 1; c <= 2; ++c) {
+        SCOPED_TRACE(c);
+        const auto& top = tops[c - 1];
+        const PointLoadList& p = s.point_load_list;
+        double load = 0.0;
+        for (long n = 1; n <= cint(p.point_load_count(c)); ++n) {
+            if (p.point_load_span(c, n) != double(top.span) ||
+                p.point_load_joint(c, n) != s.block_model.span_joint_offset(top.span) ||
+                p.point_load_magnitude(c, n) <= 0.0)
+                continue;
+            load += p.point_load_magnitude(c, n);
+            const double x = s.working_context.point_load_x(c, n);
+            EXPECT_GT(x, top.from) << n;
+            EXPECT_LT(x, top.to) << n;
+        }
+        EXPECT_GT(load, 1.0);
     }
 }
 
