@@ -15,9 +15,10 @@
 namespace tavo::engine {
 namespace {
 
-CaseResult no_result(const Model& m)
+CaseResult no_result(const Model& m, CaseState state = CaseState::failed)
 {
     CaseResult r;
+    r.state = state;
     r.motions.assign(m.blocks.size(), Motion{});
     r.contact_forces.assign(m.contacts.size(), ContactForce{});
     r.bar_forces.assign(m.bars.size(), 0.0);
@@ -43,6 +44,7 @@ bool run_analysis(const Model& model, const std::atomic<bool>& stop, AnalysisSin
     Programme programme(model, &stop, options.programme);
     const std::size_t contacts = model.contacts.size();
     std::vector<double> capacity;  // per contact: the force that crushes its whole face, kN
+    std::size_t refinements = 0;   // even splits of every joint's chords so far
     for (int c = 1; c <= s.load_case_count; ++c) {
         if (stop.load()) return false;
         sink.case_started(c);
@@ -100,6 +102,18 @@ bool run_analysis(const Model& model, const std::atomic<bool>& stop, AnalysisSin
             return programme.add_crushing_breakpoints(forces, capacity, true);
         };
 
+        // Splits every joint's chords evenly, finer each time (kStandingChords); the number of
+        // breakpoints added.
+        auto refine_evenly = [&] {
+            const int chords = kStandingChords[refinements++];
+            std::vector<std::vector<double>> even(contacts);
+            for (std::size_t i = 0; i < contacts; ++i) {
+                if (!(capacity[i] > 0.0)) continue;
+                for (int j = 1; j < chords; ++j) even[i].push_back(capacity[i] * j / chords);
+            }
+            return programme.add_crushing_breakpoints(even, capacity);
+        };
+
         const int limit = std::max(2, s.max_iterations);
         IterationRecord last_record;
         CaseResult final_result;
@@ -115,10 +129,9 @@ bool run_analysis(const Model& model, const std::atomic<bool>& stop, AnalysisSin
         // A rigid lock is no answer for finite strength: the crushing rows bound each joint's
         // force.
         sink.iteration_done({++iteration, c, rigid.result.load_factor, 0});
+        programme.set_crushing(true);
         std::optional<CaseResult> best;  // the highest safe solution so far
         double previous = kNoSolution;
-        std::size_t refinements = 0;  // even splits of every joint's chords so far
-        programme.set_crushing(true);
         for (int it = 2;; ++it) {
             Programme::Solution sol = programme.solve(c, options.warm_start);
             sink.solve_measured(c, sol.pivots);
@@ -131,13 +144,7 @@ bool run_analysis(const Model& model, const std::atomic<bool>& stop, AnalysisSin
             bool refined = false;
             while (!refined && sol.outcome == Programme::Outcome::no_solution && !best &&
                    refinements < std::size(kStandingChords)) {
-                const int chords = kStandingChords[refinements++];
-                std::vector<std::vector<double>> even(contacts);
-                for (std::size_t i = 0; i < contacts; ++i) {
-                    if (!(capacity[i] > 0.0)) continue;
-                    for (int j = 1; j < chords; ++j) even[i].push_back(capacity[i] * j / chords);
-                }
-                refined = programme.add_crushing_breakpoints(even, capacity) > 0;
+                refined = refine_evenly() > 0;
             }
             if (refined) {
                 --it;
@@ -172,6 +179,21 @@ bool run_analysis(const Model& model, const std::atomic<bool>& stop, AnalysisSin
             }
             sink.iteration_done({++iteration, c, factor, 0});
             previous = factor;
+        }
+        // A factor is an answer only when the dead load alone stands within the zones: the
+        // factors that have an equilibrium form one interval, which may lie wholly above 0 (a
+        // vehicle that holds the thrust inside the zones of a bridge that crushes without it).
+        // Checked on the chords reached, then on finer ones.
+        if (final_result.state == CaseState::solved) {
+            bool stands = programme.stands_unloaded(c);
+            while (!stands && !stop.load() && refinements < std::size(kStandingChords)) {
+                if (refine_evenly() > 0) stands = programme.stands_unloaded(c);
+            }
+            if (stop.load()) return false;
+            if (!stands) {
+                last_record = {last_record.iteration, c, kNoSolution, 1};
+                final_result = no_result(model, CaseState::unstable);
+            }
         }
         sink.case_finished(last_record, std::move(final_result));
     }

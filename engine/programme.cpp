@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "engine/limits.h"
 
@@ -62,6 +63,34 @@ CaseState failure_state(int clp_status)
 double cross(Point a, Point b)
 {
     return a.x * b.y - a.y * b.x;
+}
+
+// True when the point `model` holds meets its rows and bounds unscaled, within
+// kResidualTolerance.
+bool feasible_unscaled(const ClpSimplex& model)
+{
+    const int rows = model.numberRows();
+    const int cols = model.numberColumns();
+    const double* x = model.primalColumnSolution();
+    std::vector<double> activity(static_cast<std::size_t>(rows), 0.0);
+    model.matrix()->times(x, activity.data());
+    auto within = [](double v, double lo, double hi) {
+        if (!std::isfinite(v)) return false;
+        if (lo > -kInf && v < lo - kResidualTolerance * (1.0 + std::fabs(lo))) return false;
+        if (hi < kInf && v > hi + kResidualTolerance * (1.0 + std::fabs(hi))) return false;
+        return true;
+    };
+    const double* rl = model.rowLower();
+    const double* ru = model.rowUpper();
+    for (int r = 0; r < rows; ++r) {
+        if (!within(activity[static_cast<std::size_t>(r)], rl[r], ru[r])) return false;
+    }
+    const double* cl = model.columnLower();
+    const double* cu = model.columnUpper();
+    for (int c = 0; c < cols; ++c) {
+        if (!within(x[c], cl[c], cu[c])) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -341,6 +370,7 @@ bool Programme::crushable(int contact) const
 void Programme::set_crushing(bool on)
 {
     const Layout& L = *layout_;
+    crushing_on_ = on;
     for (std::size_t i = 0; i < L.crushing_row.size(); ++i) {
         const int r = L.crushing_row[i];
         if (r < 0) continue;
@@ -349,6 +379,51 @@ void Programme::set_crushing(bool on)
         clp_->setRowBounds(r + 2, rows_on ? 0.0 : -kInf, kInf);
         clp_->setRowBounds(r + 3, rows_on ? 0.0 : -kInf, kInf);
     }
+}
+
+bool Programme::stands_unloaded(int load_case)
+{
+    const Layout& L = *layout_;
+    if (load_case < 1 || load_case > L.cases) return true;
+    const std::vector<double>& rhs = L.rhs[static_cast<std::size_t>(load_case - 1)];
+    const int columns = clp_->numberColumns();
+    // New columns only widen the crushing zones, so an equilibrium found stays one.
+    for (const Standing& k : standing_) {
+        if (k.crushing != crushing_on_ || k.rhs != rhs) continue;
+        if (k.stands ? k.columns <= columns : k.columns == columns) return k.stands;
+    }
+    // Every factor fixed at 0 and no objective: a feasibility problem, solved on a copy that
+    // starts from the last basis, so the solves of the cases keep their own path.
+    ClpSimplex check(*clp_);
+    check.setLogLevel(0);
+    for (int k = 1; k <= L.cases; ++k) {
+        check.setColumnBounds(L.lambda(k), 0.0, 0.0);
+        check.setObjectiveCoefficient(L.lambda(k), 0.0);
+    }
+    for (std::size_t r = 0; r < rhs.size(); ++r) {
+        check.setRowBounds(static_cast<int>(r), rhs[r], rhs[r]);
+    }
+    StopHandler handler(stop_);
+    check.passInEventHandler(&handler);
+    if (basis_case_ == 0) check.allSlackBasis(true);
+    check.dual();
+    int result = check.status();
+    if (result == 0 && !feasible_unscaled(check)) result = -1;
+    if (result != 0 && !(stop_ != nullptr && stop_->load())) {
+        // Confirm from scratch with tight tolerances, as a solve confirms a failure met from a
+        // warm start or an optimum that is not feasible unscaled.
+        check.setPrimalTolerance(kTightTolerance);
+        check.setDualTolerance(kTightTolerance);
+        check.allSlackBasis(true);
+        check.primal();
+        result = check.status();
+        if (result == 0 && !feasible_unscaled(check)) result = -1;
+    }
+    // Only a proof of no equilibrium counts: trouble or a stop leaves the factor as found.
+    const bool stands = result != 1;
+    if (stop_ == nullptr || !stop_->load())
+        standing_.push_back({rhs, crushing_on_, columns, stands});
+    return stands;
 }
 
 int Programme::add_crushing_breakpoints(const std::vector<std::vector<double>>& forces,
@@ -460,28 +535,7 @@ int Programme::run_barrier()
 
 bool Programme::unscaled_feasible() const
 {
-    const int rows = clp_->numberRows();
-    const int cols = clp_->numberColumns();
-    const double* x = clp_->primalColumnSolution();
-    std::vector<double> activity(static_cast<std::size_t>(rows), 0.0);
-    clp_->matrix()->times(x, activity.data());
-    auto within = [](double v, double lo, double hi) {
-        if (!std::isfinite(v)) return false;
-        if (lo > -kInf && v < lo - kResidualTolerance * (1.0 + std::fabs(lo))) return false;
-        if (hi < kInf && v > hi + kResidualTolerance * (1.0 + std::fabs(hi))) return false;
-        return true;
-    };
-    const double* rl = clp_->rowLower();
-    const double* ru = clp_->rowUpper();
-    for (int r = 0; r < rows; ++r) {
-        if (!within(activity[static_cast<std::size_t>(r)], rl[r], ru[r])) return false;
-    }
-    const double* cl = clp_->columnLower();
-    const double* cu = clp_->columnUpper();
-    for (int c = 0; c < cols; ++c) {
-        if (!within(x[c], cl[c], cu[c])) return false;
-    }
-    return true;
+    return feasible_unscaled(*clp_);
 }
 
 Programme::Solution Programme::solve(int load_case, bool warm)

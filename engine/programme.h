@@ -55,6 +55,14 @@ public:
     // from the basis the previous solve left (the first solve always starts cold).
     Solution solve(int load_case, bool warm);
 
+    // True when the dead loads of `load_case` alone (every load factor 0) have an equilibrium
+    // under the current crushing rows; false when the solver proves they have none. A factor
+    // found while they have none is carried only with the live load on the bridge: the bridge
+    // does not stand under its own weight. Keeps the basis and point of the last solve. The
+    // answer is kept for the same dead loads and crushing rows (an equilibrium also once
+    // breakpoints are added).
+    bool stands_unloaded(int load_case);
+
     // Crushing on: each crushable contact with breakpoints keeps n1 and n2 at least the chords of
     // N^2 / (2 s) between them, and N at most the largest; off: rigid. Breakpoints stay.
     void set_crushing(bool on);
@@ -85,6 +93,14 @@ private:
     std::unique_ptr<Layout> layout_;
     std::unique_ptr<ClpSimplex> clp_;
     int basis_case_ = 0;  // case whose load-factor column the current basis holds; 0: none
+    bool crushing_on_ = false;
+    struct Standing {
+        std::vector<double> rhs;
+        bool crushing = false;
+        int columns = 0;
+        bool stands = true;
+    };
+    std::vector<Standing> standing_;  // answers of stands_unloaded so far
 };
 
 }  // namespace tavo::engine

@@ -332,5 +332,35 @@ TEST(EngineCrushingAdmissibility, IterationsReachTheOptimumOfEvenChords)
     }
 }
 
+// A bridge whose dead load alone crushes a joint, though its vehicle holds the thrust inside
+// the zones: the factors that have an equilibrium lie wholly above 0, so the bridge falls
+// before any vehicle comes. The engine once gave it the largest of them (0.228 and 3.60).
+TEST(EngineCrushingAdmissibility, ABridgeThatCrushesUnderItsOwnWeightHasNoFactor)
+{
+    tavo::testing::ScratchFolder folder;
+    for (const auto& [seed, strength] : {std::pair<std::uint64_t, double>{16, 3.0}, {17, 3.1}}) {
+        const BridgeRecipe b = finite_bridge(seed, strength);
+        SCOPED_TRACE(b.summary() + " at " + std::to_string(strength));
+        const eng::Model m = engine_model(b, folder.path());
+        const std::vector<eng::CaseResult> results = solve(m);
+        ASSERT_EQ(results.size(), b.case_positions.size());
+        // The witness: with the live loads reversed no factor of 0 or more has an equilibrium
+        // on even chords, so none of 0 or less has one as sent.
+        eng::Model reversed = m;
+        for (auto& list : reversed.loads) {
+            for (eng::Load& load : list) {
+                if (load.live) load.force = {-load.force.x, -load.force.y};
+            }
+        }
+        for (std::size_t c = 0; c < results.size(); ++c) {
+            SCOPED_TRACE("case " + std::to_string(c + 1));
+            EXPECT_NE(factor_on_even_chords(m, static_cast<int>(c) + 1, 200), kNone);
+            ASSERT_EQ(factor_on_even_chords(reversed, static_cast<int>(c) + 1, 200), kNone);
+            EXPECT_EQ(results[c].load_factor, kNone);
+            EXPECT_EQ(results[c].state, eng::CaseState::unstable);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavo
