@@ -96,7 +96,7 @@ void size_model_tables(AnalysisSession& session, const ModelBounds& bounds)
 
     if (first_build) {
         for (Table3<double>* t : {&crushing.crushing_depth, &crushing.crushing_depth_previous,
-                                  &crushing.crushing_depth_saved}) {
+                                  &crushing.crushing_depth_saved, &crushing.crushing_chord_low}) {
             t->redim({spans, rings_above, joints});
         }
         loads.block_weights.redim({spans, rings, joints});

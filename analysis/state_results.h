@@ -105,7 +105,17 @@ struct CrushingDepths {
     Table3<double> crushing_depth;
     Table3<double> crushing_depth_previous;
     Table3<double> crushing_depth_saved;
+    // Crisfield passes, a joint whose zone passes half its depth: the zone a (mm) at the low
+    // end of the chord its ends are formulated with, from a to 2 x crushing_depth - a; 0 at
+    // every other joint (the tangent at crushing_depth).
+    Table3<double> crushing_chord_low;
 };
+
+// The low end of a joint's crushing chord, 0 where it has none.
+inline double crushing_chord_low(const CrushingDepths& d, long k, long r, long j)
+{
+    return d.crushing_chord_low.contains(k, r, j) ? d.crushing_chord_low(k, r, j) : 0.0;
+}
 
 // The thrust at every joint of the table road's last result plot, (span, ring, joint), for the
 // report: the normal force through the joint and where the line of thrust crosses it, measured

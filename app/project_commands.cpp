@@ -511,6 +511,7 @@ void ProjectCommands::reset_for_new_model()
     CrushingDepths& depths = session_.crushing_depths;
     depths.crushing_depth.redim({{0, kSpan}, {0, kRing + 1}, {0, kJoint}});
     depths.crushing_depth_previous.redim({{0, kSpan}, {0, kRing + 1}, {0, kJoint}});
+    depths.crushing_chord_low.redim({{0, kSpan}, {0, kRing + 1}, {0, kJoint}});
     GrossDisplacementState& gross = session_.gross_displacement_state;
     gross.passive_support_flags.redim({{0, kPassiveSupport}});
     session_.springing_angles.span_has_user_shape.redim({{0, kSpan}});

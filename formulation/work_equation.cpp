@@ -43,20 +43,24 @@ public:
 
 private:
     // Crushing term of a crushing depth d (mm): zero for Livesley's method and for d = 0.
-    double crushing_term(double depth) const
+    // Crisfield's zone d stands for the tangent at the force d b sigma (d^2); a chord from the
+    // zone a to 2 d - a, for a force past half the joint's, for a (2 d - a).
+    double crushing_term(double depth, double chord_low) const
     {
         const CrushingIterationSettings& c = s_.crushing_iteration_settings;
         const double method = 1.0 - c.iteration_method;
         if (depth <= 0.0 || method == 0.0) return 0.0;
         const double factor = c.crushing_factor;
-        return (factor * depth) * (factor * depth) *
-               checked_divide(c.crushing_strength * s_.bridge_data.bridge_width, factor) * 0.001 *
-               method;
+        const double square = chord_low > 0.0
+                                  ? (factor * chord_low) * (factor * (2.0 * depth - chord_low))
+                                  : (factor * depth) * (factor * depth);
+        return square * checked_divide(c.crushing_strength * s_.bridge_data.bridge_width, factor) *
+               0.001 * method;
     }
 
-    void add_crushing(long column, double depth)
+    void add_crushing(long column, double depth, double chord_low)
     {
-        if (depth > 0.0) x_(f_.structural(column)) += crushing_term(depth);
+        if (depth > 0.0) x_(f_.structural(column)) += crushing_term(depth, chord_low);
     }
 
     void arch_rings()
@@ -116,8 +120,10 @@ private:
                 const double t = g_.joint_angle(s, r, q);
 
                 if (q == j) {
-                    add_crushing(c, sigma == 1.0 ? depths.crushing_depth_previous(s, r, j)
-                                                 : depths.crushing_depth(s, r, j));
+                    add_crushing(c,
+                                 sigma == 1.0 ? depths.crushing_depth_previous(s, r, j)
+                                              : depths.crushing_depth(s, r, j),
+                                 crushing_chord_low(depths, s, r, j));
                     if (last_block) end_joint_crushing(s, r, j + 1, sigma);
                 }
 
@@ -155,10 +161,11 @@ private:
         const long first = f_.layout.joint_column(s, r, joint);
         if (first == 0) return;
         const CrushingDepths& depths = s_.crushing_depths;
+        const double chord_low = crushing_chord_low(depths, s, r, joint);
         if (sigma == 1.0) {
-            add_crushing(first, depths.crushing_depth_previous(s, r, joint));
+            add_crushing(first, depths.crushing_depth_previous(s, r, joint), chord_low);
         } else {
-            add_crushing(first + 2, depths.crushing_depth(s, r, joint));
+            add_crushing(first + 2, depths.crushing_depth(s, r, joint), chord_low);
         }
     }
 

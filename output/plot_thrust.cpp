@@ -50,11 +50,21 @@ void set_crushing_depth(AnalysisSession& s, long k, long r, long j, double n, do
     const double zone_divisor =
         (method + 1) * s.bridge_data.bridge_width * crushing.crushing_strength;
     const double raw = n * kNewtonsPerKilonewton / zone_divisor;
+    const double half_depth = depth1 / kHalfDepthDivisor;
+    const double chord_low = crushing_chord_low(depths, k, r, j);
     // The zone this pass was formulated with against the one its forces need: a Crisfield
     // pass is exact only where they meet, a Livesley pass safe where the formulated zone is
-    // the deeper.
+    // the deeper. A Crisfield chord from a to b holds the resultant (raw - a)(raw - b) / 2 raw
+    // too near the joint's end when raw lies outside them, and not at all between them.
     const double used = f * d;
-    const double gap = method == 1.0 ? std::max(raw - used, 0.0) : std::fabs(raw - used);
+    double gap = method == 1.0 ? std::max(raw - used, 0.0) : std::fabs(raw - used);
+    double zone = d;  // the zone the pass stood for: the tangent's, or the chord's high end
+    if (method != 1.0 && chord_low > 0) {
+        zone = 2 * d - chord_low;
+        const double a = f * chord_low;
+        const double b = f * zone;
+        gap = raw > 0 && (raw < a || raw > b) ? (raw - a) * (raw - b) / (2 * raw) : 0.0;
+    }
     if (depth1 > 0 && gap / depth1 > crushing.depth_mismatch) {
         crushing.depth_mismatch = gap / depth1;
     }
@@ -62,11 +72,23 @@ void set_crushing_depth(AnalysisSession& s, long k, long r, long j, double n, do
     // zones never shrink: where the rings of a layered span share the force in no fixed way,
     // a shrunk zone would only draw the next solution's force onto it and the passes would
     // swing without settling.
-    double relaxed = (1 - beta) * d + beta * raw;
+    double relaxed = (1 - beta) * zone + beta * raw;
     if (method == 1.0) relaxed = std::max(relaxed, d);
+    double next_chord_low = 0.0;
+    // A Crisfield zone past half the joint would carry the two contacts past each other. Up
+    // to the whole joint its ends take the chord of the exact bound between the zones
+    // D - z and z instead (D the joint's depth): both contacts at the middle, exact at the
+    // force of the zone z and safe for any force between. Beyond the whole joint the crushing
+    // factor shrinks every zone, as before.
+    if (method != 1.0 && relaxed > half_depth && relaxed < 2 * half_depth) {
+        next_chord_low = 2 * half_depth - relaxed;
+        relaxed = half_depth;
+    }
+    if (depths.crushing_chord_low.contains(k, r, j)) {
+        depths.crushing_chord_low(k, r, j) = next_chord_low;
+    }
     depths.crushing_depth(k, r, j) = relaxed;
     depths.crushing_depth_previous(k, r, j) = relaxed;
-    const double half_depth = depth1 / kHalfDepthDivisor;
     if (half_depth < relaxed) {
         const double ratio = half_depth / relaxed;
         if (ratio < crushing.crushing_factor) crushing.crushing_factor = ratio;
@@ -128,14 +150,22 @@ void plot_joint_thrust(PlotContext& c, bool iteration_report_shown)
             carry.m3 = reduced_cost(s, col + 4) / 2;
             carry.m4 = reduced_cost(s, col + 6) / 2;
         }
-        auto correction = [&](double depth) {
+        // The crushed zone's work as the programme had it: a tangent's, or a chord's from the
+        // zone a.
+        auto correction = [&](double depth, double chord_low) {
+            if (chord_low > 0) {
+                return phi * chord_low * (2 * depth - chord_low) * width * sigma * strength_on *
+                       (1 - method) * 1E-6 / 2;
+            }
             return phi * depth * depth * width * sigma * strength_on * (1 - method) * 1E-6 / 2;
         };
-        const double kappa1 = correction(d_prev);
-        const double kappa2 = correction(d);
+        const double low = crushing_chord_low(depths, k, r, j);
+        const double low_next = crushing_chord_low(depths, k, r, j + 1);
+        const double kappa1 = correction(d_prev, low);
+        const double kappa2 = correction(d, low);
         if (own_next) {
-            carry.kappa3 = correction(d_prev_next);
-            carry.kappa4 = correction(d_next);
+            carry.kappa3 = correction(d_prev_next, low_next);
+            carry.kappa4 = correction(d_next, low_next);
         }
 
         // A joint without depth carries no force that could be found; nothing that is not a
@@ -214,6 +244,7 @@ void plot_joint_thrust(PlotContext& c, bool iteration_report_shown)
         }
         depths.crushing_depth(k, r, j) = reset;
         depths.crushing_depth_previous(k, r, j) = reset;
+        if (depths.crushing_chord_low.contains(k, r, j)) depths.crushing_chord_low(k, r, j) = 0.0;
     }
 }
 

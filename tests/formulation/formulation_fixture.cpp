@@ -114,6 +114,7 @@ std::unique_ptr<AnalysisSession> four_block_arch(std::int16_t solver_code,
     }
     s->crushing_depths.crushing_depth.redim({kSpans, kRings, kJoints});
     s->crushing_depths.crushing_depth_previous.redim({kSpans, kRings, kJoints});
+    s->crushing_depths.crushing_chord_low.redim({kSpans, kRings, kJoints});
     s->material_properties.radial_friction = kArchFriction;
 
     LpDimensions& dims = s->lp_dimensions;

@@ -55,14 +55,18 @@ TEST(WorkEquation, CrushingTermsOnlyWithCrisfieldsMethod)
     // K(d) = (f d)^2 (strength x width / f) 0.001 with f = 0.5, 10 N/mm2, 1000 mm: K(4) = 80,
     // K(2) = 20, K(6) = 180, each divided by 1000 with the row. The previous depth acts at a
     // joint's first column, the current one at its third; the ring's end joint 5 takes them too.
+    // A joint whose zone passed half its depth takes the chord from the zone a = 1 instead:
+    // (f a)(f (2 d - a)) (strength x width / f) 0.001, 35 and 15.
     struct Case {
         const char* name;
         double method;
+        double chord_low;                            // at joint 2
         std::vector<std::pair<long, double>> added;  // column, increase
     };
     const Case cases[] = {
-        {"Crisfield", 0.0, {{5, 0.08}, {7, 0.02}, {17, 0.18}}},
-        {"Livesley", 1.0, {}},
+        {"Crisfield", 0.0, 0.0, {{5, 0.08}, {7, 0.02}, {17, 0.18}}},
+        {"Crisfield chord", 0.0, 1.0, {{5, 0.035}, {7, 0.015}, {17, 0.18}}},
+        {"Livesley", 1.0, 0.0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,6 +79,7 @@ TEST(WorkEquation, CrushingTermsOnlyWithCrisfieldsMethod)
         s->crushing_depths.crushing_depth_previous(1, 1, 2) = 4.0;
         s->crushing_depths.crushing_depth(1, 1, 2) = 2.0;
         s->crushing_depths.crushing_depth_previous(1, 1, 5) = 6.0;
+        s->crushing_depths.crushing_chord_low(1, 1, 2) = c.chord_low;
         size_and_formulate(*s);
         std::vector<double> expected = kWork;
         for (const auto& [column, increase] : c.added) expected[column - 1] += increase;

@@ -20,7 +20,7 @@ using tavo::testing::RunResult;
 constexpr double kNone = -99999.0;
 
 // N/mm2, strongest first: the editor's range down to where both examples crush.
-const double kStrengths[] = {1000.0, 100.0, 15.0, 5.0, 2.0, 1.0, 0.5, 0.2, 0.1};
+const double kStrengths[] = {1000.0, 100.0, 15.0, 5.0, 2.0, 1.0, 0.7, 0.5, 0.2, 0.1};
 
 // A road's crushing iterations stop within the project's convergence tolerance (1 % for the
 // two-span example, 0.5 % for the one-span with the editor's defaults), so a weaker masonry's
@@ -97,14 +97,19 @@ protected:
 // two-span example down to 1 N/mm2, where the supports' joints crush as much as the rings' (the
 // engine gives 1.36 there when its abutments' and pier's ground contacts do not crush, 1.18
 // when they do). Below that the two roads' passes part on a bridge crushing under little more
-// than its own weight.
+// than its own weight. The one-span example's joints near the crown need zones past half their
+// depth from 1 N/mm2 down: its passes settle there too (they once shrank every zone instead and
+// stalled 9 % above the engine).
 TEST_F(StrengthSweepTest, WeakerMasonryNeverCarriesMoreOnEitherRoadAndTheRoadsAgree)
 {
     struct Example {
         const char* file;
         double compared_from;  // N/mm2, the weakest masonry at which the roads are compared
+        double settles_from;   // N/mm2, the weakest at which the passes settle wherever the
+                               // engine finds a factor
     };
-    for (const Example example : {Example{"single_span.tvx", 0.0}, Example{"two_span.tvx", 1.0}}) {
+    for (const Example example :
+         {Example{"single_span.tvx", 0.0, 0.7}, Example{"two_span.tvx", 1.0, 2.0}}) {
         SCOPED_TRACE(example.file);
         const std::vector<RunResult> engine = sweep(example.file, 10);
         const std::vector<RunResult> table = sweep(example.file, 0);
@@ -118,9 +123,9 @@ TEST_F(StrengthSweepTest, WeakerMasonryNeverCarriesMoreOnEitherRoadAndTheRoadsAg
             ASSERT_LT(c, table[i].factors.size());
             ASSERT_EQ(engine[i].factors.size(), table[i].factors.size());
             const double t = table[i].factors[c];
-            // Down to 2 N/mm2 the passes settle wherever the engine finds a factor (they once
-            // swung without settling on the two-ring span's shared force).
-            if (kStrengths[i] >= 2.0 && engine[i].factors[c] != kNone) {
+            // The passes settle wherever the engine finds a factor (they once swung without
+            // settling on the two-ring span's shared force).
+            if (kStrengths[i] >= example.settles_from && engine[i].factors[c] != kNone) {
                 EXPECT_NE(t, kNone) << table[i].err;
             }
             if (t == kNone) continue;
