@@ -153,9 +153,12 @@ bool run_analysis(const Model& model, const std::atomic<bool>& stop, AnalysisSin
             if (sol.outcome != Programme::Outcome::solved) {
                 if (!best) {
                     // No equilibrium within the crushing zones: the masonry crushes under its
-                    // own weight (unstable), or no crushable joint bounds the mechanism.
+                    // own weight (unstable), or no crushable joint bounds the mechanism. A solve
+                    // that ended in numerical trouble says neither; the dead load alone decides.
                     last_record = {++iteration, c, kNoSolution, 1};
                     final_result = std::move(sol.result);
+                    if (final_result.state == CaseState::failed && !programme.stands_unloaded(c))
+                        final_result.state = CaseState::unstable;
                 } else {
                     // A larger region lost an equilibrium a smaller one had: the solver's
                     // trouble, so the case keeps its safe solution, unconverged.

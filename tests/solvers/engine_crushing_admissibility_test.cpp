@@ -334,13 +334,20 @@ TEST(EngineCrushingAdmissibility, IterationsReachTheOptimumOfEvenChords)
 
 // A bridge whose dead load alone crushes a joint, though its vehicle holds the thrust inside
 // the zones: the factors that have an equilibrium lie wholly above 0, so the bridge falls
-// before any vehicle comes. The engine once gave it the largest of them (0.228 and 3.60).
+// before any vehicle comes. The engine once gave it the largest of them (0.228 and 3.60). At
+// 3 N/mm2 the second bridge has no equilibrium with its vehicle either, and its chords end in
+// numerical trouble, which once said "locked or unstable".
 TEST(EngineCrushingAdmissibility, ABridgeThatCrushesUnderItsOwnWeightHasNoFactor)
 {
+    struct Sample {
+        std::uint64_t seed;
+        double strength;
+        bool held;  // some factor has an equilibrium
+    };
     tavo::testing::ScratchFolder folder;
-    for (const auto& [seed, strength] : {std::pair<std::uint64_t, double>{16, 3.0}, {17, 3.1}}) {
-        const BridgeRecipe b = finite_bridge(seed, strength);
-        SCOPED_TRACE(b.summary() + " at " + std::to_string(strength));
+    for (const Sample& k : {Sample{16, 3.0, true}, Sample{17, 3.1, true}, Sample{17, 3.0, false}}) {
+        const BridgeRecipe b = finite_bridge(k.seed, k.strength);
+        SCOPED_TRACE(b.summary() + " at " + std::to_string(k.strength));
         const eng::Model m = engine_model(b, folder.path());
         const std::vector<eng::CaseResult> results = solve(m);
         ASSERT_EQ(results.size(), b.case_positions.size());
@@ -354,7 +361,7 @@ TEST(EngineCrushingAdmissibility, ABridgeThatCrushesUnderItsOwnWeightHasNoFactor
         }
         for (std::size_t c = 0; c < results.size(); ++c) {
             SCOPED_TRACE("case " + std::to_string(c + 1));
-            EXPECT_NE(factor_on_even_chords(m, static_cast<int>(c) + 1, 200), kNone);
+            if (k.held) EXPECT_NE(factor_on_even_chords(m, static_cast<int>(c) + 1, 200), kNone);
             ASSERT_EQ(factor_on_even_chords(reversed, static_cast<int>(c) + 1, 200), kNone);
             EXPECT_EQ(results[c].load_factor, kNone);
             EXPECT_EQ(results[c].state, eng::CaseState::unstable);
