@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/runner_lines.h"
 #include "tests/support/bridge_generator.h"
 
 namespace {
@@ -28,26 +29,9 @@ std::vector<double> run_road(int road, const fs::path& project)
     const std::string command = "timeout 600 '" + std::string(TAVO_RUNNER) +
                                 "' --digits 12 --solver " + std::to_string(road) + " '" +
                                 project.string() + "' 2>/dev/null";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return {};
-    std::string text;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
-    const int status = ::pclose(pipe);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-    std::vector<double> factors;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream in(line);
-        std::string word;
-        in >> word;
-        if (word != "case") continue;
-        int n = 0;
-        double f = 0.0;
-        in >> n >> f;
-        factors.push_back(f);
-    }
-    return factors;
+    tavo::bench::RunnerLines run = tavo::bench::run_runner_command(command);
+    if (run.exit_code != 0) return {};
+    return run.factors;
 }
 
 }  // namespace

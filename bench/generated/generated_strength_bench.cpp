@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/runner_lines.h"
 #include "tests/support/bridge_generator.h"
 
 namespace {
@@ -54,28 +55,11 @@ Run run_road(int road, const fs::path& project)
     const std::string command = "timeout 600 '" + std::string(runner ? runner : TAVO_RUNNER) +
                                 "' --digits 12 --solver " + std::to_string(road) + " '" +
                                 project.string() + "' 2>'" + err.string() + "'";
+    const tavo::bench::RunnerLines lines = tavo::bench::run_runner_command(command);
     Run run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    std::string text;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
-    const int status = ::pclose(pipe);
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream in(line);
-        std::string word;
-        in >> word;
-        if (word == "case") {
-            int n = 0;
-            double f = 0.0;
-            in >> n >> f;
-            run.factors.push_back(f);
-        } else if (word == "critical") {
-            in >> run.critical;
-        }
-    }
+    run.ok = lines.exit_code == 0;
+    run.factors = lines.factors;
+    run.critical = lines.critical;
     std::ifstream e(err);
     std::stringstream all;
     all << e.rdbuf();

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench/common/bridge_projects.h"
+#include "bench/common/runner_lines.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ constexpr std::size_t kRoadCount = sizeof kRoads / sizeof kRoads[0];
 
 struct RoadRun {
     bool ok = false;
-    bool timed_out = false;  // stopped at the run's time limit
+    bool timed_out = false;       // stopped at the run's time limit
     std::vector<double> factors;  // by case, from 1
     int critical = 0;
     long best_ms = std::numeric_limits<long>::max();
@@ -56,36 +57,12 @@ bool run_once(int road, const fs::path& project, RoadRun& run, const std::string
     const std::string command = environment + limit + "'" + TAVO_RUNNER +
                                 "' --digits 10 --solver " + std::to_string(road) + " '" +
                                 project.string() + "' 2>/dev/null";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return false;
-    std::string text;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
-    const int status = ::pclose(pipe);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 124) run.timed_out = true;  // timeout's code
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
-
-    std::vector<double> factors;
-    long ms = -1;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream in(line);
-        std::string word;
-        in >> word;
-        if (word == "case") {
-            int n = 0;
-            double factor = 0.0;
-            in >> n >> factor;
-            factors.push_back(factor);
-        } else if (word == "critical") {
-            in >> run.critical;
-        } else if (word == "total_ms") {
-            in >> ms;
-        }
-    }
-    if (factors.empty() || ms < 0) return false;
-    run.factors = factors;
-    run.best_ms = std::min(run.best_ms, ms);
+    const tavo::bench::RunnerLines lines = tavo::bench::run_runner_command(command);
+    if (lines.exit_code == 124) run.timed_out = true;  // timeout's code
+    if (lines.exit_code != 0 || lines.factors.empty() || lines.total_ms < 0) return false;
+    run.factors = lines.factors;
+    run.critical = lines.critical;
+    run.best_ms = std::min(run.best_ms, lines.total_ms);
     run.ok = true;
     return true;
 }
@@ -154,8 +131,8 @@ int main(int argc, char** argv)
 
     // Rigid masonry, rings of 150 mm under 4.5 m of fill: a finite factor on the engine road.
     // The largest bridge runs once more with its axle doubled, which must halve its factor.
-    const fs::path folder = fs::temp_directory_path() / ("tavo_roads_bench_" +
-                                                         std::to_string(::getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("tavo_roads_bench_" + std::to_string(::getpid()));
     fs::create_directories(folder);
     struct Generated {
         const char* name;
@@ -179,10 +156,9 @@ int main(int argc, char** argv)
         // refuses it, is asked once only.
         const bool largest = g.ring_blocks == 0;
         const RoadRun engine = run_road(10, project, largest ? 1 : repetitions);
-        const RoadRun simplex =
-            g.axle_kn == 1 ? run_road(0, project, 1) : RoadRun{};
+        const RoadRun simplex = g.axle_kn == 1 ? run_road(0, project, 1) : RoadRun{};
         std::printf("%-18s %4d %12s %12s %10s %10s\n", g.name, 1, factor_text(engine, 0).c_str(),
-                    g.axle_kn != 1                        ? "-"
+                    g.axle_kn != 1                    ? "-"
                     : simplex.ok || simplex.timed_out ? factor_text(simplex, 0).c_str()
                                                       : "refused",
                     time_text(engine).c_str(), time_text(simplex).c_str());
@@ -191,10 +167,11 @@ int main(int argc, char** argv)
                 largest_factor = engine.factors[0];
                 // The engine solves this programme by the barrier; before, by the dual simplex.
                 const RoadRun dual = run_road(10, project, 1, "TAVO_ENGINE_METHOD=dual ");
-                std::printf("largest bridge on the engine road: %s ms by the engine's choice, "
-                            "%s ms by the dual simplex it replaced (factor %s",
-                            time_text(engine).c_str(), time_text(dual).c_str(),
-                            factor_text(dual, 0).c_str());
+                std::printf(
+                    "largest bridge on the engine road: %s ms by the engine's choice, "
+                    "%s ms by the dual simplex it replaced (factor %s",
+                    time_text(engine).c_str(), time_text(dual).c_str(),
+                    factor_text(dual, 0).c_str());
                 if (dual.ok && !dual.factors.empty()) {
                     std::printf(", %.1e apart, relative",
                                 std::fabs(dual.factors[0] - largest_factor) / largest_factor);
