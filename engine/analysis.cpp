@@ -52,7 +52,15 @@ bool run_analysis(const Model& model, const std::atomic<bool>& stop, AnalysisSin
             Programme::Solution sol = programme.solve(c, options.warm_start);
             sink.solve_measured(c, sol.pivots);
             if (sol.outcome == Programme::Outcome::stopped) return false;
-            const IterationRecord last{++iteration, c, sol.result.load_factor, 1};
+            IterationRecord last{++iteration, c, sol.result.load_factor, 1};
+            // The factors with an equilibrium form one interval; when it lies wholly above 0 the
+            // vehicle holds up a bridge that does not stand under its own weight.
+            const CaseState st = sol.result.state;
+            if ((st == CaseState::solved || st == CaseState::locked) &&
+                !programme.stands_unloaded(c)) {
+                last.load_factor = kNoSolution;
+                sol.result = no_result(model, CaseState::unstable);
+            }
             sink.case_finished(last, std::move(sol.result));
             continue;
         }

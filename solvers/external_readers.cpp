@@ -1,5 +1,6 @@
 #include "solvers/external_readers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -350,7 +351,16 @@ void read_external_solution_pcx(AnalysisSession& session, const HostServices& ho
             }
             if (report.unstable && unstable == 0) unstable = k;
         }
-        if (unstable != 0) chosen = unstable;
+        // A bridge that does not stand under its own weight has no factor in any case.
+        if (unstable != 0) {
+            for (long k = 1; k <= cases; ++k) {
+                if (!results.solver_messages_by_case(k).empty()) continue;
+                results.solver_messages_by_case(k) = kUnstableMessage;
+                results.load_factors_by_case(k) = kNoSolutionLoadFactor;
+                unstable = std::min(unstable, k);
+            }
+            chosen = unstable;
+        }
         if (chosen != 0) {
             session.current_load_case = static_cast<double>(chosen);
         } else {

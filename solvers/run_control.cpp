@@ -15,6 +15,9 @@ namespace {
 // Right-hand side of the load-case row of the case being solved: the live-load work is
 // normalised to 1000, the scale of every other row.
 constexpr double kOwnLoadCaseRhs = 1000.0;
+// A lower end of the factors' interval above this proves the dead load alone has no
+// equilibrium; closer to 0 it is the simplex's round-off.
+constexpr double kDeadAloneProof = 1E-7;
 
 // Forwards the simplex's status texts and keeps the last one for the case's record.
 class RecordingStatus final : public StatusHost {
@@ -80,10 +83,54 @@ void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices&
     HostServices case_hosts = hosts;
     case_hosts.status = &status;
 
+    // Solves case c with its load-case row's right-hand side `own` (the other cases' rows
+    // zeroed). An optimum that breaks the programme it came from is never shown as a load
+    // factor. quiet: the status bar is left alone.
+    Table2<double> case_start;
+    RecordingStatus silent(nullptr);
+    auto solve_case = [&](long c, double own, bool quiet) {
+        RecordingStatus& texts = quiet ? silent : status;
+        case_hosts.status = &texts;
+        Table2<double>& t = st.simplex_tableau;
+        t.clear();
+        for (long i = 0; i <= n + 2; ++i)
+            for (long j = 0; j <= m + 1; ++j) t(i, j) = formulated(i, j);
+        for (long other = 1; other <= cases; ++other) {
+            const long row = first_case_row + other - 1;
+            if (other == c) {
+                t(row, m + 1) = own;
+            } else {
+                for (long j = 0; j <= last_column; ++j) t(row, j) = 0.0;
+            }
+        }
+        case_start = narrow_copy(t, n, m);
+        st.simplex_status = SimplexTableau::kSimplexSolved;
+        texts.last.clear();
+        run_simplex_phase(session, case_hosts, 1.0, limits);
+        st.artificial_column_count = dims.row_count - (dims.le_row_count + dims.boundary_row_count);
+        run_simplex_phase(session, case_hosts, 2.0, limits);
+
+        SimplexCaseSolution solution = capture_simplex_solution(session);
+        solution.message = texts.last;
+        if (solution.status == SimplexTableau::kSimplexSolved &&
+            !simplex_solution_satisfies(case_start, dims, solution)) {
+            solution.status = SimplexTableau::kSimplexPhaseOneError;
+            st.simplex_status = SimplexTableau::kSimplexPhaseOneError;
+            solution.message = kSimplexSolverErrorText;
+            if (!quiet && hosts.status != nullptr) hosts.status->set_status_text(solution.message);
+        }
+        return solution;
+    };
+    // Marks a case unstable under its own weight: no factor, and the reason said.
+    auto mark_unstable = [&](SimplexCaseSolution& solution) {
+        solution.status = SimplexTableau::kSimplexUnbounded;
+        solution.load_factor = kNoSolutionLoadFactor;
+        solution.message = kSimplexUnboundedText;
+    };
+
     long critical = 0;
     long unstable = 0;  // the first case that no load factor can save from its dead load
     long last_solved = 0;
-    Table2<double> case_start;
     for (long c = 1; c <= cases; ++c) {
         if (!live_load_reaches_bridge(session, c)) {
             // Nothing for the load factor to scale: no solve, and the reason said.
@@ -98,41 +145,12 @@ void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices&
             last_solved = c;
             continue;
         }
-        Table2<double>& t = st.simplex_tableau;
-        t.clear();
-        for (long i = 0; i <= n + 2; ++i)
-            for (long j = 0; j <= m + 1; ++j) t(i, j) = formulated(i, j);
-        for (long other = 1; other <= cases; ++other) {
-            const long row = first_case_row + other - 1;
-            if (other == c) {
-                t(row, m + 1) = kOwnLoadCaseRhs;
-            } else {
-                for (long j = 0; j <= last_column; ++j) t(row, j) = 0.0;
-            }
-        }
-        case_start = narrow_copy(t, n, m);
-        st.simplex_status = SimplexTableau::kSimplexSolved;
-        status.last.clear();
-        run_simplex_phase(session, case_hosts, 1.0, limits);
-        st.artificial_column_count = dims.row_count - (dims.le_row_count + dims.boundary_row_count);
-        run_simplex_phase(session, case_hosts, 2.0, limits);
-
-        SimplexCaseSolution solution = capture_simplex_solution(session);
-        solution.message = status.last;
-        // An optimum that breaks the programme it came from is never shown as a load factor.
-        if (solution.status == SimplexTableau::kSimplexSolved &&
-            !simplex_solution_satisfies(case_start, dims, solution)) {
-            solution.status = SimplexTableau::kSimplexPhaseOneError;
-            st.simplex_status = SimplexTableau::kSimplexPhaseOneError;
-            solution.message = kSimplexSolverErrorText;
-            if (hosts.status != nullptr) hosts.status->set_status_text(solution.message);
-        }
+        SimplexCaseSolution solution = solve_case(c, kOwnLoadCaseRhs, false);
         // A negative minimum is no load factor: only the live load pulling upwards would hold
         // the structure, which is unstable under its own weight.
         if (solution.status == SimplexTableau::kSimplexSolved && solution.load_factor < 0.0) {
-            solution.status = SimplexTableau::kSimplexUnbounded;
+            mark_unstable(solution);
             st.simplex_status = SimplexTableau::kSimplexUnbounded;
-            solution.message = kSimplexUnboundedText;
             if (hosts.status != nullptr) hosts.status->set_status_text(solution.message);
         }
         // Unbounded below: a mechanism that the dead load drives without live-load work. Every
@@ -150,6 +168,28 @@ void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices&
         store.cases[static_cast<std::size_t>(c - 1)] = std::move(solution);
         last_solved = c;
         if (session.abort_requested != 0) break;
+    }
+    // The factors with an equilibrium form one interval [a, b]; the cases gave b. Its lower end
+    // comes from the same programme with the live-load work normalised to -1: its minimum is
+    // -a. A negative minimum proves that the dead load alone (factor 0) has no equilibrium,
+    // the vehicle holding up a bridge that does not stand before it comes. That does not
+    // depend on the case, so the critical case answers for all; trouble leaves the factors.
+    bool falls = unstable != 0;
+    if (!falls && critical != 0 && session.abort_requested == 0) {
+        const SimplexCaseSolution lower = solve_case(critical, -kOwnLoadCaseRhs, true);
+        falls = lower.status == SimplexTableau::kSimplexSolved &&
+                lower.load_factor < -kDeadAloneProof;
+    }
+    // A bridge that does not stand under its own weight has no factor in any case.
+    if (falls) {
+        for (long c = 1; c <= last_solved; ++c) {
+            SimplexCaseSolution& solution = store.cases[static_cast<std::size_t>(c - 1)];
+            if (solution.status != SimplexTableau::kSimplexSolved) continue;
+            mark_unstable(solution);
+            results.load_factors_by_case(c) = solution.load_factor;
+            results.solver_messages_by_case(c) = solution.message;
+            if (unstable == 0 || c < unstable) unstable = c;
+        }
     }
     if (unstable != 0) critical = unstable;
     const long shown = critical != 0 ? critical : last_solved;

@@ -65,7 +65,9 @@ std::string gross_displacement_message(double vertical, double radial, double cl
 // load_case_results, its optimum to `store`; current_load_case ends at the critical case, the
 // first case unstable under its own weight (unbounded, or a negative minimum) or else the
 // lowest solved one, and simplex_status at that case's status (the last case's when none).
-// The tableau is left as the last case's solve left it. An abort ends the loop at once.
+// One more solve, of the critical case with its right-hand side -1000, proves whether the dead
+// load alone has an equilibrium; without one, or when a case is unstable under its own weight,
+// every solved case is unstable under its own weight too. The tableau is left as the last solve left it. An abort ends the loop at once.
 void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices& hosts,
                                    SimplexCaseStore& store, const SimplexLimits& limits = {});
 

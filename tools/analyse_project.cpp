@@ -33,6 +33,7 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <ctime>
@@ -594,7 +595,17 @@ int run_external_solver(AnalysisSession& session, HostServices& hosts, HeadlessW
                 critical = c;
             }
         }
-        if (unstable != 0) critical = unstable;
+        // A bridge that does not stand under its own weight has no factor in any case.
+        if (unstable != 0) {
+            for (std::int16_t c = 1; c <= case_count; ++c) {
+                double& factor = factors[static_cast<std::size_t>(c)];
+                if (factor == kNoSolutionLoadFactor) continue;
+                factor = kNoSolutionLoadFactor;
+                std::cerr << "case " << c << ": " << kUnstableMessage << '\n';
+                unstable = std::min<long>(unstable, c);
+            }
+            critical = unstable;
+        }
     } else {
         if (!crushing) {
             control.run_lp_solver();

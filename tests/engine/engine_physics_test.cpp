@@ -344,8 +344,8 @@ TEST(EnginePhysics, UnstableOrUnloadedCasesHaveNoLoadFactor)
 
 // Every case carries the same dead load, so a case that no load factor keeps standing decides
 // the answer: the overhanging block tips under its own weight, and case 1's live load pushes
-// the same way, while case 2's pushes back and holds it from 2 until it tips the other way at
-// W 0.5 / P = 5. Case 1 is critical, though only case 2 has a factor.
+// the same way. Case 2's pushes back and holds it from 2 until it tips the other way at
+// W 0.5 / P = 5, yet without that push the block falls: no factor either.
 TEST(EnginePhysics, CaseUnstableUnderItsOwnWeightIsCriticalBeforeAnyFactor)
 {
     const auto& e = engine();
@@ -361,8 +361,8 @@ TEST(EnginePhysics, CaseUnstableUnderItsOwnWeightIsCriticalBeforeAnyFactor)
     EXPECT_EQ(e.wait_finished(), 1);
     EXPECT_EQ(e.TAVO_get_load_factor(1), kNone);
     EXPECT_EQ(e.TAVO_get_case_state(1), TAVO_CASE_UNSTABLE);
-    EXPECT_NEAR(e.TAVO_get_load_factor(2), 5.0, 1e-7);
-    EXPECT_EQ(e.TAVO_get_case_state(2), TAVO_CASE_SOLVED);
+    EXPECT_EQ(e.TAVO_get_load_factor(2), kNone);
+    EXPECT_EQ(e.TAVO_get_case_state(2), TAVO_CASE_UNSTABLE);
 }
 
 // A contact's normal points into block A whatever A's shape. Block 3 (1 kN, a parallelogram

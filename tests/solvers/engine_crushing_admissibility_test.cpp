@@ -336,7 +336,8 @@ TEST(EngineCrushingAdmissibility, IterationsReachTheOptimumOfEvenChords)
 // the zones: the factors that have an equilibrium lie wholly above 0, so the bridge falls
 // before any vehicle comes. The engine once gave it the largest of them (0.228 and 3.60). At
 // 3 N/mm2 the second bridge has no equilibrium with its vehicle either, and its chords end in
-// numerical trouble, which once said "locked or unstable".
+// numerical trouble, which once said "locked or unstable". Rigid (strength 0), two such
+// bridges whose arch only the vehicle holds up once gave 2.113 and 2.282.
 TEST(EngineCrushingAdmissibility, ABridgeThatCrushesUnderItsOwnWeightHasNoFactor)
 {
     struct Sample {
@@ -345,7 +346,8 @@ TEST(EngineCrushingAdmissibility, ABridgeThatCrushesUnderItsOwnWeightHasNoFactor
         bool held;  // some factor has an equilibrium
     };
     tavo::testing::ScratchFolder folder;
-    for (const Sample& k : {Sample{16, 3.0, true}, Sample{17, 3.1, true}, Sample{17, 3.0, false}}) {
+    for (const Sample& k : {Sample{16, 3.0, true}, Sample{17, 3.1, true}, Sample{17, 3.0, false},
+                            Sample{37, 0.0, true}, Sample{45, 0.0, true}}) {
         const BridgeRecipe b = finite_bridge(k.seed, k.strength);
         SCOPED_TRACE(b.summary() + " at " + std::to_string(k.strength));
         const eng::Model m = engine_model(b, folder.path());

@@ -310,8 +310,9 @@ TEST(XpressReader, PaddedNamesGiveTheirColumnsAndWorkTheFactor)
 TEST(PcxReader, CaseUnstableUnderItsOwnWeightIsCriticalBeforeAnyFactor)
 {
     // Every case carries the same dead load. A negative optimum or an unbounded programme is a
-    // structure unstable under its own weight: the first such case is critical, without a
-    // factor, before any solved case; an infeasible (locked) case never is.
+    // structure unstable under its own weight: no case keeps a factor (case 1 once kept 100.05
+    // behind critical case 2) and the first case is critical; an infeasible (locked) case never
+    // is.
     auto unbounded = [](ReaderBench& b, long k) {
         b.scratch.write(b.file(k, ".log"),
                         "Primal Objective =-1.000000000e+30\n"
@@ -332,13 +333,12 @@ TEST(PcxReader, CaseUnstableUnderItsOwnWeightIsCriticalBeforeAnyFactor)
         b.solved_case(2, -4679.1, column_line(1, 3.0));
         unbounded(b, 3);
         b.read_pcx();
-        EXPECT_EQ(b.s->current_load_case, 2.0);
-        EXPECT_EQ(b.spinner.value, 2);
+        EXPECT_EQ(b.s->current_load_case, 1.0);
+        EXPECT_EQ(b.spinner.value, 1);
         EXPECT_EQ(b.s->analysis_result.load_factor, kNoSolutionLoadFactor);
         EXPECT_EQ(b.status.last(), kUnstableMessage);
         const LoadCaseResults& r = b.s->load_case_results;
-        EXPECT_DOUBLE_EQ(r.load_factors_by_case(1), 100.05);
-        for (long k : {2, 3}) {
+        for (long k : {1, 2, 3}) {
             EXPECT_EQ(r.load_factors_by_case(k), kNoSolutionLoadFactor) << k;
             EXPECT_EQ(r.solver_messages_by_case(k), kUnstableMessage) << k;
         }

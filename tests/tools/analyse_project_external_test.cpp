@@ -91,8 +91,8 @@ TEST_F(AnalyseProjectExternalTest, BothExternalRoadsAgreeWithTheInternalSimplexE
 
 // Every case carries the same dead load: with the fill's unit weight cut to 0.5 kN/m3 the
 // two-span bridge no longer stands under its own weight in cases 1 and 2 (no load factor holds
-// it), though case 3's axle happens to hold it from 22.4 up. Every road makes case 1 critical
-// and says why; case 3 keeps its factor.
+// it). Case 3's axle happens to hold it up to 22.4, yet the bridge falls before it comes: every
+// road makes case 1 critical, says why, and gives no case a factor (case 3 once kept 22.4).
 TEST_F(AnalyseProjectExternalTest, EveryRoadPutsACaseUnstableUnderItsOwnWeightFirst)
 {
     const fs::path project = dir_ / "light_fill.tvx";
@@ -108,10 +108,9 @@ TEST_F(AnalyseProjectExternalTest, EveryRoadPutsACaseUnstableUnderItsOwnWeightFi
         EXPECT_EQ(r.exit_code, 0) << r.err;
         ASSERT_EQ(r.factors.size(), 3U) << r.err;
         EXPECT_EQ(r.critical, 1);
-        EXPECT_EQ(r.factors[0], -99999.0);
-        EXPECT_EQ(r.factors[1], -99999.0);
-        EXPECT_NEAR(r.factors[2], 22.4235, 1e-3);
+        for (const double f : r.factors) EXPECT_EQ(f, -99999.0);
         EXPECT_NE(r.err.find("case 1: "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("case 3: "), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("unstable under"), std::string::npos) << r.err;
     }
 }

@@ -142,6 +142,35 @@ TEST_F(GeneratedBridges, EngineAndInternalSimplexAgree)
     EXPECT_GE(solved, 30);
 }
 
+// The factors that have an equilibrium form one interval; on these bridges it lies wholly above
+// 0: the vehicle holds up an arch that does not stand under its own weight (rigid, they once
+// gave 2.113 and 2.282 on every road; at 3 N/mm2 the table road once gave 0.2107). No road
+// may give a factor, and each says why.
+TEST_F(GeneratedBridges, ABridgeOnlyItsVehicleHoldsUpHasNoFactorOnAnyRoad)
+{
+    BridgeDraw draw;
+    draw.rigid_share = 0.0;
+    const std::pair<int, double> bridges[] = {{37, 0.0}, {45, 0.0}, {16, 3.0}};
+    for (const auto& [seed, strength] : bridges) {
+        BridgeRecipe b = random_bridge(seed, draw);
+        b.crushing_strength = strength;
+        SCOPED_TRACE(b.summary() + " at " + std::to_string(strength));
+        const fs::path project = folder_.path() / ("bridge_" + std::to_string(seed) + ".tvx");
+        std::ofstream(project, std::ios::binary | std::ios::trunc) << bridge_project_text(b);
+        for (const int road : kRoads) {
+            SCOPED_TRACE(road);
+            const tavo::testing::RunResult r = tavo::testing::run_runner(
+                folder_.path(),
+                "--digits 12 --solver " + std::to_string(road) + " '" + project.string() + "'");
+            EXPECT_EQ(r.exit_code, 0) << r.err;
+            ASSERT_FALSE(r.factors.empty()) << r.err;
+            for (const double f : r.factors) EXPECT_EQ(f, kNoSolution);
+            EXPECT_EQ(r.critical, 1);
+            EXPECT_NE(r.err.find("unstable under"), std::string::npos) << r.err;
+        }
+    }
+}
+
 TEST_F(GeneratedBridges, MirrorImagesGiveEqualFactors)
 {
     std::vector<BridgeRecipe> bridges = sample(8);
