@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
+#include <utility>
 #include <system_error>
 #include <vector>
 
@@ -39,6 +41,14 @@ constexpr std::size_t kSecondValueOffset = 26;
 constexpr std::size_t kValueWidth = 15;
 // Largest-objective start of the case scan: every usable objective lies below it.
 constexpr double kNoCriticalObjective = 1E+99;
+// Files of the check of the dead load alone: the model's stem with this added, and the script.
+constexpr const char* kDeadLoadStem = "_dead_load";
+constexpr const char* kPcxDeadScriptName = "PCXDEAD.bat";
+// A lowest factor with an equilibrium above this proves the dead load alone has none; closer to
+// 0 it is the solver's round-off.
+constexpr double kDeadAloneProof = 1E-7;
+// Position (from 1) of the value in an MPS entry line.
+constexpr std::size_t kMpsValueColumn = 25;
 
 bool file_exists(const std::string& path)
 {
@@ -212,6 +222,7 @@ struct CaseReport {
     std::string message;
     bool candidate = false;  // may be the critical case
     bool unstable = false;   // unstable under its own weight: critical before any factor
+    bool negative = false;   // a negative optimum, both sides feasible
 };
 
 CaseReport scan_case_report(const std::vector<std::string>& lines)
@@ -237,6 +248,7 @@ CaseReport scan_case_report(const std::vector<std::string>& lines)
                 // own weight, and the other cases' load rows (right-hand side -100000) only
                 // bound a programme that is in truth unbounded.
                 if (report.objective && *report.objective < 0.0) {
+                    report.negative = true;
                     report.candidate = false;
                     report.unstable = true;
                     report.message = kUnstableMessage;
@@ -256,6 +268,7 @@ CaseReport scan_case_report(const std::vector<std::string>& lines)
     if (!report.objective) {
         report.candidate = false;
         report.unstable = false;
+        report.negative = false;
         report.message = kNoSolutionMessage;
     }
     return report;
@@ -279,6 +292,85 @@ void assign_fill_forces(AnalysisSession& session, const std::vector<double>& for
             if (static_cast<float>(force) > largest) largest = static_cast<float>(force);
         }
     }
+}
+
+// The programme text with load case k's own load row negated in its right-hand-side set; empty
+// when the file or the entry is missing. The k-th G row is case k's load row.
+std::string with_load_row_negated(const std::vector<std::string>& lines, long k)
+{
+    std::vector<std::string> g_rows;
+    std::string section;
+    const std::string set = rhs_set_name(k);
+    bool negated = false;
+    std::string text;
+    for (std::string line : lines) {
+        if (!line.empty() && line[0] != ' ') {
+            section = line.substr(0, line.find(' '));
+        } else if (section == "ROWS") {
+            std::istringstream words(line);
+            std::string type;
+            std::string name;
+            if (words >> type >> name && type == "G") g_rows.push_back(name);
+        } else if (section == "RHS" && static_cast<long>(g_rows.size()) >= k) {
+            std::istringstream words(line);
+            std::string column;
+            std::string row;
+            double value = 0.0;
+            if (words >> column >> row >> value && column == set &&
+                row == g_rows[static_cast<std::size_t>(k - 1)] &&
+                line.size() > kMpsValueColumn - 1) {
+                line = line.substr(0, kMpsValueColumn - 1) + mps_value_text(-value);
+                negated = true;
+            }
+        }
+        text += line + "\r\n";
+    }
+    return negated ? text : std::string();
+}
+
+// Whether the dead load alone is proved to have no equilibrium: PCx solves case k's programme
+// with its load row's right-hand side negated, whose optimum is minus the lowest factor with an
+// equilibrium. Only a negative optimum, both sides feasible, counts; a wait given up returns
+// false with abort_requested set as the case wait sets it.
+bool dead_load_alone_falls(AnalysisSession& session, const HostServices& hosts,
+                           ExternalReadHosts& read_hosts, long k)
+{
+    if (read_hosts.pcx_program.empty() || read_hosts.scripts == nullptr) return false;
+    const std::string text = with_load_row_negated(file_lines(programme_file_path(session)), k);
+    if (text.empty()) return false;
+    const std::string base = model_file(session, kDeadLoadStem);
+    const std::string problem = base + kPcxProgrammeExtension;
+    const std::string options = base + kOptionExtension;
+    const std::string report = base + kPcxReportExtension;
+    const std::string solution = base + kPcxSolutionExtension;
+    const std::string script = session.model_file_location.model_file_folder + kPcxDeadScriptName;
+    auto clean = [&] {
+        std::error_code ec;
+        for (const std::string& f : {problem, options, report, solution, script})
+            std::filesystem::remove(f, ec);
+    };
+    clean();
+    const std::string run = "#!/bin/sh\n" + shell_quoted(read_hosts.pcx_program) + " " +
+                            shell_quoted(problem) + "\nrm -f " + shell_quoted(options) + "\n";
+    bool written = true;
+    for (const auto& [path, body] : {std::pair{problem, text},
+                                     {options, pcx_option_text(k)},
+                                     {script, run}}) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << body;
+        out.close();
+        written = written && static_cast<bool>(out);
+    }
+    if (!written || !read_hosts.scripts->start_script(script)) {
+        clean();
+        return false;
+    }
+    show_status(hosts, "Solving (dead load alone)...");
+    const bool finished = wait_for(
+        session, hosts, read_hosts, [&] { return file_exists(options); }, "PCx");
+    const CaseReport r = finished ? scan_case_report(file_lines(report)) : CaseReport{};
+    clean();
+    return r.negative && *r.objective < -kDeadAloneProof;
 }
 
 }  // namespace
@@ -351,6 +443,13 @@ void read_external_solution_pcx(AnalysisSession& session, const HostServices& ho
             }
             if (report.unstable && unstable == 0) unstable = k;
         }
+        // The cases gave the highest factor with an equilibrium; when the lowest lies above 0
+        // the vehicle holds up a bridge that does not stand under its own weight. That does not
+        // depend on the case, so the critical case answers for all.
+        if (unstable == 0 && chosen != 0 && session.abort_requested == 0 &&
+            dead_load_alone_falls(session, hosts, read_hosts, chosen))
+            unstable = cases;
+        if (session.abort_requested == 1) return;
         // A bridge that does not stand under its own weight has no factor in any case.
         if (unstable != 0) {
             for (long k = 1; k <= cases; ++k) {

@@ -49,6 +49,8 @@ struct ExternalReadHosts {
     LoadCaseSpinnerHost* spinner = nullptr;
     GrossTotalsStore* totals = nullptr;  // null: the ".grr" file beside the model
     long wait_limit_ms = kExternalWaitLimitMs;
+    // The PCx program, for the check of whether the dead load alone stands; empty: no check.
+    std::string pcx_program;
 };
 
 // "Failure load factor = " and the factor rounded to hundredths in its shortest text.
@@ -63,6 +65,11 @@ std::string failure_load_factor_status(double load_factor);
 // in order into the fill-element forces. A case without a solution, or a run in which no case
 // qualified, gives load_factor -99999 and its message in the status bar. A missing report
 // shows "TAVO Error!" and sets abort_requested. A redraw read re-reads the current case only.
+// A case unstable under its own weight leaves no case a factor. Otherwise, with a PCx program
+// named, PCx solves the critical case once more with its load row's right-hand side negated
+// (files "<stem>_dead_load.*" and the script "PCXDEAD.bat" beside the model, removed after):
+// a negative optimum proves that the dead load alone has no equilibrium, and every solved
+// case is then unstable under its own weight too.
 void read_external_solution_pcx(AnalysisSession& session, const HostServices& hosts,
                                 ExternalReadHosts& read_hosts, SolutionRead read);
 

@@ -24,6 +24,7 @@ ExternalReadHosts ExternalRoadSolvers::read_hosts()
     hosts.spinner = spinner_;
     hosts.totals = totals_;
     hosts.wait_limit_ms = wait_limit_ms;
+    hosts.pcx_program = settings.pcx_program;
     return hosts;
 }
 

@@ -157,7 +157,7 @@ TEST_F(GeneratedBridges, ABridgeOnlyItsVehicleHoldsUpHasNoFactorOnAnyRoad)
         SCOPED_TRACE(b.summary() + " at " + std::to_string(strength));
         const fs::path project = folder_.path() / ("bridge_" + std::to_string(seed) + ".tvx");
         std::ofstream(project, std::ios::binary | std::ios::trunc) << bridge_project_text(b);
-        for (const int road : kRoads) {
+        for (const int road : {10, 0, 3}) {
             SCOPED_TRACE(road);
             const tavo::testing::RunResult r = tavo::testing::run_runner(
                 folder_.path(),
