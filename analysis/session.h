@@ -68,6 +68,9 @@ struct AnalysisSession {
     std::int16_t abort_requested = 0;          // 1 after Esc or Abort; tested by long loops
     double current_load_case = 1.0;            // the case shown, drawn and reported
     double iteration_load_case = 0.0;          // the case the crushing iterations run on
+    // A further crushing run of the table roads, after the one on the first pass's critical
+    // case: the case each of its passes solves alone (0 in the first run).
+    std::int16_t lone_crushing_case = 0;
     std::string status_text;                   // shared message text of the error boxes
     double reading_project_file = 0.0;         // 1.0 while the project file is being read
     // 0.0 from the start of a solve until an external reader has waited for the solver's

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "app/startup_routines.h"
 #include "platform/errors.h"
 #include "platform/number_text.h"
+#include "solvers/external_readers.h"
 
 namespace tavo {
 
@@ -272,6 +274,50 @@ bool displaced_geometry_ready(const AnalysisSession& session)
     return session.gross_displacement_state.displaced_geometry_written == 1.0;
 }
 
+// Crushing only lowers a case's factor, but by how much only its own passes tell: on the
+// internal simplex and PCx roads, once the passes on the first pass's critical case have
+// settled, every other case with a first-pass factor is crushed in turn, each from the
+// session as the first pass found it, and the lowest settled case is critical. The gross-
+// displacement passes follow one case's deformation and are left to the first case.
+bool crushes_further_cases(const AnalysisSession& session)
+{
+    return finite_strength(session) && session.analysis_load_cases.load_case_count > 1 &&
+           (session.solver_code == kSolverInternalSimplex || session.solver_code == kSolverPcx) &&
+           session.gross_displacement_state.gross_displacement_option != 1.0;
+}
+
+// The first pass's factor of each case (index 1..count); kNoSolutionLoadFactor where it gave
+// none, or no live load reaches the bridge.
+std::vector<double> first_pass_factors(const AnalysisSession& session)
+{
+    const long count = session.analysis_load_cases.load_case_count;
+    const LoadCaseResults& results = session.load_case_results;
+    std::vector<double> factors(static_cast<std::size_t>(count) + 1, kNoSolutionLoadFactor);
+    for (long c = 1; c <= count; ++c) {
+        if (!results.load_factors_by_case.contains(c)) continue;
+        const double f = results.load_factors_by_case(c);
+        const bool no_load = results.solver_messages_by_case.contains(c) &&
+                             results.solver_messages_by_case(c) == kNoLoadMessage;
+        if (f != kNoSolutionLoadFactor && f >= 0.0 && !no_load) {
+            factors[static_cast<std::size_t>(c)] = f;
+        }
+    }
+    return factors;
+}
+
+// The uncrushed case with the lowest first-pass factor; 0 when none is left.
+long next_case_to_crush(const std::vector<double>& first, const std::vector<bool>& crushed)
+{
+    long next = 0;
+    for (std::size_t c = 1; c < first.size(); ++c) {
+        if (crushed[c] || first[c] == kNoSolutionLoadFactor) continue;
+        if (next == 0 || first[c] < first[static_cast<std::size_t>(next)]) {
+            next = static_cast<long>(c);
+        }
+    }
+    return next;
+}
+
 bool ask_gross_continue(const HostServices& hosts)
 {
     if (hosts.messages == nullptr) return false;
@@ -291,7 +337,22 @@ TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostService
 
     window.apply_menu_state(MenuState::analysis_running);
     TableRoadRun run;
+    session.lone_crushing_case = 0;
+    // The further crushing runs: the session as the first pass found it, the one before the
+    // pass in hand, and the one before the last pass of the lowest settled case so far.
+    const bool further = crushes_further_cases(session);
+    std::optional<AnalysisSession> fresh;
+    std::optional<AnalysisSession> before_pass;
+    std::optional<AnalysisSession> before_lowest;
+    if (further) fresh = session;
+    std::vector<double> first_factors;
+    std::vector<bool> crushed;
+    long lowest_case = 0;
+    double lowest_factor = 0.0;
+    int run_passes = 0;     // passes of the case in hand
+    bool replayed = false;  // the lowest case's last pass was solved again at the end
     for (;;) {
+        if (further) before_pass = session;
         driver.start_analysis();
         driver.run_lp_solver();
         bool aborted = session.abort_requested == 1;
@@ -305,6 +366,7 @@ TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostService
             abort_table_pass(hosts, window);
         } else {
             ++run.passes;
+            ++run_passes;
             if (iterative) {
                 window.add_history_line(iteration_history_line(
                     crushing.analysis_count, session.analysis_result.load_factor,
@@ -315,7 +377,7 @@ TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostService
                 state.load_factor = session.analysis_result.load_factor;
                 state.previous_load_factor = session.analysis_result.previous_load_factor;
                 state.analysis_count = crushing.analysis_count;
-                state.pass_count = run.passes;
+                state.pass_count = run_passes;
                 state.max_crushing_iterations = crushing.max_crushing_iterations;
                 state.convergence_tolerance_percent = crushing.convergence_tolerance_percent;
                 state.crushing_factor = crushing.crushing_factor;
@@ -324,6 +386,10 @@ TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostService
                 const CrushingContinuation decision = decide_next_crushing_pass(state);
                 if (decision.clear_load_factor) session.analysis_result.load_factor = 0.0;
                 next_pass = decision.next_pass;
+                if (further && first_factors.empty()) {
+                    first_factors = first_pass_factors(session);
+                    crushed.assign(first_factors.size(), false);
+                }
             } else {
                 next_pass = run.passes < crushing.max_crushing_iterations && gross &&
                             displaced_geometry_ready(session);
@@ -334,9 +400,60 @@ TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostService
         // End of the loop, also after an abort.
         if (iterative) {
             std::string status;
-            for (const std::string& line : crushing_summary_lines(session, run.passes, &status)) {
-                window.add_history_line(line);
+            std::vector<std::string> summary = crushing_summary_lines(session, run_passes, &status);
+            const double lf = session.analysis_result.load_factor;
+            const long this_case = static_cast<long>(session.current_load_case);
+            // Settled on a factor; a case without one is critical before any factor.
+            const bool settled = !aborted && status.empty() && lf != kNoSolutionLoadFactor &&
+                                 this_case >= 1 &&
+                                 static_cast<std::size_t>(this_case) < crushed.size();
+            if (further && settled) {
+                crushed[static_cast<std::size_t>(this_case)] = true;
+                if (lowest_case == 0 || lf < lowest_factor) {
+                    lowest_case = this_case;
+                    lowest_factor = lf;
+                    before_lowest = std::move(before_pass);
+                }
+                const long next = next_case_to_crush(first_factors, crushed);
+                if (next != 0) {
+                    // This case's result, then the next case's passes from the first pass's
+                    // session; the results of the cases solved so far stay.
+                    window.add_history_line(" ");
+                    window.add_history_line(converged_solution_line(run_passes));
+                    window.add_history_line(" ");
+                    window.add_history_line("Crushing calculations for loadcase " +
+                                            history_number_text(static_cast<double>(next)));
+                    window.show_history();
+                    LoadCaseResults results = std::move(session.load_case_results);
+                    session = *fresh;
+                    session.load_case_results = std::move(results);
+                    session.lone_crushing_case = static_cast<std::int16_t>(next);
+                    session.current_load_case = static_cast<double>(next);
+                    run_passes = 0;
+                    continue;
+                }
+                if (lowest_case != this_case && before_lowest) {
+                    // This case's result; then the lowest case's last pass solved again, so
+                    // that the drawing, the report and the kept solution are its own.
+                    window.add_history_line(" ");
+                    window.add_history_line(converged_solution_line(run_passes));
+                    LoadCaseResults results = std::move(session.load_case_results);
+                    session = std::move(*before_lowest);
+                    session.load_case_results = std::move(results);
+                    session.lone_crushing_case = static_cast<std::int16_t>(lowest_case);
+                    session.current_load_case = static_cast<double>(lowest_case);
+                    driver.start_analysis();
+                    driver.run_lp_solver();
+                    if (session.abort_requested != 1) driver.post_process_solution();
+                    if (session.abort_requested == 1) abort_table_pass(hosts, window);
+                    status.clear();
+                    summary = crushing_summary_lines(session, run_passes, &status);
+                    replayed = session.abort_requested != 1;
+                }
             }
+            // After a replay the lowest case's result line stands above already.
+            if (replayed && summary.size() >= 2) summary.erase(summary.begin(), summary.begin() + 2);
+            for (const std::string& line : summary) window.add_history_line(line);
             if (!status.empty()) show_status(hosts, status);
             window.complete_history();
             break;
@@ -344,6 +461,7 @@ TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostService
         if (gross && displaced_geometry_ready(session) && ask_gross_continue(hosts)) continue;
         break;
     }
+    session.lone_crushing_case = 0;
 
     window.write_rtf_report();
     window.apply_menu_state(MenuState::model_loaded);

@@ -62,7 +62,8 @@ ExternalSolverSettings external_solvers_beside(const std::string& program_folder
 bool later_pass_runs_current_case_only(const AnalysisSession& session)
 {
     const CrushingIterationSettings& crushing = session.crushing_iteration_settings;
-    return crushing.finite_strength_on == 1.0 && crushing.analysis_count > 1;
+    return crushing.finite_strength_on == 1.0 &&
+           (crushing.analysis_count > 1 || session.lone_crushing_case != 0);
 }
 
 std::string model_file(const AnalysisSession& session, const char* extension)

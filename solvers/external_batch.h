@@ -34,8 +34,9 @@ struct ExternalSolverSettings {
 // PCx beside the program, the XPRESS folder "xpressmp/" beside it. program_folder ends "/".
 ExternalSolverSettings external_solvers_beside(const std::string& program_folder);
 
-// True in a later pass of an iterative crushing analysis: only current_load_case is solved
-// again. The run script and the PCx reader both go by it.
+// True in a later pass of an iterative crushing analysis, and in every pass of a further
+// crushing run (lone_crushing_case): only current_load_case is solved again. The run script
+// and the PCx reader both go by it.
 bool later_pass_runs_current_case_only(const AnalysisSession& session);
 
 // model_file_folder + model_file_stem [+ load case] + extension.

@@ -443,22 +443,28 @@ void read_external_solution_pcx(AnalysisSession& session, const HostServices& ho
             }
             if (report.unstable && unstable == 0) unstable = k;
         }
+        // A further crushing run reads its own case, whatever the others' reports hold.
+        const long lone = session.lone_crushing_case;
+        const bool alone = lone >= 1 && lone <= cases;
+        if (alone) chosen = lone;
         // The cases gave the highest factor with an equilibrium; when the lowest lies above 0
         // the vehicle holds up a bridge that does not stand under its own weight. That does not
         // depend on the case, so the critical case answers for all.
         if (unstable == 0 && chosen != 0 && session.abort_requested == 0 &&
+            (!alone || results.solver_messages_by_case(lone).empty()) &&
             dead_load_alone_falls(session, hosts, read_hosts, chosen))
             unstable = cases;
         if (session.abort_requested == 1) return;
-        // A bridge that does not stand under its own weight has no factor in any case.
+        // A bridge that does not stand under its own weight has no factor in any case (a
+        // further crushing run says so for its own case, whose zones those are).
         if (unstable != 0) {
             for (long k = 1; k <= cases; ++k) {
-                if (!results.solver_messages_by_case(k).empty()) continue;
+                if (!results.solver_messages_by_case(k).empty() || (alone && k != lone)) continue;
                 results.solver_messages_by_case(k) = kUnstableMessage;
                 results.load_factors_by_case(k) = kNoSolutionLoadFactor;
                 unstable = std::min(unstable, k);
             }
-            chosen = unstable;
+            chosen = alone ? lone : unstable;
         }
         if (chosen != 0) {
             session.current_load_case = static_cast<double>(chosen);

@@ -73,11 +73,19 @@ void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices&
     // anything, so only they are kept: the dense tableau is the one large table of the run.
     const Table2<double> formulated = narrow_copy(st.simplex_tableau, n, m);
 
-    store.cases.assign(static_cast<std::size_t>(cases), SimplexCaseSolution{});
     LoadCaseResults& results = session.load_case_results;
-    results.load_factors_by_case.redim({{0, cases}});
-    results.solver_messages_by_case.redim({{0, cases}});
-    for (long c = 1; c <= cases; ++c) results.load_factors_by_case(c) = kNoSolutionLoadFactor;
+    // A further crushing run solves its own case alone; the others keep what they had.
+    const long lone = session.lone_crushing_case;
+    const bool alone = lone >= 1 && lone <= cases &&
+                       store.cases.size() == static_cast<std::size_t>(cases) &&
+                       results.load_factors_by_case.contains(cases) &&
+                       results.solver_messages_by_case.contains(cases);
+    if (!alone) {
+        store.cases.assign(static_cast<std::size_t>(cases), SimplexCaseSolution{});
+        results.load_factors_by_case.redim({{0, cases}});
+        results.solver_messages_by_case.redim({{0, cases}});
+        for (long c = 1; c <= cases; ++c) results.load_factors_by_case(c) = kNoSolutionLoadFactor;
+    }
 
     RecordingStatus status(hosts.status);
     HostServices case_hosts = hosts;
@@ -132,6 +140,7 @@ void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices&
     long unstable = 0;  // the first case that no load factor can save from its dead load
     long last_solved = 0;
     for (long c = 1; c <= cases; ++c) {
+        if (alone && c != lone) continue;
         if (!live_load_reaches_bridge(session, c)) {
             // Nothing for the load factor to scale: no solve, and the reason said.
             SimplexCaseSolution none;
@@ -180,9 +189,11 @@ void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices&
         falls = lower.status == SimplexTableau::kSimplexSolved &&
                 lower.load_factor < -kDeadAloneProof;
     }
-    // A bridge that does not stand under its own weight has no factor in any case.
+    // A bridge that does not stand under its own weight has no factor in any case (a further
+    // crushing run says so for its own case, whose zones those are).
     if (falls) {
         for (long c = 1; c <= last_solved; ++c) {
+            if (alone && c != lone) continue;
             SimplexCaseSolution& solution = store.cases[static_cast<std::size_t>(c - 1)];
             if (solution.status != SimplexTableau::kSimplexSolved) continue;
             mark_unstable(solution);
@@ -248,7 +259,7 @@ void RunControl::run_lp_solver()
     window_.show_hourglass();
     switch (s_.solver_code) {
         case kSolverInternalSimplex:
-            store_.cases.clear();
+            if (s_.lone_crushing_case == 0) store_.cases.clear();
             if (s_.model_invalid) {
                 // No programme was formulated: nothing to solve, and no factor may stand.
                 s_.simplex_tableau.simplex_status = SimplexTableau::kSimplexPhaseOneError;

@@ -67,7 +67,10 @@ std::string gross_displacement_message(double vertical, double radial, double cl
 // lowest solved one, and simplex_status at that case's status (the last case's when none).
 // One more solve, of the critical case with its right-hand side -1000, proves whether the dead
 // load alone has an equilibrium; without one, or when a case is unstable under its own weight,
-// every solved case is unstable under its own weight too. The tableau is left as the last solve left it. An abort ends the loop at once.
+// every solved case is unstable under its own weight too. The tableau is left as the last solve
+// left it. An abort ends the loop at once.
+// With lone_crushing_case set (and every case's record in place) that case alone is solved and
+// becomes current_load_case; the other cases' records stay as they were.
 void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices& hosts,
                                    SimplexCaseStore& store, const SimplexLimits& limits = {});
 

@@ -561,7 +561,7 @@ int run_external_solver(AnalysisSession& session, HostServices& hosts, HeadlessW
     int passes = 1;
     if (crushing) {
         // The crushing passes as the window runs them on this road: every case in the first,
-        // the case taken as critical in the later ones.
+        // the case taken as critical in the later ones, then each other case in its own run.
         const std::optional<int> run = run_table_road_passes(session, hosts, neighbours, control);
         if (!run) return kExitFailed;
         passes = *run;

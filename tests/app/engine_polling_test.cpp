@@ -501,6 +501,125 @@ TEST(TableRoad, SeveralLoadCasesNameTheCriticalCaseInTheSummary)
                                         "for loadcase 2 which has been assumed to be critical."}));
 }
 
+// The table road over load cases of their own crushing: each case's factor pass by pass in a
+// run of its own (the rigid first pass first), as the real steps store it, with the case each
+// pass solved. The first pass solves every case and takes the lowest as current.
+class CaseCrushingDriver final : public AnalysisDriver {
+public:
+    explicit CaseCrushingDriver(AnalysisSession& session) : s_(session) {}
+    std::vector<std::vector<double>> cases;  // case 1 first
+    std::vector<long> solved;
+
+    void run_analysis_step(std::int16_t&) override {}
+    std::int32_t close_engine_bridge(EngineExitHost&) override { return 0; }
+    void start_analysis() override { ++s_.crushing_iteration_settings.analysis_count; }
+    void run_lp_solver() override {}
+    void post_process_solution() override
+    {
+        const std::size_t pass =
+            static_cast<std::size_t>(s_.crushing_iteration_settings.analysis_count - 1);
+        LoadCaseResults& results = s_.load_case_results;
+        const long count = static_cast<long>(cases.size());
+        if (s_.lone_crushing_case == 0 && pass == 0) {
+            results.load_factors_by_case.redim({{0, count}});
+            results.solver_messages_by_case.redim({{0, count}});
+            long lowest = 0;
+            for (long c = 1; c <= count; ++c) {
+                const double f = factor(c, 0);
+                results.load_factors_by_case(c) = f;
+                if (f != kNoSolutionLoadFactor && (lowest == 0 || f < factor(lowest, 0))) lowest = c;
+            }
+            s_.current_load_case = static_cast<double>(lowest);
+        }
+        const long c = static_cast<long>(s_.current_load_case);
+        AnalysisResult& result = s_.analysis_result;
+        result.previous_load_factor = result.load_factor;
+        result.load_factor = factor(c, pass);
+        results.load_factors_by_case(c) = result.load_factor;
+        CrushingIterationSettings& crushing = s_.crushing_iteration_settings;
+        crushing.previous_crushing_factor = crushing.crushing_factor;
+        crushing.crushing_factor = 1.0;
+        solved.push_back(c);
+    }
+
+private:
+    double factor(long c, std::size_t pass) const
+    {
+        const std::vector<double>& run = cases[static_cast<std::size_t>(c - 1)];
+        return run[std::min(pass, run.size() - 1)];
+    }
+    AnalysisSession& s_;
+};
+
+// Once the first pass's critical case has settled, every other case with a first-pass factor is
+// crushed in its own run, lowest first-pass factor first, and the lowest settled case is
+// critical: its last pass is solved again when another case's run came after it. A case whose
+// run ends without a factor is critical at once.
+TEST(TableRoad, EveryCaseIsCrushedAndTheLowestSettledOneIsCritical)
+{
+    constexpr double kNone = kNoSolutionLoadFactor;
+    struct Row {
+        const char* name;
+        std::vector<std::vector<double>> cases;
+        std::vector<std::string> runs;  // the history's lines that start a further case's run
+        long critical;
+        double factor;
+        std::vector<long> solved;
+        std::vector<std::string> tail;
+    };
+    const std::string nb = "N.B. Crushing calculations have only been performed";
+    const Row rows[] = {
+        {"a later case crushes lowest",
+         {{5, 4, 4}, {7, 3, 3}, {6, 4.5, 4.5}},
+         {"Crushing calculations for loadcase 3", "Crushing calculations for loadcase 2"},
+         2,
+         3.0,
+         {1, 1, 1, 3, 3, 3, 2, 2, 2},
+         {"Converged solution found (iteration 3)", " ", nb,
+          "for loadcase 2 which has been assumed to be critical."}},
+        {"the first case stays lowest; a case without a first-pass factor is left",
+         {{5, 4, 4}, {7, 5, 5}, {kNone}},
+         {"Crushing calculations for loadcase 2"},
+         1,
+         4.0,
+         {1, 1, 1, 2, 2, 2, 1},
+         {"Converged solution found (iteration 3)", " ", nb,
+          "for loadcase 1 which has been assumed to be critical."}},
+        {"a case crushed into no solution ends it",
+         {{5, 4, 4}, {6, kNone}, {7, 2, 2}},
+         {"Crushing calculations for loadcase 2"},
+         2,
+         kNone,
+         {1, 1, 1, 2, 2, 2, 2},
+         {" ", "*no solution could be obtained*"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TableFixture f;
+        f.finite();
+        f.session.analysis_load_cases.load_case_count = 3;
+        f.session.crushing_iteration_settings.max_crushing_iterations = 4.0;
+        CaseCrushingDriver driver(f.session);
+        driver.cases = row.cases;
+        const TableRoadRun run = run_table_road_analysis(f.session, f.hosts, driver, f.window);
+        EXPECT_FALSE(run.aborted);
+        EXPECT_EQ(f.session.current_load_case, static_cast<double>(row.critical));
+        EXPECT_EQ(f.session.analysis_result.load_factor, row.factor);
+        EXPECT_EQ(driver.solved, row.solved);
+        std::vector<std::string> runs;
+        for (const std::string& line : f.window.history) {
+            if (line.rfind("Crushing calculations for", 0) == 0) runs.push_back(line);
+        }
+        EXPECT_EQ(runs, row.runs);
+        ASSERT_GE(f.window.history.size(), row.tail.size());
+        const std::vector<std::string> tail(f.window.history.end() -
+                                                static_cast<std::ptrdiff_t>(row.tail.size()),
+                                            f.window.history.end());
+        EXPECT_EQ(tail, row.tail);
+        EXPECT_EQ(f.session.lone_crushing_case, 0);
+    }
+}
+
 TEST(TableRoad, AbortInTheSecondPassResetsAndLeavesAnalyseEnabled)
 {
     for (const bool in_post : {false, true}) {

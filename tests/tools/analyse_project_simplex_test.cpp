@@ -188,9 +188,11 @@ TEST_F(AnalyseProjectSimplexTest, FiniteStrengthPassesLowerTheFactorAsTheEngineD
         << tavo::testing::replaced(text, "\n15,-1,20.5,1", "\n5,-1,20.5,1");
     const RunResult table = run_runner(dir_, "--solver 0 '" + weak.string() + "'");
     expect_solved(table, 2);
-    // "history: <pass> <load factor> ...", one per pass, then the verdict.
+    // "history: <pass> <load factor> ...", one per pass of the first case, then a blank line
+    // and its verdict (the other case's passes follow).
     std::vector<double> factors;
     for (const std::string& line : tavo::testing::split_lines(table.err)) {
+        if (!factors.empty() && line == "history:  ") break;
         std::istringstream fields(line);
         std::string word;
         int pass = 0;

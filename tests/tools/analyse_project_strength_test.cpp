@@ -142,6 +142,49 @@ TEST_F(StrengthSweepTest, WeakerMasonryNeverCarriesMoreOnEitherRoadAndTheRoadsAg
     }
 }
 
+// One ring over 5.3 m (generated seed 96 at 3 N/mm2) whose two cases trade places as they
+// crush: rigid, case 1 is critical (5.30 against 37.7), crushed, case 2 (1.93 against 2.48 on
+// the engine). On each table road every case's factor is the one its own passes give with the
+// case alone in the project, and the critical case is the lowest, as on the engine (the table
+// roads once crushed case 1 only, PCx then reporting 2.48 for the bridge).
+TEST_F(StrengthSweepTest, EveryCaseIsCrushedAsIfAloneAndTheLowestIsCritical)
+{
+    const std::string text = tavo::testing::file_text(std::string(TAVO_FIXTURES_DIR) +
+                                                      "/solvers/generated_crushed_96.tvx");
+    const std::string both = "LOADCASE_DATA\r\n2\r\n";
+    const std::string first = "LOADCASE_1\r\n1\r\nGenerated,4770\r\n";
+    const std::string second = "LOADCASE_2\r\n1\r\nGenerated,1640\r\n";
+    const std::string alone[] = {
+        tavo::testing::replaced(text, both + first + second, "LOADCASE_DATA\r\n1\r\n" + first),
+        tavo::testing::replaced(
+            text, both + first + second,
+            "LOADCASE_DATA\r\n1\r\n" +
+                tavo::testing::replaced(second, "LOADCASE_2", "LOADCASE_1"))};
+    auto run = [&](const std::string& project_text, const std::string& road) {
+        const fs::path project = dir_ / "crushed.tvx";
+        std::ofstream(project, std::ios::binary | std::ios::trunc) << project_text;
+        RunResult r = run_runner(dir_, "--digits 10 --solver " + road + " '" + project.string() + "'");
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        return r;
+    };
+    const RunResult engine = run(text, "10");
+    ASSERT_EQ(engine.factors.size(), 2u) << engine.err;
+    ASSERT_EQ(engine.critical, 2);
+    for (const char* road : {"0", "3"}) {
+        SCOPED_TRACE(road);
+        const RunResult table = run(text, road);
+        ASSERT_EQ(table.factors.size(), 2u) << table.err;
+        EXPECT_EQ(table.critical, 2) << table.err;
+        EXPECT_NEAR(table.factors[1], engine.factors[1], 0.03 * engine.factors[1]);
+        for (std::size_t c = 0; c < 2; ++c) {
+            const RunResult single = run(alone[c], road);
+            ASSERT_EQ(single.factors.size(), 1u) << single.err;
+            EXPECT_NEAR(table.factors[c], single.factors[0], kTolerance * single.factors[0])
+                << "case " << c + 1;
+        }
+    }
+}
+
 // Three rings of 600 mm over 5 m, all but locked: the collapse forces are huge and so are the
 // crushing zones. The table road's passes there either settle, the history saying so, or end
 // at the iteration limit without a factor: at 8 N/mm2 they stall on 696 with zones deeper than
