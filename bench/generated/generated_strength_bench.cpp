@@ -171,7 +171,8 @@ int main(int argc, char** argv)
                 }
             }
         }
-        // The table road crushes its critical case only; compare it where it stays critical.
+        // The table road's critical case is its lowest crushed one; compare it where it stays
+        // critical.
         for (std::size_t i = 0; i < strengths.size(); ++i) {
             const int crit = table[i].critical;
             if (crit < 1 || static_cast<std::size_t>(crit) > cases) continue;
