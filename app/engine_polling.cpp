@@ -286,6 +286,18 @@ bool crushes_further_cases(const AnalysisSession& session)
            session.gross_displacement_state.gross_displacement_option != 1.0;
 }
 
+// A copy of the session for a later run or pass to start from. Every assembly allocates the
+// internal simplex's tableau afresh, so the copy goes without it: the dense table is the one
+// large table of a run.
+AnalysisSession copy_without_tableau(AnalysisSession& session)
+{
+    Table2<double> tableau = std::move(session.simplex_tableau.simplex_tableau);
+    AnalysisSession copy = session;
+    copy.simplex_tableau.simplex_tableau = Table2<double>();
+    session.simplex_tableau.simplex_tableau = std::move(tableau);
+    return copy;
+}
+
 // The first pass's factor of each case (index 1..count); kNoSolutionLoadFactor where it gave
 // none, or no live load reaches the bridge.
 std::vector<double> first_pass_factors(const AnalysisSession& session)
@@ -344,15 +356,17 @@ TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostService
     std::optional<AnalysisSession> fresh;
     std::optional<AnalysisSession> before_pass;
     std::optional<AnalysisSession> before_lowest;
-    if (further) fresh = session;
+    if (further) fresh = copy_without_tableau(session);
     std::vector<double> first_factors;
     std::vector<bool> crushed;
     long lowest_case = 0;
     double lowest_factor = 0.0;
-    int run_passes = 0;     // passes of the case in hand
+    std::vector<long> stalled;  // further cases that stopped unsettled above the lowest
+    double last_factor = 0.0;   // of the pass in hand, before an unsettled end clears it
+    int run_passes = 0;         // passes of the case in hand
     bool replayed = false;  // the lowest case's last pass was solved again at the end
     for (;;) {
-        if (further) before_pass = session;
+        if (further) before_pass = copy_without_tableau(session);
         driver.start_analysis();
         driver.run_lp_solver();
         bool aborted = session.abort_requested == 1;
@@ -373,6 +387,7 @@ TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostService
                     crushing.crushing_strength, crushing.previous_crushing_factor,
                     crushing.convergence_beta));
                 window.show_history();
+                last_factor = session.analysis_result.load_factor;
                 CrushingPassState state;
                 state.load_factor = session.analysis_result.load_factor;
                 state.previous_load_factor = session.analysis_result.previous_load_factor;
@@ -403,13 +418,25 @@ TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostService
             std::vector<std::string> summary = crushing_summary_lines(session, run_passes, &status);
             const double lf = session.analysis_result.load_factor;
             const long this_case = static_cast<long>(session.current_load_case);
-            // Settled on a factor; a case without one is critical before any factor.
-            const bool settled = !aborted && status.empty() && lf != kNoSolutionLoadFactor &&
-                                 this_case >= 1 &&
+            const bool counted = further && !aborted && this_case >= 1 &&
                                  static_cast<std::size_t>(this_case) < crushed.size();
-            if (further && settled) {
+            // Settled on a factor. A case without one is critical before any factor, unless
+            // it is a further case whose passes ran to the limit unsettled with their last
+            // factor above the lowest settled one: it then has no factor and is not critical.
+            const bool settled = counted && status.empty() && lf != kNoSolutionLoadFactor;
+            const bool stalled_above = counted && lowest_case != 0 && !status.empty() &&
+                                       lf != kNoSolutionLoadFactor &&
+                                       last_factor != kNoSolutionLoadFactor &&
+                                       last_factor > lowest_factor;
+            std::string result_line = converged_solution_line(run_passes);
+            if (stalled_above) {
+                stalled.push_back(this_case);
+                result_line = std::string(kIterationLimitLine) + " Last load factor " +
+                              history_number_text(round_to_decimals(last_factor, 2));
+            }
+            if (settled || stalled_above) {
                 crushed[static_cast<std::size_t>(this_case)] = true;
-                if (lowest_case == 0 || lf < lowest_factor) {
+                if (settled && (lowest_case == 0 || lf < lowest_factor)) {
                     lowest_case = this_case;
                     lowest_factor = lf;
                     before_lowest = std::move(before_pass);
@@ -419,7 +446,7 @@ TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostService
                     // This case's result, then the next case's passes from the first pass's
                     // session; the results of the cases solved so far stay.
                     window.add_history_line(" ");
-                    window.add_history_line(converged_solution_line(run_passes));
+                    window.add_history_line(result_line);
                     window.add_history_line(" ");
                     window.add_history_line("Crushing calculations for loadcase " +
                                             history_number_text(static_cast<double>(next)));
@@ -436,7 +463,7 @@ TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostService
                     // This case's result; then the lowest case's last pass solved again, so
                     // that the drawing, the report and the kept solution are its own.
                     window.add_history_line(" ");
-                    window.add_history_line(converged_solution_line(run_passes));
+                    window.add_history_line(result_line);
                     LoadCaseResults results = std::move(session.load_case_results);
                     session = std::move(*before_lowest);
                     session.load_case_results = std::move(results);
@@ -450,6 +477,14 @@ TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostService
                     summary = crushing_summary_lines(session, run_passes, &status);
                     replayed = session.abort_requested != 1;
                 }
+            }
+            LoadCaseResults& results = session.load_case_results;
+            for (const long c : stalled) {
+                if (!results.load_factors_by_case.contains(c) ||
+                    !results.solver_messages_by_case.contains(c))
+                    continue;
+                results.load_factors_by_case(c) = kNoSolutionLoadFactor;
+                results.solver_messages_by_case(c) = std::string(kNoConvergedSolutionLine);
             }
             // After a replay the lowest case's result line stands above already.
             if (replayed && summary.size() >= 2) summary.erase(summary.begin(), summary.begin() + 2);

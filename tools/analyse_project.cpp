@@ -439,6 +439,15 @@ bool crushing_unconverged(const AnalysisSession& session, int passes)
     return !status.empty();
 }
 
+// A case whose own crushing passes ran to the limit unsettled above the critical case's
+// factor: the passes marked it without a factor.
+bool stalled_case(const AnalysisSession& session, std::int16_t c)
+{
+    const LoadCaseResults& results = session.load_case_results;
+    return results.solver_messages_by_case.contains(c) &&
+           results.solver_messages_by_case(c) == kNoConvergedSolutionLine;
+}
+
 // The window's passes on a table road; their number, or none (said on stderr) when the programme
 // could not be assembled or the run was aborted.
 std::optional<int> run_table_road_passes(AnalysisSession& session, HostServices& hosts,
@@ -495,7 +504,8 @@ int run_internal_simplex(AnalysisSession& session, HostServices& hosts, Headless
         double factor = kept != nullptr ? kept->load_factor : kNoSolutionLoadFactor;
         if (kept != nullptr && kept->status != SimplexTableau::kSimplexSolved) {
             std::cerr << "case " << c << ": " << kept->message << '\n';
-        } else if (unconverged && c == session.current_load_case) {
+        } else if ((unconverged && c == session.current_load_case) ||
+                   stalled_case(session, c)) {
             std::cerr << "case " << c << ": " << kNoConvergedSolutionLine << '\n';
             factor = kNoSolutionLoadFactor;
         }

@@ -554,7 +554,8 @@ private:
 // Once the first pass's critical case has settled, every other case with a first-pass factor is
 // crushed in its own run, lowest first-pass factor first, and the lowest settled case is
 // critical: its last pass is solved again when another case's run came after it. A case whose
-// run ends without a factor is critical at once.
+// run ends without a factor is critical at once, unless its passes only stopped unsettled at
+// the limit with their last factor above the lowest: it then has no factor, and no say.
 TEST(TableRoad, EveryCaseIsCrushedAndTheLowestSettledOneIsCritical)
 {
     constexpr double kNone = kNoSolutionLoadFactor;
@@ -566,6 +567,7 @@ TEST(TableRoad, EveryCaseIsCrushedAndTheLowestSettledOneIsCritical)
         double factor;
         std::vector<long> solved;
         std::vector<std::string> tail;
+        long unsettled = 0;  // a case left without a factor, not critical
     };
     const std::string nb = "N.B. Crushing calculations have only been performed";
     const Row rows[] = {
@@ -585,6 +587,23 @@ TEST(TableRoad, EveryCaseIsCrushedAndTheLowestSettledOneIsCritical)
          {1, 1, 1, 2, 2, 2, 1},
          {"Converged solution found (iteration 3)", " ", nb,
           "for loadcase 1 which has been assumed to be critical."}},
+        {"a case that stops unsettled above the lowest has no factor and is not critical",
+         {{5, 4, 4}, {7, 6, 7, 6}},
+         {"Crushing calculations for loadcase 2"},
+         1,
+         4.0,
+         {1, 1, 1, 2, 2, 2, 2, 1},
+         {"Iteration limit reached! Last load factor 6", " ", nb,
+          "for loadcase 1 which has been assumed to be critical."},
+         2},
+        {"a case that stops unsettled below the lowest is critical",
+         {{5, 4, 4}, {7, 3, 2, 1}},
+         {"Crushing calculations for loadcase 2"},
+         2,
+         0.0,
+         {1, 1, 1, 2, 2, 2, 2},
+         {"No converged solution found (iteration limit reached)", " ", nb,
+          "for loadcase 2 which has been assumed to be critical."}},
         {"a case crushed into no solution ends it",
          {{5, 4, 4}, {6, kNone}, {7, 2, 2}},
          {"Crushing calculations for loadcase 2"},
@@ -617,6 +636,15 @@ TEST(TableRoad, EveryCaseIsCrushedAndTheLowestSettledOneIsCritical)
                                             f.window.history.end());
         EXPECT_EQ(tail, row.tail);
         EXPECT_EQ(f.session.lone_crushing_case, 0);
+        for (long c = 1; c <= 3; ++c) {
+            if (!f.session.load_case_results.solver_messages_by_case.contains(c)) continue;
+            const bool unsettled = f.session.load_case_results.solver_messages_by_case(c) ==
+                                   kNoConvergedSolutionLine;
+            EXPECT_EQ(unsettled, c == row.unsettled) << c;
+            if (unsettled) {
+                EXPECT_EQ(f.session.load_case_results.load_factors_by_case(c), kNone);
+            }
+        }
     }
 }
 
