@@ -444,7 +444,7 @@ TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostService
                 const long next = next_case_to_crush(first_factors, crushed);
                 if (next != 0) {
                     // This case's result, then the next case's passes from the first pass's
-                    // session; the results of the cases solved so far stay.
+                    // session; the results of the cases solved so far and an abort stay.
                     window.add_history_line(" ");
                     window.add_history_line(result_line);
                     window.add_history_line(" ");
@@ -452,8 +452,10 @@ TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostService
                                             history_number_text(static_cast<double>(next)));
                     window.show_history();
                     LoadCaseResults results = std::move(session.load_case_results);
+                    const std::int16_t abort = session.abort_requested;
                     session = *fresh;
                     session.load_case_results = std::move(results);
+                    session.abort_requested = abort;
                     session.lone_crushing_case = static_cast<std::int16_t>(next);
                     session.current_load_case = static_cast<double>(next);
                     run_passes = 0;
@@ -465,8 +467,10 @@ TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostService
                     window.add_history_line(" ");
                     window.add_history_line(result_line);
                     LoadCaseResults results = std::move(session.load_case_results);
+                    const std::int16_t abort = session.abort_requested;
                     session = std::move(*before_lowest);
                     session.load_case_results = std::move(results);
+                    session.abort_requested = abort;
                     session.lone_crushing_case = static_cast<std::int16_t>(lowest_case);
                     session.current_load_case = static_cast<double>(lowest_case);
                     driver.start_analysis();
