@@ -1,5 +1,6 @@
 #include "app/engine_polling.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -247,7 +248,7 @@ std::vector<std::string> crushing_summary_lines(const AnalysisSession& session, 
     if (result.load_factor != kNoSolutionLoadFactor &&
         session.analysis_load_cases.load_case_count > 1) {
         lines.emplace_back(" ");
-        lines.emplace_back("N.B. Crushing calculations have only been performed");
+        lines.emplace_back(kSingleCaseCrushingNote);
         lines.push_back("for loadcase " + history_number_text(session.current_load_case) +
                         " which has been assumed to be critical.");
     }
@@ -317,6 +318,15 @@ std::vector<double> first_pass_factors(const AnalysisSession& session)
     return factors;
 }
 
+// Takes the summary's note that the crushing ran on one case only, with its spacer, out of
+// `summary`.
+void drop_single_case_note(std::vector<std::string>& summary)
+{
+    const auto note = std::find(summary.begin(), summary.end(), kSingleCaseCrushingNote);
+    if (note == summary.end() || note == summary.begin() || note + 1 == summary.end()) return;
+    summary.erase(note - 1, note + 2);
+}
+
 // The uncrushed case with the lowest first-pass factor; 0 when none is left.
 long next_case_to_crush(const std::vector<double>& first, const std::vector<bool>& crushed)
 {
@@ -364,6 +374,7 @@ TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostService
     std::vector<long> stalled;  // further cases that stopped unsettled above the lowest
     double last_factor = 0.0;   // of the pass in hand, before an unsettled end clears it
     int run_passes = 0;         // passes of the case in hand
+    int further_runs = 0;       // runs begun after the first case's
     bool replayed = false;  // the lowest case's last pass was solved again at the end
     for (;;) {
         if (further) before_pass = copy_without_tableau(session);
@@ -459,6 +470,7 @@ TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostService
                     session.lone_crushing_case = static_cast<std::int16_t>(next);
                     session.current_load_case = static_cast<double>(next);
                     run_passes = 0;
+                    ++further_runs;
                     continue;
                 }
                 if (lowest_case != this_case && before_lowest) {
@@ -492,6 +504,8 @@ TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostService
             }
             // After a replay the lowest case's result line stands above already.
             if (replayed && summary.size() >= 2) summary.erase(summary.begin(), summary.begin() + 2);
+            // The note that one case alone was crushed is untrue once another case's run came.
+            if (further_runs > 0) drop_single_case_note(summary);
             for (const std::string& line : summary) window.add_history_line(line);
             if (!status.empty()) show_status(hosts, status);
             window.complete_history();

@@ -109,6 +109,9 @@ inline constexpr std::string_view kNoConvergedSolutionLine =
     "No converged solution found (iteration limit reached)";
 inline constexpr std::string_view kSummaryAbortedLine = "Analysis aborted";
 inline constexpr std::string_view kSummaryNoSolutionLine = "*no solution could be obtained*";
+// The summary's note that the crushing passes ran on the critical case only.
+inline constexpr std::string_view kSingleCaseCrushingNote =
+    "N.B. Crushing calculations have only been performed";
 
 // "Converged solution found (iteration " n ")".
 std::string converged_solution_line(int pass_count);

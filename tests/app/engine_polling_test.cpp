@@ -577,24 +577,21 @@ TEST(TableRoad, EveryCaseIsCrushedAndTheLowestSettledOneIsCritical)
          2,
          3.0,
          {1, 1, 1, 3, 3, 3, 2, 2, 2},
-         {"Converged solution found (iteration 3)", " ", nb,
-          "for loadcase 2 which has been assumed to be critical."}},
+         {" ", "Converged solution found (iteration 3)"}},
         {"the first case stays lowest; a case without a first-pass factor is left",
          {{5, 4, 4}, {7, 5, 5}, {kNone}},
          {"Crushing calculations for loadcase 2"},
          1,
          4.0,
          {1, 1, 1, 2, 2, 2, 1},
-         {"Converged solution found (iteration 3)", " ", nb,
-          "for loadcase 1 which has been assumed to be critical."}},
+         {" ", "Converged solution found (iteration 3)"}},
         {"a case that stops unsettled above the lowest has no factor and is not critical",
          {{5, 4, 4}, {7, 6, 7, 6}},
          {"Crushing calculations for loadcase 2"},
          1,
          4.0,
          {1, 1, 1, 2, 2, 2, 2, 1},
-         {"Iteration limit reached! Last load factor 6", " ", nb,
-          "for loadcase 1 which has been assumed to be critical."},
+         {" ", "Iteration limit reached! Last load factor 6"},
          2},
         {"a case that stops unsettled below the lowest is critical",
          {{5, 4, 4}, {7, 3, 2, 1}},
@@ -602,8 +599,7 @@ TEST(TableRoad, EveryCaseIsCrushedAndTheLowestSettledOneIsCritical)
          2,
          0.0,
          {1, 1, 1, 2, 2, 2, 2},
-         {"No converged solution found (iteration limit reached)", " ", nb,
-          "for loadcase 2 which has been assumed to be critical."}},
+         {" ", "No converged solution found (iteration limit reached)"}},
         {"a case crushed into no solution ends it",
          {{5, 4, 4}, {6, kNone}, {7, 2, 2}},
          {"Crushing calculations for loadcase 2"},
@@ -635,6 +631,8 @@ TEST(TableRoad, EveryCaseIsCrushedAndTheLowestSettledOneIsCritical)
                                                 static_cast<std::ptrdiff_t>(row.tail.size()),
                                             f.window.history.end());
         EXPECT_EQ(tail, row.tail);
+        // More than one case was crushed: the note that one case alone was is left out.
+        EXPECT_EQ(std::count(f.window.history.begin(), f.window.history.end(), nb), 0);
         EXPECT_EQ(f.session.lone_crushing_case, 0);
         for (long c = 1; c <= 3; ++c) {
             if (!f.session.load_case_results.solver_messages_by_case.contains(c)) continue;
