@@ -78,8 +78,17 @@ bool ValueRange::contains(double v) const
 std::string range_text(const ValueRange& r)
 {
     if (r.whole && r.min == 0 && r.max == 1) return "0 or 1";
-    std::string text = "from " + value_text(r.min) + " to " + value_text(r.max);
-    if (!r.zero_allowed && r.min <= 0 && r.max >= 0) text += ", not 0";
+    // A refused 0 at an edge makes that edge open: the words state the range that holds.
+    const bool zero_refused = !r.zero_allowed && r.min <= 0 && r.max >= 0;
+    std::string text;
+    if (zero_refused && r.min == 0) {
+        text = "more than 0 and at most " + value_text(r.max);
+    } else if (zero_refused && r.max == 0) {
+        text = "at least " + value_text(r.min) + " and less than 0";
+    } else {
+        text = "from " + value_text(r.min) + " to " + value_text(r.max);
+        if (zero_refused) text += ", not 0";
+    }
     if (r.whole) text += ", whole numbers";
     return text;
 }

@@ -25,14 +25,16 @@ struct ValueRange {
     bool contains(double v) const;
 };
 
-// "from 0 to 100000, not 0"; a flag "0 or 1".
+// The values that hold: "from -1.57 to 1.57", "more than 0 and at most 100000" where 0 is
+// refused, "from -5 to 5, not 0"; a flag "0 or 1".
 std::string range_text(const ValueRange& range);
 
-// The editor's message for a refused value: "Bridge width must be from 0 to 100000, not 0".
+// The editor's message for a refused value: "Bridge width must be more than 0 and at most
+// 100000".
 std::string range_message(const ValueRange& range);
 
-// The line naming a refused item: "BRIDGEDATA, bridge width (mm): 0 (valid: from 0 to
-// 100000, not 0)". `where` adds a position inside the section ("span 2", "vehicle \"A\"").
+// The line naming a refused item: "BRIDGEDATA, bridge width (mm): 0 (valid: more than 0 and
+// at most 100000)". `where` adds a position inside the section ("span 2", "vehicle \"A\"").
 std::string refusal_line(const ValueRange& range, double value, std::string_view where = {});
 
 // Raises ErrorKind::invalid_argument with refusal_line when `value` is not valid.

@@ -44,7 +44,7 @@ TEST(ValueChecks, OkRefusesAValueTheAnalysisCannotUseAndStaysOnItsField)
              f.GlBridgeWidth->setValue(0);
              return f.GlBridgeWidth;
          },
-         "Bridge width must be from 0 to 100000, not 0", "Global"},
+         "Bridge width must be more than 0 and at most 100000", "Global"},
         {"angle 1.6",
          [](Properties_form& f) {
              f.angabutcheck1[2]->setChecked(false);
@@ -57,7 +57,7 @@ TEST(ValueChecks, OkRefusesAValueTheAnalysisCannotUseAndStaysOnItsField)
              f.Mas_unitwt->setValue(0);
              return f.Mas_unitwt;
          },
-         "Masonry unit weight must be from 0 to 100, not 0", "Masonry"},
+         "Masonry unit weight must be more than 0 and at most 100", "Masonry"},
         {"half a kN/m2",
          [](Properties_form& f) {
              f.Uniform_pressure_option->setChecked(true);

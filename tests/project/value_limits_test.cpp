@@ -24,11 +24,37 @@ TEST(ValueLimits, EveryEntryIsCoherent)
         EXPECT_FALSE(r->label.empty());
         // Both edges are valid unless an edge is the refused 0.
         EXPECT_EQ(r->contains(r->min), r->min != 0 || r->zero_allowed);
-        EXPECT_TRUE(r->contains(r->max));
+        EXPECT_EQ(r->contains(r->max), r->max != 0 || r->zero_allowed);
         EXPECT_FALSE(r->contains(std::nextafter(r->max, 1e300)));
         EXPECT_FALSE(r->contains(std::nextafter(r->min, -1e300)));
         EXPECT_FALSE(r->contains(std::numeric_limits<double>::quiet_NaN()));
         EXPECT_FALSE(r->contains(std::numeric_limits<double>::infinity()));
+    }
+}
+
+// The words of every range agree with the values it holds: an edge said to be in ("from",
+// "at most", "at least") is valid and one said to be out ("more than", "less than") is not.
+TEST(ValueLimits, EveryRangeTextStatesTheValuesThatHold)
+{
+    for (const ValueRange* r : every_value_range()) {
+        const std::string text = range_text(*r);
+        SCOPED_TRACE(std::string(r->item) + ": " + text);
+        const bool min_in = r->contains(r->min);
+        const bool zero_in_range = r->min < 0 && r->max > 0;
+        if (text == "0 or 1") {
+            EXPECT_TRUE(min_in && r->whole && r->min == 0 && r->max == 1);
+        } else if (text.starts_with("more than ")) {
+            EXPECT_FALSE(min_in);
+            EXPECT_NE(text.find(" and at most "), std::string::npos);
+        } else if (text.starts_with("at least ")) {
+            EXPECT_TRUE(min_in);
+            EXPECT_FALSE(r->contains(r->max));
+        } else {
+            EXPECT_TRUE(text.starts_with("from ")) << "an open edge must be stated as open";
+            EXPECT_TRUE(min_in);
+        }
+        EXPECT_EQ(text.find("not 0") != std::string::npos, zero_in_range && !r->contains(0));
+        EXPECT_EQ(text.find("whole numbers") != std::string::npos, r->whole && text != "0 or 1");
     }
 }
 
@@ -42,16 +68,16 @@ TEST(ValueLimits, RefusalsNameTheSectionItemAndValue)
         const char* message;
     };
     const Row rows[] = {
-        {&valid::bridge_width, 0, "", "BRIDGEDATA, bridge width (mm): 0 (valid: from 0 to 100000, not 0)",
-         "Bridge width must be from 0 to 100000, not 0"},
+        {&valid::bridge_width, 0, "", "BRIDGEDATA, bridge width (mm): 0 (valid: more than 0 and at most 100000)",
+         "Bridge width must be more than 0 and at most 100000"},
         {&valid::springing_angle, 1.6, "span 2",
          "SPANDATA span 2, springing angle (rad): 1.6 (valid: from -1.57 to 1.57)",
          "Springing angle must be from -1.57 to 1.57"},
         {&valid::dispersal_type, 2, "", "BACKFILL_OPTIONS, Boussinesq dispersion flag: 2 (valid: 0 or 1)",
          "Load dispersion must be 0 or 1"},
         {&valid::axle_intensity, -5, "vehicle \"A\"",
-         "VEHICLES vehicle \"A\", axle intensity (kN): -5 (valid: from 0 to 1000000, not 0)",
-         "Load intensity must be from 0 to 1000000, not 0"},
+         "VEHICLES vehicle \"A\", axle intensity (kN): -5 (valid: more than 0 and at most 1000000)",
+         "Load intensity must be more than 0 and at most 1000000"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.line);
