@@ -2,7 +2,6 @@
 
 #include <ClpSimplex.hpp>
 #include <ClpSolve.hpp>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +16,7 @@ namespace {
 enum class Section { none, rows, columns, rhs, done };
 
 constexpr double kAbsoluteToleranceShare = 1E-3;
+constexpr double kInfiniteBound = 1E+30;
 
 // A simplex solve of these programmes takes under one iteration per row and column (at most
 // 0.46 on the examples and fixtures, 0.8 for the dual simplex on the engine's programme of the
@@ -47,7 +47,7 @@ int iteration_limit(int rows, int columns)
 MpsProgramme read_mps(std::istream& in)
 {
     MpsProgramme p;
-    std::unordered_map<std::string, int> rows;     // constraint rows
+    std::unordered_map<std::string, int> rows;  // constraint rows
     std::unordered_map<std::string, int> columns;
     Section section = Section::none;
     long number = 0;
@@ -105,8 +105,8 @@ MpsProgramme read_mps(std::istream& in)
                     auto set = p.rhs_sets.find(f[0]);
                     if (set == p.rhs_sets.end()) {
                         p.rhs_names.push_back(f[0]);
-                        set = p.rhs_sets.emplace(f[0], std::vector<double>(p.row_names.size()))
-                                  .first;
+                        set =
+                            p.rhs_sets.emplace(f[0], std::vector<double>(p.row_names.size())).first;
                     }
                     if (!objective) set->second[static_cast<std::size_t>(row->second)] = value;
                     continue;
@@ -164,13 +164,29 @@ LpResult solve(const MpsProgramme& p, const std::string& rhs_set, const Toleranc
 
     std::vector<double> row_lower(static_cast<std::size_t>(m));
     std::vector<double> row_upper(static_cast<std::size_t>(m));
+    // A right-hand side of magnitude 1E+30 or more is infinite, as MPS readers take it: the
+    // program releases the other cases' load-case rows so.
+    auto bound = [](double b) {
+        if (b <= -kInfiniteBound) return -COIN_DBL_MAX;
+        if (b >= kInfiniteBound) return COIN_DBL_MAX;
+        return b;
+    };
     for (int r = 0; r < m; ++r) {
         const auto i = static_cast<std::size_t>(r);
-        const double b = rhs[i];
+        const double b = bound(rhs[i]);
         switch (p.row_types[i]) {
-            case 'L': row_lower[i] = -COIN_DBL_MAX; row_upper[i] = b; break;
-            case 'G': row_lower[i] = b; row_upper[i] = COIN_DBL_MAX; break;
-            default: row_lower[i] = b; row_upper[i] = b; break;
+            case 'L':
+                row_lower[i] = -COIN_DBL_MAX;
+                row_upper[i] = b;
+                break;
+            case 'G':
+                row_lower[i] = b;
+                row_upper[i] = COIN_DBL_MAX;
+                break;
+            default:
+                row_lower[i] = b;
+                row_upper[i] = b;
+                break;
         }
     }
     std::vector<double> column_lower(static_cast<std::size_t>(n), 0.0);
@@ -181,15 +197,15 @@ LpResult solve(const MpsProgramme& p, const std::string& rhs_set, const Toleranc
     model.loadProblem(n, m, starts.data(), indices.data(), values.data(), column_lower.data(),
                       column_upper.data(), p.objective.data(), row_lower.data(), row_upper.data());
     // The tolerances given are relative, as the solvers stood in for measure them; CLP's are
-    // absolute per row. A load-case row rescaled together with the other cases' right-hand
-    // sides (-100000 against its own 1000) holds only .09, so an absolute 1E-06 would move the
-    // load factor by about 1E-05 of itself: CLP is asked for a thousandth of each.
+    // absolute per row. A load-case row rescaled to its largest coefficient may hold a
+    // right-hand side of .09 or less, so an absolute 1E-06 would move the load factor by about
+    // 1E-05 of itself: CLP is asked for a thousandth of each.
     model.setPrimalTolerance(tolerances.primal * kAbsoluteToleranceShare);
     model.setDualTolerance(std::min(tolerances.dual, tolerances.optimality) *
                            kAbsoluteToleranceShare);
     model.setOptimizationDirection(1.0);
-    const int limit = tolerances.iteration_limit > 0 ? tolerances.iteration_limit
-                                                     : iteration_limit(m, n);
+    const int limit =
+        tolerances.iteration_limit > 0 ? tolerances.iteration_limit : iteration_limit(m, n);
     model.setMaximumIterations(limit);
     model.initialSolve();
     const auto decided = [&] {

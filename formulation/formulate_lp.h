@@ -27,7 +27,9 @@ inline constexpr const char* kWorkEquationStatus = "Setting up work equation..."
 // sliding terms end at face value.
 inline constexpr double kProgrammeScale = 1000.0;
 // Right-hand sides of a load-case row: its own case normalises the live-load work to 1000; in
-// every other case's right-hand-side column the row is slack (-100000 is far below any work).
+// every other case's right-hand-side column the row holds -100000, which marks it as released
+// there: the internal simplex drops the row and the MPS writer gives it no bound (-100000 alone
+// can bind when another case's vehicle does a hundred times the work of the case's own).
 inline constexpr double kLoadCaseOwnRhs = 1000.0;
 inline constexpr double kLoadCaseOtherRhs = -100000.0;
 

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
-#include <utility>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "output/iteration_record.h"
@@ -169,10 +169,9 @@ void finish_read(AnalysisSession& session, const HostServices& hosts, SolutionRe
         append_iteration_record(session, factor);
     } catch (const TavoError& e) {
         if (hosts.messages != nullptr) {
-            hosts.messages->show_message(std::string("Unable to write the iteration record: ") +
-                                             e.what(),
-                                         MessageIcon::exclamation, MessageButtons::ok,
-                                         kExternalErrorTitle);
+            hosts.messages->show_message(
+                std::string("Unable to write the iteration record: ") + e.what(),
+                MessageIcon::exclamation, MessageButtons::ok, kExternalErrorTitle);
         }
         session.abort_requested = 1;
     }
@@ -204,10 +203,9 @@ bool wait_for(AnalysisSession& session, const HostServices& hosts, ExternalReadH
         waited_ms += kExternalPollMs;
         if (waited_ms > read_hosts.wait_limit_ms) {
             if (hosts.messages != nullptr) {
-                hosts.messages->show_message("The solver (" + solver +
-                                                 ") did not finish in the time allowed.",
-                                             MessageIcon::exclamation, MessageButtons::ok,
-                                             kExternalErrorTitle);
+                hosts.messages->show_message(
+                    "The solver (" + solver + ") did not finish in the time allowed.",
+                    MessageIcon::exclamation, MessageButtons::ok, kExternalErrorTitle);
             }
             session.abort_requested = 1;
             return give_up();
@@ -245,8 +243,7 @@ CaseReport scan_case_report(const std::vector<std::string>& lines)
                 std::fabs(d) <= kPcxFeasibilityTolerance) {
                 report.candidate = true;
                 // A negative optimum is no load factor: the structure is unstable under its
-                // own weight, and the other cases' load rows (right-hand side -100000) only
-                // bound a programme that is in truth unbounded.
+                // own weight (only a live load pulling upwards would hold it).
                 if (report.objective && *report.objective < 0.0) {
                     report.negative = true;
                     report.candidate = false;
@@ -353,9 +350,8 @@ bool dead_load_alone_falls(AnalysisSession& session, const HostServices& hosts,
     const std::string run = "#!/bin/sh\n" + shell_quoted(read_hosts.pcx_program) + " " +
                             shell_quoted(problem) + "\nrm -f " + shell_quoted(options) + "\n";
     bool written = true;
-    for (const auto& [path, body] : {std::pair{problem, text},
-                                     {options, pcx_option_text(k)},
-                                     {script, run}}) {
+    for (const auto& [path, body] :
+         {std::pair{problem, text}, {options, pcx_option_text(k)}, {script, run}}) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << body;
         out.close();
@@ -410,8 +406,8 @@ void read_external_solution_pcx(AnalysisSession& session, const HostServices& ho
         if (session.abort_requested == 1) return;
 
         // The case scan: every case's report, the critical case the smallest usable objective.
-        if (read_hosts.spinner != nullptr) read_hosts.spinner->set_load_case_maximum(
-            static_cast<std::int16_t>(cases));
+        if (read_hosts.spinner != nullptr)
+            read_hosts.spinner->set_load_case_maximum(static_cast<std::int16_t>(cases));
         let_events_run(hosts);
         LoadCaseResults& results = session.load_case_results;
         results.load_factors_by_case.redim({{0, cases}});
@@ -434,8 +430,8 @@ void read_external_solution_pcx(AnalysisSession& session, const HostServices& ho
             const CaseReport report = scan_case_report(file_lines(log));
             results.solver_messages_by_case(k) = report.message;
             // Only a solved case or one without live load keeps its objective.
-            const bool kept = report.objective &&
-                              (report.message.empty() || report.message == kNoLoadMessage);
+            const bool kept =
+                report.objective && (report.message.empty() || report.message == kNoLoadMessage);
             results.load_factors_by_case(k) = kept ? *report.objective : kNoSolutionLoadFactor;
             if (report.candidate && *report.objective < critical) {
                 critical = *report.objective;
@@ -486,8 +482,8 @@ void read_external_solution_pcx(AnalysisSession& session, const HostServices& ho
     if (none_qualified && message.empty()) message = kNoSolutionMessage;
     const std::vector<std::string> solution =
         file_lines(model_case_file(session, current, kPcxSolutionExtension));
-    if ((!solution.empty() && solution.front().substr(0, 10) == "INFEASIBLE") ||
-        none_qualified || !message.empty()) {
+    if ((!solution.empty() && solution.front().substr(0, 10) == "INFEASIBLE") || none_qualified ||
+        !message.empty()) {
         no_solution(session, hosts, message);
         return;
     }
@@ -539,7 +535,8 @@ void read_external_solution_xpress(AnalysisSession& session, const HostServices&
     if (session.solver_results_ready == 0.0) {
         const std::string script = settings.xpress_folder + kXpressScriptName;
         show_status(hosts, "Solving...");
-        wait_for(session, hosts, read_hosts, [&] { return file_exists(script); }, "XPRESS");
+        wait_for(
+            session, hosts, read_hosts, [&] { return file_exists(script); }, "XPRESS");
         session.solver_results_ready = 1.0;
         if (session.abort_requested == 1) return;
     }

@@ -25,6 +25,12 @@ constexpr std::size_t kValueColumn = 25;
 constexpr std::size_t kCutValueLength = 13;
 // From this magnitude on a value is written in single precision, uncut.
 constexpr double kSinglePrecisionMagnitude = 1E+10;
+// Right-hand side of a load-case row in another case's set: minus infinity as MPS readers take
+// it, so that row never binds, whatever the scale of the case's mechanism. The -100000 the
+// formulation stores there is not far enough: a case whose own live load does little work
+// beside another case's vehicle was held by that vehicle's row (a factor twice too high, or a
+// case found locked).
+constexpr double kReleasedRowRhs = -1E+30;
 
 // `line` padded with blanks so that the next text starts at `column`; a text already reaching
 // it gets one blank.
@@ -66,8 +72,7 @@ std::string programme_file_path(const AnalysisSession& session)
 {
     const ModelFileLocation& where = session.model_file_location;
     return where.model_file_folder + where.model_file_stem +
-           (session.solver_code == kSolverPcx ? kPcxProgrammeExtension
-                                              : kXpressProgrammeExtension);
+           (session.solver_code == kSolverPcx ? kPcxProgrammeExtension : kXpressProgrammeExtension);
 }
 
 std::string mps_value_text(double value)
@@ -139,15 +144,22 @@ void write_mps_file(AnalysisSession& session, const HostServices& hosts)
     put(" N  WORK");
     put("COLUMNS");
 
+    // Load-case row of case j: row le_rows + closure_rows + j. Its entry in another case's
+    // right-hand side is released; it takes no part in the row's scale.
+    const long first_case_row = le_rows + closure_rows + 1;
+    auto released = [&](long r, long c) {
+        return c > m && r >= first_case_row && r < first_case_row + lc &&
+               c - m != r - first_case_row + 1 && t(r, c) != 0.0;
+    };
     show(kRescalingStatus);
     for (long r = 1; r <= n; ++r) {
         double largest = 0.0;
         for (long c = 1; c <= m + lc; ++c) {
-            if (std::fabs(t(r, c)) > largest) largest = std::fabs(t(r, c));
+            if (!released(r, c) && std::fabs(t(r, c)) > largest) largest = std::fabs(t(r, c));
         }
-        if (largest != 0.0) {
-            const double factor = kRescaledRowMaximum / largest;
-            for (long c = 1; c <= m + lc; ++c) t(r, c) *= factor;
+        const double factor = largest != 0.0 ? kRescaledRowMaximum / largest : 1.0;
+        for (long c = 1; c <= m + lc; ++c) {
+            t(r, c) = released(r, c) ? kReleasedRowRhs : t(r, c) * factor;
         }
     }
 

@@ -1,6 +1,7 @@
 // The MPS writer: the reviewed file of a hand-made programme (names, fixed positions, rows
-// rescaled to 9 with their right-hand sides, value texts, one "RHS" line), the value-text
-// rules, the column step, and an abort that leaves no file and starts no solver.
+// rescaled to 9 with their right-hand sides, other cases' load rows released, value texts,
+// one "RHS" line), the value-text rules, the column step, and an abort that leaves no file
+// and starts no solver.
 #include "solvers/mps_writer.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,8 @@ constexpr long kCases = 2;
 
 // Three rows (one <=, the two load-case rows), four columns, two load cases; column 3 is empty.
 // Row 1's largest entry is 4.5, so the row doubles; the load-case rows carry 1000 for their
-// own case and -100000 for the other.
+// own case and -100000 for the other, which the file releases (-1E+30, no bound) and leaves
+// out of the row's scale, so the own right-hand side becomes 9.
 std::unique_ptr<AnalysisSession> hand_made_programme(const ScratchFolder& scratch,
                                                      std::int16_t solver_code)
 {
@@ -89,12 +91,12 @@ TEST(MpsWriter, ValueTextsRhsNamesAndProgress)
     const Row rows[] = {
         {0.5, " .5"},
         {9.0, " 9"},
-        {8.99999999996, " 9"},                 // rounds up at the tenth decimal
-        {-0.123456789012, "-.123456789"},      // nine decimals for a negative value
-        {0.123456789012345, " .123456789"},    // ten decimals, the trailing zero dropped
-        {3.14159265358979, " 3.1415926536"},   // cut to 13 characters
+        {8.99999999996, " 9"},                // rounds up at the tenth decimal
+        {-0.123456789012, "-.123456789"},     // nine decimals for a negative value
+        {0.123456789012345, " .123456789"},   // ten decimals, the trailing zero dropped
+        {3.14159265358979, " 3.1415926536"},  // cut to 13 characters
         {-2.5E-7, "-2.5E-07"},
-        {12345678901.5, " 1.234568E+10"},      // single precision from 1E+10 on, not cut
+        {12345678901.5, " 1.234568E+10"},  // single precision from 1E+10 on, not cut
     };
     for (const Row& row : rows) EXPECT_EQ(mps_value_text(row.value), row.text) << row.value;
     EXPECT_EQ(rhs_set_name(1), "RHS00001");

@@ -41,8 +41,8 @@ protected:
 
     RunResult run(int road, const fs::path& project)
     {
-        return run_runner(dir_, "--digits 12 --solver " + std::to_string(road) + " '" +
-                                    project.string() + "'");
+        return run_runner(
+            dir_, "--digits 12 --solver " + std::to_string(road) + " '" + project.string() + "'");
     }
 
     fs::path dir_;
@@ -57,6 +57,10 @@ TEST_F(AnalyseProjectExternalTest, BothExternalRoadsAgreeWithTheInternalSimplexE
             if (entry.path().extension() == ".tvx") projects.push_back(entry.path());
         }
     }
+    // Two vehicles beside a one-block pier: case 2's vehicle, mostly over the abutment, does
+    // little work in its own mechanism beside case 1's axle, whose load row once bound case 2's
+    // programme on both external roads (91390.7 against 7.47).
+    projects.push_back(fs::path(TAVO_FIXTURES_DIR) / "solvers/two_vehicles_one_block_pier.tvx");
     int solved = 0;
     for (const fs::path& original : projects) {
         SCOPED_TRACE(original.string());
