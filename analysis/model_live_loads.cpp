@@ -43,6 +43,7 @@ struct BlockFace {
     std::int16_t span = 0;
     long block = 0;            // j
     long last_voussoir = 0;    // off + n
+    long ring_blocks = 0;      // n
     Face face;                 // the top face along the bridge
     double inclination = 0.0;  // theta of the top face, rad
     double length = 0.0;       // l, the top face's length, mm
@@ -191,11 +192,15 @@ void spread_item(AnalysisSession& s, const BlockFace& f, long c, long u)
                 if (kept == 0.0 || spread < kept) kept = spread;
             }
 
-            // Past the left end of the bridge from its first block (span 1's: block 1 of a later
-            // span or of the right abutment is a one-block support inside the bridge or at its
-            // right end), or past the right end from the last voussoir of the last span when no
-            // abutment closes it.
-            if (f.span == 1 && J == 1 && atn(checked_divide(left_edge - xl, S - yr)) < alpha) next_sweep = 1;
+            // Past the left end of the bridge from span 1's first voussoir when no abutment
+            // closes it, as past the right end from the last voussoir of the last span. Block 1
+            // of a later span or of the right abutment is a one-block support inside the bridge
+            // or at its right end, and a one-block left abutment's top keeps the whole axle as a
+            // taller abutment's does.
+            if (f.span == 1 && J == 1 && f.last_voussoir - f.ring_blocks == 0 &&
+                atn(checked_divide(left_edge - xl, S - yr)) < alpha) {
+                next_sweep = 1;
+            }
             if (bridge.rhs_abutment_present == 0.0 && J == f.last_voussoir &&
                 f.span == bridge.span_count &&
                 -atn(checked_divide(right_edge - xr, S - yl)) < alpha) {
@@ -252,6 +257,7 @@ void place_block_point_loads(AnalysisSession& session, const BlockLoop& loop)
     f.span = k;
     f.block = j;
     f.last_voussoir = off + loop.ring_blocks;
+    f.ring_blocks = loop.ring_blocks;
     f.inclination = ctx.top_face_inclination;
     f.offset_y = loop.span_offset_y;
     // The top support block's face is the one the fill-load step measured.

@@ -373,9 +373,10 @@ std::vector<std::pair<double, double>> loads_along(const AnalysisSession& s, lon
 // mirrored places: two spans whose rings are wider than the pier's top, so that their extrados
 // springings cross above it (seed 88; then with both spans of one 880 mm ring, an axle over the
 // crossing), and a span whose shallow faces left of an axle reach past the 1.3 rad limit (seed
-// 171). The pier's top face once lay beside the right span's springing, an axle's spread width
-// came from whichever overlapping face the block loop reached last, and a face's left end was
-// cut on a line mixing the limit angle with the dispersal angle.
+// 171), and a semicircle on one-block abutments. The pier's top face once lay beside the right
+// span's springing, an axle's spread width came from whichever overlapping face the block loop
+// reached last, and a face's left end was cut on a line mixing the limit angle with the dispersal
+// angle.
 TEST(ModelLiveLoads, AMirrorImageCarriesTheMirroredAxleLoads)
 {
     using testing::BridgeRecipe;
@@ -384,12 +385,24 @@ TEST(ModelLiveLoads, AMirrorImageCarriesTheMirroredAxleLoads)
     BridgeRecipe crossing = testing::random_bridge(88, draw);
     BridgeRecipe thick = crossing;
     for (testing::GeneratedSpan& span : thick.spans) span.rings = {{31, 880}};
+    // A semicircle on one-block abutments, an axle spreading over the left one's top: a share
+    // once spread past the bridge's left end as if no abutment stood there.
+    BridgeRecipe one_block;
+    one_block.spans = {{7530, 3765, {{18, 238}}, true, true}};
+    one_block.supports.assign(2, testing::GeneratedSupport{2400, 1300, 1300, 1});
+    one_block.left_abutment = true;
+    one_block.right_abutment = true;
+    one_block.fill_depth = 4100;
+    one_block.boussinesq = false;
+    one_block.axles = {{0.0, 300.0, 220.0}};
+    one_block.case_positions = {100.0};
     const struct {
         const char* name;
         BridgeRecipe bridge;
     } rows[] = {{"crossing", crossing},
                 {"thick", thick},
-                {"shallow", testing::random_bridge(171, draw)}};
+                {"shallow", testing::random_bridge(171, draw)},
+                {"one-block abutments", one_block}};
     testing::ScratchFolder folder;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -439,7 +452,8 @@ TEST(ModelLiveLoads, AnAbutmentTopUnderAWiderRingIsLoadedBetweenItsCornerAndTheS
     b.axles = {{0.0, 300.0, 100.0}};
     b.case_positions = {300.0, 7700.0};
     testing::ScratchFolder folder;
-    std::ofstream(folder.path() / "narrow.tvx", std::ios::binary) << testing::bridge_project_text(b);
+    std::ofstream(folder.path() / "narrow.tvx", std::ios::binary)
+        << testing::bridge_project_text(b);
     AnalysisSession s;
     read_and_build(s, folder.path().string() + "/", "narrow");
     const double springing = s.springing_corners.springing_outer_left_x(1, 1);

@@ -210,6 +210,56 @@ TEST_F(GeneratedBridges, MirrorImagesGiveEqualFactors)
     }
 }
 
+// A semicircular span of one thin ring on abutments of `blocks` blocks, an axle 0.99 m from
+// the left springing, its dispersion reaching over the left abutment's top and beyond.
+BridgeRecipe semicircle_on_abutments(int blocks)
+{
+    BridgeRecipe b;
+    b.seed = 3000 + blocks;
+    b.spans = {{7530, 3765, {{18, 238}}, true, true}};
+    b.supports.assign(2, tavo::testing::GeneratedSupport{2400, 1300, 1300, blocks});
+    b.left_abutment = true;
+    b.right_abutment = true;
+    b.fill_depth = 4100;
+    b.axles = {{0.0, 300.0, 220.0}};
+    b.case_positions = {990.0};
+    return b;
+}
+
+// An abutment's top carries the whole of an axle that spreads over it, whether the abutment
+// is one block or several and whichever end it stands at. The one-block left abutment once
+// let a share spread past the bridge's end, as if the span sprang from the ground: 0.04461
+// as drawn against 0.04407 mirrored and on abutments of two blocks.
+TEST_F(GeneratedBridges, AOneBlockAbutmentGivesEqualFactorsForMirrorImageLoads)
+{
+    for (int road : kRoads) {
+        SCOPED_TRACE(road);
+        const std::vector<double> two = factors(semicircle_on_abutments(2), road, "_2");
+        ASSERT_EQ(two.size(), 1u);
+        ASSERT_GT(two[0], 0.0);
+        const BridgeRecipe one = semicircle_on_abutments(1);
+        BridgeRecipe left_only = one;  // the right end on the ground
+        left_only.right_abutment = false;
+        const struct {
+            const char* name;
+            BridgeRecipe bridge;
+        } rows[] = {{"one-block abutments", one}, {"one-block left abutment", left_only}};
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.name);
+            const std::vector<double> as_drawn = factors(row.bridge, road, "_1");
+            const std::vector<double> mirror =
+                factors(tavo::testing::mirrored(row.bridge), road, "_1m");
+            ASSERT_EQ(as_drawn.size(), 1u);
+            ASSERT_EQ(mirror.size(), 1u);
+            EXPECT_TRUE(agree(as_drawn[0], mirror[0])) << as_drawn[0] << " mirrored " << mirror[0];
+            if (row.bridge.right_abutment) {
+                EXPECT_TRUE(agree(as_drawn[0], two[0]))
+                    << as_drawn[0] << " on two-block abutments " << two[0];
+            }
+        }
+    }
+}
+
 TEST_F(GeneratedBridges, PassiveZonesOnlyResist)
 {
     for (BridgeRecipe b : sample(10)) {
