@@ -231,11 +231,12 @@ bool add_contact(Model& m, int block_a, int block_b, Point e1, Point e2, double 
         c.tangent = {(e2.x - e1.x) / length, (e2.y - e1.y) / length};
         Point n{-c.tangent.y, c.tangent.x};
         const Point mid{(e1.x + e2.x) / 2.0, (e1.y + e2.y) / 2.0};
-        double side = face_side(m.block(block_a), m.block(block_b), mid, n,
-                                kFaceSideStepFraction * length);
-        // A face on neither outline: the side of A's centroid (or B's, opposite).
-        if (side == 0.0) side = dot(minus(m.block(block_a).centroid, mid), n);
-        if (side == 0.0) side = dot(minus(mid, m.block(block_b).centroid), n);
+        double side =
+            face_side(m.block(block_a), m.block(block_b), mid, n, kFaceSideStepFraction * length);
+        // Where the outlines do not tell (a face on neither outline, or blocks that overlap
+        // across it, as a support's top block under a springing joint that falls below the
+        // support's top), the face's order does: A lies to the left of e1 -> e2.
+        if (side == 0.0) side = 1.0;
         if (side < 0.0) n = {-n.x, -n.y};
         c.normal = n;
     } else if (blocks_ok && !values_ok) {

@@ -402,6 +402,32 @@ TEST(EnginePhysics, ContactNormalPointsIntoBlockAWhereItsCentroidLiesBeyondTheFa
     }
 }
 
+// Where the outlines do not tell which side of a face block A lies on, the face's order does:
+// A lies to the left of its first point -> its second. Block 3 (1 kN) is a sliver sent upside
+// down, its outline from y 1 down to 0.9, on the level top (0, 1)-(1, 1) of a heavy block 2: both
+// outlines lie below that face, as a support's top block lies under a springing joint that
+// falls below the support's top. Sent left to right, the face holds block 3 up, and a push of 1
+// slides it at mu W: lambda = 0.6. The side once came from block 3's centroid, below the face,
+// so the face could only pull it down and the case was unstable under its own weight.
+TEST(EnginePhysics, ContactNormalFollowsTheFaceOrderWhereTheOutlinesDoNotTell)
+{
+    const auto& e = engine();
+    e.close_and_wait();
+    e.open_rigid(1);
+    e.add_rect(-1.0, -1.0, 2.0, 0.0, 2, 1);
+    e.add_rect(0.0, 0.0, 1.0, 1.0, 1, 2);
+    e.TAVO_add_load(1, 0.0, 0.0, 90.0, 50.0, 1);
+    e.TAVO_add_block(0.0, 1.0, 2, 1.0, 1.0, 2, 1.0, 0.9, 1, 0.0, 0.9, 1, 1, 1, 3);
+    e.TAVO_add_load(1, 0.0, 0.0, 90.0, 1.0, 1);
+    e.TAVO_add_load(1, 0.0, 0.0, 180.0, 1.0, 2);
+    e.TAVO_add_contact_by_block_no(2, 1, 0.0, 0.0, 1.0, 0.0, 0.6);
+    e.TAVO_add_contact_by_block_no(3, 2, 0.0, 1.0, 1.0, 1.0, 0.6);
+    e.TAVO_solve();
+    EXPECT_EQ(e.wait_finished(), 1);
+    ASSERT_EQ(e.TAVO_get_case_state(1), TAVO_CASE_SOLVED);
+    EXPECT_NEAR(e.TAVO_get_load_factor(1), 0.6, 1e-7);
+}
+
 struct BarRow {
     const char* name;
     double pull, push;  // capacity1 (+x on the block), capacity2 (-x)

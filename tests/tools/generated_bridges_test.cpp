@@ -350,6 +350,31 @@ TEST_F(GeneratedBridges, APierUnderASpringingOfTwoRingsStandsOnBothRoads)
     }
 }
 
+// Two spans whose every springing joint falls outwards below its support's top (springing
+// angles -0.05 to -0.03 rad), on an abutment of 13 blocks, a pier of 17 and an abutment of 2.
+// A support's top block then lies below its own lower joint, overlapping the block under it
+// and the ring's first block; the engine once read the sides of those faces from the top
+// block's centroid, below them, and found no equilibrium under the bridge's own weight where
+// the table road gives the factors of the same bridge on one-block supports.
+TEST_F(GeneratedBridges, SupportsOfSeveralBlocksUnderSpringingsBelowTheirTopsStandOnBothRoads)
+{
+    const std::string fixture =
+        std::string(TAVO_FIXTURES_DIR) + "/solvers/springings_below_support_tops.tvx";
+    std::vector<std::vector<double>> roads;
+    for (int road : kRoads) {
+        const tavo::testing::RunResult r = tavo::testing::run_runner(
+            folder_.path(), "--digits 12 --solver " + std::to_string(road) + " '" + fixture + "'");
+        ASSERT_EQ(r.factors.size(), 2u) << r.err;
+        roads.push_back(r.factors);
+    }
+    for (std::size_t c = 0; c < 2; ++c) {
+        SCOPED_TRACE("case " + std::to_string(c + 1));
+        EXPECT_GT(roads[0][c], 0.0);
+        EXPECT_TRUE(agree(roads[0][c], roads[1][c]))
+            << "engine " << roads[0][c] << ", simplex " << roads[1][c];
+    }
+}
+
 // A segmental arch of 16 blocks, 420 mm deep, as one ring or as equal layers with aligned joints.
 BridgeRecipe layered_arch(int layers, double interface_friction)
 {
