@@ -16,6 +16,8 @@
 #include "platform/errors.h"
 #include "platform/number_text.h"
 #include "platform/vb_math.h"
+#include "project/buildable_spans.h"
+#include "project/editor_tables.h"
 #include "project/limits.h"
 #include "project/number_parsing.h"
 #include "project/project_format.h"
@@ -197,9 +199,16 @@ void check_load_items(const ReaderRecords& s)
     }
 }
 
-// A springing angle as entered: an angle of the valid range or one of the two marks.
-void check_springing_angle(double angle, int span)
+// A springing angle as entered: an angle of the valid range or one of the two marks; the mark
+// of a user-defined span stands on both sides or on neither.
+void check_springing_angle(double angle, double other_angle, int span)
 {
+    if (angle == kUserDefinedSpanAngle && other_angle != kUserDefinedSpanAngle) {
+        raise_error(ErrorKind::invalid_argument,
+                    "SPANDATA span " + std::to_string(span) + ", springing angle (rad): " +
+                        plain_number_text(angle) +
+                        " (valid: 999 marks a user-defined span on both sides, not one)");
+    }
     if (angle == kAutomaticAngle || angle == kUserDefinedSpanAngle) return;
     check_value(valid::springing_angle, angle, "span " + std::to_string(span));
 }
@@ -380,8 +389,8 @@ private:
         model.span_ring_count(k) = int16();
         angles.lhs_angle_inputs(k) = number();
         angles.rhs_angle_inputs(k) = number();
-        check_springing_angle(angles.lhs_angle_inputs(k), k);
-        check_springing_angle(angles.rhs_angle_inputs(k), k);
+        check_springing_angle(angles.lhs_angle_inputs(k), angles.rhs_angle_inputs(k), k);
+        check_springing_angle(angles.rhs_angle_inputs(k), angles.lhs_angle_inputs(k), k);
         // A user-defined span takes its shape from its points; its span and rise are not used.
         if (angles.lhs_angle_inputs(k) != kUserDefinedSpanAngle ||
             angles.rhs_angle_inputs(k) != kUserDefinedSpanAngle) {
@@ -410,6 +419,15 @@ private:
         require(rings >= 1 && rings <= kModelMaxRingsPerSpan, "rings of a span", rings);
         dims.total_rings += rings;
         for (int r = 1; r <= rings; ++r) read_ring(k, r, r == rings);
+        if (angles.lhs_angle_inputs(k) != kUserDefinedSpanAngle) {
+            SegmentalSpanValues values{span, rise, angles.lhs_angle_inputs(k),
+                                       angles.rhs_angle_inputs(k), 0.0};
+            for (int r = 1; r <= rings; ++r) values.ring_thickness += model.ring_thickness(k, r);
+            const std::string unbuildable = unbuildable_span_text(values);
+            if (!unbuildable.empty()) {
+                raise_error(ErrorKind::invalid_argument, "SPANDATA " + where_ + ", " + unbuildable);
+            }
+        }
 
         current_ = in_.at_end() ? std::string() : text();
         if (is_support_header(current_)) {
@@ -769,6 +787,18 @@ private:
                 raise_error(ErrorKind::file, "VEHICLES, vehicle name: " +
                                                  library.vehicle_names(v) +
                                                  " (valid: any text but a word of the file)");
+            }
+            // A load case names its vehicle: a name given twice would leave it to chance.
+            for (int earlier = 1; earlier < v; ++earlier) {
+                if (trim_blanks(library.vehicle_names(earlier)) !=
+                    trim_blanks(library.vehicle_names(v))) {
+                    continue;
+                }
+                raise_error(ErrorKind::file, "VEHICLES, vehicle name: " +
+                                                 trim_blanks(library.vehicle_names(v)) +
+                                                 " (vehicles " + std::to_string(earlier) +
+                                                 " and " + std::to_string(v) +
+                                                 "; valid: each name once)");
             }
             const std::string where = "vehicle \"" + library.vehicle_names(v) + "\"";
             const std::int16_t axles = int16();

@@ -16,7 +16,8 @@ std::string incomplete_revision_text(const std::string& archive_name, const std:
 {
     return "The revision archive " + archive_name +
            " ended in a revision that an earlier save did not finish.\r\n"
-           "It has been moved to " + side_name + "; every other revision is kept.";
+           "It has been moved to " +
+           side_name + "; every other revision is kept.";
 }
 
 std::string replace_existing_project_text(const std::string& file_name)
@@ -27,10 +28,29 @@ std::string replace_existing_project_text(const std::string& file_name)
 std::string project_name_from_typed_name(const std::string& file_name)
 {
     constexpr std::string_view kExtension = ".tvx";
-    if (file_name.size() > kExtension.size() && file_name.ends_with(kExtension)) {
+    if (file_name.ends_with(kExtension)) {
         return file_name.substr(0, file_name.size() - kExtension.size());
     }
     return file_name;
+}
+
+bool usable_project_name(const std::string& name)
+{
+    return !name.empty() && name.front() != '.' &&
+           name.find_first_not_of(" \t") != std::string::npos;
+}
+
+std::string unusable_project_name_text(const std::string& typed)
+{
+    return "\"" + typed +
+           "\" cannot be used as a project name.\r\n"
+           "Type a name that is not empty and does not begin with a dot.";
+}
+
+std::string replaced_archive_text(const std::string& archive_name, const std::string& side_name)
+{
+    return "The revisions of the project that was replaced have been kept in " + side_name +
+           ".\r\n" + archive_name + " now holds the revisions of this project only.";
 }
 
 std::string saved_notice_text(const std::string& saved_project_folder,
@@ -109,6 +129,17 @@ bool SaveCommands::save_once(bool& retry)
             MessageIcon::information, MessageButtons::ok, "TAVO");
     };
     try {
+        // The replaced project's archive is kept whole, under another name, before this
+        // project's first revision starts an archive of its own.
+        if (start_new_archive_) {
+            const fs::path old_archive = set_aside_replaced_archive(archive);
+            start_new_archive_ = false;
+            if (!old_archive.empty()) {
+                messages_.show_message(replaced_archive_text(archive.filename().string(),
+                                                             old_archive.filename().string()),
+                                       MessageIcon::information, MessageButtons::ok, "TAVO");
+            }
+        }
         append_revision(archive, project, clock_.now(), project_user_name(working_copy), faults_,
                         &set_aside);
     } catch (const std::exception&) {
@@ -141,25 +172,34 @@ bool SaveCommands::SaveAs_Click()
     const std::optional<std::string> chosen = shell_.choose_save_file(old_file);
     if (!chosen || chosen->empty()) return false;
     const std::size_t slash = chosen->rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : chosen->substr(0, slash + 1);
-    const std::string name = project_name_from_typed_name(chosen->substr(folder.size()));
-    if (name.empty()) return false;
+    const std::string folder =
+        slash == std::string::npos ? std::string() : chosen->substr(0, slash + 1);
+    const std::string typed = chosen->substr(folder.size());
+    const std::string name = project_name_from_typed_name(typed);
+    if (!usable_project_name(name)) {
+        messages_.show_message(unusable_project_name_text(typed), MessageIcon::exclamation,
+                               MessageButtons::ok, "TAVO");
+        return false;
+    }
     const std::string file = folder + name + ".tvx";
 
     // Another project of that name is replaced only when the user says so.
     std::error_code ec;
     const bool same_file = file == old_file || fs::equivalent(file, old_file, ec);
     if (!same_file && fs::exists(fs::symlink_status(file, ec))) {
-        const MessageAnswer answer = messages_.show_message(
-            replace_existing_project_text(name + ".tvx"), MessageIcon::exclamation,
-            MessageButtons::yes_no, "TAVO");
+        const MessageAnswer answer =
+            messages_.show_message(replace_existing_project_text(name + ".tvx"),
+                                   MessageIcon::exclamation, MessageButtons::yes_no, "TAVO");
         if (answer != MessageAnswer::yes) return false;
     }
 
     if (file != old_file) shell_.set_summary_enabled(false);
     saved.saved_project_folder = folder;
     saved.saved_project_name = name;
-    if (Save_Click()) return true;
+    start_new_archive_ = !same_file;
+    const bool saved_file = Save_Click();
+    start_new_archive_ = false;
+    if (saved_file) return true;
     // Nothing was written under the new name: the project stays where it is saved.
     saved = old_location;
     shell_.set_caption(project_window_caption(saved.saved_project_name));

@@ -43,8 +43,18 @@ std::string incomplete_revision_text(const std::string& archive_name, const std:
 std::string replace_existing_project_text(const std::string& file_name);
 
 // The project name a typed Save As name gives: the whole name when it does not end in ".tvx"
-// (its dots kept), else the name less ".tvx".
+// (its dots kept), else the name less ".tvx" (empty for ".tvx" alone).
 std::string project_name_from_typed_name(const std::string& file_name);
+
+// A project name Save As can use: not empty and not beginning with a dot (".tvx" typed alone
+// gave ".tvx.tvx", "..tvx" the hidden files "..tvx" and "..arc").
+bool usable_project_name(const std::string& name);
+
+// The refusal of a typed name that gives no usable project name.
+std::string unusable_project_name_text(const std::string& typed);
+
+// The archive of a project that Save As replaced was moved to `side`.
+std::string replaced_archive_text(const std::string& archive_name, const std::string& side_name);
 
 // "File has been saved as: " & folder & name & ".tvx": the whole path, so that the user sees
 // where a file went (a new bridge's first save goes to the folder the program started in).
@@ -91,9 +101,12 @@ public:
     bool Save_Click();
 
     // Save As: the dialog, then Save under the chosen folder and name (all of the typed name,
-    // less a final ".tvx"; ".tvx" added). Another project file of that name is replaced only
-    // after the user agrees. Returns what Save returned; false after Cancel. When nothing was
-    // saved the project keeps its old name.
+    // less a final ".tvx"; ".tvx" added). A typed name that gives no usable project name is
+    // refused with a message. Another project file of that name is replaced only after the user
+    // agrees. Saving under another name starts that name's own revision archive: an archive
+    // already there (another bridge's revisions) is moved aside, and the user told where, once
+    // the project file has been written. Returns what Save returned; false after Cancel. When
+    // nothing was saved the project keeps its old name.
     bool SaveAs_Click();
 
     // Close: asks first while dirty; then the no-model state. The working copy, the saved
@@ -122,6 +135,8 @@ private:
     SaveShell& shell_;
     const Clock& clock_;
     bool save_running_ = false;
+    // Set by Save As to another file: the archive there belongs to another project.
+    bool start_new_archive_ = false;
     FileFaults* faults_ = nullptr;
 };
 

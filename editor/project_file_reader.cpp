@@ -331,7 +331,7 @@ private:
         if (!(packed > 0)) malformed("iteration value not above 0");
         const PackedIterations p = decode_packed_iterations(packed);
         // The crushing dialog's fields hold these limits.
-        c.max_iterations = std::clamp<double>(p.iterations, 1, 99);
+        c.max_iterations = std::clamp<double>(p.iterations, kPackedMinIterations, kPackedMaxIterations);
         c.convergence_beta = std::clamp(p.beta, 0.1, 1.0);
         c.tolerance_percent = std::clamp(number(), 0.0001, 10.0);
     }
@@ -465,6 +465,12 @@ private:
         for (int k = 1; k <= v; ++k) {
             LibraryVehicle vehicle;
             vehicle.name = trim_blanks(in_.read_item());
+            for (std::size_t earlier = 0; earlier < lib.vehicles.size(); ++earlier) {
+                if (lib.vehicles[earlier].name != vehicle.name) continue;
+                malformed("VEHICLES, vehicle name: " + vehicle.name + " (vehicles " +
+                          std::to_string(earlier + 1) + " and " + std::to_string(k) +
+                          "; valid: each name once)");
+            }
             const int axles = count("number of axles", 0, kModelMaxAxlesPerVehicle);
             if (axles + 1 > lib.library_max_axles) {
                 lib.library_max_axles = static_cast<std::int16_t>(axles + 1);

@@ -8,6 +8,8 @@
 
 #include "editor/properties_form.h"
 #include "editor/rules/geometry_rules.h"
+#include "project/buildable_spans.h"
+#include "project/number_parsing.h"
 #include "project/project_format.h"
 #include "project/value_limits.h"
 
@@ -83,18 +85,41 @@ bool Properties_form::validate_values()
         box->selectAll();
         return false;
     }
+    auto refuse = [this](const std::string& text, TabSet* tabs, const std::string& page,
+                         QuilpField* field) {
+        if (context_.messages != nullptr) {
+            context_.messages->show_message(text, MessageIcon::exclamation, MessageButtons::ok,
+                                            "TAVO");
+        }
+        for (int t = 0; t < tabs->Tabs(); ++t) {
+            if (tabs->TabCaption(t) == page) tabs->setTab(t);
+        }
+        field->txtValue()->setFocus();
+        field->txtValue()->selectAll();
+        return false;
+    };
     for (const FieldCheck& c : checks) {
         if (c.range->contains(c.field->value())) continue;
-        if (context_.messages != nullptr) {
-            context_.messages->show_message(range_message(*c.range), MessageIcon::exclamation,
-                                            MessageButtons::ok, "TAVO");
+        return refuse(range_message(*c.range), c.tabs, c.page, c.field);
+    }
+    // A segmental span the model builder cannot build, its numbers each in range: the same
+    // rule as the analysis reader's.
+    for (int i = 1; i <= n && i < kSpanSlots; ++i) {
+        if (SpanShape[i]->currentText() == kUserDefinedShape) continue;
+        const bool automatic = angabutcheck1[i]->isChecked();
+        SegmentalSpanValues values{Spanspan[i]->value(), SpanRise[i]->value(),
+                                   automatic ? kAutomaticAngle : abutangtext1[i]->value(),
+                                   automatic ? kAutomaticAngle : abutangtext2[i]->value(), 0.0};
+        for (int r = 1; r <= SpanNrings[i]->currentIndex() + 1; ++r) {
+            values.ring_thickness += parse_number_text(SpanRings[i]->TextMatrix(r, 2));
         }
-        for (int t = 0; t < c.tabs->Tabs(); ++t) {
-            if (c.tabs->TabCaption(t) == c.page) c.tabs->setTab(t);
-        }
-        c.field->txtValue()->setFocus();
-        c.field->txtValue()->selectAll();
-        return false;
+        const std::string unbuildable = unbuildable_span_text(values);
+        if (unbuildable.empty()) continue;
+        QuilpField* field = unbuildable.starts_with("rise")                ? SpanRise[i]
+                            : unbuildable.starts_with("springing angle") ? abutangtext1[i]
+                                                                         : Spanspan[i];
+        return refuse("Span " + std::to_string(i) + " cannot be built: " + unbuildable,
+                      Geometry_tab, "Span " + std::to_string(i), field);
     }
     return true;
 }

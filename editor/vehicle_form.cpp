@@ -471,6 +471,10 @@ void Vehicle_form::Vehicle_from_File_Click()
         message(kImportedNameFileWordText);
         return;
     }
+    if (name_check == VehicleNameCheck::refused_characters) {
+        message(unwritable_name_text(read.content.name, "please modify name in file"));
+        return;
+    }
     if (name_check != VehicleNameCheck::ok) {
         message("Vehicle file has invalid format!");
         return;

@@ -18,7 +18,8 @@ VehicleNameDialog::VehicleNameDialog(Vehicle_form& library, Mode mode)
 {
     const bool add = mode == Mode::add;
     setObjectName(add ? QStringLiteral("vehicle_dialog") : QStringLiteral("vehicle_dialog2"));
-    setWindowTitle(add ? QStringLiteral("Add Vehicle to Library") : QStringLiteral("Edit vehicle name"));
+    setWindowTitle(add ? QStringLiteral("Add Vehicle to Library")
+                       : QStringLiteral("Edit vehicle name"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setModal(true);
@@ -56,11 +57,14 @@ void VehicleNameDialog::Command1_Click()
     const std::string name = Text1->text().toStdString();
     const VehicleNameCheck check = check_vehicle_name(name);
     if (check == VehicleNameCheck::ignored) return;
-    const char* refusal = check == VehicleNameCheck::refused_quote       ? kVehicleNameQuoteText
-                          : check == VehicleNameCheck::refused_file_word ? kVehicleNameFileWordText
-                          : name_taken(name)                             ? kVehicleNameTakenText
-                                                                         : nullptr;
-    if (refusal != nullptr) {
+    const std::string refusal =
+        check == VehicleNameCheck::refused_quote ? std::string(kVehicleNameQuoteText)
+        : check == VehicleNameCheck::refused_characters
+            ? unwritable_name_text(name, "please choose a new name")
+        : check == VehicleNameCheck::refused_file_word ? std::string(kVehicleNameFileWordText)
+        : name_taken(name)                             ? std::string(kVehicleNameTakenText)
+                                                       : std::string();
+    if (!refusal.empty()) {
         if (MessageHost* m = library_.owner().context().messages) {
             m->show_message(refusal, MessageIcon::exclamation, MessageButtons::ok, "TAVO");
         }

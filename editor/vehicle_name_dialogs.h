@@ -26,9 +26,10 @@ public:
     QPushButton* Command1 = nullptr;  // "OK"
     QPushButton* Command2 = nullptr;  // "Cancel"
 
-    // OK (also Enter in the text box): an empty name does nothing; a name with a double quote or
-    // one that another vehicle has (blanks at either end aside) is refused with a message; the
-    // dialog stays open in all three cases.
+    // OK (also Enter in the text box): an empty name does nothing; a name with a double quote,
+    // one the project file cannot hold as typed (the message names the characters), a word of
+    // the file, or one that another vehicle has (blanks at either end aside) is refused with a
+    // message; the dialog stays open in every such case.
     void Command1_Click();
 
 private:

@@ -70,7 +70,7 @@ inline constexpr double kEngineNoSolution = 999999999.0;
 // Crushing iterations of "MASONRY_STRENGTH": iterations and the convergence parameter beta
 // travel as one number, iterations + beta.
 inline constexpr int kPackedMinIterations = 1;
-inline constexpr int kPackedMaxIterations = 99;
+inline constexpr int kPackedMaxIterations = 100;
 inline constexpr int kDefaultCrushingIterations = 20;
 inline constexpr double kDefaultConvergenceBeta = 1.0;
 

@@ -165,8 +165,7 @@ std::string revision_stamp(const LocalTime& time)
 
 std::string revision_header_line(const LocalTime& time, std::string_view user)
 {
-    return std::string(kArchiveHeaderPrefix) + revision_stamp(time) + "    " +
-           trimmed_blanks(user);
+    return std::string(kArchiveHeaderPrefix) + revision_stamp(time) + "    " + trimmed_blanks(user);
 }
 
 bool is_revision_header_line(std::string_view line)
@@ -214,6 +213,26 @@ fs::path incomplete_revisions_path(const fs::path& archive)
     return fs::path(archive).replace_extension(".cut");
 }
 
+fs::path replaced_archive_path(const fs::path& archive)
+{
+    std::error_code ec;
+    for (int n = 1;; ++n) {
+        const fs::path side = fs::path(archive).replace_extension(
+            n == 1 ? std::string(".old") : ".o" + std::to_string(n));
+        if (!fs::exists(fs::symlink_status(side, ec))) return side;
+    }
+}
+
+fs::path set_aside_replaced_archive(const fs::path& archive)
+{
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(archive, ec))) return {};
+    const fs::path side = replaced_archive_path(archive);
+    fs::rename(archive, side, ec);
+    if (ec) raise_error(ErrorKind::file, "Cannot move " + archive.string() + ": " + ec.message());
+    return side;
+}
+
 LocalTime next_second(const LocalTime& time)
 {
     LocalTime t = time;
@@ -224,9 +243,9 @@ LocalTime next_second(const LocalTime& time)
     if (++t.hour < 24) return t;
     t.hour = 0;
     using namespace std::chrono;
-    const year_month_day next{sys_days{year_month_day{year{t.year}, month{unsigned(t.month)},
-                                                      day{unsigned(t.day)}}} +
-                              days{1}};
+    const year_month_day next{
+        sys_days{year_month_day{year{t.year}, month{unsigned(t.month)}, day{unsigned(t.day)}}} +
+        days{1}};
     t.year = int(next.year());
     t.month = int(unsigned(next.month()));
     t.day = int(unsigned(next.day()));
@@ -383,8 +402,10 @@ RestoreOutcome restore_revision(const fs::path& archive, const std::string& stam
 std::string restore_failure_text(RestoreOutcome outcome, const std::string& stamp)
 {
     switch (outcome) {
-        case RestoreOutcome::restored: return {};
-        case RestoreOutcome::archive_unreadable: return "The revision archive could not be read.";
+        case RestoreOutcome::restored:
+            return {};
+        case RestoreOutcome::archive_unreadable:
+            return "The revision archive could not be read.";
         case RestoreOutcome::stamp_not_found:
             return "The revision of " + stamp + " is not in the revision archive.";
         case RestoreOutcome::no_end:
@@ -476,7 +497,8 @@ ComparisonReport report_revision_differences(const fs::path& archive, const std:
 void compare_revisions(MessageHost& messages, const fs::path& archive, const std::string& stamp,
                        RevisionComparison comparison, const fs::path& working_copy)
 {
-    const ComparisonReport r = report_revision_differences(archive, stamp, comparison, working_copy);
+    const ComparisonReport r =
+        report_revision_differences(archive, stamp, comparison, working_copy);
     if (r.complete) {
         messages.show_message(r.text, MessageIcon::information, MessageButtons::ok,
                               std::string(kChangesTitle));

@@ -44,6 +44,15 @@ std::string project_user_name(const std::filesystem::path& project);
 // ".cut" for ".arc", beside it. Each one found is added at its end.
 std::filesystem::path incomplete_revisions_path(const std::filesystem::path& archive);
 
+// Where a project that Save As replaces keeps its revision archive, so the archive of the new
+// project begins with its own first revision: the archive's name with ".old" for ".arc", or,
+// when that is taken, ".o2", ".o3", ... (never longer than ".arc", so the name fits).
+std::filesystem::path replaced_archive_path(const std::filesystem::path& archive);
+
+// Moves the archive to replaced_archive_path and returns where it went; empty when there is no
+// archive. Raises ErrorKind::file when it cannot be moved (the archive then stays as it was).
+std::filesystem::path set_aside_replaced_archive(const std::filesystem::path& archive);
+
 struct AppendedRevision {
     // The header's stamp: the time given, or the first second after it that no revision of
     // the archive has, so every stamp names one revision.

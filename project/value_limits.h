@@ -56,8 +56,9 @@ inline constexpr ValueRange tangential_friction{"MATERIALS", "tangential frictio
                                                 true};
 inline constexpr ValueRange spandrel_friction{"MATERIALS", "spandrel friction coefficient",
                                               "Spandrel friction coefficient", 0, 1, true};
+// The model builder takes the pressure as a whole number, rounded halves to even (12.5 is 12).
 inline constexpr ValueRange uniform_pressure{"MATERIALS", "uniform pressure (kN/m2)",
-                                             "Uniform pressure magnitude", 0, 200, true, true};
+                                             "Uniform pressure magnitude", 0, 200, true};
 // LOADDATA: the limiting load dispersion angle (rad).
 inline constexpr ValueRange dispersal_angle{"LOADDATA", "limiting dispersion angle (rad)",
                                             "Limiting angle", 0, 1, true};
@@ -72,21 +73,22 @@ inline constexpr ValueRange fill_load_width{"BRIDGEDATA", "fill load width (mm)"
                                             "Fill load width", 0, 100000, false};
 inline constexpr ValueRange spandrel_model_flag{"BRIDGEDATA", "spandrel model flag",
                                                 "Spandrel model", 0, 1, true, true};
-// PIERDATA (mm) and the support's blocks.
+// PIERDATA (mm) and the support's blocks. The rings bear on the top: it has a thickness.
 inline constexpr ValueRange support_height{"PIERDATA", "height (mm)", "Height", 0, 50000, true};
 inline constexpr ValueRange support_top_thickness{"PIERDATA", "thickness at top (mm)",
-                                                  "Thickness at top", 0, 50000, true};
+                                                  "Thickness at top", 0, 50000, false};
 inline constexpr ValueRange support_base_thickness{"PIERDATA", "thickness at base (mm)",
                                                    "Thickness at base", 0, 50000, true};
 inline constexpr ValueRange support_blocks{"PIERDATA", "number of blocks", "Number of blocks", 0,
                                            100, true, true};
-// SPANDATA (mm, rad): a springing angle lies within 1.57 rad of the level, below the vertical;
-// its field also holds the marks 998 (automatic) and 999 (user-defined shape), not angles.
+// SPANDATA (mm, rad): a springing angle lies from 1.57 rad below the level to just below the
+// vertical (pi/2 less a hair: a vertical springing face has no run); its field also holds the
+// marks 998 (automatic) and 999 (user-defined shape), not angles.
 inline constexpr ValueRange span_length{"SPANDATA", "span (mm)", "Span", 1, 100000, false};
 inline constexpr ValueRange span_rise{"SPANDATA", "rise (mm)", "Rise", 1, 50000, false};
 inline constexpr ValueRange springing_angle{"SPANDATA",        "springing angle (rad)",
                                             "Springing angle", -1.57,
-                                            1.57,              true,
+                                            1.5707963,         true,
                                             false,             -1.57,
                                             1000};
 inline constexpr ValueRange backfill_present{"SPANDATA", "backfill present flag",
@@ -101,7 +103,7 @@ inline constexpr ValueRange crushing_strength{"MASONRY_STRENGTH", "crushing stre
 inline constexpr ValueRange crushing_method{"MASONRY_STRENGTH", "method code", "Method", -1, 1,
                                             true, true};
 inline constexpr ValueRange crushing_iterations{"MASONRY_STRENGTH", "iterations",
-                                                "Maximum number of iterations", 1, 99, false,
+                                                "Maximum number of iterations", 1, 100, false,
                                                 true};
 inline constexpr ValueRange convergence_beta{"MASONRY_STRENGTH", "convergence parameter",
                                              "Convergence parameter", 0.1, 1, false};
@@ -147,7 +149,8 @@ inline constexpr ValueRange block_value{"CHANGES_IN_ADV_CHARS", "block value (kN
 // position (mm).
 inline constexpr ValueRange axle_position{"VEHICLES", "axle position (mm)", "Position", -1000000,
                                           1000000, true};
-inline constexpr ValueRange axle_width{"VEHICLES", "axle width (mm)", "Width", 0, 100000, true,
+// A lane load may be long: a width up to the axle grid's limit.
+inline constexpr ValueRange axle_width{"VEHICLES", "axle width (mm)", "Width", 0, 1000000, true,
                                        false, -1000000, 1000000};
 inline constexpr ValueRange axle_intensity{"VEHICLES", "axle intensity (kN)", "Load intensity",
                                            0, 1000000, false, false, -1000000, 1000000};

@@ -126,8 +126,7 @@ VehicleFileRead read_vehicle_file_text(std::string_view text)
     VehicleFileRead read;
     FieldReader fields(text);
     if (!fields.next(read.content.name)) return read;
-    while (!fields.at_end() &&
-           static_cast<int>(read.content.axles.size()) < kVehicleFileMaxAxles) {
+    while (!fields.at_end() && static_cast<int>(read.content.axles.size()) < kVehicleFileMaxAxles) {
         std::array<std::string, 3>& axle = read.content.axles.emplace_back();
         for (std::string& field : axle) {
             if (!fields.next(field)) return read;
@@ -176,6 +175,23 @@ std::string decode_windows_1252(std::string_view bytes)
     return out;
 }
 
+std::vector<std::string> characters_outside_windows_1252(std::string_view text)
+{
+    std::vector<char32_t> points;
+    std::vector<std::string> found;
+    if (!decode_utf8(text, points)) return found;
+    for (const char32_t c : points) {
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) continue;
+        if (std::find(kCp1252High.begin(), kCp1252High.end(), c) != kCp1252High.end()) continue;
+        std::string character;
+        append_utf8(character, c);
+        if (std::find(found.begin(), found.end(), character) == found.end()) {
+            found.push_back(character);
+        }
+    }
+    return found;
+}
+
 std::string encode_vehicle_file_text(std::string_view text)
 {
     std::vector<char32_t> points;
@@ -187,9 +203,8 @@ std::string encode_vehicle_file_text(std::string_view text)
             continue;
         }
         const auto hit = std::find(kCp1252High.begin(), kCp1252High.end(), c);
-        out += hit == kCp1252High.end()
-                   ? '?'
-                   : static_cast<char>(0x80 + (hit - kCp1252High.begin()));
+        out +=
+            hit == kCp1252High.end() ? '?' : static_cast<char>(0x80 + (hit - kCp1252High.begin()));
     }
     return out;
 }

@@ -44,6 +44,10 @@ std::string decode_vehicle_file_bytes(std::string_view bytes);
 // UTF-8 text as Windows-1252 bytes; a character the code page cannot hold becomes "?".
 std::string encode_vehicle_file_text(std::string_view text);
 
+// The characters of UTF-8 `text` that Windows-1252 cannot hold, each once, in the order they
+// first appear (each as UTF-8). Text that is not UTF-8 is taken as Windows-1252: none.
+std::vector<std::string> characters_outside_windows_1252(std::string_view text);
+
 // The project file's text items (names, details) are Windows-1252 both ways: bytes to UTF-8
 // whatever they hold, and UTF-8 to bytes as encode_vehicle_file_text.
 std::string decode_windows_1252(std::string_view bytes);

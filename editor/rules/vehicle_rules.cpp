@@ -5,6 +5,7 @@
 #include "project/editor_tables.h"
 #include "project/project_format.h"
 #include "project/value_limits.h"
+#include "project/vehicle_file.h"
 
 namespace tavo {
 
@@ -17,10 +18,27 @@ bool axle_edit_refused(int column, double value, bool cell_empty)
     return false;
 }
 
+std::vector<std::string> unwritable_name_characters(const std::string& name)
+{
+    return characters_outside_windows_1252(name);
+}
+
+std::string unwritable_name_text(const std::string& name, const std::string& ending)
+{
+    std::string list;
+    for (const std::string& c : unwritable_name_characters(name)) {
+        if (!list.empty()) list += ", ";
+        list += "\"" + c + "\"";
+    }
+    return "Vehicle names cannot hold " + list +
+           " (the project file cannot store them as typed) - " + ending;
+}
+
 VehicleNameCheck check_vehicle_name(const std::string& name)
 {
     if (name.empty()) return VehicleNameCheck::ignored;
     if (name.find('"') != std::string::npos) return VehicleNameCheck::refused_quote;
+    if (!unwritable_name_characters(name).empty()) return VehicleNameCheck::refused_characters;
     if (file_text_item(name).empty()) return VehicleNameCheck::ignored;
     if (is_reserved_file_word(name)) return VehicleNameCheck::refused_file_word;
     return VehicleNameCheck::ok;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tavo {
 
@@ -10,13 +11,22 @@ namespace tavo {
 // empty cell. True when refused with "Invalid value - please re-enter".
 bool axle_edit_refused(int column, double value, bool cell_empty);
 
-// A name typed into the add or rename dialog: empty is ignored, a double quote is refused (it
-// would start a quoted item in the project and vehicle files); blanks at either end do not make
-// a new name, so "A " is the same vehicle as "A".
-// A name the file's readers would take for a section word or end marker ("END",
-// "USER_SPAN_DETAILS_1") is refused too; a name that the writer would make empty is ignored.
-enum class VehicleNameCheck { ignored, refused_quote, refused_file_word, ok };
+// A name typed into the add or rename dialog (UTF-8): empty is ignored, a double quote is
+// refused (it would start a quoted item in the project and vehicle files); blanks at either end
+// do not make a new name, so "A " is the same vehicle as "A".
+// A name with a character the project file's code page (Windows-1252) lacks is refused: it
+// would be written "?" ("Мост" and "Брод" would both be "????"). A name the file's readers would
+// take for a section word or end marker ("END", "USER_SPAN_DETAILS_1") is refused too; one the
+// writer would make empty is ignored.
+enum class VehicleNameCheck { ignored, refused_quote, refused_characters, refused_file_word, ok };
 VehicleNameCheck check_vehicle_name(const std::string& name);
+
+// The characters of a name that the project file cannot hold as typed, each once, in order.
+std::vector<std::string> unwritable_name_characters(const std::string& name);
+
+// The refusal of such a name, naming its characters: `ending` closes the message
+// ("please choose a new name" in the dialogs, "please modify name in file" on import).
+std::string unwritable_name_text(const std::string& name, const std::string& ending);
 
 // Two names are the same vehicle when the writer makes them the same item: commas, tabs and
 // line breaks written as blanks, blanks at either end trimmed ("A,B" is "A B").

@@ -547,6 +547,96 @@ TEST(ReadProjectForAnalysis, DisplacedGeometryRebuildOpensTheTv0File)
     EXPECT_FALSE(s.working_context.span_reader.has_value());
 }
 
+// Values the earlier editor's fields let through, which older projects hold: they read, and the
+// pressure is taken as the whole number the model builder rounds it to (halves to even).
+TEST(ReadProjectForAnalysis, OlderProjectsValuesWithinTheFieldRangesRead)
+{
+    const std::string span_line = "5000,1250,1,998,998,1,1,40,215,999,999";
+    struct Row {
+        const char* name;
+        std::string text;
+        double pressure;
+    };
+    const Row rows[] = {
+        {"a uniform pressure of 12.5",
+         replaced(template_text(), "0.6,0.5,0.6,0", "0.6,0.5,0.6,-12.5"), -12},
+        {"a uniform pressure of 13.5",
+         replaced(template_text(), "0.6,0.5,0.6,0", "0.6,0.5,0.6,-13.5"), -14},
+        {"an axle 150000 mm wide",
+         template_with("VEHICLES\r\n1\r\nLane\r\n1\r\n0,150000,10\r\nEND_VEHICLES\r\n"
+                       "LOADCASE_DATA\r\n1\r\nLOADCASE_1\r\n1\r\nLane,0\r\nEND_LOADCASE_DATA\r\n"),
+         0},
+        {"a springing angle of 1.5705",
+         replaced(template_text(), span_line, "5000,1250,1,1.5705,1.5705,1,1,40,215,999,999"), 0},
+    };
+    ScratchFolder folder;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        AnalysisSession s;
+        ASSERT_NO_THROW(read_text(s, folder, row.text));
+        EXPECT_EQ(s.material_properties.uniform_pressure_value, row.pressure);
+    }
+}
+
+// Regressions: numbers each within its range that describe no bridge were analysed (a ring of
+// 9750 mm on a 6500 mm span gave 4998.7 against 7.20; a mark 999 beside 998 was read as an
+// angle of 999 rad). They are refused, naming the value; a library naming one vehicle twice
+// (its load cases took the last) is refused naming the vehicle.
+TEST(ReadProjectForAnalysis, WhatCannotBeBuiltOrIsNamedTwiceIsRefusedNamingIt)
+{
+    const std::string span_line = "5000,1250,1,998,998,1,1,40,215,999,999";
+    auto span = [&](const std::string& line) { return replaced(template_text(), span_line, line); };
+    struct Row {
+        const char* name;
+        std::string text;
+        const char* line;
+    };
+    const Row rows[] = {
+        {"a ring thicker than the intrados radius", span("5000,1250,2,998,998,1,1,40,1600,999,40,1600,999,999"),
+         "SPANDATA span 1, rings' thickness together (mm): 3200 (valid: at most the intrados "
+         "radius, 3125 mm for this span and rise)"},
+        {"a span of 1 mm under a rise of 1250 mm", span("1,1250,1,998,998,1,1,40,215,999,999"),
+         "SPANDATA span 1, rise (mm): 1250 (valid: at most half the span of 1 mm: a semicircle)"},
+        {"a rise of 50 m on a 5 m span", span("5000,50000,1,.6,.6,1,1,40,215,999,999"),
+         "SPANDATA span 1, rise (mm): 50000 (valid: at most half the span of 5000 mm: a "
+         "semicircle)"},
+        {"a springing face leaning into the ring", span("10000,1000,1,-.5,998,1,1,40,215,999,999"),
+         "SPANDATA span 1, springing angle (rad): -0.5 (valid: above -0.3947 for this span and "
+         "rise: the springing face leans out of the span)"},
+        {"the user-shape mark on one side", span("5000,1250,1,999,998,1,1,40,215,999,999"),
+         "SPANDATA span 1, springing angle (rad): 999 (valid: 999 marks a user-defined span on "
+         "both sides, not one)"},
+        {"a pier 0 thick", replaced(spans_text(2, false), "2000,1000,1500,6", "2000,0,1500,6"),
+         "PIERDATA support 1, thickness at top (mm): 0 (valid: more than 0 and at most 50000)"},
+        {"a vehicle named twice",
+         replaced(replaced(file_text(kFixtures + "two_span.tvx"), "VEHICLES\r\n2\r\n",
+                           "VEHICLES\r\n3\r\n"),
+                  "1500,250,80\r\nEND_VEHICLES", "1500,250,80\r\nSingle axle\r\n1\r\n0,300,10\r\nEND_VEHICLES"),
+         "VEHICLES, vehicle name: Single axle (vehicles 1 and 3; valid: each name once)"},
+    };
+    ScratchFolder folder;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        AnalysisSession s;
+        try {
+            read_text(s, folder, row.text);
+            ADD_FAILURE() << "read";
+        } catch (const TavoError& e) {
+            EXPECT_EQ(std::string(e.what()), row.line);
+        }
+    }
+    // The edges read: a semicircle with rings as thick as its radius, a face along the
+    // springing's horizontal, and names that differ in letter case.
+    for (const std::string& text :
+         {span("5000,2500,2,998,998,1,1,40,1500,999,40,1000,999,999"),
+          span("10000,1000,1,-.39,-.39,1,1,40,215,999,999"),
+          replaced(file_text(kFixtures + "two_span.tvx"), "VEHICLES\r\n2\r\n",
+                   "VEHICLES\r\n3\r\nsingle axle\r\n1\r\n0,300,10\r\n")}) {
+        AnalysisSession s;
+        EXPECT_NO_THROW(read_text(s, folder, text));
+    }
+}
+
 TEST(ReadProjectForAnalysis, PackedIterationValues)
 {
     struct Row {

@@ -267,6 +267,51 @@ TEST(SaveCommand, SaveAsTakesTheChosenNameApartAtItsSuffix)
     EXPECT_EQ(f.shell.dirty, 1);
 }
 
+// Regression: "..tvx" saved the hidden files "..tvx" and "..arc", ".tvx" saved ".tvx.tvx".
+TEST(SaveCommand, SaveAsRefusesATypedNameThatGivesNoProjectName)
+{
+    for (const char* typed : {"..tvx", ".tvx", ".hidden", "  "}) {
+        SCOPED_TRACE(typed);
+        Fixture f;
+        f.shell.save_choice = f.user + typed;
+        EXPECT_FALSE(f.commands.SaveAs_Click());
+        ASSERT_EQ(f.shown().size(), 1u);
+        EXPECT_EQ(f.shown()[0].text, unusable_project_name_text(typed));
+        EXPECT_EQ(f.shown()[0].icon, MessageIcon::exclamation);
+        EXPECT_TRUE(fs::is_empty(f.user));
+        EXPECT_EQ(f.session.saved_project_location.saved_project_name, "bridge");
+        EXPECT_EQ(f.shell.dirty, 1);
+    }
+}
+
+// Regression: Save As over another project appended to that project's archive, so its list
+// mixed the revisions of two bridges. Its archive is kept whole under another name.
+TEST(SaveCommand, SaveAsOverAnotherProjectKeepsItsArchiveApart)
+{
+    Fixture f;
+    const std::string other_archive = "\r\nArchive: 01/01/2020 10:00:00    A. N. Other\r\nOTHER\r\n";
+    f.scratch.write("user/other.tvx", "OTHER\r\n");
+    f.scratch.write("user/other.arc", other_archive);
+    f.scratch.write("user/other.old", "someone's notes");
+    f.shell.save_choice = f.user + "other.tvx";
+    EXPECT_TRUE(f.commands.SaveAs_Click());
+    ASSERT_EQ(f.shown().size(), 2u);  // the question, then where the old revisions went
+    EXPECT_EQ(f.shown()[1].text, replaced_archive_text("other.arc", "other.o2"));
+    EXPECT_EQ(file_text(f.user + "other.o2"), other_archive);
+    EXPECT_EQ(file_text(f.user + "other.old"), "someone's notes");
+    EXPECT_EQ(file_text(f.user + "other.tvx"), kProject);
+    const std::vector<RevisionEntry> revisions = list_revisions(f.user + "other.arc");
+    ASSERT_EQ(revisions.size(), 1u);
+    EXPECT_EQ(revisions[0].stamp, "05/03/2024 09:07:03");
+
+    // Saving again, or Save As onto its own name, adds to its own archive.
+    EXPECT_TRUE(f.commands.Save_Click());
+    EXPECT_TRUE(f.commands.SaveAs_Click());
+    EXPECT_EQ(list_revisions(f.user + "other.arc").size(), 3u);
+    EXPECT_EQ(f.shown().size(), 2u);
+    EXPECT_FALSE(fs::exists(f.user + "other.o3"));
+}
+
 TEST(PromptToSave, AnswerCodes)
 {
     struct Row {

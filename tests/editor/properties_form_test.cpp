@@ -350,6 +350,27 @@ TEST(PropertiesDialog, OkWritesTheEditMarksDirtyAndRebuilds)
     EXPECT_EQ(d.host.rebuilds, 1);
 }
 
+// Values of older projects that the fields hold: OK writes them back as they were read (100
+// iterations had come back as 99; the pressure, the wide axle and the steep angle were refused).
+TEST(PropertiesDialog, OkKeepsTheValuesOfOlderProjects)
+{
+    std::string text = replaced(fixture_text("two_span.tvx"), "15,-1,20.5,1", "15,-1,101,1");
+    text = replaced(text, "-5\r\nLOADDATA", "-12.5\r\nLOADDATA");
+    text = replaced(text, "BACKFILL_OPTIONS\r\n1\r\n1\r\n", "BACKFILL_OPTIONS\r\n1\r\n0\r\n");
+    text = replaced(text, "0,250,80\r\n1500,250,80", "0,150000,80\r\n1500,250,80");
+    text = replaced(text, "6000,1800,2,998,998,", "6000,1800,2,1.5705,1.5705,");
+    OpenedDialog d(text);
+    ASSERT_TRUE(d.filled);
+    d.form->setWindowTitle("Properties - Geometry");
+    d.form->Save_and_exit_button_Click();
+    ASSERT_TRUE(d.form->closed) << (d.messages.shown.empty() ? "" : d.messages.shown.back().text);
+    const std::string written = d.working_text();
+    for (const char* kept : {"\r\n15,-1,101,1\r\n", "\r\n-12.5\r\n", "\r\n0,150000,80\r\n",
+                             "SPANDATA_2\r\n6000,1800,2,1.5705,1.5705,"}) {
+        EXPECT_NE(written.find(kept), std::string::npos) << kept;
+    }
+}
+
 TEST(PropertiesDialog, ProjectDetailsOkMarksDirtyWithoutRebuilding)
 {
     OpenedDialog d(fixture_text("two_span.tvx"));

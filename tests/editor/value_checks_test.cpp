@@ -51,21 +51,46 @@ TEST(ValueChecks, OkRefusesAValueTheAnalysisCannotUseAndStaysOnItsField)
              f.abutangtext2[2]->setValue(1.6);
              return f.abutangtext2[2];
          },
-         "Springing angle must be from -1.57 to 1.57", "Span 2"},
+         "Springing angle must be from -1.57 to 1.5707963", "Span 2"},
         {"no masonry weight",
          [](Properties_form& f) {
              f.Mas_unitwt->setValue(0);
              return f.Mas_unitwt;
          },
          "Masonry unit weight must be more than 0 and at most 100", "Masonry"},
-        {"half a kN/m2",
+        // Values each in range that describe no bridge were written without a word.
+        {"span of 1 mm under a rise of 1250 mm",
          [](Properties_form& f) {
-             f.Uniform_pressure_option->setChecked(true);
-             f.Uniform_pressure_option_Click();
-             f.soil_pressure->setValue(12.5);
-             return f.soil_pressure;
+             f.Spanspan[1]->setValue(1);
+             f.SpanRise[1]->setValue(1250);
+             return f.SpanRise[1];
          },
-         "Uniform pressure magnitude must be from 0 to 200, whole numbers", "Backfill"},
+         "Span 1 cannot be built: rise (mm): 1250 (valid: at most half the span of 1 mm: a "
+         "semicircle)",
+         "Span 1"},
+        {"rise of 50 m on a 5 m span",
+         [](Properties_form& f) {
+             f.Spanspan[2]->setValue(5000);
+             f.SpanRise[2]->setValue(50000);
+             return f.SpanRise[2];
+         },
+         "Span 2 cannot be built: rise (mm): 50000 (valid: at most half the span of 5000 mm: a "
+         "semicircle)",
+         "Span 2"},
+        {"ring thicker than the intrados radius",
+         [](Properties_form& f) {
+             f.SpanRings[1]->setTextMatrix(1, 2, "9750");
+             return f.Spanspan[1];
+         },
+         "Span 1 cannot be built: rings' thickness together (mm): 9750 (valid: at most the "
+         "intrados radius, 5000 mm for this span and rise)",
+         "Span 1"},
+        {"pier 0 thick",
+         [](Properties_form& f) {
+             f.Pier_thick_top[1]->setValue(0);
+             return f.Pier_thick_top[1];
+         },
+         "Thickness at top must be more than 0 and at most 50000", "Pier 1"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -90,7 +115,7 @@ TEST(ValueChecks, OkRefusesAValueTheAnalysisCannotUseAndStaysOnItsField)
     }
 }
 
-// What passes the fields but not the analysis (an axle 200 m wide from the library's tables) is
+// What passes the fields but not the analysis (an axle 2 km wide from the library's tables) is
 // read through the analysis reader before it replaces the working copy.
 TEST(ValueChecks, OkReadsTheFileThroughTheAnalysisBeforeReplacingTheWorkingCopy)
 {
@@ -99,15 +124,15 @@ TEST(ValueChecks, OkReadsTheFileThroughTheAnalysisBeforeReplacingTheWorkingCopy)
     d.form->show();
     const std::string before = d.working_text();
     ASSERT_FALSE(d.tables.vehicle_library.vehicles.empty());
-    d.tables.vehicle_library.vehicles[0].axles[0].width = 200000;
+    d.tables.vehicle_library.vehicles[0].axles[0].width = 2000000;
     d.form->Save_and_exit_button_Click();
     EXPECT_FALSE(d.form->closed);
     EXPECT_EQ(d.working_text(), before);
     ASSERT_FALSE(d.messages.shown.empty());
     const std::string& text = d.messages.shown.back().text;
     EXPECT_EQ(text.rfind(kAnalysisRefusalText, 0), 0u) << text;
-    save_refusal_pictures(*d.form, "axle 200 m wide", text);
-    EXPECT_NE(text.find("VEHICLES vehicle \"Single axle\", axle width (mm): 200000"),
+    save_refusal_pictures(*d.form, "axle 2 km wide", text);
+    EXPECT_NE(text.find("VEHICLES vehicle \"Single axle\", axle width (mm): 2000000"),
               std::string::npos)
         << text;
     // No scratch file is left behind.

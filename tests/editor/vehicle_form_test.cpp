@@ -221,7 +221,7 @@ TEST(VehicleLibrary, TheNameListStaysShutWhileAnAxleHasNoLoad)
 }
 
 // Guards the names that lost a project's tail ("END" stopped packing and unpacking) and the
-// two vehicles the writer made one ("A,B" is written "A B").
+// two vehicles the writer made one ("A,B" was written "A B", "Мост" and "Брод" both "????").
 TEST(VehicleLibrary, ANameThatIsAWordOfTheFileOrTheSameOnceWrittenIsRefused)
 {
     Library l;
@@ -244,18 +244,48 @@ TEST(VehicleLibrary, ANameThatIsAWordOfTheFileOrTheSameOnceWrittenIsRefused)
     EXPECT_EQ(l.messages().size(), 4u);
     save_refusal_pictures(*l.v, "A,B beside A B", l.messages().back());
 
+    // Names in another script: refused naming the characters, by Add and by Rename alike.
+    l.typed = {"Мост", "橋 2", "Мост"};
+    l.v->Create_New_Vehicle_Click();
+    l.v->Create_New_Vehicle_Click();
+    l.v->Vehicle_change_name_Click();
+    EXPECT_EQ(l.names(), "Single axle;Tandem;A B;");
+    EXPECT_EQ(l.messages()[4],
+              "Vehicle names cannot hold \"М\", \"о\", \"с\", \"т\" (the project file cannot "
+              "store them as typed) - please choose a new name");
+    EXPECT_EQ(l.messages()[5],
+              "Vehicle names cannot hold \"橋\" (the project file cannot store them as typed) - "
+              "please choose a new name");
+    EXPECT_EQ(l.messages()[6], l.messages()[4]);
+    save_refusal_pictures(*l.v, "vehicle named in another script", l.messages()[4]);
+    // The code page's own letters are names as typed.
+    l.typed = {"Pont Neuf \u00e9\u20ac"};
+    l.v->Create_New_Vehicle_Click();
+    EXPECT_EQ(l.names(), "Single axle;Tandem;A B;Pont Neuf \u00e9\u20ac;");
+    EXPECT_EQ(l.messages().size(), 7u);
+    l.type_into(1, 2, 300);
+    ASSERT_TRUE(l.v->msfltext_axle_Validate());
+    l.type_into(1, 3, 40);
+    ASSERT_TRUE(l.v->msfltext_axle_Validate());
+    l.v->msfltext_axle->hide();
+
     // Renaming to a word of the file is refused as well.
     l.typed = {"Vehicles"};
     l.v->Vehicle_change_name_Click();
     EXPECT_EQ(l.messages().back(), kVehicleNameFileWordText);
-    EXPECT_EQ(l.names(), "Single axle;Tandem;A B;");
+    EXPECT_EQ(l.names(), "Single axle;Tandem;A B;Pont Neuf \u00e9\u20ac;");
 
     // And so is an imported one.
     l.d.scratch.write("in.csv", "END_VEHICLES\r\n0,300,100\r\n");
     l.file = (l.d.scratch.path() / "in.csv").string();
     l.v->Vehicle_from_File_Click();
     EXPECT_EQ(l.messages().back(), kImportedNameFileWordText);
-    EXPECT_EQ(l.names(), "Single axle;Tandem;A B;");
+    l.d.scratch.write("in.csv", "Мост\r\n0,300,100\r\n");
+    l.v->Vehicle_from_File_Click();
+    EXPECT_EQ(l.messages().back(),
+              "Vehicle names cannot hold \"М\", \"о\", \"с\", \"т\" (the project file cannot "
+              "store them as typed) - please modify name in file");
+    EXPECT_EQ(l.names(), "Single axle;Tandem;A B;Pont Neuf \u00e9\u20ac;");
 }
 
 TEST(VehicleLibrary, DeleteAndRenameReachEveryLoadCase)

@@ -149,7 +149,7 @@ TEST(PackedIterations, EncodeWritesTheFileTextAndRoundTrips)
     EXPECT_EQ(file_number_text(
                   encode_packed_iterations(kDefaultCrushingIterations, kDefaultConvergenceBeta)),
               "21");
-    for (int it : {1, 20, 99}) {
+    for (int it : {1, 20, 99, 100}) {
         for (double beta : {0.1, 0.35, 0.5, 1.0}) {
             SCOPED_TRACE(::testing::Message() << it << " " << beta);
             const std::string text = file_number_text(encode_packed_iterations(it, beta));
@@ -160,7 +160,7 @@ TEST(PackedIterations, EncodeWritesTheFileTextAndRoundTrips)
     }
     // Pairs that would not unpack to themselves are refused.
     for (auto [it, beta] :
-         std::vector<std::pair<int, double>>{{0, 0.5}, {100, 0.5}, {20, 0}, {20, 1.5}}) {
+         std::vector<std::pair<int, double>>{{0, 0.5}, {101, 0.5}, {20, 0}, {20, 1.5}}) {
         EXPECT_THROW(encode_packed_iterations(it, beta), TavoError) << it << " " << beta;
     }
 }

@@ -71,8 +71,8 @@ TEST(ValueLimits, RefusalsNameTheSectionItemAndValue)
         {&valid::bridge_width, 0, "", "BRIDGEDATA, bridge width (mm): 0 (valid: more than 0 and at most 100000)",
          "Bridge width must be more than 0 and at most 100000"},
         {&valid::springing_angle, 1.6, "span 2",
-         "SPANDATA span 2, springing angle (rad): 1.6 (valid: from -1.57 to 1.57)",
-         "Springing angle must be from -1.57 to 1.57"},
+         "SPANDATA span 2, springing angle (rad): 1.6 (valid: from -1.57 to 1.5707963)",
+         "Springing angle must be from -1.57 to 1.5707963"},
         {&valid::dispersal_type, 2, "", "BACKFILL_OPTIONS, Boussinesq dispersion flag: 2 (valid: 0 or 1)",
          "Load dispersion must be 0 or 1"},
         {&valid::axle_intensity, -5, "vehicle \"A\"",
@@ -92,7 +92,11 @@ TEST(ValueLimits, RefusalsNameTheSectionItemAndValue)
         }
     }
     EXPECT_NO_THROW(check_value(valid::bridge_width, 4000));
-    EXPECT_FALSE(valid::uniform_pressure.contains(12.5));  // stored as a 16-bit integer
+    // Older projects' values the analysis can use: the pressure is rounded as it is read.
+    EXPECT_TRUE(valid::uniform_pressure.contains(12.5));
+    EXPECT_TRUE(valid::axle_width.contains(150000));
+    EXPECT_TRUE(valid::springing_angle.contains(1.5705));
+    EXPECT_FALSE(valid::springing_angle.contains(1.5708));  // above the vertical
 }
 
 TEST(ReservedFileWords, SectionWordsAndHeadersInTheWritersForm)
