@@ -1,6 +1,8 @@
 // Named limits and tolerances of the analysis engine, in one place.
 #pragma once
 
+#include <cstddef>
+
 namespace tavo::engine {
 
 // Load factor that stands for "none": no equilibrium, no collapse, or no result.
@@ -119,6 +121,23 @@ inline constexpr double kBreakpointGap = 1e-6;
 // 1 % tolerance (2.00755303) lies 3e-6 below the settled one (2.007559145), reached in two more
 // iterations; a run that stops that early depends on the path the solver took to it.
 inline constexpr double kCrushingTolerance = 1e-7;
+
+// A simplex run may take kIterationsPerSize iterations per row and column of its programme, plus
+// kIterationAllowance; on that bound it starts again from scratch with CLP's perturbation forced
+// on (kForcedPerturbation), then with the other method. Every solve of the examples, fixtures
+// and generated bridges takes well under one iteration per row and column; the largest bridge's
+// cold dual solve took 55,597 iterations on 69,513 rows and columns. Two-span fixture at
+// 0.2 N/mm2: its unscaled re-check by the primal simplex at kTightTolerance went round a loop of
+// 17 iterations a million times (548 s) before CLP broke off.
+inline constexpr long kIterationsPerSize = 5;
+inline constexpr long kIterationAllowance = 2000;
+inline constexpr int kForcedPerturbation = 50;
+// A run whose entering and leaving variables repeat with a period of at most kCycleLongestPeriod
+// iterations, kCycleRepeats times over and for at least kCycleShortest iterations, cycles; it
+// starts again as on the iteration bound.
+inline constexpr std::size_t kCycleLongestPeriod = 64;
+inline constexpr std::size_t kCycleRepeats = 20;
+inline constexpr std::size_t kCycleShortest = 200;
 
 // Tolerances of the re-solve of an optimum that is infeasible unscaled.
 inline constexpr double kTightTolerance = 1e-10;

@@ -23,6 +23,7 @@
 #include <ClpSolve.hpp>
 #include <CoinPackedMatrix.hpp>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -34,20 +35,49 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// Ends CLP's iterations once the stop flag is set (status 5, "stopped by event").
+// Ends CLP's iterations once the stop flag is set (status 5, "stopped by event"), or once the
+// pivots go round a loop: the same entering and leaving variables over a period of up to
+// kCycleLongestPeriod iterations, kCycleRepeats times in a row.
 class StopHandler : public ClpEventHandler {
 public:
     explicit StopHandler(const std::atomic<bool>* stop) : stop_(stop) {}
     int event(Event which) override
     {
-        if (which == endOfIteration && stop_ != nullptr && stop_->load(std::memory_order_relaxed))
-            return 0;
+        if (which != endOfIteration) return -1;
+        if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) return 0;
+        if (model_ == nullptr) return -1;
+        const long pivot =
+            static_cast<long>(model_->sequenceIn()) * 0x100000L + model_->sequenceOut();
+        const std::size_t at = count_ % kCycleHistory;
+        for (std::size_t p = 1; p <= kCycleLongestPeriod; ++p) {
+            const bool same = count_ >= p && history_[(count_ - p) % kCycleHistory] == pivot;
+            run_[p] = same ? run_[p] + 1 : 0;
+            if (run_[p] >= kCycleRepeats * p && run_[p] >= kCycleShortest) {
+                cycled_ = true;
+                return 0;
+            }
+        }
+        history_[at] = pivot;
+        ++count_;
         return -1;
     }
     ClpEventHandler* clone() const override { return new StopHandler(*this); }
+    // Starts watching a new run.
+    void reset()
+    {
+        count_ = 0;
+        run_.fill(0);
+        cycled_ = false;
+    }
+    bool cycled() const { return cycled_; }
 
 private:
+    static constexpr std::size_t kCycleHistory = kCycleLongestPeriod + 1;
     const std::atomic<bool>* stop_;
+    std::array<long, kCycleHistory> history_{};
+    std::array<std::size_t, kCycleLongestPeriod + 1> run_{};
+    std::size_t count_ = 0;
+    bool cycled_ = false;
 };
 
 // A failed solve's meaning for the static programme (load factor >= 0): CLP's primal
@@ -91,6 +121,47 @@ bool feasible_unscaled(const ClpSimplex& model)
         if (!within(x[c], cl[c], cu[c])) return false;
     }
     return true;
+}
+
+// Iterations a simplex run on `model` may take: kIterationsPerSize per row and column, plus
+// kIterationAllowance. A run that reaches it has stalled or cycles on a degenerate vertex.
+int iteration_bound(const ClpSimplex& model)
+{
+    const long size = static_cast<long>(model.numberRows()) + model.numberColumns();
+    return static_cast<int>(std::min<long>(kIterationsPerSize * size + kIterationAllowance,
+                                           std::numeric_limits<int>::max()));
+}
+
+// One simplex run with its iterations bounded. A run that reaches the bound, or goes round a loop
+// of pivots, starts again from scratch with CLP's perturbation forced on, and failing that from
+// scratch with the other method: a cycling run otherwise goes on until CLP's own loop detection
+// gives up, a million iterations or more. Adds the iterations to `pivots`; CLP's status (3: no
+// try ended).
+int bounded_simplex(ClpSimplex& model, bool primal, const std::atomic<bool>* stop, int& pivots)
+{
+    auto stopped = [&] { return stop != nullptr && stop->load(); };
+    auto* watch = dynamic_cast<StopHandler*>(model.eventHandler());
+    auto once = [&](bool use_primal) {
+        model.setMaximumIterations(iteration_bound(model));
+        if (watch != nullptr) watch->reset();
+        if (use_primal)
+            model.primal();
+        else
+            model.dual();
+        pivots += model.numberIterations();
+        if (watch != nullptr && watch->cycled()) return 3;
+        return model.status();
+    };
+    int status = once(primal);
+    if (status != 3 || stopped()) return status;
+    const int perturbation = model.perturbation();
+    model.setPerturbation(kForcedPerturbation);
+    model.allSlackBasis(true);
+    status = once(primal);
+    model.setPerturbation(perturbation);
+    if (status != 3 || stopped()) return status;
+    model.allSlackBasis(true);
+    return once(!primal);
 }
 
 }  // namespace
@@ -381,17 +452,25 @@ void Programme::set_crushing(bool on)
     }
 }
 
-bool Programme::stands_unloaded(int load_case)
+const Programme::Standing* Programme::known_standing(int load_case) const
 {
-    const Layout& L = *layout_;
-    if (load_case < 1 || load_case > L.cases) return true;
-    const std::vector<double>& rhs = L.rhs[static_cast<std::size_t>(load_case - 1)];
+    const std::vector<double>& rhs = layout_->rhs[static_cast<std::size_t>(load_case - 1)];
     const int columns = clp_->numberColumns();
     // New columns only widen the crushing zones, so an equilibrium found stays one.
     for (const Standing& k : standing_) {
         if (k.crushing != crushing_on_ || k.rhs != rhs) continue;
-        if (k.stands ? k.columns <= columns : k.columns == columns) return k.stands;
+        if (k.stands ? k.columns <= columns : k.columns == columns) return &k;
     }
+    return nullptr;
+}
+
+bool Programme::stands_unloaded(int load_case)
+{
+    const Layout& L = *layout_;
+    if (load_case < 1 || load_case > L.cases) return true;
+    if (const Standing* known = known_standing(load_case)) return known->stands;
+    const std::vector<double>& rhs = L.rhs[static_cast<std::size_t>(load_case - 1)];
+    const int columns = clp_->numberColumns();
     // Every factor fixed at 0 and no objective: a feasibility problem, solved on a copy that
     // starts from the last basis, so the solves of the cases keep their own path.
     ClpSimplex check(*clp_);
@@ -406,8 +485,8 @@ bool Programme::stands_unloaded(int load_case)
     StopHandler handler(stop_);
     check.passInEventHandler(&handler);
     if (basis_case_ == 0) check.allSlackBasis(true);
-    check.dual();
-    int result = check.status();
+    int pivots = 0;
+    int result = bounded_simplex(check, false, stop_, pivots);
     if (result == 0 && !feasible_unscaled(check)) result = -1;
     if (result != 0 && !(stop_ != nullptr && stop_->load())) {
         // Confirm from scratch with tight tolerances, as a solve confirms a failure met from a
@@ -415,8 +494,7 @@ bool Programme::stands_unloaded(int load_case)
         check.setPrimalTolerance(kTightTolerance);
         check.setDualTolerance(kTightTolerance);
         check.allSlackBasis(true);
-        check.primal();
-        result = check.status();
+        result = bounded_simplex(check, true, stop_, pivots);
         if (result == 0 && !feasible_unscaled(check)) result = -1;
     }
     // Only a proof of no equilibrium counts: trouble or a stop leaves the factor as found.
@@ -507,11 +585,7 @@ void Programme::prepare_case(int load_case)
 
 int Programme::run(bool primal)
 {
-    if (primal)
-        clp_->primal();
-    else
-        clp_->dual();
-    return clp_->status();
+    return bounded_simplex(*clp_, primal, stop_, pivots_);
 }
 
 int Programme::run_barrier()
@@ -527,7 +601,10 @@ int Programme::run_barrier()
     options.setSolveType(ClpSolve::useBarrier);
     options.setPresolveType(ClpSolve::presolveOn);
     options.setSpecialOption(4, kBarrierOptions);
+    clp_->setMaximumIterations(iteration_bound(*clp_));
+    if (auto* watch = dynamic_cast<StopHandler*>(clp_->eventHandler())) watch->reset();
     clp_->initialSolve(options);
+    pivots_ += clp_->numberIterations();
     clp_->setPrimalTolerance(primal_tol);
     clp_->setDualTolerance(dual_tol);
     return clp_->status();
@@ -539,6 +616,14 @@ bool Programme::unscaled_feasible() const
 }
 
 Programme::Solution Programme::solve(int load_case, bool warm)
+{
+    pivots_ = 0;
+    Solution out = solve_case(load_case, warm);
+    out.pivots = pivots_;
+    return out;
+}
+
+Programme::Solution Programme::solve_case(int load_case, bool warm)
 {
     const Layout& L = *layout_;
     Solution out;
@@ -556,8 +641,9 @@ Programme::Solution Programme::solve(int load_case, bool warm)
     prepare_case(load_case);
     if (plain_) {
         clp_->allSlackBasis(true);
-        const int status = run(false);
-        out.pivots += clp_->numberIterations();
+        clp_->dual();
+        pivots_ += clp_->numberIterations();
+        const int status = clp_->status();
         if (stop_ != nullptr && stop_->load()) {
             out.outcome = Outcome::stopped;
         } else if (status == 0) {
@@ -584,28 +670,69 @@ Programme::Solution Programme::solve(int load_case, bool warm)
 
     auto stopped = [&] { return stop_ != nullptr && stop_->load(); };
     const bool barrier = barrier_ && !warm_start;
-    int status = barrier ? run_barrier() : run(false);
-    out.pivots += clp_->numberIterations();
+    // The factor counts only when the dead loads alone stand. Unless that is known for these
+    // dead loads and crushing rows, the solve proves it first: the programme with its factor
+    // held at 0, whose equilibrium, once found, is where the primal simplex starts on the
+    // factor. So the proof costs about one phase of the solve, once per bridge and zone set.
+    bool from_standing = false;
+    int status = -1;
+    if (known_standing(load_case) == nullptr) {
+        clp_->setColumnBounds(L.lambda(load_case), 0.0, 0.0);
+        int found = barrier ? run_barrier() : run(false);
+        if (found == 0 && !unscaled_feasible()) found = -1;
+        if (found != 0 && !stopped()) {
+            // Only a proof counts: a failure is confirmed from scratch with tight tolerances.
+            const double primal_tol = clp_->primalTolerance();
+            const double dual_tol = clp_->dualTolerance();
+            clp_->setPrimalTolerance(kTightTolerance);
+            clp_->setDualTolerance(kTightTolerance);
+            clp_->allSlackBasis(true);
+            found = run(true);
+            if (found == 0 && !unscaled_feasible()) found = -1;
+            clp_->setPrimalTolerance(primal_tol);
+            clp_->setDualTolerance(dual_tol);
+        }
+        clp_->setColumnBounds(L.lambda(load_case), 0.0, kInf);
+        if (stopped()) {
+            out.outcome = Outcome::stopped;
+            return out;
+        }
+        const bool stands = found != 1;
+        standing_.push_back({L.rhs[static_cast<std::size_t>(load_case - 1)], crushing_on_,
+                             clp_->numberColumns(), stands});
+        if (!stands) {
+            out.result.state = CaseState::unstable;
+            return out;
+        }
+        if (found == 0 && !barrier) {
+            from_standing = true;
+            status = run(true);
+        } else {
+            // Trouble without a proof: the factor is solved for as without the check.
+            clp_->allSlackBasis(true);
+            status = barrier ? run_barrier() : run(false);
+        }
+    } else {
+        status = barrier ? run_barrier() : run(false);
+    }
     if (stopped()) {
         out.outcome = Outcome::stopped;
         return out;
     }
-    if (status != 0 && barrier) {
+    if (status != 0 && barrier && !from_standing) {
         // The barrier is weak at proving a programme infeasible or unbounded: the dual simplex
         // from scratch has the last word.
         clp_->allSlackBasis(true);
         status = run(false);
-        out.pivots += clp_->numberIterations();
         if (stopped()) {
             out.outcome = Outcome::stopped;
             return out;
         }
     }
-    if (status != 0 && (warm_start || status == 4)) {
+    if (status != 0 && (warm_start || from_standing || status == 4)) {
         // Confirm a failure met from a warm start, or numerical trouble, from scratch.
         clp_->allSlackBasis(true);
         status = run(true);
-        out.pivots += clp_->numberIterations();
         if (stopped()) {
             out.outcome = Outcome::stopped;
             return out;
@@ -623,7 +750,6 @@ Programme::Solution Programme::solve(int load_case, bool warm)
             clp_->setDualTolerance(kTightTolerance);
             clp_->scaling(0);
             status = run(true);
-            out.pivots += clp_->numberIterations();
             const int again = clp_->secondaryStatus();
             const bool sound = status == 0 && !(again >= 2 && again <= 4) && unscaled_feasible();
             clp_->setPrimalTolerance(primal_tol);

@@ -52,7 +52,10 @@ public:
     };
 
     // Solves load case `load_case` (from 1) under the current crushing factors. warm: start
-    // from the basis the previous solve left (the first solve always starts cold).
+    // from the basis the previous solve left (the first solve always starts cold). Unless
+    // stands_unloaded's answer is known for the case's dead loads and crushing rows, the solve
+    // finds it first (the dead loads alone, then the factor from their equilibrium): when they
+    // have no equilibrium the case is unstable and no factor is solved for.
     Solution solve(int load_case, bool warm);
 
     // True when the dead loads of `load_case` alone (every load factor 0) have an equilibrium
@@ -80,6 +83,7 @@ public:
 
 private:
     struct Layout;
+    Solution solve_case(int load_case, bool warm);
     void prepare_case(int load_case);
     bool unscaled_feasible() const;
     CaseResult extract(int load_case) const;
@@ -92,6 +96,7 @@ private:
     bool barrier_ = false;  // cold solves run the barrier
     std::unique_ptr<Layout> layout_;
     std::unique_ptr<ClpSimplex> clp_;
+    int pivots_ = 0;      // iterations of the current solve
     int basis_case_ = 0;  // case whose load-factor column the current basis holds; 0: none
     bool crushing_on_ = false;
     struct Standing {
@@ -101,6 +106,8 @@ private:
         bool stands = true;
     };
     std::vector<Standing> standing_;  // answers of stands_unloaded so far
+    // The answer kept for the dead loads of `load_case` and the current crushing rows, if any.
+    const Standing* known_standing(int load_case) const;
 };
 
 }  // namespace tavo::engine

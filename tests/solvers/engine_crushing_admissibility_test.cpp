@@ -28,6 +28,7 @@
 #include "engine/programme.h"
 #include "solvers/engine_transfer.h"
 #include "support/bridge_generator.h"
+#include "support/engine_replay.h"
 #include "support/fakes.h"
 #include "support/recording_engine.h"
 #include "support/test_files.h"
@@ -38,45 +39,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace eng = tavo::engine;
 using tavo::testing::BridgeRecipe;
-using tavo::testing::EngineCall;
-
-// The engine model the program's calls build, as the library builds it.
-eng::Model replay(const std::vector<EngineCall>& calls)
-{
-    eng::Model m;
-    for (const EngineCall& c : calls) {
-        const std::vector<double>& a = c.args;
-        auto i = [&](std::size_t k) { return static_cast<int>(a[k]); };
-        if (c.name == "TAVO_open_bridge") {
-            m = eng::Model{};
-            eng::Settings& s = m.settings;
-            s.load_case_count = i(0);
-            s.crushing_strength = a[1];
-            s.crushing = i(2) == 1;
-            s.tolerance = a[3];
-            s.max_iterations = i(4);
-            s.relaxation = a[5];
-            s.radial_friction = a[8];
-            s.tangential_friction = a[9];
-            s.width = a[10];
-            m.loads.assign(static_cast<std::size_t>(s.load_case_count), {});
-        } else if (c.name == "TAVO_add_block") {
-            const eng::Point v[4] = {{a[0], a[1]}, {a[3], a[4]}, {a[6], a[7]}, {a[9], a[10]}};
-            eng::add_block(m, v, i(12), i(13), i(14));
-        } else if (c.name == "TAVO_add_load") {
-            eng::add_load(m, i(0), {a[1], a[2]}, a[3], a[4], i(5));
-        } else if (c.name == "TAVO_add_bar_element") {
-            eng::add_bar(m, {a[0], a[1]}, i(2), {a[3], a[4]}, i(5), a[6], a[7]);
-        } else if (c.name == "TAVO_add_bar_element_by_block_nos") {
-            eng::add_bar_between(m, {a[0], a[1]}, i(2), {a[3], a[4]}, i(5), a[6], a[7]);
-        } else if (c.name == "TAVO_add_contact_by_block_no") {
-            eng::add_contact(m, i(0), i(1), {a[2], a[3]}, {a[4], a[5]}, a[6]);
-        } else if (c.name == "TAVO_add_constraint_by_block_no") {
-            eng::add_constraint(m, i(0), i(1), i(2));
-        }
-    }
-    return m;
-}
 
 class Keeper final : public eng::AnalysisSink {
 public:
@@ -95,23 +57,7 @@ eng::Model engine_model(const BridgeRecipe& b, const fs::path& folder)
     const std::string stem = "bridge_" + std::to_string(b.seed);
     std::ofstream(folder / (stem + ".tvx"), std::ios::binary | std::ios::trunc)
         << tavo::testing::bridge_project_text(b);
-    auto s = std::make_unique<AnalysisSession>();
-    s->model_file_location.model_file_folder = folder.string() + "/";
-    s->model_file_location.model_file_stem = stem;
-    reset_analysis_state(*s);
-    read_project_for_analysis(*s);
-    HostServices hosts;
-    DefaultModelSteps steps;
-    steps.build_block_model(*s, hosts);
-    steps.match_ring_interfaces(*s);
-    AnalysisWorkingContext& ctx = s->working_context;
-    steps.prepare_spandrel_geometry(*s, ctx.spandrel_left_a, ctx.spandrel_left_b,
-                                    ctx.spandrel_right_c, ctx.spandrel_right_d);
-    steps.apply_adv_char_changes(*s, s->block_load_tables.adv_char_changes);
-    tavo::testing::RecordingEngine recorder;
-    tavo::testing::FakeEngineExitHost exit_host;
-    EXPECT_TRUE(send_model_to_engine(*s, hosts, recorder, exit_host));
-    return replay(recorder.calls);
+    return tavo::testing::engine_model_of_project(folder, stem);
 }
 
 struct Admissibility {
@@ -225,11 +171,14 @@ constexpr double kNone = eng::kNoSolution;
 
 // The factor of case `c` with `chords` equal chords on every crushable joint (the engine's share
 // of a pair's strength): a lower bound of the exact crushing optimum, within 1 / (8 chords^2)
-// of each face's crushing force of it.
-double factor_on_even_chords(const eng::Model& m, int c, int chords)
+// of each face's crushing force of it. plain: the programme's factor as CLP finds it, also when
+// the dead loads alone have no equilibrium (the engine's solve then finds none).
+double factor_on_even_chords(const eng::Model& m, int c, int chords, bool plain = false)
 {
     std::atomic<bool> stop{false};
-    eng::Programme p(m, &stop);
+    eng::ProgrammeOptions options;
+    options.plain = plain;
+    eng::Programme p(m, &stop, options);
     const std::size_t n = m.contacts.size();
     auto pair_of = [&](std::size_t i) {
         return std::minmax(m.contacts[i].block_a, m.contacts[i].block_b);
@@ -363,7 +312,8 @@ TEST(EngineCrushingAdmissibility, ABridgeThatCrushesUnderItsOwnWeightHasNoFactor
         }
         for (std::size_t c = 0; c < results.size(); ++c) {
             SCOPED_TRACE("case " + std::to_string(c + 1));
-            if (k.held) EXPECT_NE(factor_on_even_chords(m, static_cast<int>(c) + 1, 200), kNone);
+            if (k.held)
+                EXPECT_NE(factor_on_even_chords(m, static_cast<int>(c) + 1, 200, true), kNone);
             ASSERT_EQ(factor_on_even_chords(reversed, static_cast<int>(c) + 1, 200), kNone);
             EXPECT_EQ(results[c].load_factor, kNone);
             EXPECT_EQ(results[c].state, eng::CaseState::unstable);
