@@ -4,6 +4,7 @@
 #include "analysis/run_analysis_step.h"
 
 #include <exception>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -137,6 +138,15 @@ private:
             ++failures_;
             s_.model_invalid = true;
             show_error_once(refusal.what());
+        } catch (const std::bad_alloc&) {
+            // The memory ran out: said so, with the size of the programme, never as a file
+            // that was not found.
+            ++failures_;
+            if (kind == StepKind::model) s_.model_invalid = true;
+            if (kind == StepKind::solution) s_.analysis_result.load_factor = kNoSolutionLoadFactor;
+            show_error_once(
+                out_of_memory_text(s_.lp_dimensions.row_count, s_.lp_dimensions.column_count)
+                    .c_str());
         } catch (const std::exception& e) {
             ++failures_;
             if (kind == StepKind::model) s_.model_invalid = true;

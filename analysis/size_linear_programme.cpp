@@ -3,10 +3,16 @@
 // tables standing rather than half-updated ones.
 #include "analysis/size_linear_programme.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <limits>
+#include <new>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -36,8 +42,8 @@ public:
 [[noreturn]] void refuse_too_large(double count, const std::string& what, long limit)
 {
     throw ProgrammeTooLarge("The model is too large to analyse: its linear programme needs " +
-                               count_text(count) + " " + what + ", and at most " +
-                               std::to_string(limit) + " are possible.");
+                            count_text(count) + " " + what + ", and at most " +
+                            std::to_string(limit) + " are possible.");
 }
 
 // A count of the programme: rounded as a conversion to a whole number rounds (halves to even)
@@ -95,15 +101,143 @@ double machine_memory_bytes()
     return static_cast<double>(pages) * static_cast<double>(page_size);
 }
 
+namespace {
+
+// The first number of a file, or 0 when it cannot be read or says "max".
+double file_number(const std::string& path)
+{
+    std::ifstream in(path);
+    double value = 0.0;
+    if (!(in >> value) || !(value > 0.0)) return 0.0;
+    return value;
+}
+
+// The control group's memory limit and usage, the tightest limit on its path (version 2), else
+// the version 1 memory controller's.
+void read_group_memory(MemoryFigures& f)
+{
+    std::ifstream groups("/proc/self/cgroup");
+    std::string line;
+    while (std::getline(groups, line)) {
+        if (line.rfind("0::", 0) != 0) continue;
+        std::string path = line.substr(3);
+        while (true) {
+            const std::string folder = "/sys/fs/cgroup" + (path == "/" ? std::string() : path);
+            const double limit = file_number(folder + "/memory.max");
+            // Beyond 2^60 a limit is "unlimited" written as a number.
+            if (limit > 0.0 && limit < 1e18 && (f.group_limit == 0.0 || limit < f.group_limit)) {
+                f.group_limit = limit;
+                f.group_usage = file_number(folder + "/memory.current");
+            }
+            if (path.empty() || path == "/") break;
+            const std::size_t slash = path.find_last_of('/');
+            path = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+        }
+    }
+    if (f.group_limit == 0.0) {
+        const double limit = file_number("/sys/fs/cgroup/memory/memory.limit_in_bytes");
+        if (limit > 0.0 && limit < 1e18) {
+            f.group_limit = limit;
+            f.group_usage = file_number("/sys/fs/cgroup/memory/memory.usage_in_bytes");
+        }
+    }
+}
+
+}  // namespace
+
+std::string out_of_memory_text(double rows, double columns, double table_bytes)
+{
+    std::string text = "The memory ran out";
+    if (rows > 0.0) {
+        text += " for the linear programme of " + count_text(rows) + " rows and " +
+                count_text(columns) + " columns";
+        if (table_bytes > 0.0)
+            text += ", whose simplex table needs " + bytes_text(table_bytes) + " of memory";
+    }
+    return text + ". Close other programs and analyse again.";
+}
+
+MemoryFigures read_memory_figures()
+{
+    MemoryFigures f;
+    f.physical = machine_memory_bytes();
+    std::ifstream meminfo("/proc/meminfo");
+    std::string line;
+    while (std::getline(meminfo, line)) {
+        if (line.rfind("MemAvailable:", 0) != 0) continue;
+        std::istringstream fields(line.substr(13));
+        double kib = 0.0;
+        if (fields >> kib && kib > 0.0) f.available = kib * 1024.0;
+    }
+    read_group_memory(f);
+    rlimit address{};
+    if (::getrlimit(RLIMIT_AS, &address) == 0 && address.rlim_cur != RLIM_INFINITY) {
+        f.address_limit = static_cast<double>(address.rlim_cur);
+        const long page_size = ::sysconf(_SC_PAGE_SIZE);
+        f.address_used = file_number("/proc/self/statm") * static_cast<double>(page_size);
+    }
+    return f;
+}
+
+double usable_memory_bytes(const MemoryFigures& f)
+{
+    double usable = std::numeric_limits<double>::infinity();
+    if (f.available > 0.0) usable = std::min(usable, f.available);
+    if (f.group_limit > 0.0)
+        usable = std::min(usable, std::max(0.0, f.group_limit - f.group_usage));
+    if (f.address_limit > 0.0)
+        usable = std::min(usable, std::max(0.0, f.address_limit - f.address_used));
+    if (std::isinf(usable)) return f.physical;
+    return usable;
+}
+
 double tableau_memory_limit()
 {
-    return g_tableau_memory_limit > 0.0 ? g_tableau_memory_limit : machine_memory_bytes();
+    if (g_tableau_memory_limit > 0.0) return g_tableau_memory_limit;
+    return usable_memory_bytes(read_memory_figures());
 }
 
 void set_tableau_memory_limit(double bytes)
 {
     g_tableau_memory_limit = bytes;
 }
+
+namespace {
+
+// Allocates the row buffers and (internal simplex) the tableau of a programme of n rows and m
+// columns, then stores them and the counts in the session; nothing changes when an allocation
+// fails.
+void allocate_and_store(AnalysisSession& session, MainWindowServices& window, double n, double m,
+                        double le_rows, double equality_rows, double cases, double bonds,
+                        double extra_rows, bool extra_bond, bool internal_simplex)
+{
+    // Allocate everything before anything is replaced.
+    const long columns = static_cast<long>(m);
+    const long rows = static_cast<long>(n);
+    const long case_count = static_cast<long>(cases);
+    LpRowBuffers buffers;
+    buffers.lp_row_x.redim({{0, columns + 1}});  // element m + 1 holds the right-hand side
+    buffers.lp_row_y.redim({{0, columns + 1}});
+    buffers.lp_row_moment.redim({{0, columns + 1}});
+    buffers.lp_load_rows.redim({{0, case_count}, {0, columns + case_count}});
+    buffers.lp_boundary_row.redim({{0, columns + 1}});
+    buffers.lp_row_stored.redim({{0, rows + 1}});
+    Table2<double> tableau;
+    if (internal_simplex) tableau.redim({{0, rows + 2}, {0, rows + columns + 1}});
+
+    LpDimensions& out = session.lp_dimensions;
+    out.column_count = static_cast<std::int16_t>(columns);
+    out.le_row_count = static_cast<std::int16_t>(le_rows);
+    out.equality_row_count = static_cast<std::int16_t>(equality_rows);
+    out.row_count = n;
+    session.block_model.ring_bond_count = static_cast<std::int16_t>(bonds);
+    session.working_context.extra_equality_row_count = extra_rows;
+    session.lp_row_buffers = std::move(buffers);
+    if (internal_simplex) session.simplex_tableau.simplex_tableau = std::move(tableau);
+    if (extra_bond) window.beep();
+}
+
+}  // namespace
 
 void size_linear_programme(AnalysisSession& session, MainWindowServices& window)
 {
@@ -139,10 +273,10 @@ void size_linear_programme(AnalysisSession& session, MainWindowServices& window)
         // Contact rows, in 16-bit arithmetic: one or two per inter-ring contact (two with
         // friction between the rings), as many fewer per bonded block.
         const double sliding = static_cast<double>(dims.ring_interface_sliding_rows) + 1.0;
-        const double contact_rows =
-            checked_int16(checked_int16(dims.ring_contact_row_count * sliding, "inter-ring contact rows") -
-                              checked_int16(bonds * sliding, "inter-ring contact rows"),
-                          "inter-ring contact rows");
+        const double contact_rows = checked_int16(
+            checked_int16(dims.ring_contact_row_count * sliding, "inter-ring contact rows") -
+                checked_int16(bonds * sliding, "inter-ring contact rows"),
+            "inter-ring contact rows");
 
         // Spandrel contact rows and one row per fill element.
         le_rows = checked_count(contact_rows +
@@ -152,8 +286,8 @@ void size_linear_programme(AnalysisSession& session, MainWindowServices& window)
                                 "inequality rows", kMaxProgrammeRows);
 
         // Three closure rows per ring, the normalising work row, two rows per bonded block.
-        equality_rows = checked_count(3.0 * dims.total_rings + 1.0 + 2.0 * bonds,
-                                      "equality rows", kMaxProgrammeRows);
+        equality_rows = checked_count(3.0 * dims.total_rings + 1.0 + 2.0 * bonds, "equality rows",
+                                      kMaxProgrammeRows);
 
         // Every load case beyond the first adds one row.
         n = checked_count(
@@ -184,35 +318,17 @@ void size_linear_programme(AnalysisSession& session, MainWindowServices& window)
             throw ProgrammeTooLarge(
                 "The model is too large for the internal simplex: its linear programme of " +
                 count_text(n) + " rows and " + count_text(m) + " columns needs " +
-                bytes_text(bytes) + " of memory for the simplex table, and this computer has " +
+                bytes_text(bytes) + " of memory for the simplex table, and this analysis may use " +
                 bytes_text(limit) + ". Analyse it with the analysis engine.");
         }
     }
-
-    // Allocate everything before anything is replaced.
-    const long columns = static_cast<long>(m);
-    const long rows = static_cast<long>(n);
-    const long case_count = static_cast<long>(cases);
-    LpRowBuffers buffers;
-    buffers.lp_row_x.redim({{0, columns + 1}});  // element m + 1 holds the right-hand side
-    buffers.lp_row_y.redim({{0, columns + 1}});
-    buffers.lp_row_moment.redim({{0, columns + 1}});
-    buffers.lp_load_rows.redim({{0, case_count}, {0, columns + case_count}});
-    buffers.lp_boundary_row.redim({{0, columns + 1}});
-    buffers.lp_row_stored.redim({{0, rows + 1}});
-    Table2<double> tableau;
-    if (internal_simplex) tableau.redim({{0, rows + 2}, {0, rows + columns + 1}});
-
-    LpDimensions& out = session.lp_dimensions;
-    out.column_count = static_cast<std::int16_t>(columns);
-    out.le_row_count = static_cast<std::int16_t>(le_rows);
-    out.equality_row_count = static_cast<std::int16_t>(equality_rows);
-    out.row_count = n;
-    session.block_model.ring_bond_count = static_cast<std::int16_t>(bonds);
-    session.working_context.extra_equality_row_count = extra_rows;
-    session.lp_row_buffers = std::move(buffers);
-    if (internal_simplex) session.simplex_tableau.simplex_tableau = std::move(tableau);
-    if (extra_bond) window.beep();
+    try {
+        allocate_and_store(session, window, n, m, le_rows, equality_rows, cases, bonds, extra_rows,
+                           extra_bond, internal_simplex);
+    } catch (const std::bad_alloc&) {
+        throw ProgrammeSizeRefused(
+            out_of_memory_text(n, m, internal_simplex ? simplex_tableau_bytes(n, m) : 0.0));
+    }
 }
 
 }  // namespace tavo

@@ -28,10 +28,32 @@ double simplex_tableau_bytes(double n, double m);
 // The machine's physical memory in bytes; 0 when it cannot be found out.
 double machine_memory_bytes();
 
-// Memory the tableau may take: the limit set below, else the machine's memory. Tests set a small
-// limit (bytes; 0 restores the machine's).
+// What bounds the memory of this process, in bytes; 0 where a figure is unknown or unlimited.
+struct MemoryFigures {
+    double physical = 0.0;       // the machine's memory
+    double available = 0.0;      // the system's estimate of memory free for new work
+    double group_limit = 0.0;    // the control group's memory limit (the tightest on its path)
+    double group_usage = 0.0;    // memory the control group of that limit uses now
+    double address_limit = 0.0;  // the process's address-space limit
+    double address_used = 0.0;   // address space the process holds now
+};
+
+// The figures of this process, read from the system.
+MemoryFigures read_memory_figures();
+
+// Memory this process may still take: the least of the memory available, the control group's
+// limit less its usage and the address-space limit less the space held; the physical memory
+// when none of these is known; 0 when nothing is.
+double usable_memory_bytes(const MemoryFigures& figures);
+
+// Memory the tableau may take: the limit set below, else usable_memory_bytes of this process.
+// Tests set a small limit (bytes; 0 restores the process's own).
 double tableau_memory_limit();
 void set_tableau_memory_limit(double bytes);
+
+// The message of an allocation that failed: the memory ran out, with the programme's rows and
+// columns when it has been sized (rows > 0) and the bytes of its simplex table when known (> 0).
+std::string out_of_memory_text(double rows, double columns, double table_bytes = 0.0);
 
 // A model whose programme does not fit the limits above, or whose counts are inconsistent (a
 // negative number of rows). what() is the message shown to the user.
@@ -55,9 +77,9 @@ public:
 // every 16-bit intermediate against its range, none negative; for solver code 0 the tableau's
 // simplex_tableau_bytes against tableau_memory_limit(), refused with a
 // message naming both sizes) and every table is allocated
-// before anything in the session changes. On a refusal raises ProgrammeSizeRefused; on a
-// failed allocation std::bad_alloc; either way the session, its counts and its tables keep what
-// they held.
+// before anything in the session changes. On a refusal, or when an allocation fails (the memory
+// ran out: the message names the programme's rows and columns and the memory its tables need),
+// raises ProgrammeSizeRefused; the session, its counts and its tables keep what they held.
 void size_linear_programme(AnalysisSession& session, MainWindowServices& window);
 
 }  // namespace tavo

@@ -1,4 +1,3 @@
-#include "tests/support/test_files.h"
 #include "analysis/run_analysis_step.h"
 
 #include <gtest/gtest.h>
@@ -9,13 +8,16 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "analysis/size_linear_programme.h"
 #include "project/project_format.h"
 #include "support/fake_neighbours.h"
 #include "support/fakes.h"
+#include "tests/support/test_files.h"
 
 namespace tavo {
 namespace {
@@ -348,6 +350,22 @@ TEST_F(RunAnalysisStep, FailuresWhileProgrammingRefuseTheAnalysis)
         EXPECT_TRUE(s.model_invalid);
         EXPECT_EQ(s.crushing_iteration_settings.analysis_count, row.analysis_count);
     }
+}
+
+// Memory that runs out while the programme is formulated is said to have run out, with the
+// programme's size, not taken for a missing file.
+TEST_F(RunAnalysisStep, MemoryRunningOutWhileProgrammingSaysSoWithTheProgrammeSize)
+{
+    load();
+    fakes.log.effects["formulate_lp"] = [](AnalysisSession&) { throw std::bad_alloc(); };
+    s.analysis_result.load_factor = 4.0;
+    run(kModeAssemble);
+    EXPECT_EQ(calls(), Calls{"formulate_lp"});
+    EXPECT_EQ(message_texts(), std::vector<std::string>{out_of_memory_text(
+                                   s.lp_dimensions.row_count, s.lp_dimensions.column_count)});
+    EXPECT_NE(message_texts().at(0).find(" columns"), std::string::npos);
+    EXPECT_EQ(s.analysis_result.load_factor, kNoSolutionLoadFactor);
+    EXPECT_TRUE(s.model_invalid);
 }
 
 TEST_F(RunAnalysisStep, AProgrammeBeyondTheColumnLimitIsRefusedWithItsOwnMessage)

@@ -356,7 +356,6 @@ TEST(SizeLinearProgramme, RefusesAModelBeyondTheLimitsAndKeepsTheTables)
     }
 }
 
-
 // The dense tableau of the internal simplex grows with the square of the rows: a programme whose
 // tableau would not fit in memory is refused before anything is allocated, with a message that
 // names the sizes; the other roads have no tableau and are not refused.
@@ -383,7 +382,7 @@ TEST(SizeLinearProgramme, RefusesATableauBeyondTheMemoryLimitBeforeAllocatingIt)
     } catch (const ProgrammeSizeRefused& refusal) {
         const std::string text = refusal.what();
         EXPECT_NE(text.find("504 rows and 404 columns needs 7.0 MB"), std::string::npos) << text;
-        EXPECT_NE(text.find("this computer has 7.0 MB"), std::string::npos) << text;
+        EXPECT_NE(text.find("this analysis may use 7.0 MB"), std::string::npos) << text;
     }
     EXPECT_EQ(s.lp_dimensions.column_count, 12);
     EXPECT_EQ(s.lp_dimensions.row_count, 9.0);
@@ -398,6 +397,55 @@ TEST(SizeLinearProgramme, RefusesATableauBeyondTheMemoryLimitBeforeAllocatingIt)
     size_linear_programme(s, fakes.main_window);
     expect_bounds(s.simplex_tableau.simplex_tableau, {506, 909}, "simplex_tableau");
     EXPECT_GT(machine_memory_bytes(), 0.0);
+}
+
+// The memory an analysis may take is what this process may still use, not the machine's: the
+// least of the memory available, a control group's limit less its usage and an address-space
+// limit (ulimit -v) less the space held.
+TEST(SizeLinearProgramme, UsableMemoryIsTheTightestOfTheProcessLimits)
+{
+    constexpr double G = 1e9;
+    struct Row {
+        const char* what;
+        MemoryFigures figures;
+        double usable;
+    };
+    for (const Row& row : {
+             Row{"nothing known", {}, 0.0},
+             Row{"physical only", {.physical = 24 * G}, 24 * G},
+             Row{"available", {.physical = 24 * G, .available = 10 * G}, 10 * G},
+             Row{"group limit",
+                 {.physical = 24 * G,
+                 .available = 10 * G,
+                 .group_limit = 4 * G,
+                 .group_usage = 1 * G},
+                 3 * G},
+             Row{"address limit",
+                 {.physical = 24 * G,
+                 .available = 10 * G,
+                 .address_limit = 1 * G,
+                 .address_used = 0.3 * G},
+                 0.7 * G},
+             Row{"address space used up",
+                 {.physical = 24 * G, .address_limit = 1 * G, .address_used = 1.2 * G},
+                 0.0},
+         }) {
+        EXPECT_DOUBLE_EQ(usable_memory_bytes(row.figures), row.usable) << row.what;
+    }
+    // This process: never more than the machine has.
+    const MemoryFigures here = read_memory_figures();
+    EXPECT_GT(usable_memory_bytes(here), 0.0);
+    EXPECT_LE(usable_memory_bytes(here), machine_memory_bytes());
+}
+
+// A failed allocation says that the memory ran out and how large the programme is.
+TEST(SizeLinearProgramme, OutOfMemoryMessageNamesTheProgrammeSize)
+{
+    EXPECT_EQ(out_of_memory_text(504, 404, simplex_tableau_bytes(504, 404)),
+              "The memory ran out for the linear programme of 504 rows and 404 columns, whose "
+              "simplex table needs 7.0 MB of memory. Close other programs and analyse again.");
+    EXPECT_EQ(out_of_memory_text(0, 0),
+              "The memory ran out. Close other programs and analyse again.");
 }
 
 }  // namespace
