@@ -89,6 +89,20 @@ int face_side(const Block& a, const Block& b, Point mid, Point n, double step)
            (in(b, ahead) ? 1 : 0);
 }
 
+// Both blocks hold the point just off the face on one side and neither holds the point on the
+// other: their outlines overlap across the face, and say nothing of which lies beyond it.
+bool one_sided_overlap(const Block& a, const Block& b, Point mid, Point n, double step)
+{
+    const Point ahead{mid.x + step * n.x, mid.y + step * n.y};
+    const Point behind{mid.x - step * n.x, mid.y - step * n.y};
+    auto in = [](const Block& block, Point p) { return distance_to_block(block, p) == 0.0; };
+    const bool both_ahead = in(a, ahead) && in(b, ahead);
+    const bool both_behind = in(a, behind) && in(b, behind);
+    const bool none_ahead = !in(a, ahead) && !in(b, ahead);
+    const bool none_behind = !in(a, behind) && !in(b, behind);
+    return (both_ahead && none_behind) || (both_behind && none_ahead);
+}
+
 Point bar_axis(Point end1, Point end2)
 {
     Point d = minus(end2, end1);
@@ -233,10 +247,16 @@ bool add_contact(Model& m, int block_a, int block_b, Point e1, Point e2, double 
         const Point mid{(e1.x + e2.x) / 2.0, (e1.y + e2.y) / 2.0};
         double side =
             face_side(m.block(block_a), m.block(block_b), mid, n, kFaceSideStepFraction * length);
-        // Where the outlines do not tell (a face on neither outline, or blocks that overlap
-        // across it, as a support's top block under a springing joint that falls below the
-        // support's top), the face's order does: A lies to the left of e1 -> e2.
-        if (side == 0.0) side = 1.0;
+        // Blocks that overlap across the face, both on one side of it (a support's top block
+        // under a springing joint that falls below the support's top): the face's order tells,
+        // A to the left of e1 -> e2. A face on neither outline: the side of A's centroid (or
+        // B's, opposite).
+        if (side == 0.0 && one_sided_overlap(m.block(block_a), m.block(block_b), mid, n,
+                                             kFaceSideStepFraction * length)) {
+            side = 1.0;
+        }
+        if (side == 0.0) side = dot(minus(m.block(block_a).centroid, mid), n);
+        if (side == 0.0) side = dot(minus(mid, m.block(block_b).centroid), n);
         if (side < 0.0) n = {-n.x, -n.y};
         c.normal = n;
     } else if (blocks_ok && !values_ok) {

@@ -73,9 +73,9 @@ TAVO_API int32_t TAVO_add_bar_element_by_block_nos(double x1, double y1, int32_t
 
 /* Adds a contact between block_a and block_b over the face (xa, ya)-(xb, yb) (m) with friction
  * coefficient `friction`; its normal points into block_a, on the side the blocks' outlines
- * show just off the face, or, where they do not tell, to the left of (xa, ya) -> (xb, yb). A
- * block number 0, beyond the count, or the same block twice refuses the contact (1): it keeps
- * its number and joins nothing. */
+ * show just off the face, or, where both outlines lie on one side of it, to the left of
+ * (xa, ya) -> (xb, yb). A block number 0, beyond the count, or the same block twice refuses the
+ * contact (1): it keeps its number and joins nothing. */
 TAVO_API int32_t TAVO_add_contact_by_block_no(int32_t block_a, int32_t block_b, double xa,
                                               double ya, double xb, double yb, double friction);
 

@@ -402,14 +402,14 @@ TEST(EnginePhysics, ContactNormalPointsIntoBlockAWhereItsCentroidLiesBeyondTheFa
     }
 }
 
-// Where the outlines do not tell which side of a face block A lies on, the face's order does:
-// A lies to the left of its first point -> its second. Block 3 (1 kN) is a sliver sent upside
-// down, its outline from y 1 down to 0.9, on the level top (0, 1)-(1, 1) of a heavy block 2: both
-// outlines lie below that face, as a support's top block lies under a springing joint that
-// falls below the support's top. Sent left to right, the face holds block 3 up, and a push of 1
-// slides it at mu W: lambda = 0.6. The side once came from block 3's centroid, below the face,
-// so the face could only pull it down and the case was unstable under its own weight.
-TEST(EnginePhysics, ContactNormalFollowsTheFaceOrderWhereTheOutlinesDoNotTell)
+// Where the outlines of blocks A and B overlap across a face, both on one side of it, the face's
+// order tells which side A lies on: to the left of its first point -> its second. Block 3 (1 kN) is
+// a sliver sent upside down, its outline from y 1 down to 0.9, on the level top (0, 1)-(1, 1) of a
+// heavy block 2: both outlines lie below that face, as a support's top block lies under a springing
+// joint that falls below the support's top. Sent left to right, the face holds block 3 up, and a
+// push of 1 slides it at mu W: lambda = 0.6. The side once came from block 3's centroid, below the
+// face, so the face could only pull it down and the case was unstable under its own weight.
+TEST(EnginePhysics, ContactNormalFollowsTheFaceOrderWhereTheOutlinesOverlapAcrossIt)
 {
     const auto& e = engine();
     e.close_and_wait();
