@@ -472,7 +472,7 @@ void Vehicle_form::Vehicle_from_File_Click()
         return;
     }
     if (name_check == VehicleNameCheck::refused_characters) {
-        message(unwritable_name_text(read.content.name, "please modify name in file"));
+        message(unwritable_name_text(read.content.name, true));
         return;
     }
     if (name_check != VehicleNameCheck::ok) {

@@ -58,12 +58,11 @@ void VehicleNameDialog::Command1_Click()
     const VehicleNameCheck check = check_vehicle_name(name);
     if (check == VehicleNameCheck::ignored) return;
     const std::string refusal =
-        check == VehicleNameCheck::refused_quote ? std::string(kVehicleNameQuoteText)
-        : check == VehicleNameCheck::refused_characters
-            ? unwritable_name_text(name, "please choose a new name")
-        : check == VehicleNameCheck::refused_file_word ? std::string(kVehicleNameFileWordText)
-        : name_taken(name)                             ? std::string(kVehicleNameTakenText)
-                                                       : std::string();
+        check == VehicleNameCheck::refused_quote        ? std::string(kVehicleNameQuoteText)
+        : check == VehicleNameCheck::refused_characters ? unwritable_name_text(name, false)
+        : check == VehicleNameCheck::refused_file_word  ? std::string(kVehicleNameFileWordText)
+        : name_taken(name)                              ? std::string(kVehicleNameTakenText)
+                                                        : std::string();
     if (!refusal.empty()) {
         if (MessageHost* m = library_.owner().context().messages) {
             m->show_message(refusal, MessageIcon::exclamation, MessageButtons::ok, "TAVO");

@@ -23,7 +23,7 @@ std::vector<std::string> unwritable_name_characters(const std::string& name)
     return characters_outside_windows_1252(name);
 }
 
-std::string unwritable_name_text(const std::string& name, const std::string& ending)
+std::string unwritable_name_text(const std::string& name, bool imported)
 {
     std::string list;
     for (const std::string& c : unwritable_name_characters(name)) {
@@ -31,7 +31,8 @@ std::string unwritable_name_text(const std::string& name, const std::string& end
         list += "\"" + c + "\"";
     }
     return "Vehicle names cannot hold " + list +
-           " (the project file cannot store them as typed) - " + ending;
+           (imported ? " (the project file cannot store them as typed) - please modify name in file"
+                     : " (the project file cannot store them as typed) - please choose a new name");
 }
 
 VehicleNameCheck check_vehicle_name(const std::string& name)

@@ -24,9 +24,9 @@ VehicleNameCheck check_vehicle_name(const std::string& name);
 // The characters of a name that the project file cannot hold as typed, each once, in order.
 std::vector<std::string> unwritable_name_characters(const std::string& name);
 
-// The refusal of such a name, naming its characters: `ending` closes the message
-// ("please choose a new name" in the dialogs, "please modify name in file" on import).
-std::string unwritable_name_text(const std::string& name, const std::string& ending);
+// The refusal of such a name, naming its characters; it ends "please choose a new name" in the
+// dialogs, "please modify name in file" for an imported vehicle.
+std::string unwritable_name_text(const std::string& name, bool imported);
 
 // Two names are the same vehicle when the writer makes them the same item: commas, tabs and
 // line breaks written as blanks, blanks at either end trimmed ("A,B" is "A B").

@@ -246,6 +246,27 @@ TEST(EditorReader, BrokenFilesAreRefusedAndLeaveDialogAndWorkingCopyAsTheyWere)
 
 // Every file of the reader's fuzz corpus through the editor reader, into one dialog: refused or
 // read, never a crash or a sanitizer report.
+// The analysis took the last of two vehicles of one name; the editor reader refuses such a
+// library as the analysis reader does, naming the vehicle.
+TEST(EditorReader, ALibraryNamingOneVehicleTwiceIsRefusedNamingIt)
+{
+    OpenedDialog d(fixture_text("two_span.tvx"));
+    auto with_third = [](const std::string& name) {
+        return replaced(replaced(fixture_text("two_span.tvx"), "VEHICLES\r\n2\r\n",
+                                 "VEHICLES\r\n3\r\n"),
+                        "1500,250,80\r\nEND_VEHICLES",
+                        "1500,250,80\r\n" + name + "\r\n1\r\n0,300,10\r\nEND_VEHICLES");
+    };
+    d.scratch.write("temp.tvx", with_third("Single axle"));
+    const std::string refusal = check_project_file_for_editor(*d.form, d.working_copy());
+    EXPECT_NE(refusal.find("VEHICLES, vehicle name: Single axle (vehicles 1 and 3; valid: each "
+                           "name once)"),
+              std::string::npos)
+        << refusal;
+    d.scratch.write("temp.tvx", with_third("single axle"));
+    EXPECT_EQ(check_project_file_for_editor(*d.form, d.working_copy()), "");
+}
+
 TEST(EditorReader, FuzzCorpusNeverCrashes)
 {
     const fs::path corpus = kFixtures / ".." / "fuzz" / "corpus";

@@ -31,6 +31,10 @@ TEST(VehicleRules, Names)
     EXPECT_TRUE(same_vehicle_name("A", "A "));
     EXPECT_TRUE(same_vehicle_name(" A", "A"));
     EXPECT_FALSE(same_vehicle_name("A", "a"));
+    // The file's code page holds "é" and "€", not other scripts: each such character once.
+    EXPECT_EQ(check_vehicle_name("Pont \u00e9 \u20ac"), VehicleNameCheck::ok);
+    EXPECT_EQ(check_vehicle_name("Мост"), VehicleNameCheck::refused_characters);
+    EXPECT_EQ(unwritable_name_characters("橋 A 橋 Ω"), (std::vector<std::string>{"橋", "Ω"}));
 }
 
 }  // namespace
