@@ -12,6 +12,7 @@
 #include "project/number_parsing.h"
 #include "project/project_format.h"
 #include "project/value_limits.h"
+#include "project/vehicle_file.h"
 
 namespace tavo {
 namespace {
@@ -70,13 +71,27 @@ bool Properties_form::validate_values()
     materials(soil_pressure, valid::uniform_pressure, "Backfill");
     materials(Soil_kp, valid::earth_pressure_coefficient, "Backfill");
 
-    // A detail the file's readers would take for a section word would end their reading there.
+    // A detail the file's readers would take for a section word would end their reading there;
+    // one with characters the file's code page lacks would be written with "?" for them.
     for (int k = 0; k < static_cast<int>(Detail_text_box.size()); ++k) {
         QLineEdit* box = Detail_text_box[k];
-        if (!is_reserved_file_word(box->text().toStdString())) continue;
+        const std::string text = box->text().toStdString();
+        std::string refusal;
+        if (is_reserved_file_word(text)) {
+            refusal = kDetailFileWordText;
+        } else if (const std::vector<std::string> characters =
+                       characters_outside_windows_1252(text);
+                   !characters.empty()) {
+            refusal = "Project details cannot hold ";
+            for (std::size_t c = 0; c < characters.size(); ++c) {
+                refusal += (c > 0 ? ", \"" : "\"") + characters[c] + "\"";
+            }
+            refusal += " (the project file cannot store them as typed) - please change the text";
+        }
+        if (refusal.empty()) continue;
         if (context_.messages != nullptr) {
-            context_.messages->show_message(kDetailFileWordText, MessageIcon::exclamation,
-                                            MessageButtons::ok, "TAVO");
+            context_.messages->show_message(refusal, MessageIcon::exclamation, MessageButtons::ok,
+                                            "TAVO");
         }
         for (int t = 0; t < Comments_tab->Tabs(); ++t) {
             if (box->parentWidget() == Comments_tab->page(t)) Comments_tab->setTab(t);
@@ -115,7 +130,7 @@ bool Properties_form::validate_values()
         }
         const std::string unbuildable = unbuildable_span_text(values);
         if (unbuildable.empty()) continue;
-        QuilpField* field = unbuildable.starts_with("rise")                ? SpanRise[i]
+        QuilpField* field = unbuildable.starts_with("rise")              ? SpanRise[i]
                             : unbuildable.starts_with("springing angle") ? abutangtext1[i]
                                                                          : Spanspan[i];
         return refuse("Span " + std::to_string(i) + " cannot be built: " + unbuildable,

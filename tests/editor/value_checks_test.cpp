@@ -139,7 +139,8 @@ TEST(ValueChecks, OkReadsTheFileThroughTheAnalysisBeforeReplacingTheWorkingCopy)
     EXPECT_FALSE(fs::exists(d.scratch.path() / "temp_temp.tvx"));
 }
 
-// A detail the readers would take for an end marker would end JOB_DETAILS there.
+// A detail the readers would take for an end marker would end JOB_DETAILS there; one in
+// another script cannot be stored as typed.
 TEST(ValueChecks, ADetailThatIsAWordOfTheFileIsRefused)
 {
     OpenedDialog d(fixture_text("two_span.tvx"));
@@ -149,6 +150,14 @@ TEST(ValueChecks, ADetailThatIsAWordOfTheFileIsRefused)
     EXPECT_FALSE(d.form->closed);
     ASSERT_FALSE(d.messages.shown.empty());
     EXPECT_EQ(d.messages.shown.back().text, kDetailFileWordText);
+    // A bridge name in another script was written "????".
+    d.form->Detail_text_box[1]->setText(QString::fromUtf8("Мост 1"));
+    d.form->Save_and_exit_button_Click();
+    EXPECT_FALSE(d.form->closed);
+    EXPECT_EQ(d.messages.shown.back().text,
+              "Project details cannot hold \"М\", \"о\", \"с\", \"т\" (the project file cannot "
+              "store them as typed) - please change the text");
+    EXPECT_EQ(d.form->focusWidget(), d.form->Detail_text_box[1]);
     d.form->Detail_text_box[1]->setText("End of the line");
     d.form->Save_and_exit_button_Click();
     EXPECT_TRUE(d.form->closed);
