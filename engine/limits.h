@@ -93,6 +93,11 @@ inline constexpr double kBarrierTolerance = 1e-10;
 // "barrier"; unset (or anything else), the choice by kBarrierProgrammeRows.
 inline constexpr const char* kMethodVariable = "TAVO_ENGINE_METHOD";
 
+// Environment variable that, set to "1", makes every solve the plain one of measurements: each
+// case cold by CLP's dual simplex at CLP's own settings, and no dead-load proof (the benchmarks
+// compare the engine with it, whole processes against whole processes).
+inline constexpr const char* kPlainVariable = "TAVO_ENGINE_PLAIN";
+
 // Crushing: the breakpoints every crushable contact starts with, as fractions of the force that
 // crushes its whole face. Chords between them bound the resultant's inset from below; the gap
 // between a chord and the exact zone is (b - a)^2 / 8 of the face's crushing force at most, so
@@ -124,11 +129,10 @@ inline constexpr double kCrushingTolerance = 1e-7;
 
 // A simplex run may take kIterationsPerSize iterations per row and column of its programme, plus
 // kIterationAllowance; on that bound it starts again from scratch with CLP's perturbation forced
-// on (kForcedPerturbation), then with the other method. Every solve of the examples, fixtures
-// and generated bridges takes well under one iteration per row and column; the largest bridge's
-// cold dual solve took 55,597 iterations on 69,513 rows and columns. Two-span fixture at
-// 0.2 N/mm2: its unscaled re-check by the primal simplex at kTightTolerance went round a loop of
-// 17 iterations a million times (548 s) before CLP broke off.
+// on (kForcedPerturbation), then with the other method. The solves of the examples and fixtures
+// take at most 0.75 iterations per row and column, the largest bridge's cold dual solve 0.8
+// (55,597 on 69,513). The two-span fixture at 0.2 N/mm2: a primal check from scratch at
+// kTightTolerance went round a loop of 17 pivots a million times (548 s) before CLP broke off.
 inline constexpr long kIterationsPerSize = 5;
 inline constexpr long kIterationAllowance = 2000;
 inline constexpr int kForcedPerturbation = 50;
@@ -138,6 +142,12 @@ inline constexpr int kForcedPerturbation = 50;
 inline constexpr std::size_t kCycleLongestPeriod = 64;
 inline constexpr std::size_t kCycleRepeats = 20;
 inline constexpr std::size_t kCycleShortest = 200;
+
+// A load factor below this, found by the primal simplex from the dead loads' equilibrium, lies at
+// the edge where the dead loads stand only within the tolerances; the case is solved again cold
+// by the dual simplex. A 10 m arch whose ring is within 1e-5 mm of the thinnest that stands got
+// 0 from the primal simplex where the dual simplex proves no factor of 0 or more.
+inline constexpr double kEdgeFactor = 1e-7;
 
 // Tolerances of the re-solve of an optimum that is infeasible unscaled.
 inline constexpr double kTightTolerance = 1e-10;

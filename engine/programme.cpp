@@ -467,7 +467,7 @@ const Programme::Standing* Programme::known_standing(int load_case) const
 bool Programme::stands_unloaded(int load_case)
 {
     const Layout& L = *layout_;
-    if (load_case < 1 || load_case > L.cases) return true;
+    if (plain_ || load_case < 1 || load_case > L.cases) return true;
     if (const Standing* known = known_standing(load_case)) return known->stands;
     const std::vector<double>& rhs = L.rhs[static_cast<std::size_t>(load_case - 1)];
     const int columns = clp_->numberColumns();
@@ -707,6 +707,15 @@ Programme::Solution Programme::solve_case(int load_case, bool warm)
         if (found == 0 && !barrier) {
             from_standing = true;
             status = run(true);
+            if (status == 0 && !stopped() &&
+                clp_->primalColumnSolution()[L.lambda(load_case)] < kEdgeFactor) {
+                // A factor at the edge of 0: the dead loads stand only within the tolerances.
+                // Solved again cold by the dual simplex, whose verdict at that edge (often no
+                // equilibrium for any factor of 0 or more) stays the engine's.
+                from_standing = false;
+                clp_->allSlackBasis(true);
+                status = run(false);
+            }
         } else {
             // Trouble without a proof: the factor is solved for as without the check.
             clp_->allSlackBasis(true);

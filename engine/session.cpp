@@ -14,7 +14,8 @@ namespace tavo::engine {
 namespace {
 
 // The method of cold solves: the engine's choice by size, unless the measurement variable
-// kMethodVariable names one ("dual" or "barrier"); the benchmarks time both through it.
+// kMethodVariable names one ("dual" or "barrier"); the benchmarks time both through it, and the
+// plain solve through kPlainVariable.
 AnalysisOptions analysis_options()
 {
     AnalysisOptions options;
@@ -23,6 +24,8 @@ AnalysisOptions analysis_options()
         options.programme.method = ProgrammeOptions::Method::dual;
     else if (method != nullptr && std::strcmp(method, "barrier") == 0)
         options.programme.method = ProgrammeOptions::Method::barrier;
+    const char* plain = std::getenv(kPlainVariable);
+    options.programme.plain = plain != nullptr && std::strcmp(plain, "1") == 0;
     return options;
 }
 
