@@ -1,6 +1,7 @@
 // Analysis reader of the project file. The fixed part (header, materials, legacy load record,
 // bridge data, spans with their supports, spandrel block) is taken by position; the optional
-// sections follow in any order, found by their exact keywords.
+// sections follow in any order. Keywords and headers are checked by the rules the editor's
+// reader shares (project/project_lexer): what neither reader can read is refused with its line.
 #include "analysis/project_reader.h"
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "analysis/project_reader_numbers.h"
 #include "analysis/shared_routines.h"
@@ -21,6 +23,7 @@
 #include "project/limits.h"
 #include "project/number_parsing.h"
 #include "project/project_format.h"
+#include "project/project_lexer.h"
 #include "project/value_limits.h"
 
 namespace tavo {
@@ -115,8 +118,8 @@ struct ReaderRecords {
 void require(bool condition, const char* what, double value)
 {
     if (!condition) {
-        raise_error(ErrorKind::subscript,
-                    std::string(what) + ": " + plain_number_text(value) + " (beyond the model's limit)");
+        raise_error(ErrorKind::subscript, std::string(what) + ": " + plain_number_text(value) +
+                                              " (beyond the model's limit)");
     }
 }
 
@@ -131,16 +134,15 @@ std::filesystem::path model_file(const ModelFileLocation& location, const std::s
     return std::filesystem::path(location.model_file_folder + location.model_file_stem + extension);
 }
 
-// A support header: an item beginning with "p" or "P" (the writer's "PIERDATA_" k).
 bool is_support_header(const std::string& item)
 {
-    return !item.empty() && (item[0] == 'p' || item[0] == 'P');
+    return support_header(item) != SupportHeader::none;
 }
 
 // A support header whose end outline comes from an abutment profile file.
 bool is_profile_header(const std::string& item)
 {
-    return item.compare(0, 4, "p999") == 0 || item.compare(0, 4, "P999") == 0;
+    return support_header(item) == SupportHeader::profile;
 }
 
 // Springing angle of a segmental span from its span L and rise h (mm), rad.
@@ -205,8 +207,8 @@ void check_springing_angle(double angle, double other_angle, int span)
 {
     if (angle == kUserDefinedSpanAngle && other_angle != kUserDefinedSpanAngle) {
         raise_error(ErrorKind::invalid_argument,
-                    "SPANDATA span " + std::to_string(span) + ", springing angle (rad): " +
-                        plain_number_text(angle) +
+                    "SPANDATA span " + std::to_string(span) +
+                        ", springing angle (rad): " + plain_number_text(angle) +
                         " (valid: 999 marks a user-defined span on both sides, not one)");
     }
     if (angle == kAutomaticAngle || angle == kUserDefinedSpanAngle) return;
@@ -231,15 +233,29 @@ public:
         read_spandrel_block();
     }
 
-    // The section loop: the current item ends the reading when it is "END" or the text is
-    // exhausted; any item that is not a section keyword is passed over.
+    // The section loop: "OPTIONAL PARAMETERS" after the fixed part, then sections up to "END";
+    // an item that is no section, a section given twice or a missing "END" is refused.
     void read_optional_sections()
     {
-        section_ = "OPTIONAL PARAMETERS";
-        while (current_ != keyword::end && !in_.at_end()) {
-            current_ = in_.read_item();
-            read_section();
+        if (!is_keyword(current_, keyword::optional_parameters)) {
+            if (current_.empty() && in_.at_end()) {
+                refuse_at_line(in_.line_number(), ends_early_text(section_));
+            }
+            refuse_item(in_, std::string(keyword::optional_parameters) + " expected, found \"" +
+                                 current_.substr(0, 40) + "\"");
         }
+        section_ = "OPTIONAL PARAMETERS";
+        where_.clear();
+        unsigned seen = 0;
+        for (;;) {
+            const OptionalSection section = read_optional_section(in_, seen);
+            if (section == OptionalSection::end) break;
+            current_ = std::string(section_keyword(section));
+            section_ = current_;
+            where_.clear();
+            read_section(section);
+        }
+        expand_load_cases();
     }
 
 private:
@@ -248,7 +264,10 @@ private:
     double number(const ValueRange& range, const std::string& where = {})
     {
         const double v = number();
-        check_value(range, v, where.empty() ? where_ : where_.empty() ? where : where_ + " " + where);
+        check_value(range, v,
+                    where.empty()    ? where_
+                    : where_.empty() ? where
+                                     : where_ + " " + where);
         return v;
     }
     std::int16_t int16() { return read_int16_strict(in_); }
@@ -262,13 +281,13 @@ private:
         LpDimensions& dims = s_.lp_dimensions;
 
         section_ = "SYSTEMDATA";
-        text();  // "SYSTEMDATA", not examined
+        read_project_start(in_);
         bridge.systemdata_option = number();
         bridge.systemdata_extra_row_flag = number();
         int16();  // not used
 
         section_ = "MATERIALS";
-        text();  // "MATERIALS"
+        expect_keyword(in_, keyword::materials, "SYSTEMDATA");
         m.masonry_unit_weight = number(valid::masonry_unit_weight);
         s_.working_context.spandrel_unit_weight = number(valid::spandrel_unit_weight);
         m.fill_unit_weight = number(valid::fill_unit_weight);
@@ -289,8 +308,7 @@ private:
     {
         LoadItemTable& items = s_.load_item_table;
         section_ = "LOADDATA";
-        const std::string marker = text();
-        if (marker == "ABUT" || marker == "abut") s_.unit_test_load.unit_test_load_on = 1.0;
+        if (read_load_data_keyword(in_)) s_.unit_test_load.unit_test_load_on = 1.0;
 
         const std::int16_t count = int16();
         require(count >= 0 && count <= kModelMaxAxleLoadsPerLoadCase, "legacy load items", count);
@@ -323,8 +341,8 @@ private:
         BridgeData& bridge = s_.bridge_data;
         AnalysisWorkingContext& ctx = s_.working_context;
 
+        expect_keyword(in_, keyword::bridge_data, "LOADDATA");
         section_ = "BRIDGEDATA";
-        text();  // "BRIDGEDATA"
         bridge.span_count = int16();
         bridge.fill_depth = number(valid::fill_depth);
         bridge.bridge_width = number(valid::bridge_width);
@@ -374,12 +392,16 @@ private:
         AnalysisWorkingContext& ctx = s_.working_context;
 
         ctx.span_ring_block_total(k) = 0.0;
-        if (is_support_header(current_)) {
+        if (k == 1 && is_support_header(current_)) {
             bridge.lhs_abutment_present = 1.0;
             if (is_profile_header(current_)) bridge.lhs_abutment_profile_on = 1.0;
             read_support(k);
             dims.total_blocks += model.span_joint_offset(k);
             current_ = text();  // the span's header
+        }
+        if (!is_span_header(current_, k)) {
+            refuse_item(in_, numbered_keyword(keyword::span_data_prefix, k) +
+                                 " expected, found \"" + current_.substr(0, 40) + "\"");
         }
 
         section_ = numbered_keyword(keyword::span_data_prefix, k);
@@ -430,6 +452,11 @@ private:
         }
 
         current_ = in_.at_end() ? std::string() : text();
+        // Between two spans stands their pier; after the last span the right abutment may.
+        if (k < bridge.span_count && !is_support_header(current_)) {
+            refuse_item(in_, numbered_keyword(keyword::pier_data_prefix, k) +
+                                 " expected, found \"" + current_.substr(0, 40) + "\"");
+        }
         if (is_support_header(current_)) {
             if (is_profile_header(current_)) bridge.rhs_abutment_profile_on = 1.0;
             if (k == bridge.span_count) bridge.rhs_abutment_present = 1.0;
@@ -559,36 +586,55 @@ private:
         current_ = in_.at_end() ? std::string() : text();
     }
 
-    void read_section()
+    void read_section(OptionalSection section)
     {
-        if (!current_.empty()) section_ = current_;
-        where_.clear();
-        if (current_ == keyword::masonry_strength) {
-            read_masonry_strength();
-        } else if (current_ == keyword::gross_displacement_options) {
-            s_.gross_displacement_state.gross_displacement_option =
-                number(valid::gross_displacement_flag);
-        } else if (current_ == keyword::backfill_options) {
-            read_backfill_options();
-        } else if (current_ == keyword::user_defined_fill_profile) {
-            read_fill_profile();
-        } else if (current_ == keyword::glue_block_details) {
-            read_glue_block_details();
-        } else if (current_ == keyword::backing) {
-            s_.material_properties.backing_depth = to_single(number(valid::backing_depth));
-            current_ = text();  // the end marker
-        } else if (current_ == keyword::changes_in_adv_chars) {
-            read_changes_in_adv_chars();
-        } else if (current_ == keyword::user_defined_arch_shape) {
-            read_user_defined_arch_shape();
-        } else if (current_ == keyword::job_details) {
-            read_job_details();
-        } else if (current_ == keyword::job_comments) {
-            read_job_comments();
-        } else if (current_ == keyword::vehicles) {
-            read_vehicles();
-        } else if (current_ == keyword::load_case_data) {
-            read_load_cases();
+        const std::string name(section_keyword(section));
+        switch (section) {
+            case OptionalSection::masonry_strength:
+                read_masonry_strength();
+                expect_keyword(in_, keyword::end_masonry_strength, name);
+                break;
+            case OptionalSection::gross_displacement_options:
+                s_.gross_displacement_state.gross_displacement_option =
+                    number(valid::gross_displacement_flag);
+                expect_keyword(in_, keyword::end_gross_displacement_options, name);
+                break;
+            case OptionalSection::backfill_options:
+                read_backfill_options();
+                expect_keyword(in_, keyword::end_backfill_options, name);
+                break;
+            case OptionalSection::user_defined_fill_profile:
+                read_fill_profile();
+                break;
+            case OptionalSection::glue_block_details:
+                read_glue_block_details();
+                break;
+            case OptionalSection::backing:
+                s_.material_properties.backing_depth = to_single(number(valid::backing_depth));
+                expect_keyword(in_, keyword::end_backing, name);
+                break;
+            case OptionalSection::changes_in_adv_chars:
+                read_changes_in_adv_chars();
+                break;
+            case OptionalSection::user_defined_arch_shape:
+                read_user_defined_arch_shape();
+                break;
+            case OptionalSection::job_details:
+                read_job_details();
+                break;
+            case OptionalSection::job_comments:
+                read_job_comments();
+                break;
+            case OptionalSection::vehicles:
+                read_vehicles();
+                expect_keyword(in_, keyword::end_vehicles, name);
+                break;
+            case OptionalSection::load_case_data:
+                read_load_cases();
+                expect_keyword(in_, keyword::end_load_case_data, name);
+                break;
+            case OptionalSection::end:
+                break;
         }
     }
 
@@ -641,7 +687,7 @@ private:
     {
         BlockModel& model = s_.block_model;
         current_ = text();
-        while (current_ != keyword::end_of_glue_block_details) {
+        while (!is_keyword(current_, keyword::end_of_glue_block_details)) {
             model.glued_joints_present = 1.0;
             const double span = round_half_even(leading_number(current_));
             const std::int16_t ring = int16();
@@ -667,7 +713,7 @@ private:
         Table2<double>& changes = s_.block_load_tables.adv_char_changes;
         current_ = text();
         int record = 1;
-        while (current_ != keyword::end_changes_in_adv_chars) {
+        while (!is_keyword(current_, keyword::end_changes_in_adv_chars)) {
             const double span = round_half_even(leading_number(current_));
             const std::int16_t ring = int16();
             const std::int16_t joint = int16();
@@ -695,7 +741,7 @@ private:
     {
         UserShapeInput& shape = s_.user_shape_input;
         current_ = text();
-        while (upper_case_ascii(current_) != keyword::end_user_defined_arch_shape) {
+        while (!is_keyword(current_, keyword::end_user_defined_arch_shape)) {
             const double span = round_half_even(leading_number(current_));
             const std::int16_t count = int16();
             require(count >= 0 && count <= bounds::kUserPoint, "points of a user-defined shape",
@@ -745,7 +791,7 @@ private:
             std::string item;
             if (!ended) {
                 item = text();
-                if (item == keyword::end_job_details) {
+                if (is_keyword(item, keyword::end_job_details)) {
                     ended = true;
                     item.clear();
                 }
@@ -755,7 +801,7 @@ private:
         if (!ended) {
             do {
                 current_ = text();
-            } while (current_ != keyword::end_job_details);
+            } while (!is_keyword(current_, keyword::end_job_details));
         }
         current_ = std::string(keyword::end_job_details);
     }
@@ -766,7 +812,7 @@ private:
     {
         std::string& comments = s_.job_details.job_comments;
         comments.clear();
-        for (std::string line = in_.read_line(); line != keyword::end_job_comments;
+        for (std::string line = in_.read_line(); !is_keyword_line(line, keyword::end_job_comments);
              line = in_.read_line()) {
             comments += line;
             comments += "\r\n";
@@ -784,8 +830,7 @@ private:
             library.vehicle_names(v) = text();
             // Packing and unpacking would take such a name for a section word and stop there.
             if (is_reserved_file_word(library.vehicle_names(v))) {
-                raise_error(ErrorKind::file, "VEHICLES, vehicle name: " +
-                                                 library.vehicle_names(v) +
+                raise_error(ErrorKind::file, "VEHICLES, vehicle name: " + library.vehicle_names(v) +
                                                  " (valid: any text but a word of the file)");
             }
             // A load case names its vehicle: a name given twice would leave it to chance.
@@ -794,11 +839,10 @@ private:
                     trim_blanks(library.vehicle_names(v))) {
                     continue;
                 }
-                raise_error(ErrorKind::file, "VEHICLES, vehicle name: " +
-                                                 trim_blanks(library.vehicle_names(v)) +
-                                                 " (vehicles " + std::to_string(earlier) +
-                                                 " and " + std::to_string(v) +
-                                                 "; valid: each name once)");
+                raise_error(ErrorKind::file,
+                            "VEHICLES, vehicle name: " + trim_blanks(library.vehicle_names(v)) +
+                                " (vehicles " + std::to_string(earlier) + " and " +
+                                std::to_string(v) + "; valid: each name once)");
             }
             const std::string where = "vehicle \"" + library.vehicle_names(v) + "\"";
             const std::int16_t axles = int16();
@@ -812,45 +856,74 @@ private:
         }
     }
 
-    // The library vehicle of that name, the last match winning; 0 when none has it.
+    // The library vehicle of that name (blanks at its ends aside, as the editor reads names); 0
+    // when none has it.
     int find_vehicle(const std::string& name) const
     {
         const AnalysisVehicleLibrary& library = s_.analysis_vehicle_library;
         int found = 0;
         for (int v = 1; v <= library.vehicle_count; ++v) {
-            if (library.vehicle_names(v) == name) found = v;
+            if (trim_blanks(library.vehicle_names(v)) == trim_blanks(name)) found = v;
         }
         return found;
     }
 
-    // Every load case expanded at once into the axle loads of its vehicles.
+    // The load cases as named vehicles and positions; their axle loads are laid out once the
+    // whole file, and so the vehicle library wherever it stands, has been read.
     void read_load_cases()
     {
         AnalysisLoadCases& cases = s_.analysis_load_cases;
-        LoadItemTable& items = s_.load_item_table;
-        const AnalysisVehicleLibrary& library = s_.analysis_vehicle_library;
-        const bool first_build = s_.crushing_iteration_settings.analysis_count == 0;
-
         const std::int16_t count = int16();
         require(count >= 0 && count <= kModelMaxLoadCases, "number of load cases", count);
         cases.load_case_count = count;
         if (s_.current_load_case > count) s_.current_load_case = 1.0;
+        load_cases_read_ = true;
+        vehicle_name_lines_.assign(static_cast<std::size_t>(count) + 1, {});
+
+        for (int c = 1; c <= count; ++c) {
+            const std::string header = text();
+            if (!is_load_case_header(header, c)) {
+                refuse_item(in_,
+                            "LOADCASE_DATA: " + numbered_keyword(keyword::load_case_prefix, c) +
+                                " expected, found \"" + header.substr(0, 40) + "\"");
+            }
+            const std::int16_t slots = int16();
+            require(slots >= 0 && slots <= bounds::kVehicleSlot, "vehicles of a load case", slots);
+            cases.case_vehicle_counts(c) = slots;
+            for (int slot = 1; slot <= slots; ++slot) {
+                cases.case_vehicle_names(c, slot) = text();
+                vehicle_name_lines_[static_cast<std::size_t>(c)].push_back(in_.item_line());
+                cases.case_vehicle_positions(c, slot) =
+                    to_single(number(valid::vehicle_position, "load case " + std::to_string(c)));
+            }
+        }
+    }
+
+    // Every load case expanded at once into the axle loads of its vehicles. A name that no
+    // library vehicle has is refused: it would add no axles.
+    void expand_load_cases()
+    {
+        if (!load_cases_read_) return;
+        AnalysisLoadCases& cases = s_.analysis_load_cases;
+        LoadItemTable& items = s_.load_item_table;
+        const AnalysisVehicleLibrary& library = s_.analysis_vehicle_library;
+        const bool first_build = s_.crushing_iteration_settings.analysis_count == 0;
+        const int count = cases.load_case_count;
+        section_ = "LOADCASE_DATA";
         if (first_build) dimension_load_item_tables(s_, count);
 
         items.max_load_items = 0;
         for (int c = 1; c <= count; ++c) {
-            text();  // "LOADCASE_" c, not examined
-            const std::int16_t slots = int16();
-            require(slots >= 0 && slots <= bounds::kVehicleSlot, "vehicles of a load case", slots);
-            cases.case_vehicle_counts(c) = slots;
             int n = 0;
-            for (int slot = 1; slot <= slots; ++slot) {
-                cases.case_vehicle_names(c, slot) = text();
-                cases.case_vehicle_positions(c, slot) =
-                    to_single(number(valid::vehicle_position, "load case " + std::to_string(c)));
-                // A name that no library vehicle has adds no axles.
-                const int vehicle = find_vehicle(cases.case_vehicle_names(c, slot));
-                if (vehicle == 0) continue;
+            for (int slot = 1; slot <= cases.case_vehicle_counts(c); ++slot) {
+                const std::string& name = cases.case_vehicle_names(c, slot);
+                const int vehicle = find_vehicle(name);
+                if (vehicle == 0) {
+                    refuse_at_line(vehicle_name_lines_[static_cast<std::size_t>(c)]
+                                                      [static_cast<std::size_t>(slot - 1)],
+                                   "LOADCASE_DATA, load case " + std::to_string(c) +
+                                       ": vehicle \"" + name + "\" is not in the vehicle library");
+                }
                 const double position = cases.case_vehicle_positions(c, slot);
                 const int axles = library.vehicle_axle_counts(vehicle);
                 require(n + axles <= kModelMaxAxleLoadsPerLoadCase, "axle loads of a load case",
@@ -879,8 +952,11 @@ private:
     ReaderRecords& s_;
     ItemReader& in_;
     std::string current_;  // the text item last read
+    bool load_cases_read_ = false;
+    // Per load case, the lines of its vehicle names, for the refusal of a name.
+    std::vector<std::vector<long>> vehicle_name_lines_;
 
-    std::string where_;    // the span or support being read, for the naming line
+    std::string where_;  // the span or support being read, for the naming line
 
 public:
     std::string section_;  // the section being read, for the refusal's naming line
@@ -899,6 +975,8 @@ void read_project_for_analysis(AnalysisSession& session)
     r.bridge_data.rhs_abutment_profile_on = 0.0;
     r.unit_test_load.unit_test_load_on = 0.0;
     r.working_context.span_reader.reset();
+    // A load case finds its vehicles in this file's library only.
+    r.analysis_vehicle_library.vehicle_count = 0;
 
     ItemReader in = ItemReader::from_file(model_file(session.model_file_location, ".tvx"));
     r.reading_project_file = 1.0;
@@ -908,12 +986,21 @@ void read_project_for_analysis(AnalysisSession& session)
         reading.read_optional_sections();
         check_load_items(r);
     } catch (const TavoError& e) {
-        // Name the section when the failure does not already begin with it.
-        const std::string what = e.what();
-        const bool named = what.find(" (valid: ") != std::string::npos ||
-                           what.rfind(reading.section_, 0) == 0;
-        if (reading.section_.empty() || named) throw;
-        raise_error(e.kind(), reading.section_ + ": " + what);
+        // Name the section when the failure does not already begin with it, and the line.
+        std::string what = e.what();
+        if (what == "Input past end of file" && in.at_end()) {
+            refuse_at_line(in.line_number(), ends_early_text(reading.section_));
+        }
+        const bool named =
+            what.find(" (valid: ") != std::string::npos || what.rfind(reading.section_, 0) == 0;
+        if (!reading.section_.empty() && !named) what = reading.section_ + ": " + what;
+        // A missing companion file is named by its path, which the message ends with.
+        const bool missing = what.find("File not found: ") != std::string::npos ||
+                             what.find("Cannot read file: ") != std::string::npos;
+        if (!missing && what.find("line ") == std::string::npos) {
+            what += " (line " + std::to_string(in.item_line()) + ")";
+        }
+        raise_error(e.kind(), what);
     }
     r.reading_project_file = 0.0;
     r.move_into(session);

@@ -70,11 +70,10 @@ bool is_number_item_text(std::string_view text)
 
 double read_number_strict(ItemReader& in)
 {
-    const long line = in.line_number();
     const std::string text = in.read_number_text();
     if (!is_number_item_text(text)) {
-        raise_error(ErrorKind::file,
-                    "not a number on line " + std::to_string(line) + ": \"" + text + "\"");
+        raise_error(ErrorKind::file, "not a number: \"" + text.substr(0, 40) + "\" (line " +
+                                         std::to_string(in.item_line()) + ")");
     }
     return leading_number(text);
 }

@@ -18,6 +18,8 @@
 #include "platform/number_text.h"
 #include "project/number_parsing.h"
 #include "project/project_format.h"
+#include "project/project_lexer.h"
+#include "project/value_limits.h"
 #include "project/vehicle_file.h"
 
 namespace tavo {
@@ -34,14 +36,14 @@ public:
     {
     }
 
+    // The fixed part in its order, then the optional sections up to "END"; what follows "END"
+    // is no part of the project.
     EditorReadOutcome run()
     {
         f_.unmatched_records.clear();
-        if (in_.at_end()) return EditorReadOutcome::not_a_project;
-        if (upper_case_ascii(in_.read_item()) != keyword::system_data) {
-            return EditorReadOutcome::not_a_project;
-        }
-        for (int k = 0; k < 3; ++k) in_.read_number_text();
+        section_ = keyword::system_data;
+        read_project_start(in_);
+        for (int k = 0; k < 3; ++k) number();
         // What a file says by leaving a section out: no overridden block values, no backing,
         // and the backfill options the analysis assumes without BACKFILL_OPTIONS (uniform
         // dispersion, no classical pressure, a fill/barrel friction angle of 0).
@@ -52,31 +54,113 @@ public:
         f_.Soil_kp->setValue(0);
         f_.fill_barrel_fric->setValue(0);
         f_.manual_pressure_check->setChecked(false);
-        while (!in_.at_end()) {
-            const std::string item = upper_case_ascii(in_.read_item());
-            if (item == keyword::bridge_data) bridgedata();
-            else if (item == keyword::materials) materials();
-            else if (item == keyword::load_data) loaddata();
-            else if (item == keyword::masonry_strength) masonry_strength();
-            else if (item == keyword::user_defined_arch_shape) user_arch_shape();
-            else if (item == keyword::gross_displacement_options) gross_displacement();
-            else if (item == keyword::backfill_options) backfill_options();
-            else if (item == keyword::backing) backing();
-            else if (item == keyword::user_defined_fill_profile) fill_profile();
-            else if (item == keyword::glue_block_details) glue_blocks();
-            else if (item == keyword::changes_in_adv_chars) adv_char_changes();
-            else if (item == keyword::vehicles) vehicles();
-            else if (item == keyword::job_details) job_details();
-            else if (item == keyword::load_case_data) load_cases();
-            else if (item == keyword::job_comments) job_comments();
+        expect_keyword(in_, keyword::materials, std::string(keyword::system_data));
+        section_ = keyword::materials;
+        materials();
+        read_load_data_keyword(in_);
+        section_ = keyword::load_data;
+        loaddata();
+        expect_keyword(in_, keyword::bridge_data, std::string(keyword::load_data));
+        section_ = keyword::bridge_data;
+        bridgedata();
+        unsigned seen = 0;
+        for (;;) {
+            section_ = keyword::optional_parameters;
+            const OptionalSection section = read_optional_section(in_, seen);
+            if (section == OptionalSection::end) break;
+            section_ = section_keyword(section);
+            read_section(section);
         }
+        check_load_case_vehicles();
         return EditorReadOutcome::read;
     }
+
+    // Where a failure happened, for its message: the section being read.
+    std::string_view section() const { return section_; }
+    const ItemReader& items() const { return in_; }
 
 private:
     [[noreturn]] void malformed(const std::string& what)
     {
-        raise_error(ErrorKind::file, what + " (line " + std::to_string(in_.line_number()) + ")");
+        refuse_item(in_, std::string(section_) + ": " + what);
+    }
+
+    void read_section(OptionalSection section)
+    {
+        const std::string name(section_keyword(section));
+        switch (section) {
+            case OptionalSection::masonry_strength:
+                masonry_strength();
+                expect_keyword(in_, keyword::end_masonry_strength, name);
+                break;
+            case OptionalSection::user_defined_arch_shape:
+                user_arch_shape();
+                break;
+            case OptionalSection::gross_displacement_options:
+                gross_displacement();
+                expect_keyword(in_, keyword::end_gross_displacement_options, name);
+                break;
+            case OptionalSection::backfill_options:
+                backfill_options();
+                expect_keyword(in_, keyword::end_backfill_options, name);
+                break;
+            case OptionalSection::backing:
+                backing();
+                expect_keyword(in_, keyword::end_backing, name);
+                spandrel_text(true);
+                break;
+            case OptionalSection::user_defined_fill_profile:
+                fill_profile();
+                break;
+            case OptionalSection::glue_block_details:
+                glue_blocks();
+                break;
+            case OptionalSection::changes_in_adv_chars:
+                adv_char_changes();
+                break;
+            case OptionalSection::vehicles:
+                vehicles();
+                expect_keyword(in_, keyword::end_vehicles, name);
+                break;
+            case OptionalSection::job_details:
+                job_details();
+                break;
+            case OptionalSection::load_case_data:
+                load_cases();
+                expect_keyword(in_, keyword::end_load_case_data, name);
+                f_.fill_load_case_grid(1);
+                break;
+            case OptionalSection::job_comments:
+                job_comments();
+                break;
+            case OptionalSection::end:
+                break;
+        }
+    }
+
+    // Every vehicle a load case names is in the library read from the file (a file without
+    // "VEHICLES" has none): a name the library lacks would load nothing.
+    void check_load_case_vehicles()
+    {
+        if (load_case_name_lines_.empty()) return;
+        const LoadCaseTable& table = t_.load_case_table;
+        for (int l = 1; l <= table.editor_load_case_count; ++l) {
+            const LoadCaseTable::Case& entry = table.cases[static_cast<std::size_t>(l)];
+            for (int j = 1; j <= entry.vehicle_count; ++j) {
+                const std::string& name = entry.entries[static_cast<std::size_t>(j)].name;
+                const auto& library = t_.vehicle_library.vehicles;
+                const bool known = vehicles_read_ && std::any_of(library.begin(), library.end(),
+                                                                 [&](const LibraryVehicle& v) {
+                                                                     return v.name == name;
+                                                                 });
+                if (!known) {
+                    refuse_at_line(load_case_name_lines_[static_cast<std::size_t>(l)]
+                                                        [static_cast<std::size_t>(j - 1)],
+                                   "LOADCASE_DATA, load case " + std::to_string(l) +
+                                       ": vehicle \"" + name + "\" is not in the vehicle library");
+                }
+            }
+        }
     }
 
     double number() { return read_number_strict(in_); }
@@ -95,18 +179,11 @@ private:
     // A number item as its trimmed text, checked.
     std::string number_text()
     {
-        const long line = in_.line_number();
         std::string text = trim_blanks(in_.read_number_text());
         if (!is_number_item_text(text)) {
-            raise_error(ErrorKind::file, "not a number: \"" + text + "\" (line " +
-                                             std::to_string(line) + ")");
+            refuse_item(in_, "not a number: \"" + text.substr(0, 40) + "\"");
         }
         return text;
-    }
-
-    static bool starts_with_upper(const std::string& item, std::string_view prefix)
-    {
-        return upper_case_ascii(item.substr(0, prefix.size())) == prefix;
     }
 
     // Grid cell write that grows the grid's rows when needed.
@@ -160,33 +237,38 @@ private:
         f_.manual_pressure_check->setChecked(false);
 
         // "P999DATA_" k: an end support outlined by its abutment profile file, kept as such.
-        auto support_header = [](const std::string& h) {
-            return starts_with_upper(h, "PIERDATA") || starts_with_upper(h, "P999");
+        auto is_support = [](const std::string& h) {
+            return support_header(h) != SupportHeader::none;
         };
         for (int i = 1; i <= n; ++i) {
-            std::string header = in_.read_item();
+            std::string header = item();
             if (i == 1) {
-                f_.GlEndblock1->setChecked(support_header(header));
-                carried.left_profile = starts_with_upper(header, "P999");
+                f_.GlEndblock1->setChecked(is_support(header));
+                carried.left_profile = support_header(header) == SupportHeader::profile;
             }
             if (i > 1 || f_.GlEndblock1->isChecked()) {
-                if (!support_header(header)) malformed("support header missing");
+                if (!is_support(header)) {
+                    malformed(numbered_keyword(keyword::pier_data_prefix, i - 1) +
+                              " expected, found \"" + header.substr(0, 40) + "\"");
+                }
+                section_ = "PIERDATA";
                 support(i - 1);
-                header = in_.read_item();
+                header = item();
             }
-            if (!starts_with_upper(header, "SPANDATA")) malformed("span header missing");
+            if (!is_span_header(header, i)) {
+                malformed(numbered_keyword(keyword::span_data_prefix, i) + " expected, found \"" +
+                          header.substr(0, 40) + "\"");
+            }
+            section_ = "SPANDATA";
             span(i);
         }
-        if (in_.at_end()) {
-            f_.GlEndblock2->setChecked(false);
-            return;
-        }
-        std::string after = in_.read_item();
-        carried.right_profile = starts_with_upper(after, "P999");
-        if (support_header(after)) {
+        section_ = keyword::bridge_data;
+        std::string after = item();
+        carried.right_profile = support_header(after) == SupportHeader::profile;
+        if (is_support(after)) {
             f_.GlEndblock2->setChecked(true);
             support(n + 1);
-            after = in_.at_end() ? std::string() : in_.read_item();
+            after = item();
         } else {
             f_.GlEndblock2->setChecked(false);
         }
@@ -196,7 +278,19 @@ private:
             carried.spandrel_model_spans = n;
             carried.spandrel_marker = trim_blanks(after);
             for (int k = 0; k < n + 10; ++k) carried.spandrel_block.push_back(number_text());
+            after = item();
         }
+        if (!is_keyword(after, keyword::optional_parameters)) {
+            malformed(std::string(keyword::optional_parameters) + " expected, found \"" +
+                      after.substr(0, 40) + "\"");
+        }
+    }
+
+    // The next text item; the end of the text is refused as a file that ends early.
+    std::string item()
+    {
+        if (in_.at_end()) refuse_at_line(in_.line_number(), ends_early_text(section_));
+        return in_.read_item();
     }
 
     void span(int i)
@@ -236,7 +330,8 @@ private:
             const double v = number();
             if (v == kEndOfList) return items;
             if (items.size() >= kMaxListItems) malformed("list without 999");
-            items.push_back(static_cast<int>(v));
+            items.push_back(whole_number_item(in_, v, 1, kModelMaxJointsPerRing,
+                                              std::string(section_) + ": block"));
         }
     }
 
@@ -323,15 +418,20 @@ private:
         f_.Finite_crushing_strength->setChecked(true);
         const double method = number();
         CrushingSettings& c = t_.crushing;
-        if (method == 1) c.method = CrushingMethod::livesley;
-        else if (method == 0) c.method = CrushingMethod::crisfield;
-        else if (method == -1) c.method = CrushingMethod::automatic;
-        else c.method = CrushingMethod::none;
+        if (method == 1)
+            c.method = CrushingMethod::livesley;
+        else if (method == 0)
+            c.method = CrushingMethod::crisfield;
+        else if (method == -1)
+            c.method = CrushingMethod::automatic;
+        else
+            c.method = CrushingMethod::none;
         const double packed = number();
         if (!(packed > 0)) malformed("iteration value not above 0");
         const PackedIterations p = decode_packed_iterations(packed);
         // The crushing dialog's fields hold these limits.
-        c.max_iterations = std::clamp<double>(p.iterations, kPackedMinIterations, kPackedMaxIterations);
+        c.max_iterations =
+            std::clamp<double>(p.iterations, kPackedMinIterations, kPackedMaxIterations);
         c.convergence_beta = std::clamp(p.beta, 0.1, 1.0);
         c.tolerance_percent = std::clamp(number(), 0.0001, 10.0);
     }
@@ -339,15 +439,16 @@ private:
     void user_arch_shape()
     {
         for (;;) {
-            const std::string item = in_.read_item();
-            if (upper_case_ascii(item) == keyword::end_user_defined_arch_shape) return;
-            const std::string span_text = trim_blanks(item);
+            const std::string text = item();
+            if (is_keyword(text, keyword::end_user_defined_arch_shape)) return;
+            const std::string span_text = trim_blanks(text);
             if (!is_number_item_text(span_text)) malformed("span number expected");
             const double s = leading_number(span_text);
-            if (s != std::floor(s) || s < 1 || s > kEditorMaxSpans) malformed("span outside 1 to 6");
+            if (s != std::floor(s) || s < 1 || s > kEditorMaxSpans)
+                malformed("span outside 1 to 6");
             const int span = static_cast<int>(s);
-            const int points = count("number of points", kEditorMinShapePoints,
-                                     kEditorMaxShapePoints);
+            const int points =
+                count("number of points", kEditorMinShapePoints, kEditorMaxShapePoints);
             f_.SpanNpoints[span]->setCurrentIndex(points - kEditorMinShapePoints);
             f_.SpanNpoints_Click(span);
             f_.SpanShape[span]->setCurrentText(kUserDefinedShape);
@@ -360,7 +461,9 @@ private:
 
     void gross_displacement()
     {
-        f_.Gross_disp_check->setChecked(std::lround(number()) != 0);
+        const double flag = number();
+        check_value(valid::gross_displacement_flag, flag);
+        f_.Gross_disp_check->setChecked(flag != 0);
     }
 
     void backfill_options()
@@ -370,22 +473,18 @@ private:
         f_.Soil_kp->setValue(kp);
         if (kp != 0) f_.Hydrostatic_pressure_option_Click();
         f_.fill_barrel_fric->setValue(number());
-        f_.manual_pressure_check->setChecked(std::lround(number()) != 0);
+        const double zones = number();
+        check_value(valid::automatic_passive_zones, zones);
+        f_.manual_pressure_check->setChecked(zones != 0);
     }
 
-    void backing()
-    {
-        t_.backing_depth = to_single(number());
-        in_.read_item();
-        spandrel_text(true);
-    }
+    void backing() { t_.backing_depth = to_single(number()); }
 
     void fill_profile()
     {
-        const double m = number();
-        if (m != std::floor(m) || m < 0) malformed("fill profile point count");
-        // More than the editor's 20 points are read and cut.
-        for (long p = 1; p <= static_cast<long>(m); ++p) {
+        const int m = whole_number_item(in_, number(), 0, kModelMaxFillProfilePoints,
+                                        "USER_DEFINED_FILL_PROFILE: number of points");
+        for (int p = 1; p <= m; ++p) {
             const float x = to_single(number());
             const float y = to_single(number());
             if (p <= kEditorMaxFillProfilePoints) {
@@ -397,14 +496,17 @@ private:
 
     // The next block record of a glue or changes list; false at its end (a first item that
     // reads as 0, as every end marker does).
-    bool block_record(FileBlock& record)
+    bool block_record(FileBlock& record, std::string_view end_marker)
     {
-        const std::string element = trim_blanks(in_.read_item());
-        const double e = leading_number(element);
-        if (e == 0) return false;
-        record.element = static_cast<int>(e);
-        record.ring = static_cast<int>(number());
-        record.block = static_cast<int>(number());
+        const std::string element = trim_blanks(item());
+        if (is_keyword(element, end_marker)) return false;
+        if (!is_number_item_text(element))
+            malformed("not a number: \"" + element.substr(0, 40) + "\"");
+        const std::string what = std::string(section_) + ": ";
+        record.element = whole_number_item(in_, leading_number(element), 1, kModelMaxSpans + 1,
+                                           what + "element");
+        record.ring = whole_number_item(in_, number(), 1, kModelMaxRingsPerSpan, what + "ring");
+        record.block = whole_number_item(in_, number(), 1, kModelMaxJointsPerRing, what + "block");
         return true;
     }
 
@@ -417,7 +519,7 @@ private:
     void glue_blocks()
     {
         FileBlock record;
-        while (block_record(record)) {
+        while (block_record(record, keyword::end_of_glue_block_details)) {
             std::array<std::string, 3> flags;
             for (std::string& flag : flags) flag = trim_blanks(in_.read_item());
             const int row = find_block_row(f_, *f_.Block_con_grid, record);
@@ -436,7 +538,7 @@ private:
     void adv_char_changes()
     {
         FileBlock record;
-        while (block_record(record)) {
+        while (block_record(record, keyword::end_changes_in_adv_chars)) {
             std::array<std::string, 3> values;
             for (std::string& v : values) v = trim_blanks(in_.read_item());
             const int row = find_block_row(f_, *f_.Block_char_grid, record);
@@ -464,12 +566,17 @@ private:
         VehicleLibrary lib;
         for (int k = 1; k <= v; ++k) {
             LibraryVehicle vehicle;
-            vehicle.name = trim_blanks(in_.read_item());
+            vehicle.name = trim_blanks(item());
+            // The analysis refuses such a name too: it would end or redirect the reading.
+            if (is_reserved_file_word(vehicle.name)) {
+                refuse_item(in_, "VEHICLES, vehicle name: " + vehicle.name +
+                                     " (valid: any text but a word of the file)");
+            }
             for (std::size_t earlier = 0; earlier < lib.vehicles.size(); ++earlier) {
                 if (lib.vehicles[earlier].name != vehicle.name) continue;
-                malformed("VEHICLES, vehicle name: " + vehicle.name + " (vehicles " +
-                          std::to_string(earlier + 1) + " and " + std::to_string(k) +
-                          "; valid: each name once)");
+                refuse_item(in_, "VEHICLES, vehicle name: " + vehicle.name + " (vehicles " +
+                                     std::to_string(earlier + 1) + " and " + std::to_string(k) +
+                                     "; valid: each name once)");
             }
             const int axles = count("number of axles", 0, kModelMaxAxlesPerVehicle);
             if (axles + 1 > lib.library_max_axles) {
@@ -484,16 +591,17 @@ private:
             }
             lib.vehicles.push_back(std::move(vehicle));
         }
-        if (trim_blanks(in_.read_item()) != keyword::end_vehicles) malformed("END_VEHICLES missing");
         t_.vehicle_library = std::move(lib);
+        vehicles_read_ = true;
     }
 
     void job_details()
     {
         for (int k = 0;; ++k) {
-            const std::string item = in_.read_item();
-            if (item == keyword::end_job_details) return;
-            if (k < 10) f_.Detail_text_box[k]->setText(QString::fromStdString(decode_windows_1252(item)));
+            const std::string text = item();
+            if (is_keyword(text, keyword::end_job_details)) return;
+            if (k < 10)
+                f_.Detail_text_box[k]->setText(QString::fromStdString(decode_windows_1252(text)));
         }
     }
 
@@ -503,35 +611,38 @@ private:
         LoadCaseTable& table = t_.load_case_table;
         table = LoadCaseTable{};
         table.editor_load_case_count = static_cast<std::int16_t>(c);
+        load_case_name_lines_.assign(static_cast<std::size_t>(c) + 1, {});
         f_.loading_cases_tab->setTabs(std::max(c, 1));
         if (f_.context().host != nullptr) {
             f_.context().host->set_load_case_maximum(static_cast<std::int16_t>(c));
         }
         for (int l = 1; l <= c; ++l) {
             f_.loading_cases_tab->setTabCaption(l - 1, "LC " + std::to_string(l));
-            if (!starts_with_upper(in_.read_item(), "LOADCASE")) malformed("load case header");
+            const std::string header = item();
+            if (!is_load_case_header(header, l)) {
+                malformed(numbered_keyword(keyword::load_case_prefix, l) + " expected, found \"" +
+                          header.substr(0, 40) + "\"");
+            }
             const int vehicles = count("vehicles in a load case", 0, kEditorMaxVehiclesPerLoadCase);
             LoadCaseTable::Case& entry = table.cases[static_cast<std::size_t>(l)];
             entry.vehicle_count = static_cast<std::int16_t>(vehicles);
             for (int j = 1; j <= vehicles; ++j) {
                 LoadCaseVehicle& slot = entry.entries[static_cast<std::size_t>(j)];
-                slot.name = trim_blanks(in_.read_item());
+                slot.name = trim_blanks(item());
+                load_case_name_lines_[static_cast<std::size_t>(l)].push_back(in_.item_line());
                 slot.position = file_number_text(number());
             }
         }
-        if (trim_blanks(in_.read_item()) != keyword::end_load_case_data) {
-            malformed("END_LOADCASE_DATA missing");
-        }
-        f_.fill_load_case_grid(1);
     }
 
     void job_comments()
     {
         std::string text;
         bool first = true;
-        while (!in_.at_end()) {
+        for (;;) {
+            if (in_.at_end()) refuse_at_line(in_.line_number(), ends_early_text(section_));
             const std::string line = in_.read_line();
-            if (line == keyword::end_job_comments) break;
+            if (is_keyword_line(line, keyword::end_job_comments)) break;
             if (!first) text += kEol;
             text += line;
             first = false;
@@ -542,6 +653,10 @@ private:
     Properties_form& f_;
     EditorTables& t_;
     ItemReader in_;
+    std::string_view section_;  // the section being read, for messages
+    bool vehicles_read_ = false;
+    // Per load case, the lines of its vehicle names, for the refusal of a name.
+    std::vector<std::vector<long>> load_case_name_lines_;
 };
 
 }  // namespace
@@ -556,7 +671,24 @@ EditorReadOutcome read_project_file(Properties_form& form, const std::filesystem
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return EditorReadOutcome::no_file;
     EditorReader reader(form, ItemReader::from_file(path));
-    return reader.run();
+    try {
+        return reader.run();
+    } catch (const TavoError& e) {
+        // Every refusal names the line, and the section when it does not begin with it.
+        std::string what = e.what();
+        const ItemReader& in = reader.items();
+        if (what == "Input past end of file" && in.at_end()) {
+            refuse_at_line(in.line_number(), ends_early_text(reader.section()));
+        }
+        const std::string section(reader.section());
+        const bool named =
+            what.find(" (valid: ") != std::string::npos || what.rfind(section, 0) == 0;
+        if (!section.empty() && !named) what = section + ": " + what;
+        if (what.find("line ") == std::string::npos) {
+            what += " (line " + std::to_string(in.item_line()) + ")";
+        }
+        raise_error(e.kind(), what);
+    }
 }
 
 std::string check_project_file_for_editor(const Properties_form& form,

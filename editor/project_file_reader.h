@@ -15,14 +15,15 @@ class Properties_form;
 inline constexpr const char* kEditorInvalidFormatText = "Input file has invalid format";
 inline constexpr const char* kEditorInvalidFormatTitle = "TAVO Error!";
 
-enum class EditorReadOutcome { read, not_a_project, no_file };
+enum class EditorReadOutcome { read, no_file };
 
-// Reads `path` into the dialog. A file whose first item is not "SYSTEMDATA" (any case) is
-// no project: nothing is filled. Raises TavoError (ErrorKind::file, the line in its text) for
-// a malformed file: a missing end marker, a count or index outside the editor's limits, an item
-// that is not a number where one stands, the end of the file inside a section; the dialog is
-// then partly filled, so callers check a file on a scratch dialog first
-// (check_project_file_for_editor).
+// Reads `path` into the dialog by the reading rules the analysis reader shares
+// (project/project_lexer.h). Raises TavoError (ErrorKind::file, the section and the line in its
+// text) for a file it cannot read: one whose first item is not "SYSTEMDATA", a keyword or
+// header out of its place, an unknown section, a missing end marker, a count or index outside
+// the editor's limits, an item that is not a number where one stands, a load case naming a
+// vehicle the library lacks, the end of the file before "END"; the dialog is then partly filled,
+// so callers check a file on a scratch dialog first (check_project_file_for_editor).
 EditorReadOutcome read_project_file(Properties_form& form, const std::filesystem::path& path);
 
 // Reads the working copy of form's context into a scratch dialog with copies of its tables;

@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 #include "platform/errors.h"
 #include "platform/number_text.h"
@@ -17,7 +18,12 @@ bool is_blank(char c)
 
 }  // namespace
 
-ItemReader::ItemReader(std::string text) : text_(std::move(text)) {}
+ItemReader::ItemReader(std::string text) : text_(std::move(text))
+{
+    // A byte-order mark, as many text editors write one, is no part of the first item.
+    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (std::string_view(text_).starts_with(kByteOrderMark)) pos_ = kByteOrderMark.size();
+}
 
 ItemReader ItemReader::from_file(const std::filesystem::path& path)
 {
@@ -89,6 +95,7 @@ std::string ItemReader::read_item()
 {
     require_more();
     skip_blanks();
+    item_line_ = line_;
     if (pos_ < text_.size() && text_[pos_] == '"') {
         std::string item = read_quoted();
         skip_past_separator();
@@ -115,6 +122,7 @@ std::string ItemReader::read_number_text()
 {
     require_more();
     skip_blanks();
+    item_line_ = line_;
     if (pos_ < text_.size() && text_[pos_] == '"') {
         std::string item = read_quoted();
         skip_past_separator();
@@ -138,6 +146,7 @@ std::string ItemReader::read_number_text()
 std::string ItemReader::read_line()
 {
     require_more();
+    item_line_ = line_;
     const std::size_t start = pos_;
     while (pos_ < text_.size() && !at_line_end()) ++pos_;
     std::string line = text_.substr(start, pos_ - start);

@@ -11,7 +11,8 @@ namespace tavo {
 
 class ItemReader {
 public:
-    // Reads over the whole text of a file, held in memory.
+    // Reads over the whole text of a file, held in memory. A UTF-8 byte-order mark at its start
+    // is dropped.
     explicit ItemReader(std::string text);
 
     // Opens and reads the file at path in binary; raises ErrorKind::file when it cannot.
@@ -48,6 +49,9 @@ public:
     // The line (from 1) on which the next read starts, for messages.
     long line_number() const { return line_; }
 
+    // The line on which the item last read began (1 before any read), for messages about it.
+    long item_line() const { return item_line_; }
+
 private:
     void require_more() const;
     void skip_blanks();
@@ -59,6 +63,7 @@ private:
     std::string text_;
     std::size_t pos_ = 0;
     long line_ = 1;
+    long item_line_ = 1;
 };
 
 }  // namespace tavo

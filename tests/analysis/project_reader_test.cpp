@@ -22,6 +22,7 @@
 #include "platform/vb_math.h"
 #include "project/project_format.h"
 #include "support/fakes.h"
+#include "support/reader_digest.h"
 
 namespace tavo {
 namespace {
@@ -100,103 +101,6 @@ int open_descriptor_count()
     return n;
 }
 
-template <typename T, std::size_t Rank>
-std::string table_digest(const Table<T, Rank>& t)
-{
-    std::ostringstream out;
-    for (std::size_t d = 0; d < Rank; ++d) out << '[' << t.lbound(d) << ':' << t.ubound(d) << ']';
-    if (t.empty()) return out.str();
-    std::array<long, Rank> i{};
-    for (std::size_t d = 0; d < Rank; ++d) i[d] = t.lbound(d);
-    double sum = 0.0;
-    for (;;) {
-        const T& v = std::apply([&t](auto... s) -> const T& { return t(s...); }, i);
-        if constexpr (std::is_same_v<T, std::string>)
-            out << v << '|';
-        else
-            sum += std::abs(static_cast<double>(v)) * 1.001 + static_cast<double>(v);
-        std::size_t d = Rank;
-        while (d > 0) {
-            --d;
-            if (++i[d] <= t.ubound(d)) break;
-            i[d] = t.lbound(d);
-            if (d == 0) {
-                out << sum;
-                return out.str();
-            }
-        }
-    }
-}
-
-// Everything the reader writes, as text: two digests are equal when the reader left the state
-// as it found it.
-std::string reader_digest(const AnalysisSession& s)
-{
-    std::ostringstream o;
-    o.precision(17);
-    const BridgeData& b = s.bridge_data;
-    const BlockModel& m = s.block_model;
-    const SpringingAngles& a = s.springing_angles;
-    const MaterialProperties& mp = s.material_properties;
-    const LpDimensions& d = s.lp_dimensions;
-    const LoadItemTable& li = s.load_item_table;
-    const PointLoadList& pl = s.point_load_list;
-    const AnalysisVehicleLibrary& v = s.analysis_vehicle_library;
-    const AnalysisLoadCases& lc = s.analysis_load_cases;
-    const CrushingIterationSettings& c = s.crushing_iteration_settings;
-    const JobDetails& j = s.job_details;
-    const AnalysisWorkingContext& w = s.working_context;
-    o << b.span_count << ' ' << b.fill_depth << ' ' << b.bridge_width << ' '
-      << b.tallest_pier_height << ' ' << b.lhs_abutment_present << ' ' << b.rhs_abutment_present
-      << ' ' << b.lhs_abutment_profile_on << ' ' << b.rhs_abutment_profile_on << ' '
-      << b.spandrel_model_on << ' ' << b.systemdata_option << ' ' << b.systemdata_extra_row_flag
-      << ' ' << b.spandrel_column_total << table_digest(b.span_lengths) << table_digest(b.span_rise)
-      << table_digest(b.pier_heights) << table_digest(b.pier_top_thickness)
-      << table_digest(b.pier_base_thickness) << table_digest(b.span_spandrel_count) << '\n';
-    o << table_digest(m.span_ring_count) << table_digest(m.ring_block_count)
-      << table_digest(m.span_joint_offset) << table_digest(m.ring_thickness)
-      << table_digest(m.ring_bond_flags) << m.ring_bond_count
-      << table_digest(m.boundary_joint_flags) << table_digest(m.glued_joint_flags)
-      << m.glued_joints_present << '\n';
-    o << table_digest(a.lhs_angle_inputs) << table_digest(a.rhs_angle_inputs)
-      << table_digest(a.lhs_springing_angles) << table_digest(a.rhs_springing_angles)
-      << table_digest(a.span_has_user_shape) << '\n';
-    o << mp.masonry_unit_weight << ' ' << mp.fill_unit_weight << ' ' << mp.radial_friction << ' '
-      << mp.tangential_friction << ' ' << mp.spandrel_friction << ' ' << mp.fill_arch_friction_angle
-      << ' ' << mp.classical_pressure_on << ' ' << mp.passive_pressure_coefficient << ' '
-      << mp.uniform_pressure_value << ' ' << mp.dispersal_angle << ' ' << mp.dispersal_type << ' '
-      << mp.use_fill_elements << ' ' << mp.backing_depth << '\n';
-    o << d.ring_contact_row_count << ' ' << d.boundary_row_count << ' ' << d.total_rings << ' '
-      << d.total_blocks << ' ' << d.ring_interface_sliding_rows << ' ' << d.spandrel_sliding_rows
-      << ' ' << d.top_ring_block_count << '\n';
-    o << table_digest(li.load_item_spans) << table_digest(li.load_item_positions)
-      << table_digest(li.load_item_widths) << table_digest(li.load_item_intensities)
-      << table_digest(li.load_item_dispersal_angles) << table_digest(li.load_item_spread_widths)
-      << table_digest(li.case_load_item_counts) << li.max_load_items << ' '
-      << li.legacy_load_item_count << table_digest(pl.point_load_count)
-      << table_digest(pl.point_load_span) << table_digest(pl.point_load_magnitude) << '\n';
-    o << v.vehicle_count << table_digest(v.vehicle_names) << table_digest(v.vehicle_axle_counts)
-      << table_digest(v.axle_positions) << table_digest(v.axle_widths)
-      << table_digest(v.axle_intensities) << lc.load_case_count
-      << table_digest(lc.case_vehicle_counts) << table_digest(lc.case_vehicle_names)
-      << table_digest(lc.case_vehicle_positions) << '\n';
-    o << c.finite_strength_on << ' ' << c.crushing_strength << ' ' << c.iteration_method << ' '
-      << c.auto_convergence_on << ' ' << c.convergence_beta << ' '
-      << c.convergence_tolerance_percent << ' ' << c.max_crushing_iterations << '\n';
-    o << j.bridge_name << '|' << j.bridge_elr << '|' << j.bridge_number << '|' << j.bridge_mileage
-      << '|' << j.bridge_stations << '|' << j.assessor_name << '|' << j.assessing_organisation
-      << '|' << j.bridge_type << '|' << j.job_comments << '\n';
-    o << s.fill_profile.fill_profile_point_count << table_digest(s.fill_profile.fill_profile_points)
-      << table_digest(s.block_load_tables.adv_char_changes)
-      << table_digest(s.block_load_tables.passive_zone_flags) << s.user_shape_input.user_point_count
-      << table_digest(s.user_shape_input.user_points) << s.unit_test_load.unit_test_load_on << ' '
-      << s.gross_displacement_state.gross_displacement_option << ' ' << s.current_load_case << ' '
-      << s.reading_project_file << '\n';
-    o << w.spandrel_unit_weight << ' ' << w.spandrel_wall_width << ' ' << w.fill_load_width << ' '
-      << w.spandrel_left_a << ' ' << w.spandrel_right_d << table_digest(w.span_ring_block_total)
-      << table_digest(w.point_load_x) << w.span_reader.has_value() << '\n';
-    return o.str();
-}
 
 TEST(ReadProjectForAnalysis, TemplateReadsAsTheNewProject)
 {
@@ -474,8 +378,9 @@ TEST(ReadProjectForAnalysis, SpanAndSupportEdgeCases)
         {"ABUT switches the unit test load on", replaced(template_text(), "LOADDATA", "ABUT"),
          kSolverEngine,
          [](const AnalysisSession& s) { EXPECT_EQ(s.unit_test_load.unit_test_load_on, 1.0); }},
-        {"Abut does not", replaced(template_text(), "LOADDATA", "Abut"), kSolverEngine,
-         [](const AnalysisSession& s) { EXPECT_EQ(s.unit_test_load.unit_test_load_on, 0.0); }},
+        {"Abut as well: keywords are read in any case", replaced(template_text(), "LOADDATA", "Abut"),
+         kSolverEngine,
+         [](const AnalysisSession& s) { EXPECT_EQ(s.unit_test_load.unit_test_load_on, 1.0); }},
         {"spandrel block after the last span",
          replaced(replaced(template_text(), "1,2000,1000,0,1000,0", "1,2000,1000,400,1000,1"),
                   "OPTIONAL PARAMETERS",
@@ -622,7 +527,10 @@ TEST(ReadProjectForAnalysis, WhatCannotBeBuiltOrIsNamedTwiceIsRefusedNamingIt)
             read_text(s, folder, row.text);
             ADD_FAILURE() << "read";
         } catch (const TavoError& e) {
-            EXPECT_EQ(std::string(e.what()), row.line);
+            // The refusal, then the line of the file it stands on.
+            const std::string what = e.what();
+            EXPECT_EQ(what.substr(0, what.rfind(" (line ")), row.line);
+            EXPECT_EQ(what.back(), ')');
         }
     }
     // The edges read: a semicircle with rings as thick as its radius, a face along the
@@ -674,8 +582,9 @@ TEST(ReadProjectForAnalysis, OptionalSectionEdgeCases)
     };
     const auto nothing = [](AnalysisSession&) {};
     const Row rows[] = {
-        {"a keyword in lower case is passed over", "backing\r\n800\r\nEND_BACKING\r\n", nothing,
-         [](const AnalysisSession& s) { EXPECT_EQ(s.material_properties.backing_depth, 0.0F); }},
+        {"a keyword in lower case, blank-padded", "  backing \r\n800\r\nend_backing\t\r\n",
+         nothing,
+         [](const AnalysisSession& s) { EXPECT_EQ(s.material_properties.backing_depth, 800.0F); }},
         {"the arch-shape end marker in any case",
          "USER_DEFINED_ARCH_SHAPE\r\n 2 "
          "\r\n3\r\n0,0\r\n1,1\r\n2,0\r\nend_user_defined_arch_shape\r\n"
@@ -704,18 +613,15 @@ TEST(ReadProjectForAnalysis, OptionalSectionEdgeCases)
              EXPECT_EQ(li.load_item_positions(1, 3), 5000.0);
              EXPECT_EQ(li.load_item_intensities(1, 4), 20.0);
          }},
-        // Decision: a name with no library vehicle adds nothing, not the slot before's vehicle.
-        {"an unknown vehicle adds no axles",
-         vehicles + "LOADCASE_DATA\r\n1\r\nLOADCASE_1\r\n3\r\nB,100\r\nC,3000\r\nA,5000\r\n"
-                    "END_LOADCASE_DATA\r\n",
+        {"the library may follow the load cases",
+         "LOADCASE_DATA\r\n1\r\nLOADCASE_1\r\n2\r\nB,100\r\nA,5000\r\nEND_LOADCASE_DATA\r\n" +
+             vehicles,
          nothing,
          [](const AnalysisSession& s) {
              const LoadItemTable& li = s.load_item_table;
              EXPECT_EQ(li.case_load_item_counts(1), 3.0);
              EXPECT_EQ(li.load_item_positions(1, 1), 100.0);
-             EXPECT_EQ(li.load_item_positions(1, 2), 5000.0);
-             EXPECT_EQ(s.analysis_load_cases.case_vehicle_names(1, 2), "C");
-             EXPECT_EQ(s.analysis_load_cases.case_vehicle_positions(1, 2), 3000.0F);
+             EXPECT_EQ(li.load_item_positions(1, 3), 6000.0);
          }},
         {"current load case beyond the cases becomes 1",
          vehicles + "LOADCASE_DATA\r\n3\r\nLOADCASE_1\r\n1\r\nA,0\r\nLOADCASE_2\r\n1\r\nB,0\r\n"
@@ -740,10 +646,10 @@ TEST(ReadProjectForAnalysis, OptionalSectionEdgeCases)
              EXPECT_EQ(s.fill_profile.fill_profile_points(2, 2), 2500.0);
              EXPECT_EQ(s.material_properties.backing_depth, 300.0F);
          }},
-        {"packed per-span sections are passed over",
+        {"packed per-span sections are passed over up to END",
+         "BACKING\r\n300\r\nEND_BACKING\r\n"
          "USER_SPAN_DETAILS_1\r\n0 0\r\n0             0             -240          180           "
-         ".9\r\n"
-         "BACKING\r\n300\r\nEND_BACKING\r\n",
+         ".9\r\nUSER_SPAN_DETAILS_2\r\nBACKING\r\n",
          nothing,
          [](const AnalysisSession& s) { EXPECT_EQ(s.material_properties.backing_depth, 300.0F); }},
     };

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-
 #include <QComboBox>
 #include <QPushButton>
 
@@ -37,7 +36,8 @@ struct LoadingDialog {
     std::string captions() const
     {
         std::string out;
-        for (int i = 0; i < f.loading_cases_tab->Tabs(); ++i) out += f.loading_cases_tab->TabCaption(i) + ";";
+        for (int i = 0; i < f.loading_cases_tab->Tabs(); ++i)
+            out += f.loading_cases_tab->TabCaption(i) + ";";
         return out;
     }
     std::string table_case(int c) const
@@ -211,7 +211,8 @@ TEST(LoadingPages, OkWritesTheCasesAndRefusesAMissingEntry)
 TEST(LoadingPages, ANameInTheProjectCodePageKeepsItsBytes)
 {
     std::string text = file_text(kExampleFolder / "two_span.tvx");
-    for (std::size_t at = text.find("Tandem"); at != std::string::npos; at = text.find("Tandem", at + 1)) {
+    for (std::size_t at = text.find("Tandem"); at != std::string::npos;
+         at = text.find("Tandem", at + 1)) {
         text.replace(at, 6, "Tand\xE9m");
     }
     OpenedDialog d(text, {}, false);
@@ -223,18 +224,19 @@ TEST(LoadingPages, ANameInTheProjectCodePageKeepsItsBytes)
     EXPECT_EQ(d.tables.load_case_table.cases[2].entries[1].name, "Tand\xE9m");
 }
 
-TEST(LoadingPages, AVehicleMissingFromTheLibraryIsReported)
+// A load case naming a vehicle the library lacks would load nothing: the file is refused before
+// the dialog opens, naming the case, the name and its line.
+TEST(LoadingPages, AVehicleMissingFromTheLibraryIsRefused)
 {
     std::string text = file_text(kExampleFolder / "two_span.tvx");
     const std::string from = "Tandem,2000";
     text.replace(text.find(from), from.size(), "Lorry,2000");
     OpenedDialog d(text, {}, false);
-    ASSERT_TRUE(prepare_properties_launch(*d.form, PropertiesLauncher::loading));
-    EXPECT_TRUE(d.messages.shown.empty());
-    d.form->loading_cases_tab->setTab(1);
-    ASSERT_EQ(d.messages.shown.size(), 1u);
-    EXPECT_NE(d.messages.shown[0].text.find("Load case 2"), std::string::npos);
-    EXPECT_NE(d.messages.shown[0].text.find("\rLorry"), std::string::npos);
+    EXPECT_FALSE(prepare_properties_launch(*d.form, PropertiesLauncher::loading));
+    EXPECT_NE(d.form->last_read_failure.find(
+                  "load case 2: vehicle \"Lorry\" is not in the vehicle library (line "),
+              std::string::npos)
+        << d.form->last_read_failure;
 }
 
 }  // namespace

@@ -70,7 +70,6 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripFile{"template", kFixtures / "template.tvx"},
                       RoundTripFile{"two_span", kFixtures / "two_span.tvx"},
                       RoundTripFile{"user_span", kFixtures / "user_span.tvx"},
-                      RoundTripFile{"missing_glue_end", kFixtures / "missing_glue_end.tvx", false},
                       RoundTripFile{"editor_full", kFixtures / "editor_full.tvx"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -123,9 +122,8 @@ TEST(EditorReader, KeywordsInAnyLetterCaseReadAlike)
     OpenedDialog original(template_text());
     OpenedDialog mixed(lower);
     ASSERT_TRUE(mixed.filled);
-    // The analysis reads only upper-case keywords, so the two models differ.
-    EXPECT_EQ(without_block_values(control_values(*mixed.form)),
-              without_block_values(control_values(*original.form)));
+    // The analysis reads keywords in any case too, so even the block grids agree.
+    EXPECT_EQ(control_values(*mixed.form), control_values(*original.form));
 }
 
 TEST(EditorReader, PressureOptionsFollowTheMaterialsAndBackfillSections)
@@ -294,6 +292,7 @@ TEST(EditorWriter, TextItemsNeverShiftTheFileItemsAndNamesStayKeys)
     OpenedDialog d(fixture_text("two_span.tvx"));
     d.tables.vehicle_library.vehicles[0].name = "Axle, heavy\r\nsingle";
     d.tables.load_case_table.cases[1].entries[1].name = "Axle, heavy\r\nsingle";
+    d.tables.load_case_table.cases[2].entries[2].name = "Axle, heavy\r\nsingle";
     d.form->Detail_text_box[0]->setText(QStringLiteral("\"Mill, Lane\" Bridge"));
     const std::string written = write_through_editor(d);
     EXPECT_NE(written.find("\r\nAxle  heavy  single\r\n"), std::string::npos);

@@ -1,0 +1,86 @@
+// The project file read one way by both of its readers (the analysis's and the editor's): the
+// items come from ItemReader (blanks before an item skipped, a byte-order mark dropped); section
+// words and markers are compared trimmed and without regard to case; the fixed part stands in
+// its order and every optional section is one the format knows. What a reader cannot read is
+// refused with its line, never passed over or replaced by a default.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/item_reader.h"
+
+namespace tavo {
+
+// An item as a keyword: blanks and tabs at both ends dropped, ASCII letters in upper case.
+std::string keyword_form(std::string_view item);
+
+// True when `item` is the keyword `word` (written in upper case) in any case, blank-padded.
+bool is_keyword(std::string_view item, std::string_view word);
+
+// Refusal of the item last read (or of the line `line`): raises ErrorKind::file with
+// "<what> (line N)".
+[[noreturn]] void refuse_at_line(long line, const std::string& what);
+[[noreturn]] void refuse_item(const ItemReader& in, const std::string& what);
+
+// Reads the next item and refuses the file unless it is `word`; `where` names what the word
+// ends or starts in the message.
+void expect_keyword(ItemReader& in, std::string_view word, const std::string& where);
+
+// The first item of a project: "SYSTEMDATA"; anything else (another character before it
+// included) is refused as no project file.
+void read_project_start(ItemReader& in);
+
+// The "LOADDATA" keyword, or "ABUT" in its place (the unit test load): true for "ABUT".
+bool read_load_data_keyword(ItemReader& in);
+
+// Support headers: "PIERDATA_" k as written, and "P999" followed by anything, an end support
+// outlined by its abutment profile file.
+enum class SupportHeader { none, pier, profile };
+SupportHeader support_header(std::string_view item);
+
+// "SPANDATA_" k, and "LOADCASE_" l: the numbered headers the writer writes.
+bool is_span_header(std::string_view item, int span);
+bool is_load_case_header(std::string_view item, int load_case);
+
+// The sections that may follow "OPTIONAL PARAMETERS", and "END", which closes the file.
+enum class OptionalSection {
+    masonry_strength,
+    user_defined_arch_shape,
+    gross_displacement_options,
+    backfill_options,
+    backing,
+    user_defined_fill_profile,
+    glue_block_details,
+    changes_in_adv_chars,
+    vehicles,
+    job_details,
+    load_case_data,
+    job_comments,
+    end,
+};
+
+// Reads the next section header after "OPTIONAL PARAMETERS" (or after the section before it)
+// and refuses the file for any other item, naming it and its line. The end of the text in
+// place of "END" is refused as a file that ends early. The "USER_SPAN_DETAILS_" sections of a
+// packed file (the last ones, each a per-span geometry file line by line) are passed over up to
+// the line "END". Empty lines between sections are passed over. `seen` holds the sections read so
+// far (start from 0): one given twice is refused, so nothing of the first is replaced without a
+// word.
+OptionalSection read_optional_section(ItemReader& in, unsigned& seen);
+
+// The keyword of a section ("MASONRY_STRENGTH"), for messages.
+std::string_view section_keyword(OptionalSection section);
+
+// True when a whole line is `word` in any case, blank-padded ("END_JOB_COMMENTS").
+bool is_keyword_line(std::string_view line, std::string_view word);
+
+// `value` (the item last read from `in`) as a whole number within [lo, hi], checked before any
+// conversion; anything else is refused as "<what> <value> is not a whole number from lo to hi".
+int whole_number_item(const ItemReader& in, double value, int lo, int hi, const std::string& what);
+
+// The text of a file that ends inside `section`.
+std::string ends_early_text(std::string_view section);
+
+}  // namespace tavo
