@@ -3,11 +3,13 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <cmath>
 
 namespace tavo {
 
@@ -32,6 +34,43 @@ std::string history_copy_text(const std::vector<std::string>& lines)
     return text;
 }
 
+bool has_equal_advances(const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    const qreal width = metrics.horizontalAdvance(QLatin1Char('0'));
+    if (width <= 0) return false;
+    for (char c = ' '; c <= '~'; ++c) {
+        // A hundredth of a pixel: far below a column's shift over a line of 80 characters.
+        if (std::abs(metrics.horizontalAdvance(QLatin1Char(c)) - width) > 0.01) return false;
+    }
+    return true;
+}
+
+QStringList history_font_families()
+{
+    return {QFontDatabase::systemFont(QFontDatabase::FixedFont).family(),
+            QStringLiteral("DejaVu Sans Mono"),
+            QStringLiteral("Liberation Mono"),
+            QStringLiteral("Noto Sans Mono"),
+            QStringLiteral("Noto Mono"),
+            QStringLiteral("FreeMono"),
+            QStringLiteral("Courier New"),
+            QStringLiteral("Nimbus Mono PS"),
+            QStringLiteral("monospace")};
+}
+
+QFont history_list_font(const QStringList& families)
+{
+    for (const QString& family : families) {
+        QFont font(family, kListPointSize);
+        font.setStyleHint(QFont::TypeWriter);
+        if (has_equal_advances(font)) return font;
+    }
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(kListPointSize);
+    return font;
+}
+
 IterationFrm::IterationFrm(AnalysisSession& session, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
@@ -47,9 +86,7 @@ IterationFrm::IterationFrm(AnalysisSession& session, QWidget* parent)
     List1_->setGeometry(kListRect);
     List1_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     // Fixed pitch, so that the blank-padded columns line up.
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSize(kListPointSize);
-    List1_->setFont(font);
+    List1_->setFont(history_list_font(history_font_families()));
     List1_->installEventFilter(this);
     List1_->viewport()->installEventFilter(this);
 
@@ -71,6 +108,7 @@ bool IterationFrm::unload()
     hide();
     List1_->clear();
     OKButton_->setText(QString::fromLatin1(kIterationAbortButton));
+    OKButton_->setDefault(false);
     setWindowTitle(QString::fromLatin1(kIterationProgressCaption));
     return true;
 }
@@ -100,6 +138,7 @@ void IterationFrm::select_last_line()
 void IterationFrm::show_as_report()
 {
     OKButton_->setText(QString::fromLatin1(kIterationOkButton));
+    OKButton_->setDefault(true);
     setWindowTitle(QString::fromLatin1(kIterationReportCaption));
 }
 
@@ -148,9 +187,17 @@ void IterationFrm::closeEvent(QCloseEvent* event)
 
 void IterationFrm::keyPressEvent(QKeyEvent* event)
 {
-    // Esc asks the analysis to stop; it never closes the window (the dialog's default).
-    if (event->key() == Qt::Key_Escape) {
-        Form_KeyPress(kEscapeKey);
+    const bool report = OKButton_->text() == QLatin1String(kIterationOkButton);
+    const int key = event->key();
+    // As the report, Enter and Esc press OK. While the analysis runs, Esc asks it to stop and
+    // never closes the window (the dialog's default); Enter does nothing, so that no stray
+    // keystroke aborts a long analysis.
+    if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (report) {
+            OKButton_Click();
+        } else if (key == Qt::Key_Escape) {
+            Form_KeyPress(kEscapeKey);
+        }
         event->accept();
         return;
     }

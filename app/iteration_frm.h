@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QFont>
+#include <QStringList>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,16 @@ inline constexpr const char* kIterationProgressCaption = "TAVO - Iterative analy
 inline constexpr const char* kIterationReportCaption = "TAVO - iterative analysis report";
 inline constexpr const char* kIterationAbortButton = "Abort";
 inline constexpr const char* kIterationOkButton = "OK";
+
+// True when every printable ASCII character advances by the same width in `font` as drawn, so
+// that the history's blank-padded columns line up.
+bool has_equal_advances(const QFont& font);
+// The families tried for the history list, in order: the system's fixed font, then common
+// monospaced families (a system fixed font may be one whose widths differ).
+QStringList history_font_families();
+// The first of `families` whose characters advance alike (has_equal_advances) at the list's
+// size; the system's fixed font when none does.
+QFont history_list_font(const QStringList& families);
 
 // The clipboard text of a copy: each line followed by CR LF; empty for no line.
 std::string history_copy_text(const std::vector<std::string>& lines);

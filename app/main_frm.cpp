@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStyle>
@@ -39,24 +40,30 @@ namespace {
 // The key of the Esc character.
 constexpr std::int16_t kEscapeKey = 27;
 
-// The load-case box would take Ctrl+A as "select all" before the window's shortcut sees it;
-// Ctrl+A is Analyse wherever the focus is.
-class AnalyseShortcutFilter final : public QObject {
+// A text box (the load-case box, its spinner) would take a menu shortcut such as Ctrl+A
+// ("select all") before the window sees it: the window's enabled menu shortcuts win wherever
+// the focus is.
+class MenuShortcutFilter final : public QObject {
 public:
-    using QObject::QObject;
+    explicit MenuShortcutFilter(QWidget* window) : QObject(window), window_(window) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::ShortcutOverride) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_A)) {
-                event->ignore();
-                return true;
+            const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+            for (const QAction* action : window_->findChildren<QAction*>()) {
+                if (action->isEnabled() && action->shortcut() == pressed) {
+                    event->ignore();
+                    return true;
+                }
             }
         }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    QWidget* window_;
 };
 
 }  // namespace
@@ -195,6 +202,10 @@ MainFrm::MainFrm(MainFrmSeams seams, QWidget* parent)
     build_toolbar();
     build_central_area();
     resize(900, 600);
+    auto* shortcuts = new MenuShortcutFilter(this);
+    for (QWidget* control : findChildren<QWidget*>()) {
+        if (control->focusPolicy() != Qt::NoFocus) control->installEventFilter(shortcuts);
+    }
 
     // Interval 0 in the design: the timer runs only while an engine solve is polled.
     Timer1_ = new QTimer(this);
@@ -213,6 +224,12 @@ MainFrm::MainFrm(MainFrmSeams seams, QWidget* parent)
     report_commands_ = std::make_unique<ReportCommands>(
         session_, hosts_.messages, seams_.shell != nullptr ? *seams_.shell : qt_shell_,
         seams_.program_folder.empty() ? executable_folder() : seams_.program_folder);
+    const auto open_guide = [this](const GuideSection& section) {
+        report_commands_->open_guide(section);
+    };
+    properties_commands_->set_open_guide(open_guide);
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), IterationFrm_), &QShortcut::activated, this,
+            [open_guide] { open_guide(guide::iteration_history); });
     ProgressFrm_ = new ProgressFrm(this);
     ViewCommandHooks view_hooks;
     view_hooks.run_analysis_step = [this](std::int16_t& mode) { driver_->run_analysis_step(mode); };
@@ -516,7 +533,6 @@ void MainFrm::build_toolbar()
                 Text1_ = new QLineEdit(QStringLiteral("1"), frame);
                 Text1_->setObjectName(QStringLiteral("Text1"));
                 Text1_->setFixedWidth(32);
-                Text1_->installEventFilter(new AnalyseShortcutFilter(Text1_));
                 UpDown1_ = new QSpinBox(frame);
                 UpDown1_->setObjectName(QStringLiteral("UpDown1"));
                 UpDown1_->setRange(1, 1);

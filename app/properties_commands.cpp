@@ -69,6 +69,7 @@ PropertiesContext PropertiesCommands::make_context()
     context.tables = &tables_;
     context.messages = messages_;
     context.host = &host_;
+    context.open_guide = open_guide_;
     return context;
 }
 

@@ -25,6 +25,11 @@ public:
                        QWidget* parent);
 
     void set_show_modal(ShowModal show) { show_modal_ = std::move(show); }
+    // What F1 in the dialog and its sub-dialogs runs with the dialog's section of the guide.
+    void set_open_guide(std::function<void(const GuideSection&)> open)
+    {
+        open_guide_ = std::move(open);
+    }
 
     // Geometry_Click, Materials_Click, loading_Click, Block_Properties_Click, Constraints_Click,
     // Comments_Click.
@@ -49,6 +54,7 @@ private:
     QWidget* parent_;
     EditorTables tables_;
     ShowModal show_modal_;
+    std::function<void(const GuideSection&)> open_guide_;
 };
 
 }  // namespace tavo

@@ -1,9 +1,11 @@
 // Report output, help and web commands, the report after an analysis, and Temp_form.
 #include "app/report_commands.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
@@ -19,20 +21,68 @@ namespace tavo {
 
 namespace fs = std::filesystem;
 
+QtShellHost::QtShellHost(std::vector<std::string> opener, int wait_ms)
+    : opener_(std::move(opener)), wait_ms_(wait_ms)
+{
+}
+
+// Openers still running are left to run their programs; those that have ended are reaped.
+QtShellHost::~QtShellHost()
+{
+    for (const pid_t pid : running_) ::waitpid(pid, nullptr, WNOHANG);
+}
+
 std::int32_t QtShellHost::open_file_with_shell(const std::string& folder, const std::string& file)
 {
-    const std::string path = folder + file;
+    const std::size_t hash = file.find('#');
+    const std::string path = folder + file.substr(0, hash);
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return kShellFileNotFound;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)))
-               ? kShellOpened
-               : kShellNoAssociation;
+    QUrl url = QUrl::fromLocalFile(QString::fromStdString(path));
+    if (hash != std::string::npos) url.setFragment(QString::fromStdString(file.substr(hash + 1)));
+    return run_opener(url.toString(QUrl::FullyEncoded).toStdString());
 }
 
 std::int32_t QtShellHost::open_address(const std::string& address)
 {
-    return QDesktopServices::openUrl(QUrl(QString::fromStdString(address))) ? kShellOpened
-                                                                            : kShellNoAssociation;
+    return run_opener(address);
+}
+
+std::int32_t QtShellHost::run_opener(const std::string& address)
+{
+    // Openers that ended since the last call are reaped.
+    std::erase_if(running_, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+    if (opener_.empty()) return kShellNoAssociation;
+    std::vector<std::string> words = opener_;
+    words.push_back(address);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    // No terminal input, and no output into the program's own streams.
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int failed = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) return kShellNoAssociation;
+    // A desktop's opener hands the document on and ends at once; a plain one runs the
+    // document's program itself and is still running when the wait is over.
+    constexpr int kStepMs = 10;
+    for (int waited = 0; waited <= wait_ms_; waited += kStepMs) {
+        int status = 0;
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == pid) {
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? kShellOpened
+                                                                 : kShellNoAssociation;
+        }
+        if (ended < 0) return kShellNoAssociation;
+        ::usleep(kStepMs * 1000);
+    }
+    running_.push_back(pid);
+    return kShellOpened;
 }
 
 bool copy_replacing(const std::string& from, const std::string& to)
@@ -112,13 +162,22 @@ void ReportCommands::summary_Click()
         return;
     }
     // The copy is there: say where, so that it can be opened by hand.
-    show(std::string(kNoWordProcessorText) + "\r\nThe report was written to: " + target + ".rtf");
+    show(std::string(kNoWordProcessorText) + "\r\n" + std::string(kReportWrittenToText) + target +
+         ".rtf");
 }
 
 void ReportCommands::help_Click()
 {
-    static_cast<void>(shell_.open_file_with_shell(program_folder_ + std::string(kHelpFolderName),
-                                                  std::string(kHelpFileName)));
+    open_guide(guide::main_window);
+}
+
+void ReportCommands::open_guide(const GuideSection& section)
+{
+    const std::string folder = program_folder_ + std::string(kHelpFolderName);
+    std::string file(section.page);
+    if (!section.anchor.empty()) file += "#" + std::string(section.anchor);
+    if (shell_.open_file_with_shell(folder, file) > 32) return;
+    show(std::string(kNoGuideViewerText) + folder + std::string(section.page));
 }
 
 void ReportCommands::open_page(std::string_view address)

@@ -6,12 +6,14 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "analysis/session.h"
 #include "output/rtf_report.h"
+#include "platform/guide_sections.h"
 #include "platform/host.h"
 
 class QLabel;
@@ -20,9 +22,8 @@ class QTextEdit;
 
 namespace tavo {
 
-// The user's guide: its index page in the folder "guide" beside the program.
+// The user's guide: its pages in the folder "guide" beside the program.
 inline constexpr std::string_view kHelpFolderName = "guide/";
-inline constexpr std::string_view kHelpFileName = "index.html";
 inline constexpr std::string_view kSupportPageAddress = "https://tavo.example.org/support";
 inline constexpr std::string_view kHomePageAddress = "https://tavo.example.org";
 
@@ -33,16 +34,37 @@ inline constexpr std::string_view kNoWordProcessorText =
     "To view the report you must have a word processor capable\r\n"
     "of viewing rich text files (.rtf) installed on your PC!";
 inline constexpr std::string_view kNoBrowserText = "Unable to open web browser";
+// After the word-processor message: where the copied report is.
+inline constexpr std::string_view kReportWrittenToText = "The report was written to: ";
+// Help could not open the guide: where it is, to be opened by hand.
+inline constexpr std::string_view kNoGuideViewerText =
+    "The user's guide could not be opened: no web browser is set up to show it.\r\n"
+    "It is at: ";
 // Shown once when the report of an analysis cannot be written; the reason follows.
 inline constexpr std::string_view kReportNotWrittenText =
     "The report of this analysis could not be written: ";
 
-// Opens documents and addresses with QDesktopServices. A file that does not exist is not handed
-// to the desktop (kShellFileNotFound), so a missing file never brings up a desktop message.
+// Opens documents and addresses with the desktop's opener program, run so that its exit status
+// is seen: an opener that starts but fails (no program for the document) is a failure, not a
+// success. An opener still running after `wait_ms` runs the document's program itself and is
+// taken as a success; it is left running, also after the host is gone. A file that does not exist
+// is not handed to the desktop (kShellFileNotFound), so a missing file never brings up a desktop
+// message. A file name may end in "#anchor", a place in an HTML page.
 class QtShellHost final : public ShellHost {
 public:
+    // `opener`: the program and its first arguments; the document's address follows them.
+    explicit QtShellHost(std::vector<std::string> opener = {"xdg-open"}, int wait_ms = 3000);
+    ~QtShellHost() override;
+
     std::int32_t open_file_with_shell(const std::string& folder, const std::string& file) override;
     std::int32_t open_address(const std::string& address) override;
+
+private:
+    std::int32_t run_opener(const std::string& address);
+
+    std::vector<std::string> opener_;
+    int wait_ms_;
+    std::vector<int> running_;  // process ids of openers still running their program
 };
 
 // Copies `from` over `to` through a scratch file beside `to`, so a failed copy leaves an older
@@ -69,8 +91,10 @@ public:
 
     // Report output: the report and its picture copied beside the project, then the copy opened.
     void summary_Click();
-    // The user's guide's index page in the program's folder; a failure shows nothing.
+    // The user's guide's index page in the program's folder; a failure names the guide's path.
     void help_Click();
+    // A section of the guide, as F1 in a dialog opens it; a failure names the page's path.
+    void open_guide(const GuideSection& section);
     void WebUpdateInfo_Click();
     void WebHomepage_Click();
 

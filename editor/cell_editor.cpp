@@ -60,7 +60,7 @@ void Properties_form::enter_grid_cell()
     }
     positiontextbox();
     // Typing into the cell replaces its value, as in any grid.
-    current_cell_editor->txtValue()->selectAll();
+    select_cell_text(current_cell_editor);
 }
 
 // The valid-value table's entry for a column of a grid whose editor holds more than one kind of

@@ -2,6 +2,7 @@
 #include "editor/editor_widgets.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 
 namespace tavo {
 
@@ -74,7 +75,39 @@ private:
     std::function<bool(QEvent*)> run_;
 };
 
+constexpr const char* kSelectOnClickProperty = "tavoSelectOnClick";
+
+// Keeps the editor's whole text selected at the first click after select_cell_text.
+class FirstClickSelection final : public QObject {
+public:
+    explicit FirstClickSelection(QLineEdit* box) : QObject(box), box_(box) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::KeyPress) return false;
+        const bool armed = box_->property(kSelectOnClickProperty).toBool();
+        box_->setProperty(kSelectOnClickProperty, false);
+        if (!armed || type == QEvent::KeyPress) return false;
+        box_->setFocus(Qt::MouseFocusReason);
+        box_->selectAll();
+        return true;
+    }
+
+private:
+    QLineEdit* box_;
+};
+
 }  // namespace
+
+void select_cell_text(quilp::QuilpField* editor)
+{
+    QLineEdit* box = editor->txtValue();
+    if (!box->property(kSelectOnClickProperty).isValid()) {
+        box->installEventFilter(new FirstClickSelection(box));
+    }
+    box->selectAll();
+    box->setProperty(kSelectOnClickProperty, true);
+}
 
 void watch_event(QObject* target, QEvent::Type type, bool consume, std::function<void()> run)
 {

@@ -33,6 +33,11 @@ QComboBox* make_list(QWidget* parent, const char* name, const QStringList& entri
 // Entries "first".."last".
 QStringList number_entries(int first, int last);
 
+// A grid's cell editor just laid over a cell: its whole text is selected, so that typing
+// replaces it, and stays selected through the first click into the editor, which would otherwise
+// place the caret (typing would then append). A key or a later click edits as usual.
+void select_cell_text(quilp::QuilpField* editor);
+
 // Runs `run` on every event of `type` that reaches `target` (a focus change, a mouse press);
 // with `consume` the target does not see the event. The watcher belongs to the target.
 void watch_event(QObject* target, QEvent::Type type, bool consume, std::function<void()> run);

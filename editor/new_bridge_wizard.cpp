@@ -143,4 +143,51 @@ void Properties_form::Back_button_Click()
     }
 }
 
+void Properties_form::show_page(TabSet* set, int tab)
+{
+    const bool walked = set == Geometry_tab || set == Materials_tab || set == loading_cases_tab;
+    if (wizard_running == 0 || !walked) {
+        set->setTab(tab);
+        return;
+    }
+    // The wizard's state on that page is the one its walk from the start reaches there: the
+    // step in the caption, the pages enabled and the order of Next all follow the page shown.
+    const WizardTabSet target = set == Geometry_tab    ? WizardTabSet::geometry
+                                : set == Materials_tab ? WizardTabSet::materials
+                                                       : WizardTabSet::loading_cases;
+    WizardState walk =
+        start_wizard(Geometry_tab->Tabs(), Materials_tab->Tabs(), loading_cases_tab->Tabs());
+    while (walk.visible != target || walk.current[static_cast<int>(target)] != tab) {
+        const int step = walk.step;
+        wizard_next(walk);
+        if (walk.step == step) {  // not a page of the walk
+            set->setTab(tab);
+            return;
+        }
+    }
+    if (walk.visible != wizard.visible) {
+        if (wizard.visible == WizardTabSet::loading_cases) {
+            msfltext_veh->hide();
+            Vehicle_combo->hide();
+            loading_cases_tab->hide();
+        }
+        if (wizard.visible == WizardTabSet::geometry) hide_geometry_frames();
+        switch (target) {
+            case WizardTabSet::geometry:
+                arrange_geometry_tab(*this);
+                break;
+            case WizardTabSet::materials:
+                arrange_materials_tab(*this);
+                break;
+            case WizardTabSet::loading_cases:
+                loading_cases_tab->show();
+                arrange_loading_cases_tab(*this);
+                break;
+        }
+    }
+    wizard = walk;
+    set->setTab(tab);
+    apply_wizard_state();
+}
+
 }  // namespace tavo

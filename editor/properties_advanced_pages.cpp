@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "editor/cell_editor.h"
 #include "editor/editor_widgets.h"
 #include "editor/properties_form.h"
 #include "project/number_parsing.h"
@@ -82,6 +83,7 @@ void Properties_form::build_advanced_pages()
     connect(msfltext5, &QuilpField::KeyPress, this, [this](qint16& key_ascii) {
         set_object_name5();
         move_cell_editor_on_enter(key_ascii);
+        if (key_ascii == kCharEnter) key_ascii = 0;  // Enter moves the editor, not the dialog
     });
     validator->watch(msfltext5, [this] {
         if (!msfltext5->isHidden() && !char_cell_not_applicable()) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/guide_sections.h"
 #include "platform/host.h"
 #include "project/editor_tables.h"
 
@@ -60,6 +61,9 @@ struct PropertiesContext {
     EditorTables* tables = nullptr;     // required
     MessageHost* messages = nullptr;    // null: no message boxes
     PropertiesHost* host = nullptr;     // null: nothing outside the dialog changes
+    // Opens a section of the user's guide (F1 in the dialog and its sub-dialogs); empty: F1
+    // does nothing.
+    std::function<void(const GuideSection&)> open_guide;
 };
 
 }  // namespace tavo

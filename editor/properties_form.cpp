@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <cmath>
 #include <cstdio>
 
@@ -124,7 +125,42 @@ Properties_form::Properties_form(PropertiesContext context, QWidget* parent)
     // it for their own moves, and no other button takes it by having the focus.
     for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
     set_default_button();
+    // The page keys of a tab widget: Ctrl+Tab and Ctrl+PgDn go to the next page, Ctrl+Shift+Tab
+    // and Ctrl+PgUp to the previous one, as a click on its tab would.
+    const std::pair<QKeySequence, int> page_keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}};
+    for (const auto& [keys, step] : page_keys) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this,
+                [this, step = step] { step_page(step); });
+    }
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, [this] {
+        if (context_.open_guide) {
+            context_.open_guide(wizard_running != 0 ? guide::wizard : guide::properties);
+        }
+    });
     resize(660, 600);
+}
+
+void Properties_form::step_page(int step)
+{
+    TabSet* shown = nullptr;
+    for (TabSet* set : {Geometry_tab, Materials_tab, loading_cases_tab, Advanced_tab, Comments_tab,
+                        Analysis_options}) {
+        if (set->isVisible()) shown = set;
+    }
+    if (shown == nullptr || !validator->focused_field_accepted()) return;
+    const int count = shown->Tabs();
+    for (int k = 1; k < count; ++k) {
+        const int tab = ((shown->Tab() + step * k) % count + count) % count;
+        if (shown->TabEnabled(tab) && shown->TabVisible(tab)) {
+            shown->setTab(tab);
+            return;
+        }
+    }
 }
 
 Properties_form::~Properties_form() = default;

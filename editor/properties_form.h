@@ -335,6 +335,9 @@ public:
     void Forward_button_Click();
     void Back_button_Click();
     void disable_geometry_pages_after_first();
+    // Shows page `tab` of `set` with a refused value: in the wizard, as the step of that page
+    // (its set shown, the caption's step and Next's order following it); else as a tab click.
+    void show_page(TabSet* set, int tab);
 
     // Warning before a change that may reset the advanced block properties: reason 1 a global
     // change, 2 a block count, 3 all block values, else the sum of the kinds 4, 8 and 16.
@@ -365,6 +368,10 @@ public:
     void set_object_name2(int span);
     void set_object_name3(int span);
     void set_object_name5();
+
+    // The next (step 1) or previous (step -1) enabled page of the tab set shown, wrapping
+    // round; nothing while the focused field holds a value outside its limits.
+    void step_page(int step);
 
     // Number of spans as the dialog shows it (GlSpans index + 1; 0 without a selection).
     int span_count() const;

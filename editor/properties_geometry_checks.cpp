@@ -106,7 +106,7 @@ void Properties_form::validate_geometry_pages()
                                     : k == n + 1 ? "Abut 2"
                                                  : "Pier " + std::to_string(k);
         for (int t = 0; t < Geometry_tab->Tabs(); ++t) {
-            if (Geometry_tab->TabCaption(t) == caption) Geometry_tab->setTab(t);
+            if (Geometry_tab->TabCaption(t) == caption) show_page(Geometry_tab, t);
         }
         Pier_no_of_blocks[k]->txtValue()->setFocus();
         return;
@@ -133,7 +133,7 @@ void Properties_form::go_to_offending_cell(int kind)
     const int s = check_span;
     if (s >= 1 && s < kSpanSlots) {
         const int tab = span_tab_index(s, GlEndblock1->isChecked());
-        if (tab < Geometry_tab->Tabs()) Geometry_tab->setTab(tab);
+        if (tab < Geometry_tab->Tabs()) show_page(Geometry_tab, tab);
         if (kind == 1 || kind == 2) {
             FlexGrid* grid = SpanUserShape[s];
             if (check_point >= 1 && check_point < grid->Rows()) grid->setCurrent(check_point, kind);

@@ -107,7 +107,7 @@ bool Properties_form::validate_values()
                                             "TAVO");
         }
         for (int t = 0; t < tabs->Tabs(); ++t) {
-            if (tabs->TabCaption(t) == page) tabs->setTab(t);
+            if (tabs->TabCaption(t) == page) show_page(tabs, t);
         }
         field->txtValue()->setFocus();
         field->txtValue()->selectAll();

@@ -282,7 +282,7 @@ void SpandrelFrm::user_defined_profile_grid_Click()
         msflextext->setBlank(true);
         grid->setTextMatrix(grid->Row(), grid->Col(), editor_number_text(0));
     }
-    msflextext->txtValue()->selectAll();  // typing replaces the cell's value
+    select_cell_text(msflextext);  // typing replaces the cell's value
     msflextext->txtValue()->setFocus();
 }
 

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QPushButton>
+#include <QShortcut>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
@@ -142,7 +143,17 @@ Vehicle_form::Vehicle_form(Properties_form& owner) : QDialog(&owner), owner_(own
     connect(Vehicle_from_File, &QPushButton::clicked, this, [this] { Vehicle_from_File_Click(); });
     connect(Vehicle_to_file, &QPushButton::clicked, this, [this] { Vehicle_to_file_Click(); });
     connect(Exit_button, &QPushButton::clicked, this, [this] { Exit_button_Click(); });
+    // OK is the only way out, so Enter (outside the axle editor) and Esc both press it.
+    Exit_button->setDefault(true);
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, [this] {
+        if (owner_.context().open_guide) owner_.context().open_guide(guide::vehicle_library);
+    });
     refill_names();
+}
+
+void Vehicle_form::reject()
+{
+    Exit_button_Click();
 }
 
 VehicleLibrary& Vehicle_form::library() { return owner_.tables().vehicle_library; }
@@ -287,7 +298,7 @@ void Vehicle_form::Vehicle_Axle_Grid_EnterCell()
         msfltext_axle->setBlank(true);
     }
     positiontextbox();
-    msfltext_axle->txtValue()->selectAll();  // typing replaces the cell's value
+    select_cell_text(msfltext_axle);  // typing replaces the cell's value
 }
 
 // A scrolled grid leaves the editor behind: its edit goes in (unless refused, when the editor

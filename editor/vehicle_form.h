@@ -75,8 +75,8 @@ public:
     void Vehicle_to_file_Click();
     void Exit_button_Click();
 
-    // Only OK leaves the dialog: the close box and Esc do nothing.
-    void reject() override {}
+    // Only OK leaves the dialog: the close box does nothing and Esc presses OK.
+    void reject() override;
 
     void Vehicle_Axle_Grid_Scroll();
     static constexpr int kPlacementOffsetTwips = 500;  // left and up of the screen's centre

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -44,8 +46,7 @@ TEST(IterationFrm, ListsLinesSelectsTheLastAndTurnsIntoTheReport)
     EXPECT_EQ(w.frm.OKButton()->text().toStdString(), "Abort");
     EXPECT_EQ(w.frm.lines(), (std::vector<std::string>{"a", "b", "c", "d"}));
     EXPECT_EQ(w.frm.List1()->selectionMode(), QAbstractItemView::ExtendedSelection);
-    EXPECT_TRUE(w.frm.List1()->font().fixedPitch() ||
-                QFontInfo(w.frm.List1()->font()).fixedPitch());
+    EXPECT_TRUE(has_equal_advances(w.frm.List1()->font()));
 
     w.select({0, 2});
     w.frm.select_last_line();
@@ -60,6 +61,52 @@ TEST(IterationFrm, ListsLinesSelectsTheLastAndTurnsIntoTheReport)
     EXPECT_TRUE(w.frm.lines().empty());
     EXPECT_EQ(w.frm.OKButton()->text().toStdString(), "Abort");
     EXPECT_EQ(w.frm.windowTitle().toStdString(), "TAVO - Iterative analysis progress");
+}
+
+// Regression: the list asked for the system's fixed font and trusted it, but where "monospace"
+// is a font whose widths differ the columns of the history do not line up. A proportional
+// family standing first (as the system's fixed font on such a machine) is passed over for one
+// whose characters all advance alike.
+TEST(IterationFrm, TheListsFontHasEqualAdvancesWhateverTheSystemsFixedFont)
+{
+    const QString proportional = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    if (has_equal_advances(QFont(proportional, 9))) GTEST_SKIP() << "no proportional font here";
+    QStringList families = history_font_families();
+    families.prepend(proportional);
+    const QFont font = history_list_font(families);
+    EXPECT_TRUE(has_equal_advances(font)) << font.family().toStdString();
+    EXPECT_EQ(font.pointSize(), 9);
+    const QFontMetricsF metrics(font);
+    EXPECT_DOUBLE_EQ(metrics.horizontalAdvance(QStringLiteral("  12   0.5")),
+                     metrics.horizontalAdvance(QStringLiteral("WWWWWWWWWW")));
+}
+
+// Regression: as the report, Enter and Esc did nothing (Esc asked an ended analysis to stop);
+// both press OK. While the analysis runs Esc asks it to stop and Enter does nothing.
+TEST(IterationFrm, EnterAndEscPressOkOnTheReport)
+{
+    struct Row {
+        bool report;
+        Qt::Key key;
+        bool visible;
+        int abort;
+    };
+    const Row rows[] = {{true, Qt::Key_Return, false, 0},
+                        {true, Qt::Key_Escape, false, 0},
+                        {false, Qt::Key_Return, true, 0},
+                        {false, Qt::Key_Escape, true, 1}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.key) + (r.report ? " report" : " running"));
+        HistoryWindow w;
+        if (r.report) w.frm.show_as_report();
+        w.frm.show();
+        QApplication::setActiveWindow(&w.frm);
+        w.frm.List1()->setFocus();
+        QTest::keyClick(w.frm.List1(), r.key);
+        EXPECT_EQ(w.frm.isVisible(), r.visible);
+        EXPECT_EQ(w.session.abort_requested, r.abort);
+        EXPECT_EQ(w.frm.OKButton()->isDefault(), r.report);
+    }
 }
 
 TEST(IterationFrm, AbortButtonAndEscAskToStopOkHides)

@@ -521,9 +521,28 @@ TEST(MainFrm, HelpAndF1OpenTheGuideBesideTheProgram)
     QCoreApplication::processEvents();
     w.frm->findChild<QAction*>(QStringLiteral("help"))->trigger();
     QTest::keyClick(w.frm->Picture1(), Qt::Key_F1);
-    const std::string index = executable_folder() + "guide/index.html";
+    const std::string guide = executable_folder() + "guide/";
+    const std::string index = guide + "index.html";
     EXPECT_EQ(w.shell.opened, (std::vector<std::string>{index, index}));
     EXPECT_TRUE(fs::is_regular_file(index)) << index;
+
+    // F1 in the iteration history and in the Properties dialog: their sections of the guide.
+    w.shell.opened.clear();
+    w.frm->iteration_frm().show();
+    QApplication::setActiveWindow(&w.frm->iteration_frm());
+    QTest::keyClick(&w.frm->iteration_frm(), Qt::Key_F1);
+    w.frm->iteration_frm().hide();
+    w.open(std::string(TAVO_FIXTURES_DIR) + "/../../examples/single_span.tvx");
+    w.on_properties = [](Properties_form& form) {
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QTest::keyClick(&form, Qt::Key_F1);
+        form.quit_button_Click();
+    };
+    w.frm->menu_item(MainFrmControl::Geometry)->trigger();
+    EXPECT_EQ(w.shell.opened,
+              (std::vector<std::string>{guide + "main_window.html#history",
+                                        guide + "properties.html#properties-dialog"}));
     EXPECT_TRUE(w.messages.shown.empty());
 }
 
@@ -548,19 +567,29 @@ TEST(MainFrm, TheDrawingHasTheFocusAtStartUpAndAfterOpen)
     EXPECT_EQ(std::count(w.driver.calls.begin(), w.driver.calls.end(), "start"), 1);
 }
 
-// Regression: the load-case box has the focus at start and took Ctrl+A as "select all".
-TEST(MainFrm, CtrlAStartsAnalyseFromTheLoadCaseBox)
+// Regression: the load-case box, and its spinner once its arrows were used, took Ctrl+A as
+// "select all": menu shortcuts work whatever control has the focus.
+TEST(MainFrm, CtrlAStartsAnalyseFromTheLoadCaseBoxAndItsSpinner)
 {
-    Window w;
-    w.open(std::string(TAVO_FIXTURES_DIR) + "/../../examples/single_span.tvx");
-    w.frm->session().solver_code = kSolverInternalSimplex;
-    w.frm->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.frm.get()));
-    w.frm->activateWindow();
-    w.frm->Text1()->setFocus();
-    QTest::keyClick(w.frm->Text1(), Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(std::count(w.driver.calls.begin(), w.driver.calls.end(), "start"), 1);
-    EXPECT_EQ(w.frm->Text1()->text(), "1");
+    for (const bool spinner : {false, true}) {
+        SCOPED_TRACE(spinner ? "spinner" : "box");
+        Window w;
+        w.open(std::string(TAVO_FIXTURES_DIR) + "/../../examples/single_span.tvx");
+        w.frm->session().solver_code = kSolverInternalSimplex;
+        w.frm->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.frm.get()));
+        w.frm->activateWindow();
+        QWidget* control = spinner ? static_cast<QWidget*>(w.frm->UpDown1()) : w.frm->Text1();
+        control->setFocus();
+        QCoreApplication::processEvents();
+        if (spinner) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(std::count(w.driver.calls.begin(), w.driver.calls.end(), "start"), 1);
+        EXPECT_EQ(w.frm->Text1()->text(), "1");
+    }
 }
 
 TEST(MainFrm, TableRoadAnalyseRebuildsAfterAnAbortRunsItsPassAndReportsOnce)

@@ -132,16 +132,27 @@ TEST(ReportOutput, AnOpenerThatFailsGivesTheWordProcessorMessageAndKeepsTheCopie
     EXPECT_EQ(testing::file_text(f.project + "bridge.rtf"), "report 1");
 }
 
-TEST(HelpAndWeb, HelpShowsNothingWhateverTheOpenerSaysAndWebFailuresAreShown)
+TEST(HelpAndWeb, HelpFailuresNameTheGuideAndWebFailuresAreShown)
 {
     ReportFixture f;
-    f.shell.result = kShellFileNotFound;
-    f.commands.help_Click();
-    EXPECT_EQ(f.shell.opened, std::vector<std::string>{"/opt/tavo/guide/index.html"});
-    EXPECT_TRUE(f.messages.shown.empty());
+    for (const std::int32_t result : {kShellFileNotFound, kShellNoAssociation}) {
+        f.shell.result = result;
+        f.commands.help_Click();
+    }
+    EXPECT_EQ(f.shell.opened, (std::vector<std::string>{"/opt/tavo/guide/index.html",
+                                                        "/opt/tavo/guide/index.html"}));
+    const std::string where = std::string(kNoGuideViewerText) + "/opt/tavo/guide/index.html";
+    EXPECT_EQ(f.texts(), (std::vector<std::string>{where, where}));
+
+    // A dialog's section: the page and its anchor.
+    f.shell.opened.clear();
+    f.messages.shown.clear();
+    f.shell.result = kShellOpened;
+    f.commands.open_guide(guide::vehicle_library);
+    EXPECT_EQ(f.shell.opened,
+              std::vector<std::string>{"/opt/tavo/guide/loading.html#vehicle-library"});
 
     f.shell.opened.clear();
-    f.shell.result = kShellOpened;
     f.commands.WebUpdateInfo_Click();
     f.commands.WebHomepage_Click();
     EXPECT_EQ(f.shell.opened, (std::vector<std::string>{std::string(kSupportPageAddress),
@@ -163,6 +174,58 @@ TEST(HelpAndWeb, QtOpenerRefusesAMissingFile)
     ScratchFolder scratch;
     QtShellHost shell;
     EXPECT_EQ(shell.open_file_with_shell(scratch.folder(), "index.html"), kShellFileNotFound);
+}
+
+// Regression: the desktop's opener was taken at its start, so one that started and then failed
+// (xdg-open exits 3 when no program takes the document) showed nothing at all. Its exit status
+// decides; one still running after the wait runs the document's program itself.
+TEST(HelpAndWeb, TheOpenersExitStatusDecides)
+{
+    ScratchFolder scratch;
+    const std::string folder = scratch.folder();
+    scratch.write("index.html", "<html></html>");
+    const std::string log = folder + "opened.txt";
+    struct Row {
+        const char* name;
+        std::vector<std::string> opener;
+        std::int32_t result;
+    };
+    const std::string record = "printf '%s\\n' \"$1\" >> '" + log + "'; ";
+    const Row rows[] = {
+        {"opens", {"/bin/sh", "-c", record + "exit 0", "opener"}, kShellOpened},
+        {"no program for it", {"/bin/sh", "-c", record + "exit 3", "opener"}, kShellNoAssociation},
+        {"killed", {"/bin/sh", "-c", record + "kill -9 $$", "opener"}, kShellNoAssociation},
+        {"no opener", {folder + "no-such-opener"}, kShellNoAssociation},
+        {"runs the program", {"/bin/sh", "-c", record + "exec sleep 2", "opener"}, kShellOpened},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove(log);
+        QtShellHost shell(row.opener, 300);
+        EXPECT_EQ(shell.open_file_with_shell(folder, "index.html#history"), row.result);
+        if (row.opener.size() > 1) {
+            EXPECT_EQ(testing::file_text(log), "file://" + folder + "index.html#history\n");
+        }
+    }
+}
+
+// The word-processor message with the report's path, and the guide's path, when the desktop's
+// opener exits with a failure.
+TEST(HelpAndWeb, AFailingOpenerIsReportedWithThePaths)
+{
+    ReportFixture f;
+    QtShellHost shell({"/bin/sh", "-c", "exit 3", "opener"});
+    f.scratch.folder("opt/guide");
+    f.scratch.write("opt/guide/index.html", "<html></html>");
+    ReportCommands commands(f.session, &f.messages, shell, f.scratch.folder("opt"));
+    commands.summary_Click();
+    commands.help_Click();
+    EXPECT_EQ(f.texts(),
+              (std::vector<std::string>{
+                  std::string(kNoWordProcessorText) + "\r\n" + std::string(kReportWrittenToText) +
+                      f.project + "bridge.rtf",
+                  std::string(kNoGuideViewerText) + f.scratch.folder("opt") + "guide/index.html"}));
+    EXPECT_EQ(testing::file_text(f.project + "bridge.rtf"), "report 1");
 }
 
 TEST(ReportAfterAnalysis, AFailedReportIsShownOnceLeavesNoFileAndDisablesReportOutput)

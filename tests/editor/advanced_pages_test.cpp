@@ -2,6 +2,7 @@
 // toggles, Reset, the warnings on OK, and an override's effect on the load factor.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -104,6 +105,34 @@ TEST(AdvancedPages, TypingMarksTheCellAtOnceAndMovingOnDoesNotMarkTheNext)
     EXPECT_EQ(grid.TextMatrix(r + 2, 4), "7.25");
     EXPECT_TRUE(f.msfltext5->isHidden());
     EXPECT_EQ(d.tables.block_override_flags.at(r + 2, 4), 1);
+}
+
+// Regression: Enter in the weights and pressures editor pressed OK, closing the dialog with the
+// typed value stored as an override. It stores the cell and moves down, as in the other grids.
+TEST(AdvancedPages, EnterStoresTheCellAndMovesDownWithTheDialogOpen)
+{
+    OpenedDialog d(file_text(kExampleFolder / "single_span.tvx"));
+    ASSERT_TRUE(d.filled);
+    Properties_form& f = *d.form;
+    f.show();
+    QApplication::setActiveWindow(&f);
+    FlexGrid& grid = *f.Block_char_grid;
+    const int r = find_cells(grid).value_row;
+    ASSERT_GT(r, 0);
+    grid.setCurrent(r, 3);
+    f.Block_char_grid_Click();
+    QLineEdit* box = f.msfltext5->txtValue();
+    ASSERT_TRUE(box->hasFocus());
+    QTest::keyClicks(box, "7.5");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_FALSE(f.closed);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(grid.TextMatrix(r, 3), "7.5");
+    EXPECT_EQ(d.tables.block_override_flags.at(r, 3), 1);
+    EXPECT_EQ(grid.Row(), r + 1);
+    EXPECT_EQ(grid.Col(), 3);
+    EXPECT_TRUE(f.msfltext5->isVisible());
+    EXPECT_TRUE(box->hasFocus());
 }
 
 TEST(AdvancedPages, ConstraintCellsToggleAndResetButtonFollowsThePage)

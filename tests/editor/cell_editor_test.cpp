@@ -122,6 +122,34 @@ TEST(CellEditor, TypingIntoAClickedOrDoubleClickedCellReplacesItsValue)
     EXPECT_TRUE(d.messages.shown.empty());
 }
 
+// Regression: after Enter had moved the editor down, a click into it placed the caret, so 400
+// typed over 220 gave 220400. The first click keeps the value selected; a later one edits.
+TEST(CellEditor, AClickIntoTheEditorEnterMovedSelectsTheValueOnce)
+{
+    OpenedDialog d(replaced(template_text(), "5000,1250,1,998,998,1,1,40,215,999,999",
+                            "5000,1250,2,998,998,1,1,40,215,999,40,220,999,999"));
+    ASSERT_TRUE(d.filled);
+    Properties_form& f = *d.form;
+    f.show();
+    QApplication::setActiveWindow(&f);
+    FlexGrid* grid = f.SpanRings[1];
+    QLineEdit* box = f.msfltext3[1]->txtValue();
+    grid->setCurrent(1, 2);
+    emit grid->Click();
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_EQ(grid->Row(), 2);
+    ASSERT_EQ(box->text(), "220");
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
+    EXPECT_TRUE(box->hasFocus());
+    QTest::keyClicks(box, "400");
+    EXPECT_EQ(box->text(), "400");
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
+    QTest::keyClicks(box, "5");
+    EXPECT_EQ(box->text(), "4005");
+    EXPECT_TRUE(f.validator->focus_moving(box, f.GlBridgeWidth->txtValue()));
+    EXPECT_EQ(grid->TextMatrix(2, 2), "4005");
+}
+
 // Regression: values outside a field's or a cell's limits were replaced by the limit without a
 // word. Leaving the field, moving the cell editor and OK refuse them with the range named, the
 // focus and the typed text staying; Cancel still leaves.

@@ -127,6 +127,37 @@ TEST(NewBridgeWizard, TwoDigitStepsAndFinish)
     for (int i = 0; i < f.loading_cases_tab->Tabs(); ++i) EXPECT_TRUE(f.loading_cases_tab->TabEnabled(i));
 }
 
+// Regression: Finish refusing a value of the Global page showed that page under the caption of
+// the step left ("Step 2"), and Next then skipped the span page. The step follows the page shown,
+// from a later geometry page and from the materials pages alike.
+TEST(NewBridgeWizard, AValueRefusedByFinishTakesTheWalkBackToItsPage)
+{
+    for (const int nexts : {1, 3}) {
+        SCOPED_TRACE(nexts);
+        OpenedDialog d(template_text(), {}, false);
+        Properties_form& f = *d.form;
+        ASSERT_TRUE(fill_properties_form(f));
+        ASSERT_TRUE(prepare_new_bridge_wizard(f));
+        f.show();
+        for (int i = 0; i < nexts; ++i) f.Forward_button_Click();
+        ASSERT_EQ(step(f), nexts + 1);
+        f.GlBridgeWidth->setValue(0);
+        f.Save_and_exit_button_Click();
+        EXPECT_FALSE(f.closed);
+        ASSERT_EQ(d.messages.shown.size(), 1u);
+        EXPECT_EQ(f.windowTitle().toStdString(), "New bridge wizard - Step 1 - Geometry");
+        EXPECT_EQ(where(f).substr(0, 2), "G0");
+        EXPECT_TRUE(f.GlBridgeWidth->isVisible());
+        EXPECT_TRUE(f.Geometry_tab->TabEnabled(0));
+        EXPECT_FALSE(f.Geometry_tab->TabEnabled(1));
+        EXPECT_FALSE(f.Back_button->isEnabled());
+        f.GlBridgeWidth->setValue(5000);
+        f.Forward_button_Click();
+        EXPECT_EQ(f.windowTitle().toStdString(), "New bridge wizard - Step 2 - Geometry");
+        EXPECT_EQ(where(f).substr(0, 2), "G1");
+    }
+}
+
 // Regression: Enter pressed nothing in the wizard. It presses "Next >" while the walk can go on,
 // and "Finish" once it cannot.
 TEST(NewBridgeWizard, EnterPressesNextThenFinish)

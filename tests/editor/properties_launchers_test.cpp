@@ -1,12 +1,14 @@
 // The Properties menu's set-ups of the dialog and the toolbar's key dispatch.
+#include "editor/properties_launchers.h"
+
 #include <gtest/gtest.h>
 
-#include <QComboBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
-#include "editor/properties_launchers.h"
 #include "editor_fixture.h"
 
 namespace tavo::testing {
@@ -143,6 +145,89 @@ TEST(PropertiesLaunchers, WizardStartsOnTheFirstGeometryPageAndRestores)
     EXPECT_TRUE(f.Forward_button->isHidden());
     EXPECT_TRUE(f.Geometry_tab->TabEnabled(1));
     }
+}
+
+// Regression: Ctrl+Tab and Ctrl+PgDn did not change the pages. They walk the shown set's pages
+// round, from any control, passing over pages that are disabled (the wizard's) or hidden.
+TEST(PropertiesLaunchers, PageKeysWalkTheShownSetsEnabledPages)
+{
+    OpenedDialog d(file_text(kExampleFolder / "two_span.tvx"), {}, false);
+    Properties_form& f = *d.form;
+    ASSERT_TRUE(prepare_properties_launch(f, PropertiesLauncher::geometry));
+    f.show();
+    QApplication::setActiveWindow(&f);
+    TabSet* set = f.Geometry_tab;
+    std::vector<int> shown;
+    for (int t = 0; t < set->Tabs(); ++t) {
+        if (set->TabVisible(t)) shown.push_back(t);
+    }
+    ASSERT_GE(shown.size(), 3u);
+    set->setTab(shown[0]);
+    f.GlBridgeWidth->txtValue()->setFocus();
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int to;  // index into `shown`
+    };
+    const int last = static_cast<int>(shown.size()) - 1;
+    const Key keys[] = {
+        {Qt::Key_Tab, Qt::ControlModifier, 1},
+        {Qt::Key_PageDown, Qt::ControlModifier, 2},
+        {Qt::Key_PageUp, Qt::ControlModifier, 1},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 0},
+        {Qt::Key_PageUp, Qt::ControlModifier, last},  // round to the last
+        {Qt::Key_PageDown, Qt::ControlModifier, 0},
+    };
+    for (const Key& k : keys) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, k.key, k.modifiers);
+        EXPECT_EQ(set->Tab(), shown[static_cast<std::size_t>(k.to)])
+            << focus->objectName().toStdString();
+    }
+
+    // In the wizard only the current page is enabled: the keys leave it where it is.
+    OpenedDialog w(template_text(), {}, false);
+    ASSERT_TRUE(prepare_new_bridge_wizard(*w.form));
+    w.form->show();
+    QApplication::setActiveWindow(w.form.get());
+    QTest::keyClick(w.form.get(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(w.form->Geometry_tab->Tab(), 0);
+    EXPECT_EQ(w.form->windowTitle().toStdString(), "New bridge wizard - Step 1 - Geometry");
+}
+
+// F1 opens the guide at the section of the dialog shown: the Properties dialog, the wizard and
+// the vehicle library.
+TEST(PropertiesLaunchers, F1OpensTheGuideAtTheDialogsSection)
+{
+    std::vector<std::string> opened;
+    const auto record = [&opened](const GuideSection& section) {
+        opened.push_back(std::string(section.page) + "#" + std::string(section.anchor));
+    };
+    OpenedDialog d(file_text(kExampleFolder / "two_span.tvx"), {}, false);
+    Properties_form& f = *d.form;
+    f.context().open_guide = record;
+    ASSERT_TRUE(prepare_properties_launch(f, PropertiesLauncher::loading));
+    f.show();
+    QApplication::setActiveWindow(&f);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    f.show_sub_dialog = [&](QDialog& library) {
+        library.show();
+        QApplication::setActiveWindow(&library);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+        library.hide();
+    };
+    f.View_vehicle_lib_Click();
+
+    OpenedDialog w(template_text(), {}, false);
+    w.form->context().open_guide = record;
+    ASSERT_TRUE(prepare_new_bridge_wizard(*w.form));
+    w.form->show();
+    QApplication::setActiveWindow(w.form.get());
+    QTest::keyClick(w.form.get(), Qt::Key_F1);
+    EXPECT_EQ(opened, (std::vector<std::string>{"properties.html#properties-dialog",
+                                                "loading.html#vehicle-library",
+                                                "getting_started.html#wizard"}));
 }
 
 TEST(PropertiesLaunchers, RefusedWorkingCopyIsNotShown)

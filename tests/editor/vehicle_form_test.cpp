@@ -1,5 +1,7 @@
 // The vehicle library dialog: its add, delete and rename with the name dialogs, the axle edit
 // rule, the zero-intensity stop, and the vehicle file's export and import.
+#include "editor/vehicle_form.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -7,14 +9,14 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
-#include <QLineEdit>
+#include <QTest>
 #include <filesystem>
 
 #include "editor/properties_launchers.h"
-#include "editor/vehicle_form.h"
 #include "editor/vehicle_name_dialogs.h"
 #include "editor_fixture.h"
 
@@ -82,6 +84,25 @@ TEST(VehicleLibrary, OpensOnTheFirstVehicle)
     EXPECT_EQ(l.axles(), "0,300,100;");
     l.v->Vehicle_name_combo->setCurrentIndex(1);
     EXPECT_EQ(l.axles(), "0,250,80;1500,250,80;");
+}
+
+// Regression: Enter and Esc did nothing. OK is the only way out, so both press it, and an axle
+// without a load keeps the dialog open as OK does.
+TEST(VehicleLibrary, EnterAndEscPressOk)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        for (const bool unloaded : {false, true}) {
+            SCOPED_TRACE(std::to_string(key) + (unloaded ? " unloaded axle" : ""));
+            Library l;
+            l.v->show();
+            QApplication::setActiveWindow(l.v);
+            if (unloaded) l.v->No_of_Axles->setCurrentIndex(1);
+            l.v->Vehicle_name_combo->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), key);
+            EXPECT_EQ(l.v->isVisible(), unloaded);
+            EXPECT_EQ(l.messages().size(), unloaded ? 1u : 0u);
+        }
+    }
 }
 
 TEST(VehicleLibrary, AxleEditsFollowTheRule)
