@@ -90,6 +90,28 @@ TEST(Guide, IsInstalledBesideTheProgramAsWritten)
 
 // Every link and picture leads to a file of the guide (and to an anchor on it when one is
 // named); nothing needs a network; every page is reachable from the index.
+// Statements the guide once made that the program does not bear out: View Changes lists
+// sections, not values; backing restrains only with the passive-zone box ticked; the dialog
+// keeps a project's spandrel walls; the engine's settling does not follow the tolerance.
+TEST(Guide, ClaimsFoundFalseStayCorrected)
+{
+    const std::pair<const char*, const char*> false_claims[] = {
+        {"details.html", "lists the values that differ"},
+        {"analysis.html", "taken as a stiff restraint on the blocks it reaches"},
+        {"geometry.html", "backing restrains the haunches it reaches.</td>"},
+        {"analysis.html", "made or changed"},
+        {"limits.html", "made or changed"},
+        {"analysis.html", "ten-millionth of itself when that is tighter than the tolerance"},
+    };
+    for (const auto& [page, claim] : false_claims) {
+        const std::string html = file_text(kGuideSource / page);
+        // Line breaks of the source are blanks to a reader.
+        std::string words;
+        for (const char c : html) words += c == '\n' ? ' ' : c;
+        EXPECT_EQ(words.find(claim), std::string::npos) << page << ": " << claim;
+    }
+}
+
 TEST(Guide, EveryLinkAndPictureItNamesExists)
 {
     const std::regex reference("(href|src)=\"([^\"]*)\"");
