@@ -55,6 +55,7 @@ struct FullSpan {
     bool backfill_right = true;
 
     bool user() const { return shape != FullShape::segmental; }
+    bool semicircle() const { return !user() && 2 * rise == span; }
     int depth() const
     {
         int d = 0;
@@ -125,6 +126,7 @@ struct FullBridge {
             if (s.shape == FullShape::circular_user) o << "arc ";
             if (s.shape == FullShape::pointed_user) o << "pointed ";
             o << s.span << "x" << s.rise;
+            if (s.semicircle()) o << " semicircle";
             if (s.level != 0) o << " level " << s.level;
             if (s.lhs_angle != 998.0) o << " angles " << s.lhs_angle << "/" << s.rhs_angle;
             for (const FullRing& r : s.rings) {
@@ -177,7 +179,8 @@ struct FullDraw {
     int max_in_case = 3;                // vehicles in one case
     double near_springing_share = 0.5;  // vehicles placed with an axle within 0.4 m of a springing
     double packed_share = 0.5;
-    int max_voussoirs = 120;  // in all rings of all spans, roughly
+    int max_voussoirs = 120;        // in all rings of all spans, roughly
+    double semicircle_share = 0.0;  // segmental spans drawn as exact semicircles
 };
 
 // The feature classes: each takes a plain bridge (one or two segmental spans, aligned rings,
@@ -397,8 +400,10 @@ inline void draw_span(BridgeRandom& g, const FullDraw& draw, FullSpan& s, int bu
         draw_rings(g, draw, s, barrel, budget);
         return;
     }
-    // Rise up to half the span: semicircles are drawn too.
-    s.rise = g.mm(s.span * 15 / 100, s.span / 2, 10);
+    // Rise up to half the span; a share of exact semicircles on request (with none asked for,
+    // the draw takes no number for it, so the classes' bridges stay as they were).
+    const bool semicircle = draw.semicircle_share > 0.0 && g.chance(draw.semicircle_share);
+    s.rise = semicircle ? s.span / 2 : g.mm(s.span * 15 / 100, s.span / 2, 10);
     draw_rings(g, draw, s, barrel, budget);
     if (g.chance(draw.explicit_angle_share)) {
         const double L = s.span;
@@ -518,7 +523,9 @@ inline FullBridge random_full_bridge(std::uint64_t seed, const FullDraw& draw = 
 }
 
 // The project file of a bridge; a user span's geometry is packed into it when `packed` is set.
-inline std::string full_project_text(const FullBridge& b)
+// `semicircle_rise`: the factor on the rise of semicircular segmental spans (the engine road
+// flattens them by 0.99999 on reading; the other roads see that span when it is written so).
+inline std::string full_project_text(const FullBridge& b, double semicircle_rise = 1.0)
 {
     const auto num = generated_number;
     std::ostringstream t;
@@ -541,7 +548,8 @@ inline std::string full_project_text(const FullBridge& b)
         const FullSpan& s = b.spans[i - 1];
         const std::string lhs = s.user() ? "999" : num(s.lhs_angle);
         const std::string rhs = s.user() ? "999" : num(s.rhs_angle);
-        t << "SPANDATA_" << i << nl << s.span << "," << s.rise << "," << s.rings.size() << ","
+        const double rise = s.semicircle() ? s.rise * semicircle_rise : s.rise;
+        t << "SPANDATA_" << i << nl << s.span << "," << num(rise) << "," << s.rings.size() << ","
           << lhs << "," << rhs << "," << (s.backfill_left ? 1 : 0) << ","
           << (s.backfill_right ? 1 : 0);
         for (std::size_t r = 0; r < s.rings.size(); ++r) {
@@ -608,9 +616,11 @@ inline std::string full_project_text(const FullBridge& b)
 }
 
 // Writes the project file and, unless packed, the per-span geometry files beside it.
-inline void write_full_bridge(const FullBridge& b, const std::filesystem::path& project)
+inline void write_full_bridge(const FullBridge& b, const std::filesystem::path& project,
+                              double semicircle_rise = 1.0)
 {
-    std::ofstream(project, std::ios::binary | std::ios::trunc) << full_project_text(b);
+    std::ofstream(project, std::ios::binary | std::ios::trunc)
+        << full_project_text(b, semicircle_rise);
     for (std::size_t k = 0; k < b.spans.size(); ++k) {
         std::filesystem::path span_file = project;
         span_file.replace_extension(".tv" + std::to_string(k + 1));

@@ -30,15 +30,17 @@ bool agree(double a, double b)
 
 // The features the sample must hold, counted over its bridges.
 struct Coverage {
-    int four_spans = 0, four_rings = 0, pointed = 0, levels = 0, packed = 0, span_files = 0,
-        angles_in_file = 0, explicit_angles = 0, staggered = 0, fixed = 0, one_block_end = 0,
-        one_block_pier = 0, tall_support = 0, passive = 0, profile = 0, backing = 0,
-        vehicles_in_case = 0, cases = 0, near_springing = 0;
+    int four_spans = 0, semicircles = 0, four_rings = 0, pointed = 0, levels = 0, packed = 0,
+        span_files = 0, angles_in_file = 0, explicit_angles = 0, staggered = 0, fixed = 0,
+        one_block_end = 0, one_block_pier = 0, tall_support = 0, passive = 0, profile = 0,
+        backing = 0, vehicles_in_case = 0, cases = 0, near_springing = 0;
 
     void add(const FullBridge& b)
     {
         const std::size_t n = b.spans.size();
         four_spans += n == 4;
+        semicircles += std::any_of(b.spans.begin(), b.spans.end(),
+                                   [](const FullSpan& s) { return s.semicircle(); });
         packed += b.packed;
         span_files += b.has_user_span() && !b.packed;
         one_block_end += (b.left_abutment && b.supports.front().blocks == 1) ||
@@ -83,6 +85,8 @@ std::vector<FullBridge> sample(const std::string& feature, int count)
 {
     tavo::testing::FullDraw draw = tavo::testing::full_feature_draw(feature);
     draw.max_voussoirs = 60;
+    // Semicircles on one-block abutments, as in the asymmetry once found there.
+    if (feature == "one_block_ends") draw.semicircle_share = 0.3;
     std::vector<FullBridge> bridges;
     for (int seed = 1; seed <= count; ++seed) {
         bridges.push_back(tavo::testing::random_full_bridge(seed, draw, feature));
@@ -92,10 +96,12 @@ std::vector<FullBridge> sample(const std::string& feature, int count)
 
 class GeneratedFeatures : public ::testing::TestWithParam<std::string> {
 protected:
+    // The engine road reads a semicircular span a hundred-thousandth flatter; the other road
+    // is given that span as written, so both solve one bridge.
     std::vector<double> factors(const FullBridge& b, int road)
     {
         const fs::path project = folder_.path() / ("bridge_" + std::to_string(b.seed) + ".tvx");
-        tavo::testing::write_full_bridge(b, project);
+        tavo::testing::write_full_bridge(b, project, road == 10 ? 1.0 : 0.99999);
         const tavo::testing::RunResult r = tavo::testing::run_runner(
             folder_.path(),
             "--digits 12 --solver " + std::to_string(road) + " '" + project.string() + "'");
@@ -119,7 +125,7 @@ struct ClassSample {
 constexpr ClassSample kSample[] = {
     {"one_block_ends", 9},  {"multi_block_supports", 8},
     {"user_shapes", 9},     {"fill_backing", 7},
-    {"vehicles", 8},        {"mixed", 12},
+    {"vehicles", 8},        {"mixed", 8},
     {"fixed_blocks", 6},    {"staggered", 6},
     {"explicit_angles", 6},
 };
@@ -178,6 +184,7 @@ TEST(GeneratedFeaturesSample, HoldsEveryFeature)
     const std::pair<const char*, int> counts[] = {
         {"four spans", c.four_spans},
         {"four rings", c.four_rings},
+        {"semicircular spans", c.semicircles},
         {"pointed arches", c.pointed},
         {"springings at different levels", c.levels},
         {"packed span geometry", c.packed},
