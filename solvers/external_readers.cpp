@@ -44,6 +44,7 @@ constexpr double kNoCriticalObjective = 1E+99;
 // Files of the check of the dead load alone: the model's stem with this added, and the script.
 constexpr const char* kDeadLoadStem = "_dead_load";
 constexpr const char* kPcxDeadScriptName = "PCXDEAD.bat";
+constexpr const char* kXpressDeadScriptName = "XPRESSDEAD.bat";
 // A lowest factor with an equilibrium above this proves the dead load alone has none; closer to
 // 0 it is the solver's round-off.
 constexpr double kDeadAloneProof = 1E-7;
@@ -369,6 +370,88 @@ bool dead_load_alone_falls(AnalysisSession& session, const HostServices& hosts,
     return r.negative && *r.objective < -kDeadAloneProof;
 }
 
+// The load case whose right-hand-side set an XPRESS command script names ("rhsname NAME"); the
+// file's first set, case 1, when it names none or cannot be read.
+long xpress_command_case(const std::string& commands)
+{
+    std::ifstream in(commands, std::ios::binary);
+    long k = 1;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string key;
+        std::string name;
+        if (!(words >> key >> name) || key != "rhsname" || name.rfind("RHS", 0) != 0) continue;
+        const double c = leading_number(name.substr(3));
+        if (c >= 1.0 && rhs_set_name(static_cast<long>(c)) == name) k = static_cast<long>(c);
+    }
+    return k;
+}
+
+// The XPRESS road's check of whether the dead load alone stands, as the PCx road's: XPRESS
+// solves case k's programme once more with its load row's right-hand side negated (files
+// "<stem>_dead_load.*" with their own command script, and the script "XPRESSDEAD.bat" beside
+// the model, removed after). A negative optimum, or none below, proves the dead load alone has
+// no equilibrium. A wait given up returns false with abort_requested set.
+bool xpress_dead_load_alone_falls(AnalysisSession& session, const HostServices& hosts,
+                                  const ExternalSolverSettings& settings,
+                                  ExternalReadHosts& read_hosts)
+{
+    if (read_hosts.scripts == nullptr || !file_exists(programme_file_path(session))) return false;
+    const long k = xpress_command_case(settings.xpress_folder + kXpressCommandScriptName);
+    const std::string text = with_load_row_negated(file_lines(programme_file_path(session)), k);
+    if (text.empty()) return false;
+    const std::string base = model_file(session, kDeadLoadStem);
+    const std::string problem = base + kXpressProgrammeExtension;
+    const std::string commands = base + ".xlp";
+    const std::string solution = base + kXpressSolutionExtension;
+    const std::string script =
+        session.model_file_location.model_file_folder + kXpressDeadScriptName;
+    auto clean = [&] {
+        std::error_code ec;
+        for (const std::string& f : {problem, commands, solution, script})
+            std::filesystem::remove(f, ec);
+    };
+    clean();
+    const std::string run = "#!/bin/sh\n" +
+                            shell_quoted(settings.xpress_folder + kXpressProgramName) + " " +
+                            shell_quoted(base) + " " + shell_quoted("@" + commands) + "\nrm -f " +
+                            shell_quoted(script) + "\n";
+    bool written = true;
+    for (const auto& [path, body] : {std::pair{problem, text},
+                                     {commands, "rhsname " + rhs_set_name(k) + "\r\n"},
+                                     {script, run}}) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << body;
+        out.close();
+        written = written && static_cast<bool>(out);
+    }
+    if (!written || !read_hosts.scripts->start_script(script)) {
+        clean();
+        return false;
+    }
+    show_status(hosts, "Solving (dead load alone)...");
+    const bool finished = wait_for(
+        session, hosts, read_hosts, [&] { return file_exists(script); }, "XPRESS");
+    bool falls = false;
+    if (finished && file_exists(solution)) {
+        ItemReader in = ItemReader::from_file(solution);
+        while (!in.at_end()) {
+            const std::string name = in.read_item();
+            if (name == "UNBOUNDED") {
+                falls = true;
+            } else if (name.rfind("WOR", 0) == 0) {
+                falls = in.read_number() < -kDeadAloneProof;
+                static_cast<void>(in.read_number());
+            } else if (name.rfind("COL", 0) == 0 || (!name.empty() && name[0] == 'M')) {
+                static_cast<void>(in.read_number());
+                static_cast<void>(in.read_number());
+            }
+        }
+    }
+    clean();
+    return falls;
+}
+
 }  // namespace
 
 std::string failure_load_factor_status(double load_factor)
@@ -532,7 +615,8 @@ void read_external_solution_xpress(AnalysisSession& session, const HostServices&
                                    ExternalReadHosts& read_hosts, SolutionRead read)
 {
     session.lp_solution.largest_solution_value = 0.0;
-    if (session.solver_results_ready == 0.0) {
+    const bool first_read = session.solver_results_ready == 0.0;
+    if (first_read) {
         const std::string script = settings.xpress_folder + kXpressScriptName;
         show_status(hosts, "Solving...");
         wait_for(
@@ -573,6 +657,13 @@ void read_external_solution_xpress(AnalysisSession& session, const HostServices&
         no_solution(session, hosts, kNoSolutionMessage);
         return;
     }
+    // The case's optimum is the highest factor with an equilibrium; when the lowest lies above
+    // 0 the vehicle holds up a bridge that does not stand under its own weight.
+    if (first_read && xpress_dead_load_alone_falls(session, hosts, settings, read_hosts)) {
+        no_solution(session, hosts, kUnstableMessage);
+        return;
+    }
+    if (session.abort_requested == 1) return;
     apply_columns(session, read, read_hosts.totals, records, kXpressActiveThreshold);
     AnalysisResult& result = session.analysis_result;
     if (read == SolutionRead::analysis) result.previous_load_factor = result.load_factor;

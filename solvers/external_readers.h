@@ -45,7 +45,7 @@ public:
 // What the readers use besides the session's hosts; any pointer may be null except `scripts`
 // for a read that waits (the reader then does not wait).
 struct ExternalReadHosts {
-    ScriptHost* scripts = nullptr;       // the pause between polls; stops a solver given up
+    ScriptHost* scripts = nullptr;  // the pause between polls; stops a solver given up
     LoadCaseSpinnerHost* spinner = nullptr;
     GrossTotalsStore* totals = nullptr;  // null: the ".grr" file beside the model
     long wait_limit_ms = kExternalWaitLimitMs;
@@ -76,7 +76,12 @@ void read_external_solution_pcx(AnalysisSession& session, const HostServices& ho
 // XPRESS. On the first read after a solve waits, as the PCx reader does, until the XPRESS
 // script has removed itself; then reads the ".ASC" records: "COL" columns into the mechanism,
 // "WOR" the load factor. A file without a "WOR" record is no solution (-99999 and the
-// no-solution message). Raises ErrorKind::file when the file is missing.
+// no-solution message); a negative objective or "UNBOUNDED" is unstable under its own weight.
+// On the first read, XPRESS then solves the case its command script names once more with its
+// load row's right-hand side negated (files "<stem>_dead_load.*" and the script
+// "XPRESSDEAD.bat" beside the model, removed after): a negative optimum proves that the dead
+// load alone has no equilibrium, and the case is unstable under its own weight. Raises
+// ErrorKind::file when the file is missing.
 void read_external_solution_xpress(AnalysisSession& session, const HostServices& hosts,
                                    const ExternalSolverSettings& settings,
                                    ExternalReadHosts& read_hosts, SolutionRead read);

@@ -144,8 +144,9 @@ TEST_F(GeneratedBridges, EngineAndInternalSimplexAgree)
 
 // The factors that have an equilibrium form one interval; on these bridges it lies wholly above
 // 0: the vehicle holds up an arch that does not stand under its own weight (rigid, they once
-// gave 2.113 and 2.282 on every road; at 3 N/mm2 the table road once gave 0.2107). No road
-// may give a factor, and each says why.
+// gave 2.113 and 2.282 on every road, and 2.897 and 2.953 on the XPRESS road after the others
+// said no; at 3 N/mm2 the table road once gave 0.2107). No road may give a factor, and each
+// says why (the XPRESS road refuses a finite strength).
 TEST_F(GeneratedBridges, ABridgeOnlyItsVehicleHoldsUpHasNoFactorOnAnyRoad)
 {
     BridgeDraw draw;
@@ -157,7 +158,8 @@ TEST_F(GeneratedBridges, ABridgeOnlyItsVehicleHoldsUpHasNoFactorOnAnyRoad)
         SCOPED_TRACE(b.summary() + " at " + std::to_string(strength));
         const fs::path project = folder_.path() / ("bridge_" + std::to_string(seed) + ".tvx");
         std::ofstream(project, std::ios::binary | std::ios::trunc) << bridge_project_text(b);
-        for (const int road : {10, 0, 3}) {
+        for (const int road : {10, 0, 3, 1}) {
+            if (road == 1 && strength != 0.0) continue;
             SCOPED_TRACE(road);
             const tavo::testing::RunResult r = tavo::testing::run_runner(
                 folder_.path(),
@@ -169,6 +171,41 @@ TEST_F(GeneratedBridges, ABridgeOnlyItsVehicleHoldsUpHasNoFactorOnAnyRoad)
             EXPECT_NE(r.err.find("unstable under"), std::string::npos) << r.err;
         }
     }
+}
+
+// The PCx and XPRESS roads solve the programme of the internal simplex through the MPS file:
+// every case of bridges with two load cases agrees to 1e-6, and so does the critical case,
+// including two bridges that do not stand under their own weight (seeds 37 and 51, which the
+// XPRESS road once gave factors).
+TEST_F(GeneratedBridges, ExternalRoadsAgreeWithTheInternalSimplexOnEveryCase)
+{
+    int compared = 0;
+    for (const int seed : {1, 2, 5, 6, 10, 11, 15, 19, 37, 51}) {
+        const BridgeRecipe b = random_bridge(seed, sample_draw(true));
+        SCOPED_TRACE(b.summary());
+        ASSERT_EQ(b.case_positions.size(), 2u);
+        const fs::path project = folder_.path() / ("bridge_" + std::to_string(seed) + ".tvx");
+        std::ofstream(project, std::ios::binary | std::ios::trunc) << bridge_project_text(b);
+        std::vector<tavo::testing::RunResult> runs;
+        for (const int road : {0, 3, 1}) {
+            runs.push_back(tavo::testing::run_runner(
+                folder_.path(),
+                "--digits 12 --solver " + std::to_string(road) + " '" + project.string() + "'"));
+            EXPECT_EQ(runs.back().exit_code, 0) << road << ": " << runs.back().err;
+        }
+        for (std::size_t r = 1; r < runs.size(); ++r) {
+            SCOPED_TRACE(r == 1 ? "PCx" : "XPRESS");
+            ASSERT_EQ(runs[r].factors.size(), runs[0].factors.size()) << runs[r].err;
+            for (std::size_t c = 0; c < runs[0].factors.size(); ++c) {
+                const double simplex = runs[0].factors[c];
+                EXPECT_NEAR(runs[r].factors[c], simplex, 1e-6 * std::max(1.0, std::fabs(simplex)))
+                    << "case " << c + 1;
+                compared += simplex > 0.0;
+            }
+            EXPECT_EQ(runs[r].critical, runs[0].critical);
+        }
+    }
+    EXPECT_GE(compared, 24);
 }
 
 TEST_F(GeneratedBridges, MirrorImagesGiveEqualFactors)
