@@ -137,7 +137,8 @@ void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices&
     };
 
     long critical = 0;
-    long unstable = 0;  // the first case that no load factor can save from its dead load
+    long unstable = 0;    // the first case that no load factor can save from its dead load
+    long unanswered = 0;  // the first case whose solve failed: its factor is not known
     long last_solved = 0;
     for (long c = 1; c <= cases; ++c) {
         if (alone && c != lone) continue;
@@ -165,6 +166,12 @@ void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices&
         // Unbounded below: a mechanism that the dead load drives without live-load work. Every
         // case carries that dead load, so the bridge does not stand whatever the others give.
         if (solution.status == SimplexTableau::kSimplexUnbounded && unstable == 0) unstable = c;
+        // A numerical failure or the iteration limit: no answer, which may lie below every
+        // factor found, so no other case may be taken for the critical one.
+        if ((solution.status == SimplexTableau::kSimplexPhaseOneError ||
+             solution.status == SimplexTableau::kSimplexIterationLimit) &&
+            unanswered == 0)
+            unanswered = c;
         if (solution.status != SimplexTableau::kSimplexSolved) {
             solution.load_factor = kNoSolutionLoadFactor;
         } else if (critical == 0 ||
@@ -186,8 +193,8 @@ void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices&
     bool falls = unstable != 0;
     if (!falls && critical != 0 && session.abort_requested == 0) {
         const SimplexCaseSolution lower = solve_case(critical, -kOwnLoadCaseRhs, true);
-        falls = lower.status == SimplexTableau::kSimplexSolved &&
-                lower.load_factor < -kDeadAloneProof;
+        falls =
+            lower.status == SimplexTableau::kSimplexSolved && lower.load_factor < -kDeadAloneProof;
     }
     // A bridge that does not stand under its own weight has no factor in any case (a further
     // crushing run says so for its own case, whose zones those are).
@@ -202,13 +209,17 @@ void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices&
             if (unstable == 0 || c < unstable) unstable = c;
         }
     }
-    if (unstable != 0) critical = unstable;
+    if (unstable != 0) {
+        critical = unstable;
+    } else if (unanswered != 0) {
+        critical = unanswered;
+    }
     const long shown = critical != 0 ? critical : last_solved;
     session.current_load_case = static_cast<double>(shown);
     const SimplexCaseSolution& shown_case = store.cases[static_cast<std::size_t>(shown - 1)];
     st.simplex_status = shown_case.status;
     // Without a factor on the shown case the status bar gives its reason.
-    if ((critical == 0 || unstable != 0) && hosts.status != nullptr)
+    if ((critical == 0 || unstable != 0 || unanswered != 0) && hosts.status != nullptr)
         hosts.status->set_status_text(shown_case.message);
     if (session.abort_requested != 0) st.simplex_status = SimplexTableau::kSimplexAborted;
 }
@@ -232,7 +243,8 @@ void RunControl::status(const std::string& text)
 
 AnalysisNeighbours& RunControl::road()
 {
-    if (s_.solver_code >= kSolverEngine && engine_neighbours_ != nullptr) return *engine_neighbours_;
+    if (s_.solver_code >= kSolverEngine && engine_neighbours_ != nullptr)
+        return *engine_neighbours_;
     return neighbours_;
 }
 

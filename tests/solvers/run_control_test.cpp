@@ -100,9 +100,8 @@ struct Project {
         hosts.messages = &messages;
         hosts.status = &status;
         PlotterServices* drawing = draw ? static_cast<PlotterServices*>(&table_plotter) : &plotter;
-        neighbours =
-            AnalysisNeighbours{&model, &formulation, external != nullptr ? external : &solvers,
-                               drawing, &main_window};
+        neighbours = AnalysisNeighbours{
+            &model, &formulation, external != nullptr ? external : &solvers, drawing, &main_window};
         std::int16_t mode = kModeLoadModel;
         run_analysis_step(*s, hosts, neighbours, mode);
         EXPECT_FALSE(s->model_invalid) << fixture;
@@ -193,8 +192,8 @@ double clp_factor(const AnalysisSession& s, long c)
 TEST(RunControlSimplex, EveryLoadCaseMatchesClpOnTheSameProgramme)
 {
     // The examples as users open them, besides the template with a 100 kN axle.
-    for (const char* fixture : {"formulation/template_axle_100.tvx", "../../examples/single_span.tvx",
-                                "../../examples/two_span.tvx"}) {
+    for (const char* fixture : {"formulation/template_axle_100.tvx",
+                                "../../examples/single_span.tvx", "../../examples/two_span.tvx"}) {
         SCOPED_TRACE(fixture);
         NoExternalFiles external;
         Project clp_side(fixture, kSolverXpressBatch, &external);
@@ -305,6 +304,36 @@ TEST(RunControlWindowPaths, FailedSolveIsNoSolutionNeverAFactor)
     EXPECT_EQ(p.s->analysis_result.load_factor, kNoSolutionLoadFactor);
 }
 
+// A case whose solve ends without an answer (here at the iteration limit) may lie below every
+// factor found, so it is critical before any of them; a case after it that solved was once
+// taken for the critical one.
+TEST(RunControlWindowPaths, ACaseWithoutAnAnswerIsCriticalBeforeAnyFactor)
+{
+    int mixed = 0;
+    for (const long limit : {40L, 60L, 80L, 100L, 130L, 160L, 200L, 250L, 300L}) {
+        SCOPED_TRACE(limit);
+        Project p("loads/single_span_uniform.tvx", kSolverInternalSimplex);
+        RunControl control(*p.s, p.hosts, p.neighbours, p.window, p.solvers.case_store());
+        control.limits.iteration_limit = limit;
+        control.start_analysis();
+        control.run_lp_solver();
+        const std::vector<SimplexCaseSolution>& cases = p.solvers.case_store().cases;
+        long unanswered = 0;
+        bool solved = false;
+        for (std::size_t c = 0; c < cases.size(); ++c) {
+            if (cases[c].status == SimplexTableau::kSimplexIterationLimit && unanswered == 0)
+                unanswered = static_cast<long>(c) + 1;
+            solved = solved || cases[c].status == SimplexTableau::kSimplexSolved;
+        }
+        if (unanswered == 0) continue;
+        mixed += solved;
+        EXPECT_EQ(p.s->current_load_case, static_cast<double>(unanswered));
+        control.post_process_solution();
+        EXPECT_EQ(p.s->analysis_result.load_factor, kNoSolutionLoadFactor);
+    }
+    EXPECT_GE(mixed, 1) << "no limit left one case unanswered and another solved";
+}
+
 TEST(RunControlWindowPaths, NegativeMinimumIsNoSolutionNeverAFactor)
 {
     // The work row less c times the load-case row (live-load work fixed at 1): every
@@ -319,8 +348,8 @@ TEST(RunControlWindowPaths, NegativeMinimumIsNoSolutionNeverAFactor)
         control.start_analysis();
         const LpDimensions& d = p.s->lp_dimensions;
         const long n = to_int32(d.row_count);
-        const long case_row = d.le_row_count + to_int32(d.boundary_row_count) +
-                              3L * to_int32(d.total_rings) + 1;
+        const long case_row =
+            d.le_row_count + to_int32(d.boundary_row_count) + 3L * to_int32(d.total_rings) + 1;
         Table2<double>& t = p.s->simplex_tableau.simplex_tableau;
         const double target = step == 1 ? 0.5 * factor : -5.0;
         const double c = step == 0 ? 0.0 : factor - target;
@@ -359,10 +388,10 @@ TEST(RunControlWindowPaths, GrossDisplacementRunsKeepTheirRecord)
     EXPECT_EQ(gross.displaced_geometry_written, 1.0);
     ASSERT_EQ(p.messages.shown.size(), 1U);
     EXPECT_EQ(p.messages.shown[0].title, "Gross displacement analysis");
-    EXPECT_EQ(p.messages.shown[0].text,
-              gross_displacement_message(gross.gross_vertical_displacement,
-                                         gross.gross_radial_displacement,
-                                         gross.gross_closure_error));
+    EXPECT_EQ(
+        p.messages.shown[0].text,
+        gross_displacement_message(gross.gross_vertical_displacement,
+                                   gross.gross_radial_displacement, gross.gross_closure_error));
     EXPECT_NE(gross.gross_vertical_displacement, 0.0);
     const std::string history = p.scratch.folder() + "project.grd";
     const std::vector<std::string> first = lines_of(history);
