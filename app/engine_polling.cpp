@@ -375,7 +375,7 @@ TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostService
     double last_factor = 0.0;   // of the pass in hand, before an unsettled end clears it
     int run_passes = 0;         // passes of the case in hand
     int further_runs = 0;       // runs begun after the first case's
-    bool replayed = false;  // the lowest case's last pass was solved again at the end
+    bool replayed = false;      // the lowest case's last pass was solved again at the end
     for (;;) {
         if (further) before_pass = copy_without_tableau(session);
         driver.start_analysis();
@@ -435,10 +435,9 @@ TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostService
             // it is a further case whose passes ran to the limit unsettled with their last
             // factor above the lowest settled one: it then has no factor and is not critical.
             const bool settled = counted && status.empty() && lf != kNoSolutionLoadFactor;
-            const bool stalled_above = counted && lowest_case != 0 && !status.empty() &&
-                                       lf != kNoSolutionLoadFactor &&
-                                       last_factor != kNoSolutionLoadFactor &&
-                                       last_factor > lowest_factor;
+            const bool stalled_above =
+                counted && lowest_case != 0 && !status.empty() && lf != kNoSolutionLoadFactor &&
+                last_factor != kNoSolutionLoadFactor && last_factor > lowest_factor;
             std::string result_line = converged_solution_line(run_passes);
             if (stalled_above) {
                 stalled.push_back(this_case);
@@ -502,8 +501,23 @@ TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostService
                 results.load_factors_by_case(c) = kNoSolutionLoadFactor;
                 results.solver_messages_by_case(c) = std::string(kNoConvergedSolutionLine);
             }
+            // Ended at a case without a factor before every case was crushed: the others keep
+            // only their first pass's factor, which their crushing would lower. None is shown.
+            if (further && !aborted && !crushed.empty()) {
+                for (long c = 1; c < static_cast<long>(crushed.size()); ++c) {
+                    if (crushed[static_cast<std::size_t>(c)] || c == this_case ||
+                        !results.load_factors_by_case.contains(c) ||
+                        !results.solver_messages_by_case.contains(c) ||
+                        results.load_factors_by_case(c) == kNoSolutionLoadFactor ||
+                        !results.solver_messages_by_case(c).empty())
+                        continue;
+                    results.load_factors_by_case(c) = kNoSolutionLoadFactor;
+                    results.solver_messages_by_case(c) = std::string(kNotCrushedLine);
+                }
+            }
             // After a replay the lowest case's result line stands above already.
-            if (replayed && summary.size() >= 2) summary.erase(summary.begin(), summary.begin() + 2);
+            if (replayed && summary.size() >= 2)
+                summary.erase(summary.begin(), summary.begin() + 2);
             // The note that one case alone was crushed is untrue once another case's run came.
             if (further_runs > 0) drop_single_case_note(summary);
             for (const std::string& line : summary) window.add_history_line(line);

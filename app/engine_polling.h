@@ -107,6 +107,10 @@ inline constexpr std::string_view kGrossContinueTitle = "Tavo (iterative analysi
 inline constexpr std::string_view kNoConvergedSolutionStatus = "No converged solution found";
 inline constexpr std::string_view kNoConvergedSolutionLine =
     "No converged solution found (iteration limit reached)";
+// The reason of a case that the crushing calculations never reached: they ended at a case
+// without a factor, and a first pass's uncrushed factor is none.
+inline constexpr std::string_view kNotCrushedLine =
+    "No solution with crushing (the crushing calculations ended at a load case without one)";
 inline constexpr std::string_view kSummaryAbortedLine = "Analysis aborted";
 inline constexpr std::string_view kSummaryNoSolutionLine = "*no solution could be obtained*";
 // The summary's note that the crushing passes ran on the critical case only.

@@ -32,13 +32,12 @@
 #include <unistd.h>
 
 #include <QGuiApplication>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <ctime>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -115,7 +114,8 @@ public:
     {
         // A message's CR LF line breaks as plain line ends on the terminal.
         std::string lines = text;
-        for (std::size_t at = lines.find("\r\n"); at != std::string::npos; at = lines.find("\r\n", at)) {
+        for (std::size_t at = lines.find("\r\n"); at != std::string::npos;
+             at = lines.find("\r\n", at)) {
             lines.erase(at, 1);
         }
         std::cerr << title << ": " << lines << '\n';
@@ -124,16 +124,16 @@ public:
             return MessageAnswer::yes;
         }
         switch (buttons) {
-        case MessageButtons::ok:
-        case MessageButtons::ok_cancel:
-            return MessageAnswer::ok;
-        case MessageButtons::yes_no:
-        case MessageButtons::yes_no_cancel:
-            return MessageAnswer::no;
-        case MessageButtons::abort_retry_ignore:
-            return MessageAnswer::abort;
-        case MessageButtons::retry_cancel:
-            return MessageAnswer::cancel;
+            case MessageButtons::ok:
+            case MessageButtons::ok_cancel:
+                return MessageAnswer::ok;
+            case MessageButtons::yes_no:
+            case MessageButtons::yes_no_cancel:
+                return MessageAnswer::no;
+            case MessageButtons::abort_retry_ignore:
+                return MessageAnswer::abort;
+            case MessageButtons::retry_cancel:
+                return MessageAnswer::cancel;
         }
         return MessageAnswer::ok;
     }
@@ -170,16 +170,16 @@ public:
     bool is_checked(ViewMenuItem item) const override
     {
         switch (item) {
-        case ViewMenuItem::shextforce:
-        case ViewMenuItem::shliveloads:
-        case ViewMenuItem::shconstraints:
-        case ViewMenuItem::sh_hinges:
-            return true;
-        case ViewMenuItem::Revealringsep:
-        case ViewMenuItem::Revealcent:
-        case ViewMenuItem::shcontacts:
-        case ViewMenuItem::shthrust:
-            return false;
+            case ViewMenuItem::shextforce:
+            case ViewMenuItem::shliveloads:
+            case ViewMenuItem::shconstraints:
+            case ViewMenuItem::sh_hinges:
+                return true;
+            case ViewMenuItem::Revealringsep:
+            case ViewMenuItem::Revealcent:
+            case ViewMenuItem::shcontacts:
+            case ViewMenuItem::shthrust:
+                return false;
         }
         return false;
     }
@@ -439,13 +439,16 @@ bool crushing_unconverged(const AnalysisSession& session, int passes)
     return !status.empty();
 }
 
-// A case whose own crushing passes ran to the limit unsettled above the critical case's
-// factor: the passes marked it without a factor.
-bool stalled_case(const AnalysisSession& session, std::int16_t c)
+// The reason the crushing passes left a case without a factor, empty for none: its own passes
+// ran to the limit unsettled above the critical case's factor, or the passes ended at a case
+// without a factor before they reached it.
+std::string pass_left_without_factor(const AnalysisSession& session, std::int16_t c)
 {
     const LoadCaseResults& results = session.load_case_results;
-    return results.solver_messages_by_case.contains(c) &&
-           results.solver_messages_by_case(c) == kNoConvergedSolutionLine;
+    if (!results.solver_messages_by_case.contains(c)) return {};
+    const std::string& message = results.solver_messages_by_case(c);
+    return message == kNoConvergedSolutionLine || message == kNotCrushedLine ? message
+                                                                             : std::string();
 }
 
 // The window's passes on a table road; their number, or none (said on stderr) when the programme
@@ -471,8 +474,8 @@ std::optional<int> run_table_road_passes(AnalysisSession& session, HostServices&
 // project, repeated gross-displacement passes), each drawn (offscreen without --picture), then
 // every load case's factor of the last pass.
 int run_internal_simplex(AnalysisSession& session, HostServices& hosts, HeadlessWindow& window,
-                         PictureArea* pictures, const PictureFiles& files,
-                         const ReportStamp& stamp, std::chrono::steady_clock::time_point started)
+                         PictureArea* pictures, const PictureFiles& files, const ReportStamp& stamp,
+                         std::chrono::steady_clock::time_point started)
 {
     TableRoadSolvers solvers;
     DefaultModelSteps model;
@@ -504,9 +507,12 @@ int run_internal_simplex(AnalysisSession& session, HostServices& hosts, Headless
         double factor = kept != nullptr ? kept->load_factor : kNoSolutionLoadFactor;
         if (kept != nullptr && kept->status != SimplexTableau::kSimplexSolved) {
             std::cerr << "case " << c << ": " << kept->message << '\n';
-        } else if ((unconverged && c == session.current_load_case) ||
-                   stalled_case(session, c)) {
+        } else if (unconverged && c == session.current_load_case) {
             std::cerr << "case " << c << ": " << kNoConvergedSolutionLine << '\n';
+            factor = kNoSolutionLoadFactor;
+        } else if (const std::string reason = pass_left_without_factor(session, c);
+                   !reason.empty()) {
+            std::cerr << "case " << c << ": " << reason << '\n';
             factor = kNoSolutionLoadFactor;
         }
         std::cout << "case " << c << ' ' << printed(factor) << '\n';
@@ -654,8 +660,8 @@ int usage()
     return kExitUsage;
 }
 
-int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures,
-        int gross_passes, const PictureFiles& files, const ReportStamp& stamp)
+int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures, int gross_passes,
+        const PictureFiles& files, const ReportStamp& stamp)
 {
     const auto started = std::chrono::steady_clock::now();
     std::error_code exists_ec;

@@ -527,7 +527,8 @@ public:
             for (long c = 1; c <= count; ++c) {
                 const double f = factor(c, 0);
                 results.load_factors_by_case(c) = f;
-                if (f != kNoSolutionLoadFactor && (lowest == 0 || f < factor(lowest, 0))) lowest = c;
+                if (f != kNoSolutionLoadFactor && (lowest == 0 || f < factor(lowest, 0)))
+                    lowest = c;
             }
             s_.current_load_case = static_cast<double>(lowest);
         }
@@ -567,7 +568,8 @@ TEST(TableRoad, EveryCaseIsCrushedAndTheLowestSettledOneIsCritical)
         double factor;
         std::vector<long> solved;
         std::vector<std::string> tail;
-        long unsettled = 0;  // a case left without a factor, not critical
+        long unsettled = 0;                // a case left without a factor, not critical
+        std::vector<long> uncrushed = {};  // cases the passes never reached: no factor either
     };
     const std::string nb = "N.B. Crushing calculations have only been performed";
     const Row rows[] = {
@@ -600,13 +602,24 @@ TEST(TableRoad, EveryCaseIsCrushedAndTheLowestSettledOneIsCritical)
          0.0,
          {1, 1, 1, 2, 2, 2, 2},
          {" ", "No converged solution found (iteration limit reached)"}},
-        {"a case crushed into no solution ends it",
+        {"a case crushed into no solution ends it; the case never crushed has no factor",
          {{5, 4, 4}, {6, kNone}, {7, 2, 2}},
          {"Crushing calculations for loadcase 2"},
          2,
          kNone,
          {1, 1, 1, 2, 2, 2, 2},
-         {" ", "*no solution could be obtained*"}},
+         {" ", "*no solution could be obtained*"},
+         0,
+         {3}},
+        {"the first case's passes end unsettled: no other case keeps its uncrushed factor",
+         {{7, 6, 7, 6}, {5, 4, 3, 2}, {9, 8, 8}},
+         {},
+         2,
+         0.0,
+         {2, 2, 2, 2},
+         {nb, "for loadcase 2 which has been assumed to be critical."},
+         0,
+         {1, 3}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -627,20 +640,29 @@ TEST(TableRoad, EveryCaseIsCrushedAndTheLowestSettledOneIsCritical)
         }
         EXPECT_EQ(runs, row.runs);
         ASSERT_GE(f.window.history.size(), row.tail.size());
-        const std::vector<std::string> tail(f.window.history.end() -
-                                                static_cast<std::ptrdiff_t>(row.tail.size()),
-                                            f.window.history.end());
+        const std::vector<std::string> tail(
+            f.window.history.end() - static_cast<std::ptrdiff_t>(row.tail.size()),
+            f.window.history.end());
         EXPECT_EQ(tail, row.tail);
         // More than one case was crushed: the note that one case alone was is left out.
-        EXPECT_EQ(std::count(f.window.history.begin(), f.window.history.end(), nb), 0);
+        EXPECT_EQ(std::count(f.window.history.begin(), f.window.history.end(), nb),
+                  row.runs.empty() ? 1 : 0);
         EXPECT_EQ(f.session.lone_crushing_case, 0);
         for (long c = 1; c <= 3; ++c) {
             if (!f.session.load_case_results.solver_messages_by_case.contains(c)) continue;
-            const bool unsettled = f.session.load_case_results.solver_messages_by_case(c) ==
-                                   kNoConvergedSolutionLine;
+            const bool unsettled =
+                f.session.load_case_results.solver_messages_by_case(c) == kNoConvergedSolutionLine;
             EXPECT_EQ(unsettled, c == row.unsettled) << c;
             if (unsettled) {
                 EXPECT_EQ(f.session.load_case_results.load_factors_by_case(c), kNone);
+            }
+            const bool uncrushed =
+                std::find(row.uncrushed.begin(), row.uncrushed.end(), c) != row.uncrushed.end();
+            EXPECT_EQ(f.session.load_case_results.solver_messages_by_case(c) == kNotCrushedLine,
+                      uncrushed)
+                << c;
+            if (uncrushed) {
+                EXPECT_EQ(f.session.load_case_results.load_factors_by_case(c), kNone) << c;
             }
         }
     }
@@ -673,10 +695,9 @@ TEST(TableRoad, AbortInTheSecondPassResetsAndLeavesAnalyseEnabled)
         const auto reset = std::find(f.window.steps.begin(), f.window.steps.end(), "initialise");
         ASSERT_GE(std::distance(reset, f.window.steps.end()), 6);
         EXPECT_EQ(std::vector<std::string>(reset, reset + 6),
-                  (std::vector<std::string>{"initialise", "summary off",
-                                            menu(MenuState::model_loaded),
-                                            menu(MenuState::results_present), "AnalysisGo on",
-                                            "Toolbar113 on"}));
+                  (std::vector<std::string>{
+                      "initialise", "summary off", menu(MenuState::model_loaded),
+                      menu(MenuState::results_present), "AnalysisGo on", "Toolbar113 on"}));
         const std::vector<std::string> tail(f.window.steps.end() - 6, f.window.steps.end());
         EXPECT_EQ(tail, (std::vector<std::string>{"report", menu(MenuState::model_loaded),
                                                   "AnalysisGo on", "Toolbar113 on",
