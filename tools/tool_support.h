@@ -1,19 +1,26 @@
 // Pieces the command-line tools share: a scratch folder and a message host that prints.
 #pragma once
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/host.h"
 
 namespace tavo::tools {
 
-// A fresh folder under the temp folder, removed with everything in it at scope end.
+// A fresh folder under the temp folder, removed with everything in it at scope end. Its name
+// holds the process id (PREFIX.PID.XXXXXX), so that a run stopped before its end (killed, or
+// ended by a signal) leaves a folder the next run of the tool recognises and removes: one
+// whose process no longer exists.
 class ScratchFolder {
 public:
     explicit ScratchFolder(const std::string& prefix)
@@ -21,7 +28,9 @@ public:
         std::error_code ec;
         std::filesystem::path base = std::filesystem::temp_directory_path(ec);
         if (ec) base = "/tmp";
-        std::string pattern = (base / (prefix + ".XXXXXX")).string();
+        remove_stale(base, prefix);
+        std::string pattern =
+            (base / (prefix + "." + std::to_string(::getpid()) + ".XXXXXX")).string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             raise_error(ErrorKind::file, "cannot create a scratch folder under " + base.string());
         }
@@ -44,6 +53,31 @@ public:
     }
 
 private:
+    // Removes the folders PREFIX.PID.XXXXXX of this user under `base` whose process has gone.
+    static void remove_stale(const std::filesystem::path& base, const std::string& prefix)
+    {
+        std::error_code ec;
+        const std::string start = prefix + ".";
+        std::vector<std::filesystem::path> stale;
+        for (std::filesystem::directory_iterator it(base, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name.rfind(start, 0) != 0) continue;
+            const std::size_t dot = name.find('.', start.size());
+            if (dot == std::string::npos || dot == start.size() || dot - start.size() > 9) continue;
+            const std::string digits = name.substr(start.size(), dot - start.size());
+            if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
+            const pid_t pid = static_cast<pid_t>(std::stol(digits));
+            struct stat info {};
+            if (::lstat(it->path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+                info.st_uid != ::getuid())
+                continue;
+            if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+            stale.push_back(it->path());
+        }
+        for (const std::filesystem::path& folder : stale) std::filesystem::remove_all(folder, ec);
+    }
+
     std::filesystem::path path_;
 };
 

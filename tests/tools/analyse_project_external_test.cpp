@@ -2,12 +2,17 @@
 // scripts and the solver stand-ins, and checks them against --solver 0: the same programme
 // solved two ways gives every case's factor and the critical case alike.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/test_files.h"
@@ -149,6 +154,59 @@ TEST_F(AnalyseProjectExternalTest, PcxRunsTheCrushingPassesAndXpressRefusesThem)
     EXPECT_EQ(xpress.exit_code, 1);
     EXPECT_TRUE(xpress.factors.empty());
     EXPECT_NE(xpress.err.find("solver 1 refuses"), std::string::npos) << xpress.err;
+}
+
+// A runner killed in the middle of a solve leaves its scratch folder (the MPS file, the run
+// script, the solver's files); the next runner's start removes it, and leaves alone the folder
+// of a runner that still runs (here this test's own process id).
+TEST_F(AnalyseProjectExternalTest, AKilledRunnersScratchFolderGoesAtTheNextStart)
+{
+    const fs::path temp = dir_ / "temp";
+    fs::create_directories(temp);
+    const fs::path live = temp / ("analyse_project." + std::to_string(::getpid()) + ".live");
+    fs::create_directories(live);
+    const std::string project = kExamples + "two_span.tvx";
+
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        ::setenv("TMPDIR", temp.c_str(), 1);
+        ::freopen("/dev/null", "w", stdout);
+        ::freopen("/dev/null", "w", stderr);
+        ::execl(tavo::testing::kRunner.c_str(), tavo::testing::kRunner.c_str(), "--solver", "3",
+                project.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Killed once its programme file is written.
+    const std::string prefix = "analyse_project." + std::to_string(child) + ".";
+    fs::path left;
+    const auto start = std::chrono::steady_clock::now();
+    while (left.empty() && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(temp, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(prefix, 0) == 0 && fs::exists(entry.path() / "temp.MPS")) {
+                left = entry.path();
+            }
+        }
+        if (left.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_FALSE(left.empty()) << "the runner wrote no programme file";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the runner ended before it was killed";
+    ASSERT_TRUE(fs::exists(left));
+
+    ::setenv("TMPDIR", temp.c_str(), 1);
+    const RunResult next = run(3, fs::path(TAVO_FIXTURES_DIR) / "solvers/two_span_one_axle.tvx");
+    ::unsetenv("TMPDIR");
+    EXPECT_EQ(next.exit_code, 0) << next.err;
+    EXPECT_FALSE(fs::exists(left)) << left.string();
+    EXPECT_TRUE(fs::exists(live));
+    std::size_t remaining = 0;
+    for (const auto& entry : fs::directory_iterator(temp)) remaining += entry.path() != live;
+    EXPECT_EQ(remaining, 0u) << "the next runner removes its own folder too";
 }
 
 }  // namespace
