@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 #include "engine/block_centroid.h"
 
@@ -101,6 +102,38 @@ bool one_sided_overlap(const Block& a, const Block& b, Point mid, Point n, doubl
     const bool none_ahead = !in(a, ahead) && !in(b, ahead);
     const bool none_behind = !in(a, behind) && !in(b, behind);
     return (both_ahead && none_behind) || (both_behind && none_ahead);
+}
+
+// How much more of a block the line through `mid` along n crosses ahead of mid (t > 0) than
+// behind it (m): positive when the block lies mostly along n. Where two rings' joints do not
+// meet, an interface face joins corners of both rings and lies inside one block, a sagitta from
+// its outline: just off the face that block is on both sides, and the centroid of a long curved
+// block may lie behind the face's line, but the block reaches through its whole depth on one
+// side only.
+double block_reach(const Block& b, Point mid, Point n)
+{
+    // Parameters t at which the line crosses the outline; inside between pairs (crossing rule).
+    double t[4];
+    int count = 0;
+    for (int i = 0, j = 3; i < 4; j = i++) {
+        const Point a = minus(b.v[j], mid);
+        const Point c = minus(b.v[i], mid);
+        // Signed distances of the edge's ends from the line (normal to n).
+        const double da = a.x * n.y - a.y * n.x;
+        const double dc = c.x * n.y - c.y * n.x;
+        if ((da > 0.0) == (dc > 0.0)) continue;
+        const double f = da / (da - dc);
+        t[count++] = dot(a, n) + f * (dot(c, n) - dot(a, n));
+    }
+    for (int i = 1; i < count; ++i) {  // at most four: an insertion sort
+        for (int k = i; k > 0 && t[k] < t[k - 1]; --k) std::swap(t[k], t[k - 1]);
+    }
+    double reach = 0.0;
+    for (int i = 0; i + 1 < count; i += 2) {
+        reach += std::max(0.0, t[i + 1] - std::max(t[i], 0.0));  // ahead
+        reach -= std::max(0.0, std::min(t[i + 1], 0.0) - t[i]);  // behind
+    }
+    return reach;
 }
 
 Point bar_axis(Point end1, Point end2)
@@ -249,11 +282,15 @@ bool add_contact(Model& m, int block_a, int block_b, Point e1, Point e2, double 
             face_side(m.block(block_a), m.block(block_b), mid, n, kFaceSideStepFraction * length);
         // Blocks that overlap across the face, both on one side of it (a support's top block
         // under a springing joint that falls below the support's top): the face's order tells,
-        // A to the left of e1 -> e2. A face on neither outline: the side of A's centroid (or
-        // B's, opposite).
+        // A to the left of e1 -> e2. Another face the outlines do not tell: the side through
+        // which A reaches farther and B less far, then the side of A's centroid (or B's,
+        // opposite).
         if (side == 0.0 && one_sided_overlap(m.block(block_a), m.block(block_b), mid, n,
                                              kFaceSideStepFraction * length)) {
             side = 1.0;
+        }
+        if (side == 0.0) {
+            side = block_reach(m.block(block_a), mid, n) - block_reach(m.block(block_b), mid, n);
         }
         if (side == 0.0) side = dot(minus(m.block(block_a).centroid, mid), n);
         if (side == 0.0) side = dot(minus(mid, m.block(block_b).centroid), n);

@@ -428,6 +428,37 @@ TEST(EnginePhysics, ContactNormalFollowsTheFaceOrderWhereTheOutlinesOverlapAcros
     EXPECT_NEAR(e.TAVO_get_load_factor(1), 0.6, 1e-7);
 }
 
+// Where the joints of two rings do not meet, an interface face runs from a corner of the upper
+// block to a corner of the lower one: it lies inside the upper block, a sagitta off its lower
+// side, and just off the face that block is on both sides. Block 2 is such a block, long and
+// sloping like a voussoir of an arch: lower side (0, 0)-(2, -0.8), centroid (1, -0.25), below
+// the line of the face (0, 0)-(0.2, 0) it stands on, 0.04 inside it at the face's middle. Its
+// weight (1 kN) and a push P = 1 at (0.1, 0.5) act over the face's middle: it tips about the
+// toe (0.2, 0) at 1 * 0.1 = lambda * 0.5. The face once took the centroid for block 2's side and
+// could only pull, so block 2 hung from the ground block.
+TEST(EnginePhysics, ContactNormalPointsIntoBlockAWhereTheFaceLiesInsideIt)
+{
+    const auto& e = engine();
+    for (const bool upper_first : {true, false}) {
+        SCOPED_TRACE(upper_first ? "sent as (upper, ground)" : "sent as (ground, upper)");
+        e.close_and_wait();
+        e.open_rigid(1);
+        e.add_rect(-1.0, -1.0, 0.2, -0.1, 2, 1);
+        e.TAVO_add_block(0.0, 0.0, 1, 2.0, -0.8, 1, 2.0, -0.5, 2, 0.0, 0.3, 2, 2, 1, 2);
+        e.TAVO_add_load(1, -0.9, 0.25, 90.0, 1.0, 1);
+        e.TAVO_add_load(1, -0.9, 0.75, 180.0, 1.0, 2);
+        if (upper_first) {
+            e.TAVO_add_contact_by_block_no(2, 1, 0.0, 0.0, 0.2, 0.0, 0.6);
+        } else {
+            e.TAVO_add_contact_by_block_no(1, 2, 0.2, 0.0, 0.0, 0.0, 0.6);
+        }
+        e.TAVO_solve();
+        EXPECT_EQ(e.wait_finished(), 1);
+        EXPECT_EQ(e.TAVO_get_case_state(1), TAVO_CASE_SOLVED);
+        EXPECT_NEAR(e.TAVO_get_load_factor(1), 0.2, 1e-7);
+    }
+}
+
 struct BarRow {
     const char* name;
     double pull, push;  // capacity1 (+x on the block), capacity2 (-x)

@@ -538,6 +538,44 @@ TEST_F(GeneratedBridges, LayersWithJointsThatDoNotMeetAgreeOnBothRoads)
     }
 }
 
+// A deep, nearly semicircular span of a ring of 39 blocks under one of 8 long blocks: each long
+// block meets the ring below on short faces near its corners, which lie inside it a sagitta off
+// its lower side while its centroid lies behind their line. The engine once took the centroid
+// for the long block's side, so those faces could only pull and the rings carried more than a
+// solid ring of their depth (3.873 at 4 m against 1.419 on the table road and 2.127 solid).
+TEST_F(GeneratedBridges, StaggeredLongBlocksNeverCarryMoreThanTheSolidRing)
+{
+    BridgeRecipe b;
+    b.seed = 3000;
+    b.spans[0].span = 9030;
+    b.spans[0].rise = 4400;
+    b.spans[0].rings = {{39, 513}, {8, 334}};
+    b.interface_friction = 1.0;
+    b.fill_depth = 6200;
+    b.axles = {{0.0, 300.0, 100.0}};
+    b.case_positions = {1800.0, 4000.0, 6000.0};
+    std::vector<std::vector<double>> solids;
+    for (const int blocks : {39, 8}) {
+        BridgeRecipe solid = b;
+        solid.spans[0].rings = {{blocks, 847}};
+        solids.push_back(factors(solid, 0, "_solid" + std::to_string(blocks)));
+        ASSERT_EQ(solids.back().size(), 3u);
+    }
+    const std::vector<double> engine = factors(b, 10);
+    const std::vector<double> simplex = factors(b, 0);
+    ASSERT_EQ(engine.size(), 3u);
+    ASSERT_EQ(simplex.size(), 3u);
+    for (std::size_t c = 0; c < engine.size(); ++c) {
+        SCOPED_TRACE("case " + std::to_string(c + 1));
+        EXPECT_GT(engine[c], 0.0);
+        EXPECT_TRUE(agree(engine[c], simplex[c]))
+            << "engine " << engine[c] << ", simplex " << simplex[c];
+        for (const std::vector<double>& solid : solids) {
+            EXPECT_LE(engine[c], solid[c] * (1.0 + 1e-6));
+        }
+    }
+}
+
 // Finite-strength bridges: each rigid, then strong and weaker, on both roads, and mirrored.
 // The engine solves the crushing zones' convex region, which shrinks as the strength falls:
 // its factor never rises (beyond the 1e-6 its iterations settle to), never passes the rigid
