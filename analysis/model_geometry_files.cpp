@@ -268,10 +268,19 @@ private:
 
 double read_geometry_number(ItemReader& in)
 {
-    std::string text = in.read_number_text();
-    while (is_blank_text(text)) text = in.read_number_text();
+    // The file and the line are named (shared_routines: companion_file_lines).
+    auto unreadable = [&in](const std::string& cause) {
+        raise_error(ErrorKind::file, std::string(kUnreadableFile) + in.source() + "\t" + cause);
+    };
+    std::string text;
+    do {
+        if (in.at_end())
+            unreadable("the file ends early, at line " + std::to_string(in.line_number()));
+        text = in.read_number_text();
+    } while (is_blank_text(text));
     if (!is_number_item_text(text)) {
-        raise_error(ErrorKind::file, "not a number in a geometry file: " + text);
+        unreadable("line " + std::to_string(in.item_line()) + ": \"" + text.substr(0, 40) +
+                   "\" is not a number");
     }
     return leading_number(text);
 }

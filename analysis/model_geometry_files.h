@@ -25,6 +25,9 @@ struct JointLine {
 // the double range.
 double read_geometry_number(ItemReader& in);
 
+// How read_geometry_number's failure begins: this text, the file's path, a tab and the cause.
+inline constexpr const char* kUnreadableFile = "Unreadable file: ";
+
 // The next five numbers as a joint line: x_in, y_in, x_out, y_out, angle. Raises as
 // read_geometry_number.
 JointLine read_joint_line(ItemReader& in);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/model_geometry_files.h"
 #include "analysis/project_reader_numbers.h"
 #include "analysis/shared_routines.h"
 #include "analysis/table_bounds.h"
@@ -492,8 +493,8 @@ private:
         } else if (angles.span_has_user_shape(k) == 1.0) {
             ItemReader span_file = ItemReader::from_file(
                 model_file(session_.model_file_location, ".tv" + std::to_string(k)));
-            angles.lhs_springing_angles(k) = read_number_strict(span_file);
-            angles.rhs_springing_angles(k) = read_number_strict(span_file);
+            angles.lhs_springing_angles(k) = read_geometry_number(span_file);
+            angles.rhs_springing_angles(k) = read_geometry_number(span_file);
         }
     }
 

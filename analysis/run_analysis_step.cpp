@@ -10,6 +10,7 @@
 
 #include "analysis/block_model_builder.h"
 #include "analysis/match_ring_interfaces.h"
+#include "analysis/model_geometry_files.h"
 #include "analysis/project_reader.h"
 #include "analysis/reset.h"
 #include "analysis/shared_routines.h"
@@ -157,7 +158,13 @@ private:
                 kind == StepKind::model && dynamic_cast<const TavoError*>(&e) != nullptr
                     ? missing_file_lines(s_, e.what())
                     : std::string();
-            const std::string text = "No such file, or path incorrect\r\n" + missing;
+            // A file that is there but holds what cannot be read is no missing file: the
+            // project's file, then the file, the line and the cause.
+            const bool unreadable =
+                std::string_view(e.what()).find(kUnreadableFile) != std::string_view::npos;
+            const std::string text = unreadable ? "Input file has invalid format\r\n" +
+                                                      analysed_project_path(s_) + "\r\n" + missing
+                                                : "No such file, or path incorrect\r\n" + missing;
             show_error_once(missing.empty() ? nullptr : text.c_str());
         }
         return false;

@@ -111,12 +111,26 @@ std::string missing_file_lines(const AnalysisSession& session, const std::string
 {
     static constexpr std::string_view kMissing = "File not found: ";
     static constexpr std::string_view kUnreadable = "Cannot read file: ";
+    static constexpr std::string_view kBadLine = "Unreadable file: ";
     std::size_t at = failure.find(kMissing);
     const bool missing = at != std::string::npos;
-    if (!missing) at = failure.find(kUnreadable);
-    if (at == std::string::npos) return {};
-    const std::string path = user_file_path(
-        session, failure.substr(at + (missing ? kMissing.size() : kUnreadable.size())));
+    std::string cause;  // of a file read in part: where and why it cannot be read
+    std::string named;
+    if (missing) {
+        named = failure.substr(at + kMissing.size());
+    } else if ((at = failure.find(kUnreadable)) != std::string::npos) {
+        named = failure.substr(at + kUnreadable.size());
+    } else if ((at = failure.find(kBadLine)) != std::string::npos) {
+        named = failure.substr(at + kBadLine.size());
+        const std::size_t tab = named.find('\t');
+        if (tab != std::string::npos) {
+            cause = named.substr(tab + 1);
+            named.resize(tab);
+        }
+    } else {
+        return {};
+    }
+    const std::string path = user_file_path(session, named);
     // What the project reads from the file, by its extension.
     const std::size_t dot = path.find_last_of('.');
     const std::string extension = dot == std::string::npos ? std::string() : path.substr(dot);
@@ -132,7 +146,9 @@ std::string missing_file_lines(const AnalysisSession& session, const std::string
         role = "span " + extension.substr(3) + "'s user-defined arch shape";
     }
     std::string text = path + "\r\n";
-    text += missing ? "The file is missing" : "The file cannot be read";
+    text += missing         ? "The file is missing"
+            : cause.empty() ? "The file cannot be read"
+                            : "The file cannot be read, " + cause;
     text += role.empty() ? std::string(".") : "; the project reads " + role + " from it.";
     return text;
 }

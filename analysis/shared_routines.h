@@ -53,7 +53,8 @@ std::string refusal_detail(const AnalysisSession& session, const std::exception&
 std::string analysed_project_path(const AnalysisSession& session);
 
 // A file the analysis needs and cannot read, from a failure that names it ("File not found:
-// PATH", "Cannot read file: PATH", after a section name or not): the file as the user knows it
+// PATH", "Cannot read file: PATH", "Unreadable file: PATH<tab>CAUSE", after a section name or
+// not): the file as the user knows it
 // and, on a line of its own, what is wrong and what the project reads from it. Empty for any
 // other failure.
 std::string missing_file_lines(const AnalysisSession& session, const std::string& failure);

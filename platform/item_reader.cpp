@@ -31,7 +31,9 @@ ItemReader ItemReader::from_file(const std::filesystem::path& path)
     if (!in) raise_error(ErrorKind::file, "File not found: " + path.string());
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) raise_error(ErrorKind::file, "Cannot read file: " + path.string());
-    return ItemReader(std::move(text));
+    ItemReader reader(std::move(text));
+    reader.source_ = path.string();
+    return reader;
 }
 
 void ItemReader::require_more() const

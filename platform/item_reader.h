@@ -52,6 +52,9 @@ public:
     // The line on which the item last read began (1 before any read), for messages about it.
     long item_line() const { return item_line_; }
 
+    // The path of the file read (from_file), for messages; empty for a text.
+    const std::string& source() const { return source_; }
+
 private:
     void require_more() const;
     void skip_blanks();
@@ -64,6 +67,7 @@ private:
     std::size_t pos_ = 0;
     long line_ = 1;
     long item_line_ = 1;
+    std::string source_;
 };
 
 }  // namespace tavo

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -171,10 +172,10 @@ TEST(AnalyseWindow, EngineRoadGrossDisplacementShowsTheDeformationAndAppendsItsR
     EXPECT_NE(gross.gross_vertical_displacement, 0.0);
     ASSERT_EQ(w.messages.shown.size(), 1u);
     EXPECT_EQ(w.messages.shown[0].title, "Gross displacement analysis");
-    EXPECT_EQ(w.messages.shown[0].text,
-              gross_displacement_message(gross.gross_vertical_displacement,
-                                         gross.gross_radial_displacement,
-                                         gross.gross_closure_error));
+    EXPECT_EQ(
+        w.messages.shown[0].text,
+        gross_displacement_message(gross.gross_vertical_displacement,
+                                   gross.gross_radial_displacement, gross.gross_closure_error));
     const std::string history = testing::file_text(stem + ".grd");
     ASSERT_EQ(std::count(history.begin(), history.end(), '\n'), 1) << history;
     EXPECT_NEAR(std::stod(history), factor, 1e-5 * factor) << history;
@@ -187,8 +188,9 @@ TEST(AnalyseWindow, EngineRoadGrossDisplacementShowsTheDeformationAndAppendsItsR
 // (and the runner refused a packed project), so the two roads saw different bridges.
 TEST(AnalyseWindow, ProjectsWithGeometryFilesGiveTheFactorTheRunnerPrints)
 {
-    for (const char* fixture : {"user_span.tvx", "geometry/profile.tvx",
-                                "packing/two_user_spans.tvx", "packing/two_user_spans_packed.tvx"}) {
+    for (const char* fixture :
+         {"user_span.tvx", "geometry/profile.tvx", "packing/two_user_spans.tvx",
+          "packing/two_user_spans_packed.tvx"}) {
         SCOPED_TRACE(fixture);
         AnalyseWindow w;
         const fs::path project = fs::path(TAVO_FIXTURES_DIR) / fixture;
@@ -221,6 +223,13 @@ TEST(AnalyseWindow, RefusalsOfAnOpenedFileNameTheFileAndWhatIsWrong)
     fs::copy_file(fs::path(TAVO_FIXTURES_DIR) / "user_span.tvx", lonely);
     const std::string letter =
         (fs::path(TAVO_FIXTURES_DIR) / "letter_in_number.tvx").lexically_normal().string();
+    // A stray character in the per-span geometry file, which is there: no missing file.
+    const std::string stray = folder.folder() + "stray.tvx";
+    fs::copy_file(fs::path(TAVO_FIXTURES_DIR) / "user_span.tvx", stray);
+    std::string shape = testing::file_text(fs::path(TAVO_FIXTURES_DIR) / "user_span.tv1");
+    const std::size_t third_line = shape.find("\r\n", shape.find("\r\n") + 2) + 2;
+    shape.insert(third_line, "x");
+    std::ofstream(folder.folder() + "stray.tv1", std::ios::binary) << shape;
     struct Case {
         std::string path;
         std::string text;  // the message begins with it
@@ -229,6 +238,8 @@ TEST(AnalyseWindow, RefusalsOfAnOpenedFileNameTheFileAndWhatIsWrong)
         {lonely, "Input file has invalid format\r\n" + lonely + "\r\n" + folder.folder() +
                      "lonely.tv1\r\nThe file is missing; the project reads span 1's "
                      "user-defined arch shape from it."},
+        {stray, "Input file has invalid format\r\n" + stray + "\r\n" + folder.folder() +
+                    "stray.tv1\r\nThe file cannot be read, line 3: \"x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -249,7 +260,8 @@ TEST(AnalyseWindow, AnOpenThatCannotBeReadRestoresThePreviousProject)
     AnalyseWindow w;
     w.open_example("single_span.tvx");
     const AnalysisSession& s = w.frm->session();
-    const std::string working_copy = s.run_folders.working_folder + s.run_folders.working_stem + ".tvx";
+    const std::string working_copy =
+        s.run_folders.working_folder + s.run_folders.working_stem + ".tvx";
     const std::string before = testing::file_text(working_copy);
     ASSERT_FALSE(s.model_invalid);
 
@@ -257,7 +269,9 @@ TEST(AnalyseWindow, AnOpenThatCannotBeReadRestoresThePreviousProject)
     ASSERT_EQ(w.messages.shown.size(), 1u);
     const std::string truncated =
         (fs::path(TAVO_FIXTURES_DIR) / "truncated.tvx").lexically_normal().string();
-    EXPECT_EQ(w.messages.shown[0].text.rfind("Input file has invalid format\r\n" + truncated + "\r\n", 0), 0u)
+    EXPECT_EQ(
+        w.messages.shown[0].text.rfind("Input file has invalid format\r\n" + truncated + "\r\n", 0),
+        0u)
         << w.messages.shown[0].text;
     EXPECT_EQ(w.frm->windowTitle().toStdString(), "TAVO 1.5 - single_span");
     EXPECT_EQ(testing::file_text(working_copy), before);
@@ -359,7 +373,6 @@ TEST(AnalyseWindow, RefusedAtOnceWithoutAnEngineOrAModel)
     ASSERT_EQ(w.messages.shown.size(), 1u);
     EXPECT_EQ(w.messages.shown[0].text, kMissingEngineLibraryText);
     EXPECT_TRUE(w.enabled(MainFrmControl::AnalysisGo));
-
 }
 
 // Regression: Analyse on a model whose build failed only beeped. It reads the working copy
