@@ -191,7 +191,9 @@ MainFrm::MainFrm(MainFrmSeams seams, QWidget* parent)
     statusBar()->addPermanentWidget(StatusBar1_, 1);
     status_host_.bind(StatusBar1_);
 
-    hosts_.messages = seams_.messages != nullptr ? seams_.messages : qt_messages_.get();
+    held_messages_ = std::make_unique<HoldingMessageHost>(
+        seams_.messages != nullptr ? seams_.messages : qt_messages_.get());
+    hosts_.messages = held_messages_.get();
     hosts_.status = &status_host_;
     hosts_.view_menu = &view_menu_host_;
     hosts_.folders = seams_.folders != nullptr ? seams_.folders : qt_folders_.get();

@@ -209,6 +209,7 @@ public:
     void update_recent_files() override;
     void clear_block_overrides() override;
     void start_new_bridge_wizard() override;
+    void hold_messages(bool hold) override { held_messages_->hold(hold); }
 
     // SaveShell (the members shared with ProjectShell serve both)
     void show_saved_notice(const std::string& text) override;
@@ -262,6 +263,7 @@ private:
     QtStatusHost status_host_;
     QtViewMenuHost view_menu_host_;
     std::unique_ptr<QtMessageHost> qt_messages_;
+    std::unique_ptr<HoldingMessageHost> held_messages_;  // what hosts_.messages shows through
     std::unique_ptr<QtFolderHost> qt_folders_;
     std::unique_ptr<QtEventPump> qt_events_;
     HostServices hosts_;

@@ -395,11 +395,21 @@ OpenOutcome ProjectCommands::open_chosen_file(const std::string& chosen)
         session_.model_file_location.model_file_stem = parts->stem;
         shell_.clear_picture();
         shell_.VisProps();
+        struct HeldMessages {
+            ProjectShell& shell;
+            explicit HeldMessages(ProjectShell& s) : shell(s) { shell.hold_messages(true); }
+            ~HeldMessages() { shell.hold_messages(false); }
+        } held(shell_);
         initialise_parameters(0);
         if (session_.reading_project_file == 1.0) {
-            // Not readable as a project ("Input file has invalid format" shown): the project
-            // that was open comes back with its working copy and caption.
-            if (previous) restore_previous_project(*previous);
+            // Not readable as a project ("Input file has invalid format", shown once the
+            // window is back): the project that was open comes back with its working copy and
+            // caption; without one the caption names no project.
+            if (previous) {
+                restore_previous_project(*previous);
+            } else {
+                shell_.set_caption(main_window_caption());
+            }
             return OpenOutcome::unreadable;
         }
         set_status("");

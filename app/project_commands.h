@@ -81,6 +81,10 @@ public:
     virtual void update_recent_files() = 0;
     virtual void clear_block_overrides() = 0;
     virtual void start_new_bridge_wizard() = 0;
+    // While held, message boxes with only an OK button wait; releasing shows them in order.
+    // An Open holds them while it reads, so that a refusal shows over the project that stays
+    // open, not over the one refused.
+    virtual void hold_messages(bool /*hold*/) {}
 };
 
 // How an Open ended.

@@ -8,10 +8,49 @@
 #include <QPointer>
 #include <QWidget>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "platform/host.h"
 
 namespace tavo {
+
+// Passes message boxes on to `target`. While held, a box with only an OK button waits (its
+// answer is OK) and is shown, in order, when the hold ends; a box that asks something is shown
+// at once.
+class HoldingMessageHost final : public MessageHost {
+public:
+    explicit HoldingMessageHost(MessageHost* target) : target_(target) {}
+    MessageAnswer show_message(const std::string& text, MessageIcon icon, MessageButtons buttons,
+                               const std::string& title) override
+    {
+        if (held_ && buttons == MessageButtons::ok) {
+            waiting_.push_back({text, icon, title});
+            return MessageAnswer::ok;
+        }
+        return target_->show_message(text, icon, buttons, title);
+    }
+    void hold(bool on)
+    {
+        held_ = on;
+        if (on) return;
+        const std::vector<Waiting> waiting = std::move(waiting_);
+        waiting_.clear();
+        for (const Waiting& w : waiting) {
+            target_->show_message(w.text, w.icon, MessageButtons::ok, w.title);
+        }
+    }
+
+private:
+    struct Waiting {
+        std::string text;
+        MessageIcon icon;
+        std::string title;
+    };
+    MessageHost* target_;
+    bool held_ = false;
+    std::vector<Waiting> waiting_;
+};
 
 // Modal QMessageBox with the title, text, icon and buttons as given, over `parent`. The box's
 // close button counts as Cancel where there is one, else as the only or last button.

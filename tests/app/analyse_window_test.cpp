@@ -265,7 +265,18 @@ TEST(AnalyseWindow, AnOpenThatCannotBeReadRestoresThePreviousProject)
     const std::string before = testing::file_text(working_copy);
     ASSERT_FALSE(s.model_invalid);
 
+    // Regression: while the refusal was up the caption named the refused file; it shows the
+    // project that stays open, as the status bar does.
+    std::string caption_behind;
+    std::string status_behind;
+    w.messages.on_show = [&] {
+        caption_behind = w.frm->windowTitle().toStdString();
+        status_behind = w.frm->status_text();
+    };
     w.open_fixture("truncated.tvx");
+    w.messages.on_show = nullptr;
+    EXPECT_EQ(caption_behind, "TAVO 1.5 - single_span");
+    EXPECT_EQ(status_behind, w.frm->status_text());
     ASSERT_EQ(w.messages.shown.size(), 1u);
     const std::string truncated =
         (fs::path(TAVO_FIXTURES_DIR) / "truncated.tvx").lexically_normal().string();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,11 +24,14 @@ class FakeMessageHost final : public MessageHost {
 public:
     std::vector<ShownMessage> shown;
     std::deque<MessageAnswer> answers;
+    // Runs as each box is shown (to look at the window behind it).
+    std::function<void()> on_show;
 
     MessageAnswer show_message(const std::string& text, MessageIcon icon, MessageButtons buttons,
                                const std::string& title) override
     {
         shown.push_back({text, icon, buttons, title});
+        if (on_show) on_show();
         if (!answers.empty()) {
             MessageAnswer a = answers.front();
             answers.pop_front();
