@@ -4,6 +4,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <system_error>
@@ -326,6 +328,29 @@ std::string with_load_row_negated(const std::vector<std::string>& lines, long k)
     return negated ? text : std::string();
 }
 
+// Removes the files of a dead-load run; a file that is not there is no error.
+void remove_files(std::initializer_list<std::string> files)
+{
+    std::error_code ec;
+    for (const std::string& f : files) std::filesystem::remove(f, ec);
+}
+
+// Writes every (path, text) of a dead-load run and starts the last file as its run script;
+// false when a file cannot be written or the script does not start.
+bool write_and_start(ExternalReadHosts& read_hosts,
+                     std::initializer_list<std::pair<std::string, std::string>> files)
+{
+    bool written = true;
+    for (const auto& [path, body] : files) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << body;
+        out.close();
+        written = written && static_cast<bool>(out);
+    }
+    return written && files.size() > 0 &&
+           read_hosts.scripts->start_script(std::prev(files.end())->first);
+}
+
 // Whether the dead load alone is proved to have no equilibrium: PCx solves case k's programme
 // with its load row's right-hand side negated, whose optimum is minus the lowest factor with an
 // equilibrium. Only a negative optimum, both sides feasible, counts; a wait given up returns
@@ -342,23 +367,12 @@ bool dead_load_alone_falls(AnalysisSession& session, const HostServices& hosts,
     const std::string report = base + kPcxReportExtension;
     const std::string solution = base + kPcxSolutionExtension;
     const std::string script = session.model_file_location.model_file_folder + kPcxDeadScriptName;
-    auto clean = [&] {
-        std::error_code ec;
-        for (const std::string& f : {problem, options, report, solution, script})
-            std::filesystem::remove(f, ec);
-    };
+    auto clean = [&] { remove_files({problem, options, report, solution, script}); };
     clean();
     const std::string run = "#!/bin/sh\n" + shell_quoted(read_hosts.pcx_program) + " " +
                             shell_quoted(problem) + "\nrm -f " + shell_quoted(options) + "\n";
-    bool written = true;
-    for (const auto& [path, body] :
-         {std::pair{problem, text}, {options, pcx_option_text(k)}, {script, run}}) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << body;
-        out.close();
-        written = written && static_cast<bool>(out);
-    }
-    if (!written || !read_hosts.scripts->start_script(script)) {
+    if (!write_and_start(read_hosts,
+                         {{problem, text}, {options, pcx_option_text(k)}, {script, run}})) {
         clean();
         return false;
     }
@@ -406,26 +420,15 @@ bool xpress_dead_load_alone_falls(AnalysisSession& session, const HostServices& 
     const std::string solution = base + kXpressSolutionExtension;
     const std::string script =
         session.model_file_location.model_file_folder + kXpressDeadScriptName;
-    auto clean = [&] {
-        std::error_code ec;
-        for (const std::string& f : {problem, commands, solution, script})
-            std::filesystem::remove(f, ec);
-    };
+    auto clean = [&] { remove_files({problem, commands, solution, script}); };
     clean();
     const std::string run = "#!/bin/sh\n" +
                             shell_quoted(settings.xpress_folder + kXpressProgramName) + " " +
                             shell_quoted(base) + " " + shell_quoted("@" + commands) + "\nrm -f " +
                             shell_quoted(script) + "\n";
-    bool written = true;
-    for (const auto& [path, body] : {std::pair{problem, text},
-                                     {commands, "rhsname " + rhs_set_name(k) + "\r\n"},
-                                     {script, run}}) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << body;
-        out.close();
-        written = written && static_cast<bool>(out);
-    }
-    if (!written || !read_hosts.scripts->start_script(script)) {
+    if (!write_and_start(
+            read_hosts,
+            {{problem, text}, {commands, "rhsname " + rhs_set_name(k) + "\r\n"}, {script, run}})) {
         clean();
         return false;
     }
