@@ -279,7 +279,7 @@ private:
     SavedFrm* Saved_Form_ = nullptr;
     QTimer* Timer1_ = nullptr;
     class PollingWindow;
-    std::unique_ptr<PollingWindow> polling_window_;
+    std::unique_ptr<EnginePollingWindow> polling_window_;  // a PollingWindow
     class RunWindow;
     std::unique_ptr<RunWindow> run_window_;
     IterationFrm* IterationFrm_ = nullptr;
