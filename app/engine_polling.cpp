@@ -228,6 +228,13 @@ std::string converged_solution_line(int pass_count)
     return "Converged solution found (iteration " + std::to_string(pass_count) + ")";
 }
 
+std::string repeated_pass_line(int iteration, int earlier_iteration)
+{
+    return "Iteration " + std::to_string(iteration) + " repeats iteration " +
+           std::to_string(earlier_iteration) +
+           ": the crushing zones go round without settling, the passes stop";
+}
+
 std::vector<std::string> crushing_summary_lines(const AnalysisSession& session, int pass_count,
                                                 std::string* status_out)
 {
@@ -340,6 +347,69 @@ long next_case_to_crush(const std::vector<double>& first, const std::vector<bool
     return next;
 }
 
+// What decides every later pass of a crushing run, as a pass leaves it: the zones and crushing
+// factor the next programme is formulated with, the relaxation that moves them, and the last two
+// load factors (the settling test and the relaxation's adjustment read them). A run that comes
+// back to a record it has had goes round the same passes for ever.
+struct CrushingPassRecord {
+    std::int16_t analysis_count = 0;
+    double load_factor = 0.0;
+    double previous_load_factor = 0.0;
+    double crushing_factor = 0.0;
+    double previous_crushing_factor = 0.0;
+    double convergence_beta = 0.0;
+    double last_adjusted_beta = 0.0;
+    Table3<double> crushing_depth;
+    Table3<double> crushing_depth_previous;
+    Table3<double> crushing_chord_low;
+};
+
+CrushingPassRecord crushing_pass_record(const AnalysisSession& session)
+{
+    const CrushingIterationSettings& crushing = session.crushing_iteration_settings;
+    const CrushingDepths& depths = session.crushing_depths;
+    return {crushing.analysis_count,
+            session.analysis_result.load_factor,
+            session.analysis_result.previous_load_factor,
+            crushing.crushing_factor,
+            crushing.previous_crushing_factor,
+            crushing.convergence_beta,
+            crushing.last_adjusted_beta,
+            depths.crushing_depth,
+            depths.crushing_depth_previous,
+            depths.crushing_chord_low};
+}
+
+bool same_table(const Table3<double>& a, const Table3<double>& b)
+{
+    if (a.size() != b.size()) return false;
+    if (a.empty()) return true;
+    for (std::size_t d = 0; d < 3; ++d) {
+        if (a.lbound(d) != b.lbound(d) || a.ubound(d) != b.ubound(d)) return false;
+    }
+    for (long i = a.lbound(0); i <= a.ubound(0); ++i) {
+        for (long j = a.lbound(1); j <= a.ubound(1); ++j) {
+            for (long k = a.lbound(2); k <= a.ubound(2); ++k) {
+                if (!(a(i, j, k) == b(i, j, k))) return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Exactly equal, so that the passes after both are the same passes.
+bool same_pass_state(const CrushingPassRecord& a, const CrushingPassRecord& b)
+{
+    return a.load_factor == b.load_factor && a.previous_load_factor == b.previous_load_factor &&
+           a.crushing_factor == b.crushing_factor &&
+           a.previous_crushing_factor == b.previous_crushing_factor &&
+           a.convergence_beta == b.convergence_beta &&
+           a.last_adjusted_beta == b.last_adjusted_beta &&
+           same_table(a.crushing_depth, b.crushing_depth) &&
+           same_table(a.crushing_depth_previous, b.crushing_depth_previous) &&
+           same_table(a.crushing_chord_low, b.crushing_chord_low);
+}
+
 bool ask_gross_continue(const HostServices& hosts)
 {
     if (hosts.messages == nullptr) return false;
@@ -376,6 +446,8 @@ TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostService
     int run_passes = 0;         // passes of the case in hand
     int further_runs = 0;       // runs begun after the first case's
     bool replayed = false;      // the lowest case's last pass was solved again at the end
+    std::vector<CrushingPassRecord> run_records;  // of the passes of the case in hand
+    bool run_repeated = false;  // the case in hand's passes came back to an earlier state
     for (;;) {
         if (further) before_pass = copy_without_tableau(session);
         driver.start_analysis();
@@ -409,7 +481,26 @@ TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostService
                 state.crushing_factor = crushing.crushing_factor;
                 state.previous_crushing_factor = crushing.previous_crushing_factor;
                 state.depth_mismatch = crushing.depth_mismatch;
-                const CrushingContinuation decision = decide_next_crushing_pass(state);
+                CrushingContinuation decision = decide_next_crushing_pass(state);
+                if (decision.next_pass) {
+                    // A pass that leaves the run where an earlier pass left it makes no
+                    // progress: the run ends here as at the iteration limit, unsettled.
+                    CrushingPassRecord record = crushing_pass_record(session);
+                    const auto earlier = std::find_if(run_records.begin(), run_records.end(),
+                                                      [&record](const CrushingPassRecord& r) {
+                                                          return same_pass_state(r, record);
+                                                      });
+                    if (earlier != run_records.end()) {
+                        window.add_history_line(
+                            repeated_pass_line(record.analysis_count, earlier->analysis_count));
+                        window.show_history();
+                        run_repeated = true;
+                        state.max_crushing_iterations = state.pass_count;
+                        decision = decide_next_crushing_pass(state);
+                    } else {
+                        run_records.push_back(std::move(record));
+                    }
+                }
                 if (decision.clear_load_factor) session.analysis_result.load_factor = 0.0;
                 next_pass = decision.next_pass;
                 if (further && first_factors.empty()) {
@@ -441,8 +532,9 @@ TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostService
             std::string result_line = converged_solution_line(run_passes);
             if (stalled_above) {
                 stalled.push_back(this_case);
-                result_line = std::string(kIterationLimitLine) + " Last load factor " +
-                              history_number_text(round_to_decimals(last_factor, 2));
+                result_line =
+                    std::string(run_repeated ? kRepeatedPassesLine : kIterationLimitLine) +
+                    " Last load factor " + history_number_text(round_to_decimals(last_factor, 2));
             }
             if (settled || stalled_above) {
                 crushed[static_cast<std::size_t>(this_case)] = true;
@@ -469,6 +561,8 @@ TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostService
                     session.lone_crushing_case = static_cast<std::int16_t>(next);
                     session.current_load_case = static_cast<double>(next);
                     run_passes = 0;
+                    run_records.clear();
+                    run_repeated = false;
                     ++further_runs;
                     continue;
                 }
@@ -514,6 +608,11 @@ TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostService
                     results.load_factors_by_case(c) = kNoSolutionLoadFactor;
                     results.solver_messages_by_case(c) = std::string(kNotCrushedLine);
                 }
+            }
+            // Passes that came back to an earlier state stopped before the limit.
+            if (run_repeated && !replayed) {
+                std::replace(summary.begin(), summary.end(), std::string(kNoConvergedSolutionLine),
+                             std::string(kRepeatedNoConvergedLine));
             }
             // After a replay the lowest case's result line stands above already.
             if (replayed && summary.size() >= 2)

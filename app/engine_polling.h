@@ -107,6 +107,11 @@ inline constexpr std::string_view kGrossContinueTitle = "Tavo (iterative analysi
 inline constexpr std::string_view kNoConvergedSolutionStatus = "No converged solution found";
 inline constexpr std::string_view kNoConvergedSolutionLine =
     "No converged solution found (iteration limit reached)";
+// The summary's and a further case's result line when the passes stopped because they came back
+// to an earlier pass's state.
+inline constexpr std::string_view kRepeatedNoConvergedLine =
+    "No converged solution found (the passes repeat)";
+inline constexpr std::string_view kRepeatedPassesLine = "Passes repeat!";
 // The reason of a case that the crushing calculations never reached: they ended at a case
 // without a factor, and a first pass's uncrushed factor is none.
 inline constexpr std::string_view kNotCrushedLine =
@@ -119,6 +124,10 @@ inline constexpr std::string_view kSingleCaseCrushingNote =
 
 // "Converged solution found (iteration " n ")".
 std::string converged_solution_line(int pass_count);
+
+// The history's line when pass `iteration` leaves the zones, crushing factor and load factors as
+// pass `earlier_iteration` left them (the history's numbers): the run goes no further.
+std::string repeated_pass_line(int iteration, int earlier_iteration);
 
 // The lines that end the history of an iterative crushing analysis (" " first), from the
 // session as the last pass or the abort left it. Sets *status_out (out, may be null) to the
@@ -134,12 +143,13 @@ struct TableRoadRun {
 // The Analyse command's table road from the analysis-running state on: passes of
 // driver.start_analysis, run_lp_solver and post_process_solution, repeated while the crushing
 // iteration's continuation rule asks (finite strength; ends by its iteration limit whatever the
-// load factors) or the gross-displacement option asks (automatic passes up to the iteration
-// limit, then the Yes/No question through hosts.messages; no host answers No; a pass whose
-// drawing did not write the displaced geometry ends them). A pass that finds
-// abort_requested set takes the abort path and ends the loop. Then the history's summary (finite
-// strength), the report and the menu states of the end of an analysis. The caller has already
-// handled an earlier abort and written the history's header.
+// load factors, or sooner, as at the limit, once a pass leaves the run in a state an earlier pass
+// of the same case left it: see repeated_pass_line) or the gross-displacement option asks
+// (automatic passes up to the iteration limit, then the Yes/No question through hosts.messages; no
+// host answers No; a pass whose drawing did not write the displaced geometry ends them). A pass
+// that finds abort_requested set takes the abort path and ends the loop. Then the history's summary
+// (finite strength), the report and the menu states of the end of an analysis. The caller has
+// already handled an earlier abort and written the history's header.
 TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostServices& hosts,
                                      AnalysisDriver& driver, EnginePollingWindow& window);
 

@@ -288,7 +288,16 @@ struct ScriptedPass {
     bool abort_in_solve = false;
     bool abort_in_post = false;
     bool writes_displaced_geometry = true;  // the drawing of a gross-displacement pass
+    double zone = -1.0;  // the crushing zone the drawing leaves; below 0, a new one every pass
 };
+
+// The drawing's crushing zone of a pass: one joint's depth.
+void leave_zone(AnalysisSession& session, double zone)
+{
+    Table3<double>& depth = session.crushing_depths.crushing_depth;
+    if (depth.empty()) depth.redim({{1, 1}, {1, 1}, {1, 1}});
+    depth(1, 1, 1) = zone;
+}
 
 // The run control's three steps over a script (the last pass repeats), with the bookkeeping the
 // real steps do: a formulation counted per assembly, the factors moved on by the read-out.
@@ -321,6 +330,7 @@ public:
         s_.analysis_result.load_factor = pass().load_factor;
         c.previous_crushing_factor = c.crushing_factor;
         c.crushing_factor = pass().crushing_factor;
+        leave_zone(s_, pass().zone < 0 ? static_cast<double>(done_ + 1) : pass().zone);
         if (pass().abort_in_post) s_.abort_requested = 1;
         GrossDisplacementState& gross = s_.gross_displacement_state;
         if (gross.gross_displacement_option == 1.0) {
@@ -474,6 +484,63 @@ TEST(TableRoad, CrushingIterationPassesEndByTheirRules)
     }
 }
 
+// Each pass is solved from the zones, crushing factor and load factors the one before left, so
+// a pass that leaves them as an earlier pass did starts the same passes again: the run stops
+// there, unsettled, as at the iteration limit. Equal load factors with new zones are progress.
+TEST(TableRoad, PassesThatComeBackToAnEarlierStateStopUnsettled)
+{
+    struct Row {
+        const char* name;
+        std::vector<ScriptedPass> script;
+        int passes;
+        std::string repeat_line;  // empty: none
+        std::string result_line;
+    };
+    const std::string limit = "No converged solution found (iteration limit reached)";
+    const std::string repeat = "No converged solution found (the passes repeat)";
+    const Row rows[] = {
+        {"zones held while the crushing factor stays lowered",
+         {{6.15, 0.5, false, false, true, 3.0}},
+         3,
+         "Iteration 3 repeats iteration 2: the crushing zones go round without settling, the "
+         "passes stop",
+         repeat},
+        {"two states in turn",
+         {{6.1, 1.0, false, false, true, 1.0},
+          {6.2, 1.0, false, false, true, 2.0},
+          {6.1, 1.0, false, false, true, 1.0},
+          {6.2, 1.0, false, false, true, 2.0},
+          {6.1, 1.0, false, false, true, 1.0},
+          {6.2, 1.0, false, false, true, 2.0}},
+         4,
+         "Iteration 4 repeats iteration 2: the crushing zones go round without settling, the "
+         "passes stop",
+         repeat},
+        {"the same factors on zones that still move run to the limit",
+         {{6.1}, {6.2}, {6.1}, {6.2}, {6.1}, {6.2}, {6.1}, {6.2}},
+         8,
+         "",
+         limit},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TableFixture f;
+        f.finite();
+        f.session.crushing_iteration_settings.max_crushing_iterations = 8.0;
+        f.driver.script = row.script;
+        const TableRoadRun run = f.run();
+        EXPECT_EQ(run.passes, row.passes);
+        EXPECT_EQ(f.driver.passes_run(), row.passes);
+        const auto repeat_line = std::find_if(
+            f.window.history.begin(), f.window.history.end(),
+            [](const std::string& line) { return line.find(" repeats iteration ") != line.npos; });
+        EXPECT_EQ(repeat_line == f.window.history.end() ? std::string() : *repeat_line,
+                  row.repeat_line);
+        EXPECT_EQ(f.window.history.back(), row.result_line);
+        EXPECT_EQ(f.status.last(), "No converged solution found");
+    }
+}
+
 TEST(TableRoad, HistoryLinesShowInfiniteThenTheScaledStrength)
 {
     TableFixture f;
@@ -509,6 +576,7 @@ public:
     explicit CaseCrushingDriver(AnalysisSession& session) : s_(session) {}
     std::vector<std::vector<double>> cases;  // case 1 first
     std::vector<long> solved;
+    bool same_zones = false;  // every pass leaves one zone; else each its own
 
     void run_analysis_step(std::int16_t&) override {}
     std::int32_t close_engine_bridge(EngineExitHost&) override { return 0; }
@@ -540,6 +608,7 @@ public:
         CrushingIterationSettings& crushing = s_.crushing_iteration_settings;
         crushing.previous_crushing_factor = crushing.crushing_factor;
         crushing.crushing_factor = 1.0;
+        leave_zone(s_, same_zones ? 1.0 : static_cast<double>(crushing.analysis_count));
         solved.push_back(c);
     }
 
@@ -570,6 +639,8 @@ TEST(TableRoad, EveryCaseIsCrushedAndTheLowestSettledOneIsCritical)
         std::vector<std::string> tail;
         long unsettled = 0;                // a case left without a factor, not critical
         std::vector<long> uncrushed = {};  // cases the passes never reached: no factor either
+        bool same_zones = false;           // every pass leaves the zones as they were
+        double max_iterations = 4.0;
     };
     const std::string nb = "N.B. Crushing calculations have only been performed";
     const Row rows[] = {
@@ -620,15 +691,38 @@ TEST(TableRoad, EveryCaseIsCrushedAndTheLowestSettledOneIsCritical)
          {nb, "for loadcase 2 which has been assumed to be critical."},
          0,
          {1, 3}},
+        {"a further case whose passes repeat stops there, unsettled above the lowest",
+         {{5, 4, 4}, {7, 6, 7, 6, 7, 6, 7, 6, 7, 6}},
+         {"Crushing calculations for loadcase 2"},
+         1,
+         4.0,
+         {1, 1, 1, 2, 2, 2, 2, 1},
+         {" ", "Passes repeat! Last load factor 6"},
+         2,
+         {},
+         true,
+         10.0},
+        {"the first case's passes repeat: it is critical without a factor, no other has one",
+         {{7, 6, 7, 6, 7, 6, 7, 6, 7, 6}, {9, 8, 8}},
+         {},
+         1,
+         0.0,
+         {1, 1, 1, 1},
+         {nb, "for loadcase 1 which has been assumed to be critical."},
+         0,
+         {2},
+         true,
+         10.0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TableFixture f;
         f.finite();
         f.session.analysis_load_cases.load_case_count = 3;
-        f.session.crushing_iteration_settings.max_crushing_iterations = 4.0;
+        f.session.crushing_iteration_settings.max_crushing_iterations = row.max_iterations;
         CaseCrushingDriver driver(f.session);
         driver.cases = row.cases;
+        driver.same_zones = row.same_zones;
         const TableRoadRun run = run_table_road_analysis(f.session, f.hosts, driver, f.window);
         EXPECT_FALSE(run.aborted);
         EXPECT_EQ(f.session.current_load_case, static_cast<double>(row.critical));
