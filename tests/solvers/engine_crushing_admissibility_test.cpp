@@ -258,6 +258,39 @@ TEST(EngineCrushingAdmissibility, GeneratedBridgesCarryTheirFactorsWithinTheCrus
     EXPECT_GE(checked, 10);
 }
 
+// Two spans of two 150 mm rings: the engine's factors at these strengths come from forces that
+// stand within the crushing zones, so the bridge stands there, however early the table road's
+// passes, whose hinges move in by half a zone, call it unstable.
+TEST(EngineCrushingAdmissibility, TwoRingSpansStandWhereTheirForcesAreAdmissible)
+{
+    tavo::testing::ScratchFolder folder;
+    const std::string rigid =
+        tavo::testing::file_text(std::string(TAVO_FIXTURES_DIR) + "/multi_ring_bridge.tvx");
+    for (const auto& [strength, factor] :
+         {std::pair{"5.4", 121.519}, {"6", 124.873}, {"8", 132.531}}) {
+        SCOPED_TRACE(std::string(strength) + " N/mm2");
+        const std::string stem = std::string("multi_ring_") + strength;
+        std::ofstream(folder.path() / (stem + ".tvx"), std::ios::binary | std::ios::trunc)
+            << tavo::testing::replaced(rigid, "OPTIONAL PARAMETERS\r\n",
+                                       std::string("OPTIONAL PARAMETERS\r\nMASONRY_STRENGTH\r\n") +
+                                           strength + ",-1,20.5,1\r\nEND_MASONRY_STRENGTH\r\n");
+        const eng::Model m = tavo::testing::engine_model_of_project(folder.path(), stem);
+        ASSERT_TRUE(m.settings.crushing);
+        const std::vector<eng::CaseResult> results = solve(m);
+        ASSERT_EQ(results.size(), 1u);
+        const eng::CaseResult& r = results[0];
+        ASSERT_EQ(r.state, eng::CaseState::solved);
+        EXPECT_NEAR(r.load_factor, factor, 1e-3);
+        const Admissibility a = check(m, 1, r);
+        EXPECT_LE(a.equilibrium, 1e-9);
+        EXPECT_LE(a.pull, 1e-9);
+        EXPECT_LE(a.friction, 1e-9);
+        EXPECT_LE(a.bars, 1e-9);
+        EXPECT_LE(a.zone, 1e-9);
+        EXPECT_LE(a.capacity, 1e-9);
+    }
+}
+
 // The iterations refine the chords until the factor settles: every case reaches at least what
 // even chords give everywhere (which lie within 1 / (8 x 150^2) of the exact zones), and a case
 // that stands on them never gets no factor.
