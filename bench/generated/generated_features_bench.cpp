@@ -1,19 +1,24 @@
 // Runs the bridges of tests/support/full_bridge_generator.h, N seeds per feature class, through
 // the headless runner on the engine road (10), the internal simplex (0) and the two external
 // roads (3 and 1), and prints per bridge its summary and every road's factors, then per feature
-// class and road pair (10-0, 3-0, 1-0, 3-1) how many load cases agree (to 1e-5 of the larger
-// factor, at least 1), differ, or have a solution on one road only, and the seeds that did not
-// agree. A bridge the runner refuses (exit status not 0) is a generator fault and is counted
-// as refused; a run stopped after 60 s as timed out.
+// class and road pair (10-0, 3-0, 1-0, 3-1) how many load cases agree, differ, or have a solution
+// on one road only, and the seeds that did not agree. Two table roads agree to 1e-6 of the
+// larger factor (at least 1), the engine and the internal simplex to 1e-5. The class
+// "bridge_generator" runs the draws of tests/support/bridge_generator.h (default draw) instead.
+// A bridge the runner refuses (exit status not 0) is a generator fault and is counted as
+// refused; a run stopped after 60 s as timed out.
 // Usage: generated_features_bench [count per class] [first seed] [folder] [class...]
-//   (defaults 200, 1, a temp folder, every class). GENERATED_JOBS=N runs N bridges at once
+//   (defaults 200, 1, a temp folder, bridge_generator and every feature class).
+//   GENERATED_JOBS=N runs N bridges at once
 //   (default 2); GENERATED_ROADS="10 0" limits the roads (default "10 0 3 1");
 //   RUNNER=PATH runs another build's runner.
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -57,10 +62,40 @@ struct Counts {
     std::vector<std::string> seeds;  // "seed/case" of every case that did not agree
 };
 
+// The class that runs the draws of tests/support/bridge_generator.h.
+const std::string kOldGenerator = "bridge_generator";
+
 struct Bridge {
-    tavo::testing::FullBridge recipe;
+    std::uint64_t seed = 0;
+    std::string summary;
     std::map<int, RoadRun> runs;
 };
+
+// Writes the project of `seed` in `feature` into `folder` and returns its path.
+fs::path write_bridge(const std::string& feature, std::uint64_t seed, const fs::path& folder,
+                      Bridge& b)
+{
+    b.seed = seed;
+    const fs::path project = folder / ("bridge_" + std::to_string(seed) + ".tvx");
+    if (feature == kOldGenerator) {
+        const tavo::testing::BridgeRecipe recipe = tavo::testing::random_bridge(seed);
+        b.summary = feature + " " + recipe.summary();
+        std::ofstream(project, std::ios::binary | std::ios::trunc)
+            << tavo::testing::bridge_project_text(recipe);
+    } else {
+        const tavo::testing::FullBridge recipe = tavo::testing::random_full_bridge(
+            seed, tavo::testing::full_feature_draw(feature), feature);
+        b.summary = recipe.summary();
+        tavo::testing::write_full_bridge(recipe, project);
+    }
+    return project;
+}
+
+// The relative tolerance of a road pair: two table roads solve one programme.
+double tolerance(const std::pair<int, int>& pair)
+{
+    return pair.first == 10 || pair.second == 10 ? 1e-5 : 1e-6;
+}
 
 }  // namespace
 
@@ -72,7 +107,10 @@ int main(int argc, char** argv)
         argc > 3 ? fs::path(argv[3]) : fs::temp_directory_path() / "generated_features";
     std::vector<std::string> classes;
     for (int i = 4; i < argc; ++i) classes.push_back(argv[i]);
-    if (classes.empty()) classes = tavo::testing::full_feature_classes();
+    if (classes.empty()) {
+        classes = tavo::testing::full_feature_classes();
+        classes.insert(classes.begin(), kOldGenerator);
+    }
     const char* jobs_text = std::getenv("GENERATED_JOBS");
     const int jobs = std::max(1, jobs_text != nullptr ? std::atoi(jobs_text) : 2);
     std::vector<int> roads{10, 0, 3, 1};
@@ -86,22 +124,21 @@ int main(int argc, char** argv)
     std::map<std::string, std::map<std::pair<int, int>, Counts>> table;
     std::map<std::string, std::map<int, int>> refused;
     std::map<std::string, std::map<int, int>> timed_out;
+    std::map<std::string, double> seconds;
     std::mutex print;
     for (const std::string& feature : classes) {
+        const auto start = std::chrono::steady_clock::now();
         const fs::path sub = folder / feature;
         fs::create_directories(sub);
-        const tavo::testing::FullDraw draw = tavo::testing::full_feature_draw(feature);
         std::vector<Bridge> bridges(count);
         std::atomic<int> next{0};
         auto work = [&] {
             for (int k; (k = next++) < count;) {
                 Bridge& b = bridges[k];
-                b.recipe = tavo::testing::random_full_bridge(first + k, draw, feature);
-                const fs::path project = sub / ("bridge_" + std::to_string(b.recipe.seed) + ".tvx");
-                tavo::testing::write_full_bridge(b.recipe, project);
+                const fs::path project = write_bridge(feature, first + k, sub, b);
                 for (int road : roads) b.runs[road] = run_road(road, project);
                 std::lock_guard<std::mutex> lock(print);
-                std::printf("%s\n", b.recipe.summary().c_str());
+                std::printf("%s\n", b.summary.c_str());
                 for (int road : roads) {
                     std::printf("  road %2d:", road);
                     if (b.runs[road].timed_out) {
@@ -118,6 +155,8 @@ int main(int argc, char** argv)
         std::vector<std::thread> threads;
         for (int j = 0; j < jobs; ++j) threads.emplace_back(work);
         for (std::thread& t : threads) t.join();
+        seconds[feature] =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
         for (Bridge& b : bridges) {
             for (int road : roads) {
@@ -139,8 +178,7 @@ int main(int argc, char** argv)
                     const double e = y.factors[i];
                     const bool na = a == kNoSolution;
                     const bool ne = e == kNoSolution;
-                    const std::string tag =
-                        std::to_string(b.recipe.seed) + "/" + std::to_string(i + 1);
+                    const std::string tag = std::to_string(b.seed) + "/" + std::to_string(i + 1);
                     if (na && ne) {
                         ++c.neither;
                     } else if (na || ne) {
@@ -148,7 +186,7 @@ int main(int argc, char** argv)
                         c.seeds.push_back(tag + (na ? "(only " : "(only ") +
                                           std::to_string(na ? pair.second : pair.first) + ")");
                     } else if (std::fabs(a - e) <=
-                               1e-5 * std::max({1.0, std::fabs(a), std::fabs(e)})) {
+                               tolerance(pair) * std::max({1.0, std::fabs(a), std::fabs(e)})) {
                         ++c.agree;
                     } else {
                         ++c.differ;
@@ -160,17 +198,18 @@ int main(int argc, char** argv)
     }
 
     std::printf(
-        "\nload cases per feature class and road pair: agree / differ / one road only "
-        "(no solution on either road)\n");
+        "\nload cases per feature class and road pair: agree (10-0 to 1e-5, the table roads to "
+        "1e-6) / differ / one road only (no solution on either road)\n");
     std::printf("%-22s", "class");
     for (const auto& pair : pairs) std::printf(" %10d-%-2d         ", pair.first, pair.second);
-    std::printf(" refused, timed out (road:bridges)\n");
+    std::printf("   wall s  refused, timed out (road:bridges)\n");
     for (const std::string& feature : classes) {
         std::printf("%-22s", feature.c_str());
         for (const auto& pair : pairs) {
             const Counts& c = table[feature][pair];
             std::printf(" %5d/%4d/%4d (%4d)", c.agree, c.differ, c.one_road, c.neither);
         }
+        std::printf(" %8.0f", seconds[feature]);
         for (const auto& [road, n] : refused[feature]) std::printf(" refused %d:%d", road, n);
         for (const auto& [road, n] : timed_out[feature]) std::printf(" timed out %d:%d", road, n);
         std::printf("\n");
