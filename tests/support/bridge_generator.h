@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,6 +39,26 @@ struct GeneratedAxle {
     double width = 300.0;   // mm
     double load = 100.0;    // kN
 };
+
+// Whether support i (0..n, 0 and n the abutments) of `b` is in the model: every pier, an
+// abutment when the bridge models it. `Bridge` is BridgeRecipe or FullBridge.
+template <class Bridge>
+bool support_modelled(const Bridge& b, std::size_t i)
+{
+    return (i > 0 && i + 1 < b.supports.size()) || (i == 0 && b.left_abutment) ||
+           (i + 1 == b.supports.size() && b.right_abutment);
+}
+
+// " supports" and each support's block count, "-" where it is not modelled.
+template <class Bridge>
+std::string supports_summary(const Bridge& b)
+{
+    std::string o = " supports";
+    for (std::size_t i = 0; i < b.supports.size(); ++i) {
+        o += " " + (support_modelled(b, i) ? std::to_string(b.supports[i].blocks) : "-");
+    }
+    return o;
+}
 
 // Everything a generated project file says. Supports run 0..n (0 and n the abutments, present
 // only when modelled); load positions are along the bridge from span 1's left springing.
@@ -88,12 +109,7 @@ struct BridgeRecipe {
             for (const GeneratedRing& r : s.rings) o << " " << r.blocks << "/" << r.thickness;
             o << "]";
         }
-        o << " supports";
-        for (std::size_t i = 0; i < supports.size(); ++i) {
-            const bool modelled = (i > 0 && i + 1 < supports.size()) || (i == 0 && left_abutment) ||
-                                  (i + 1 == supports.size() && right_abutment);
-            o << " " << (modelled ? std::to_string(supports[i].blocks) : std::string("-"));
-        }
+        o << supports_summary(*this);
         o << (rigid() ? " rigid" : " finite") << (passive_zones ? " passive" : "")
           << (kp != 0.0 ? " kp" : "") << " mu_t " << interface_friction;
         return o.str();
@@ -135,6 +151,21 @@ struct BridgeDraw {
 inline double generated_round(double v)
 {
     return std::round(v * 1e4) / 1e4;
+}
+
+// Unit weights, frictions, the load's dispersal and the backfill options, in the order both
+// generators draw them. `Bridge` is BridgeRecipe or FullBridge.
+template <class Bridge>
+void draw_materials(BridgeRandom& g, Bridge& b, double passive_share)
+{
+    b.masonry_weight = g.between(18, 24);
+    b.fill_weight = g.between(16, 21);
+    b.radial_friction = generated_round(g.between(0.4, 0.8));
+    b.interface_friction = g.chance(0.3) ? 1.0 : generated_round(g.between(0.3, 1.0));
+    b.dispersal_angle = generated_round(g.between(0.3, 0.8));
+    b.boussinesq = g.chance(0.5);
+    b.kp = g.chance(0.4) ? generated_round(g.between(1.0, 4.0)) : 0.0;
+    b.passive_zones = g.chance(passive_share);
 }
 
 inline BridgeRecipe random_bridge(std::uint64_t seed, const BridgeDraw& draw = {})
@@ -182,14 +213,7 @@ inline BridgeRecipe random_bridge(std::uint64_t seed, const BridgeDraw& draw = {
         b.spans[i].backfill_right = backfill[i + 1];
     }
     b.fill_depth = top + g.mm(200, 1500, 50);
-    b.masonry_weight = g.between(18, 24);
-    b.fill_weight = g.between(16, 21);
-    b.radial_friction = generated_round(g.between(0.4, 0.8));
-    b.interface_friction = g.chance(0.3) ? 1.0 : generated_round(g.between(0.3, 1.0));
-    b.dispersal_angle = generated_round(g.between(0.3, 0.8));
-    b.boussinesq = g.chance(0.5);
-    b.kp = g.chance(0.4) ? generated_round(g.between(1.0, 4.0)) : 0.0;
-    b.passive_zones = g.chance(draw.passive_share);
+    draw_materials(g, b, draw.passive_share);
     b.crushing_strength = g.chance(draw.rigid_share) ? 0.0 : g.mm(5, 20, 1);
     const int axles = g.between(1, 2);
     b.axles.clear();
@@ -223,65 +247,135 @@ inline BridgeRecipe mirrored(const BridgeRecipe& b)
     return m;
 }
 
-inline std::string generated_number(double v)
+// `v` to `digits` significant digits.
+inline std::string number_text(double v, int digits)
 {
     std::ostringstream o;
-    o.precision(12);
+    o.precision(digits);
     o << v;
     return o.str();
 }
 
-// The project file of a recipe, in the writer's layout.
-inline std::string bridge_project_text(const BridgeRecipe& b)
+// A number of the project file.
+inline std::string generated_number(double v)
+{
+    return number_text(v, 12);
+}
+
+// Sections of the project file that both generators write alike, in the writer's layout.
+// `Bridge` is BridgeRecipe or FullBridge, whose project-wide fields share their names.
+namespace project_text {
+
+inline constexpr const char* nl = "\r\n";
+
+// SYSTEMDATA, MATERIALS, LOADDATA and BRIDGEDATA.
+template <class Bridge>
+void write_head(std::ostream& t, const Bridge& b)
 {
     const auto num = generated_number;
-    std::ostringstream t;
-    const char* nl = "\r\n";
-    const int n = static_cast<int>(b.spans.size());
     t << "SYSTEMDATA" << nl << "0,0,0" << nl << "MATERIALS" << nl << num(b.masonry_weight) << ","
       << num(b.masonry_weight) << "," << num(b.fill_weight) << "," << num(b.masonry_weight) << nl
       << num(b.radial_friction) << "," << num(b.interface_friction) << "," << num(b.radial_friction)
       << nl << "0" << nl;
     t << "LOADDATA" << nl << "1, 0, 0, 0," << num(b.dispersal_angle) << ",0" << nl;
-    t << "BRIDGEDATA" << nl << n << nl << b.fill_depth << nl << b.width << ",0," << b.width << ",0"
-      << nl;
-    auto support = [&](int i) {
+    t << "BRIDGEDATA" << nl << b.spans.size() << nl << b.fill_depth << nl << b.width << ",0,"
+      << b.width << ",0" << nl;
+}
+
+// The modelled supports and the spans in file order, each span after its left support;
+// `span(i, s)` writes span i (from 1).
+template <class Bridge, class WriteSpan>
+void write_supports_and_spans(std::ostream& t, const Bridge& b, WriteSpan span)
+{
+    auto support = [&](std::size_t i) {
+        if (!support_modelled(b, i)) return;
         const GeneratedSupport& s = b.supports[i];
         t << "PIERDATA_" << i << nl << s.height << "," << s.top << "," << s.base << "," << s.blocks
           << nl;
     };
-    for (int i = 1; i <= n; ++i) {
-        if (i > 1 || b.left_abutment) support(i - 1);
-        const GeneratedSpan& s = b.spans[i - 1];
-        t << "SPANDATA_" << i << nl << s.span << "," << s.rise << "," << s.rings.size()
-          << ",998,998," << (s.backfill_left ? 1 : 0) << "," << (s.backfill_right ? 1 : 0);
-        for (std::size_t r = 0; r < s.rings.size(); ++r) {
-            t << (r == 0 ? "," : "") << s.rings[r].blocks << "," << s.rings[r].thickness << ",999"
-              << nl;
+    const std::size_t n = b.spans.size();
+    for (std::size_t i = 1; i <= n; ++i) {
+        support(i - 1);
+        span(static_cast<int>(i), b.spans[i - 1]);
+    }
+    support(n);
+}
+
+// SPANDATA_i with its rings; a ring's blocks fixed to the ring below follow its thickness.
+template <class Span>
+void write_span(std::ostream& t, int i, const Span& s, double rise, const std::string& lhs,
+                const std::string& rhs)
+{
+    t << "SPANDATA_" << i << nl << s.span << "," << generated_number(rise) << "," << s.rings.size()
+      << "," << lhs << "," << rhs << "," << (s.backfill_left ? 1 : 0) << ","
+      << (s.backfill_right ? 1 : 0);
+    for (std::size_t r = 0; r < s.rings.size(); ++r) {
+        t << (r == 0 ? "," : "") << s.rings[r].blocks << "," << s.rings[r].thickness;
+        if constexpr (requires { s.rings[r].fixed; }) {
+            for (int f : s.rings[r].fixed) t << "," << f;
         }
-        t << "999" << nl;
+        t << ",999" << nl;
     }
-    if (b.right_abutment) support(n);
-    t << "OPTIONAL PARAMETERS" << nl;
-    if (!b.rigid()) {
-        t << "MASONRY_STRENGTH" << nl << num(b.crushing_strength) << ",-1,20.5,1" << nl
-          << "END_MASONRY_STRENGTH" << nl;
-    }
-    t << "BACKFILL_OPTIONS" << nl << (b.boussinesq ? 1 : 0) << nl << num(b.kp) << nl << ".524" << nl
-      << (b.passive_zones ? 1 : 0) << nl << "END_BACKFILL_OPTIONS" << nl;
+    t << "999" << nl;
+}
+
+// BACKFILL_OPTIONS.
+template <class Bridge>
+void write_backfill_options(std::ostream& t, const Bridge& b)
+{
+    t << "BACKFILL_OPTIONS" << nl << (b.boussinesq ? 1 : 0) << nl << generated_number(b.kp) << nl
+      << ".524" << nl << (b.passive_zones ? 1 : 0) << nl << "END_BACKFILL_OPTIONS" << nl;
+}
+
+// The empty glue and change records.
+inline void write_no_glue_or_changes(std::ostream& t)
+{
     t << "GLUE_BLOCK_DETAILS" << nl << "END_OF_GLUE_BLOCK_DETAILS" << nl;
     t << "CHANGES_IN_ADV_CHARS" << nl << "END_CHANGES_IN_ADV_CHARS" << nl;
-    t << "VEHICLES" << nl << "1" << nl << "Generated" << nl << b.axles.size() << nl;
-    for (const GeneratedAxle& a : b.axles) {
+}
+
+// One vehicle of the VEHICLES record: its name, then its axles.
+inline void write_vehicle(std::ostream& t, const std::string& name,
+                          const std::vector<GeneratedAxle>& axles)
+{
+    const auto num = generated_number;
+    t << name << nl << axles.size() << nl;
+    for (const GeneratedAxle& a : axles) {
         t << num(a.position) << "," << num(a.width) << "," << num(a.load) << nl;
     }
-    t << "END_VEHICLES" << nl;
-    t << "JOB_DETAILS" << nl << "Generated " << b.seed << ",,,,,,,,," << nl << "END_JOB_DETAILS"
+}
+
+inline void write_job_details(std::ostream& t, std::uint64_t seed)
+{
+    t << "JOB_DETAILS" << nl << "Generated " << seed << ",,,,,,,,," << nl << "END_JOB_DETAILS"
       << nl;
+}
+
+}  // namespace project_text
+
+// The project file of a recipe, in the writer's layout.
+inline std::string bridge_project_text(const BridgeRecipe& b)
+{
+    using namespace project_text;
+    std::ostringstream t;
+    write_head(t, b);
+    write_supports_and_spans(
+        t, b, [&](int i, const GeneratedSpan& s) { write_span(t, i, s, s.rise, "998", "998"); });
+    t << "OPTIONAL PARAMETERS" << nl;
+    if (!b.rigid()) {
+        t << "MASONRY_STRENGTH" << nl << generated_number(b.crushing_strength) << ",-1,20.5,1" << nl
+          << "END_MASONRY_STRENGTH" << nl;
+    }
+    write_backfill_options(t, b);
+    write_no_glue_or_changes(t);
+    t << "VEHICLES" << nl << "1" << nl;
+    write_vehicle(t, "Generated", b.axles);
+    t << "END_VEHICLES" << nl;
+    write_job_details(t, b.seed);
     t << "LOADCASE_DATA" << nl << b.case_positions.size() << nl;
     for (std::size_t c = 0; c < b.case_positions.size(); ++c) {
-        t << "LOADCASE_" << c + 1 << nl << "1" << nl << "Generated," << num(b.case_positions[c])
-          << nl;
+        t << "LOADCASE_" << c + 1 << nl << "1" << nl << "Generated,"
+          << generated_number(b.case_positions[c]) << nl;
     }
     t << "END_LOADCASE_DATA" << nl << "END" << nl;
     return t.str();

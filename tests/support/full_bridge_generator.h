@@ -138,12 +138,7 @@ struct FullBridge {
             }
             o << "]";
         }
-        o << " supports";
-        for (std::size_t i = 0; i < supports.size(); ++i) {
-            const bool modelled = (i > 0 && i + 1 < supports.size()) || (i == 0 && left_abutment) ||
-                                  (i + 1 == supports.size() && right_abutment);
-            o << " " << (modelled ? std::to_string(supports[i].blocks) : std::string("-"));
-        }
+        o << supports_summary(*this);
         o << (passive_zones ? " passive" : "") << (kp != 0.0 ? " kp" : "")
           << (fill_profile.empty() ? "" : " profile") << (backing > 0 ? " backing" : "")
           << (packed ? " packed" : "") << " mu_t " << interface_friction << "; cases";
@@ -304,10 +299,7 @@ inline double full_span_top(const FullSpan& s)
 
 inline std::string full_number(double v)
 {
-    std::ostringstream o;
-    o.precision(15);
-    o << v;
-    return o.str();
+    return number_text(v, 15);
 }
 
 // The per-span geometry file of a user-defined span.
@@ -470,14 +462,7 @@ inline FullBridge random_full_bridge(std::uint64_t seed, const FullDraw& draw = 
         for (const FullSpan& s : b.spans) lowest = std::min(lowest, s.rise);
         b.backing = g.mm(100, std::max(100, lowest * 6 / 10), 10);
     }
-    b.masonry_weight = g.between(18, 24);
-    b.fill_weight = g.between(16, 21);
-    b.radial_friction = generated_round(g.between(0.4, 0.8));
-    b.interface_friction = g.chance(0.3) ? 1.0 : generated_round(g.between(0.3, 1.0));
-    b.dispersal_angle = generated_round(g.between(0.3, 0.8));
-    b.boussinesq = g.chance(0.5);
-    b.kp = g.chance(0.4) ? generated_round(g.between(1.0, 4.0)) : 0.0;
-    b.passive_zones = g.chance(draw.passive_share);
+    draw_materials(g, b, draw.passive_share);
     b.packed = b.has_user_span() && g.chance(draw.packed_share);
 
     const int vehicles = g.between(1, draw.max_vehicles);
@@ -527,39 +512,16 @@ inline FullBridge random_full_bridge(std::uint64_t seed, const FullDraw& draw = 
 // flattens them by 0.99999 on reading; the other roads see that span when it is written so).
 inline std::string full_project_text(const FullBridge& b, double semicircle_rise = 1.0)
 {
+    using namespace project_text;
     const auto num = generated_number;
     std::ostringstream t;
-    const char* nl = "\r\n";
     const int n = static_cast<int>(b.spans.size());
-    t << "SYSTEMDATA" << nl << "0,0,0" << nl << "MATERIALS" << nl << num(b.masonry_weight) << ","
-      << num(b.masonry_weight) << "," << num(b.fill_weight) << "," << num(b.masonry_weight) << nl
-      << num(b.radial_friction) << "," << num(b.interface_friction) << "," << num(b.radial_friction)
-      << nl << "0" << nl;
-    t << "LOADDATA" << nl << "1, 0, 0, 0," << num(b.dispersal_angle) << ",0" << nl;
-    t << "BRIDGEDATA" << nl << n << nl << b.fill_depth << nl << b.width << ",0," << b.width << ",0"
-      << nl;
-    auto support = [&](int i) {
-        const GeneratedSupport& s = b.supports[i];
-        t << "PIERDATA_" << i << nl << s.height << "," << s.top << "," << s.base << "," << s.blocks
-          << nl;
-    };
-    for (int i = 1; i <= n; ++i) {
-        if (i > 1 || b.left_abutment) support(i - 1);
-        const FullSpan& s = b.spans[i - 1];
+    write_head(t, b);
+    write_supports_and_spans(t, b, [&](int i, const FullSpan& s) {
         const std::string lhs = s.user() ? "999" : num(s.lhs_angle);
         const std::string rhs = s.user() ? "999" : num(s.rhs_angle);
-        const double rise = s.semicircle() ? s.rise * semicircle_rise : s.rise;
-        t << "SPANDATA_" << i << nl << s.span << "," << num(rise) << "," << s.rings.size() << ","
-          << lhs << "," << rhs << "," << (s.backfill_left ? 1 : 0) << ","
-          << (s.backfill_right ? 1 : 0);
-        for (std::size_t r = 0; r < s.rings.size(); ++r) {
-            t << (r == 0 ? "," : "") << s.rings[r].blocks << "," << s.rings[r].thickness;
-            for (int f : s.rings[r].fixed) t << "," << f;
-            t << ",999" << nl;
-        }
-        t << "999" << nl;
-    }
-    if (b.right_abutment) support(n);
+        write_span(t, i, s, s.semicircle() ? s.rise * semicircle_rise : s.rise, lhs, rhs);
+    });
     t << "OPTIONAL PARAMETERS" << nl;
     if (b.has_user_span()) {
         t << "USER_DEFINED_ARCH_SHAPE" << nl;
@@ -578,25 +540,17 @@ inline std::string full_project_text(const FullBridge& b, double semicircle_rise
         }
         t << "END_USER_DEFINED_ARCH_SHAPE" << nl;
     }
-    t << "BACKFILL_OPTIONS" << nl << (b.boussinesq ? 1 : 0) << nl << num(b.kp) << nl << ".524" << nl
-      << (b.passive_zones ? 1 : 0) << nl << "END_BACKFILL_OPTIONS" << nl;
+    write_backfill_options(t, b);
     if (b.backing > 0) t << "BACKING" << nl << b.backing << nl << "END_BACKING" << nl;
     if (!b.fill_profile.empty()) {
         t << "USER_DEFINED_FILL_PROFILE" << nl << " " << b.fill_profile.size() << " " << nl;
         for (const auto& [x, y] : b.fill_profile) t << x << "," << y << nl;
     }
-    t << "GLUE_BLOCK_DETAILS" << nl << "END_OF_GLUE_BLOCK_DETAILS" << nl;
-    t << "CHANGES_IN_ADV_CHARS" << nl << "END_CHANGES_IN_ADV_CHARS" << nl;
+    write_no_glue_or_changes(t);
     t << "VEHICLES" << nl << b.vehicles.size() << nl;
-    for (const FullVehicle& v : b.vehicles) {
-        t << v.name << nl << v.axles.size() << nl;
-        for (const GeneratedAxle& a : v.axles) {
-            t << num(a.position) << "," << num(a.width) << "," << num(a.load) << nl;
-        }
-    }
+    for (const FullVehicle& v : b.vehicles) write_vehicle(t, v.name, v.axles);
     t << "END_VEHICLES" << nl;
-    t << "JOB_DETAILS" << nl << "Generated " << b.seed << ",,,,,,,,," << nl << "END_JOB_DETAILS"
-      << nl;
+    write_job_details(t, b.seed);
     t << "LOADCASE_DATA" << nl << b.cases.size() << nl;
     for (std::size_t c = 0; c < b.cases.size(); ++c) {
         t << "LOADCASE_" << c + 1 << nl << b.cases[c].size() << nl;
