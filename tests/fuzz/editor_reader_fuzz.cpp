@@ -3,48 +3,25 @@
 // Qt), as Form_Load's check reads it into a scratch dialog first. Input failures are the
 // reader's TavoError, whose text names the line; anything else (another exception, a sanitizer
 // report such as a number cast to int beyond its range) is a crash.
-#include <unistd.h>
-
 #include <QApplication>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <system_error>
+#include <string_view>
 
 #include "editor/project_file_reader.h"
 #include "editor/properties_form.h"
+#include "fuzz/fuzz_folder.h"
 #include "platform/errors.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace tavo;
 
-class FuzzFolder {
-public:
-    FuzzFolder()
-        : path_(fs::temp_directory_path() / ("tavo_editor_fuzz_" + std::to_string(::getpid())))
-    {
-        fs::create_directories(path_);
-    }
-    ~FuzzFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    std::string folder() const { return path_.string() + "/"; }
-    fs::path project() const { return path_ / "fuzz.tvx"; }
-
-private:
-    fs::path path_;
-};
-
-FuzzFolder& fuzz_folder()
+testing::FuzzFolder& fuzz_folder()
 {
-    static FuzzFolder folder;
+    static testing::FuzzFolder folder("tavo_editor_fuzz");
     return folder;
 }
 
@@ -76,10 +53,8 @@ Properties_form& dialog(EditorTables& tables)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     application();
-    {
-        std::ofstream out(fuzz_folder().project(), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    testing::write_fuzz_file(fuzz_folder().project(),
+                             std::string_view(reinterpret_cast<const char*>(data), size));
     static EditorTables tables;
     tables = EditorTables{};
     Properties_form& form = dialog(tables);

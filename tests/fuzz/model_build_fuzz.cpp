@@ -5,13 +5,10 @@
 // ".adr"); they are written beside the project under its stem. Input failures are shown by the
 // procedure's own handler; an exception that escapes it, a sanitizer report or a model that
 // breaks the builder's promises is a crash.
-#include <unistd.h>
-
 #include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -19,6 +16,7 @@
 #include "analysis/analysis_neighbours.h"
 #include "analysis/run_analysis_step.h"
 #include "analysis/size_linear_programme.h"
+#include "fuzz/fuzz_folder.h"
 #include "project/limits.h"
 #include "support/fake_neighbours.h"
 #include "support/fakes.h"
@@ -28,70 +26,40 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tavo;
 
-constexpr std::array<std::string_view, 10> kCompanions = {
-    ".tv1", ".tv2", ".tv3", ".tv4", ".tv5", ".tv6", ".tv7", ".tv8", ".adl", ".adr"};
+constexpr std::array<std::string_view, 10> kCompanions = {".tv1", ".tv2", ".tv3", ".tv4", ".tv5",
+                                                          ".tv6", ".tv7", ".tv8", ".adl", ".adr"};
 constexpr std::string_view kMarker = "\n@@";
 
-class FuzzFolder {
-public:
-    FuzzFolder()
-        : path_(fs::temp_directory_path() / ("tavo_build_fuzz_" + std::to_string(::getpid())))
-    {
-        fs::create_directories(path_);
-    }
-    ~FuzzFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    std::string folder() const { return path_.string() + "/"; }
-    fs::path file(std::string_view extension) const
-    {
-        return path_ / ("fuzz" + std::string(extension));
-    }
-
-private:
-    fs::path path_;
-};
-
-FuzzFolder& fuzz_folder()
+const testing::FuzzFolder& fuzz_folder()
 {
-    static FuzzFolder folder;
+    static const testing::FuzzFolder folder("tavo_build_fuzz");
     return folder;
-}
-
-void write_file(const fs::path& path, std::string_view text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 // Splits the input into the project and its companions; a companion with an unknown
 // extension is left out.
 void write_inputs(std::string_view input)
 {
-    const FuzzFolder& folder = fuzz_folder();
+    const testing::FuzzFolder& folder = fuzz_folder();
     std::error_code ignored;
     for (std::string_view extension : kCompanions) fs::remove(folder.file(extension), ignored);
     std::size_t marker = input.find(kMarker);
-    write_file(folder.file(".tvx"), input.substr(0, marker));
+    testing::write_fuzz_file(folder.file(".tvx"), input.substr(0, marker));
     while (marker != std::string_view::npos) {
         const std::size_t start = marker + kMarker.size();
         const std::size_t line_end = input.find('\n', start);
-        const std::string_view extension =
-            input.substr(start, line_end == std::string_view::npos ? input.size() - start
-                                                                   : line_end - start);
+        const std::string_view extension = input.substr(
+            start, line_end == std::string_view::npos ? input.size() - start : line_end - start);
         marker = line_end == std::string_view::npos ? line_end : input.find(kMarker, line_end);
         if (line_end == std::string_view::npos) break;
         const std::string_view body =
-            input.substr(line_end + 1, marker == std::string_view::npos
-                                           ? std::string_view::npos
-                                           : marker - line_end - 1);
+            input.substr(line_end + 1, marker == std::string_view::npos ? std::string_view::npos
+                                                                        : marker - line_end - 1);
         for (std::string_view known : kCompanions) {
-            if (extension == known || (extension.size() == known.size() + 1 &&
-                                       extension.substr(0, known.size()) == known &&
-                                       extension.back() == '\r')) {
-                write_file(folder.file(known), body);
+            if (extension == known ||
+                (extension.size() == known.size() + 1 &&
+                 extension.substr(0, known.size()) == known && extension.back() == '\r')) {
+                testing::write_fuzz_file(folder.file(known), body);
             }
         }
     }

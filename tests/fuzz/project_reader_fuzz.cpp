@@ -3,60 +3,36 @@
 // and as the rebuild of a gross-displacement repeat run, which takes its angles from a ".tv0"
 // file. Input failures are the reader's TavoError; anything else (another exception, a
 // sanitizer report, a broken promise about the limits) is a crash.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <system_error>
+#include <string_view>
 
 #include "analysis/project_reader.h"
 #include "analysis/reset.h"
+#include "fuzz/fuzz_folder.h"
 #include "platform/errors.h"
 #include "project/limits.h"
 #include "support/fakes.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace tavo;
-
-void write_file(const fs::path& path, const char* data, std::size_t size)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(data, static_cast<std::streamsize>(size));
-}
 
 // The folder of this process with the files the reader may open besides the project: a
 // per-span geometry file for every span a project may have and a displaced-geometry file.
-class FuzzFolder {
-public:
-    FuzzFolder()
-        : path_(fs::temp_directory_path() / ("tavo_reader_fuzz_" + std::to_string(::getpid())))
+struct ReaderFolder : testing::FuzzFolder {
+    ReaderFolder() : FuzzFolder("tavo_reader_fuzz")
     {
-        fs::create_directories(path_);
-        const std::string angles = "0 0\r\n";
         for (int span = 0; span <= kModelMaxSpans; ++span) {
-            write_file(path_ / ("fuzz.tv" + std::to_string(span)), angles.data(), angles.size());
+            testing::write_fuzz_file(file(".tv" + std::to_string(span)), "0 0\r\n");
         }
     }
-    ~FuzzFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    std::string folder() const { return path_.string() + "/"; }
-    fs::path project() const { return path_ / "fuzz.tvx"; }
-
-private:
-    fs::path path_;
 };
 
-FuzzFolder& fuzz_folder()
+const ReaderFolder& fuzz_folder()
 {
-    static FuzzFolder folder;
+    static const ReaderFolder folder;
     return folder;
 }
 
@@ -91,7 +67,8 @@ void check_accepted(const AnalysisSession& s)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    write_file(fuzz_folder().project(), reinterpret_cast<const char*>(data), size);
+    testing::write_fuzz_file(fuzz_folder().project(),
+                             std::string_view(reinterpret_cast<const char*>(data), size));
     static AnalysisSession s;
     s = pristine_session();
 
