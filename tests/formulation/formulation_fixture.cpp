@@ -6,12 +6,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "analysis/analysis_neighbours.h"
-#include "analysis/project_reader.h"
-#include "analysis/reset.h"
 #include "analysis/size_linear_programme.h"
 #include "formulation/formulate_lp.h"
 #include "platform/vb_math.h"
+#include "support/built_project.h"
 #include "support/fake_neighbours.h"
 
 namespace tavo::testing {
@@ -162,19 +160,7 @@ std::unique_ptr<AnalysisSession> formulate_fixture(
 
     auto s = std::make_unique<AnalysisSession>();
     s->solver_code = solver_code;
-    s->model_file_location.model_file_folder = scratch.folder();
-    s->model_file_location.model_file_stem = "project";
-    reset_analysis_state(*s);
-    read_project_for_analysis(*s);
-    // The model completion of the central procedure, in its order.
-    HostServices hosts;
-    DefaultModelSteps steps;
-    steps.build_block_model(*s, hosts);
-    steps.match_ring_interfaces(*s);
-    AnalysisWorkingContext& ctx = s->working_context;
-    steps.prepare_spandrel_geometry(*s, ctx.spandrel_left_a, ctx.spandrel_left_b,
-                                    ctx.spandrel_right_c, ctx.spandrel_right_d);
-    steps.apply_adv_char_changes(*s, s->block_load_tables.adv_char_changes);
+    read_and_build_project(*s, scratch.folder(), "project");
     size_and_formulate(*s);
     return s;
 }

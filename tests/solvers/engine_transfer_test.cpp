@@ -14,11 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "analysis/analysis_neighbours.h"
-#include "analysis/project_reader.h"
 #include "analysis/reset.h"
 #include "platform/vb_math.h"
 #include "solvers/engine_driver.h"
+#include "support/built_project.h"
 #include "support/fakes.h"
 #include "support/recording_engine.h"
 
@@ -751,18 +750,7 @@ TEST(EngineTransfer, QuadrilateralCentroid)
 // Reset, read and complete the model as the central procedure's mode -1 does.
 void build_fixture(AnalysisSession& s, const std::string& stem)
 {
-    s.model_file_location.model_file_folder = std::string(TAVO_FIXTURES_DIR) + "/";
-    s.model_file_location.model_file_stem = stem;
-    reset_analysis_state(s);
-    read_project_for_analysis(s);
-    HostServices hosts;
-    DefaultModelSteps steps;
-    steps.build_block_model(s, hosts);
-    steps.match_ring_interfaces(s);
-    AnalysisWorkingContext& ctx = s.working_context;
-    steps.prepare_spandrel_geometry(s, ctx.spandrel_left_a, ctx.spandrel_left_b,
-                                    ctx.spandrel_right_c, ctx.spandrel_right_d);
-    steps.apply_adv_char_changes(s, s.block_load_tables.adv_char_changes);
+    tavo::testing::read_and_build_project(s, std::string(TAVO_FIXTURES_DIR) + "/", stem);
 }
 
 struct BlockCorners {

@@ -10,11 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analysis_neighbours.h"
-#include "analysis/project_reader.h"
-#include "analysis/reset.h"
 #include "engine/model.h"
 #include "solvers/engine_transfer.h"
+#include "support/built_project.h"
 #include "support/fakes.h"
 #include "support/recording_engine.h"
 
@@ -65,18 +63,8 @@ inline eng::Model engine_model_of_project(const std::filesystem::path& folder,
                                           const std::string& stem)
 {
     auto s = std::make_unique<AnalysisSession>();
-    s->model_file_location.model_file_folder = folder.string() + "/";
-    s->model_file_location.model_file_stem = stem;
-    reset_analysis_state(*s);
-    read_project_for_analysis(*s);
+    read_and_build_project(*s, folder.string() + "/", stem);
     HostServices hosts;
-    DefaultModelSteps steps;
-    steps.build_block_model(*s, hosts);
-    steps.match_ring_interfaces(*s);
-    AnalysisWorkingContext& ctx = s->working_context;
-    steps.prepare_spandrel_geometry(*s, ctx.spandrel_left_a, ctx.spandrel_left_b,
-                                    ctx.spandrel_right_c, ctx.spandrel_right_d);
-    steps.apply_adv_char_changes(*s, s->block_load_tables.adv_char_changes);
     RecordingEngine recorder;
     FakeEngineExitHost exit_host;
     EXPECT_TRUE(send_model_to_engine(*s, hosts, recorder, exit_host));
