@@ -424,7 +424,15 @@ private:
         degenerate_run_ = 0;
         for (;;) {
             const long e = entering_column(last_eligible);
-            if (e == 0) {
+            double step = 0.0;
+            const long l = e == 0 ? 0 : leaving_row(e, step);
+            // Phase 1 is bounded below by zero, so a column that lowers its cost with no row to
+            // leave has its positive entries under the pivot tolerance. Once the artificials
+            // are at zero that cost is round-off against those entries (a ray cannot lower a
+            // sum already at zero): phase 1 has done its work and ends as at optimal costs.
+            // Thin ring-interface joints and bond rows leave such columns behind.
+            const bool done = e == 0 || (l == 0 && phase_one_ && artificials_at_zero());
+            if (done) {
                 // Optimal reduced costs: drop the shift and restore the values below zero, the
                 // shift's and those of rows whose entry was under the pivot tolerance in a
                 // ratio test (they dropped unseen); the phase ends only on a feasible basis.
@@ -436,11 +444,9 @@ private:
                 end_of_phase();
                 return;
             }
-            double step = 0.0;
-            const long l = leaving_row(e, step);
             if (l == 0) {
-                // Phase 1 is bounded below by zero, so this only happens when every candidate
-                // entry is under the pivot tolerance: a numerical failure, not infeasibility.
+                // In phase 1 every candidate entry is under the pivot tolerance while the
+                // artificials are still above zero: a numerical failure, not infeasibility.
                 if (phase_one_)
                     fail(Status::kSimplexPhaseOneError, kSimplexSolverErrorText);
                 else
@@ -458,6 +464,10 @@ private:
         }
     }
 
+    // The phase-1 cost (the sum of the artificials) is zero within the tolerance that ends
+    // phase 1 as feasible.
+    bool artificials_at_zero() { return t_(s_.obj, s_.rhs) > -kSimplexTolerance; }
+
     void end_of_phase()
     {
         if (!phase_one_) {
@@ -465,7 +475,7 @@ private:
             yield();
             return;
         }
-        if (t_(s_.obj, s_.rhs) > -kSimplexTolerance) {
+        if (artificials_at_zero()) {
             if (!drive_out_artificials()) return;
             yield();
             return;

@@ -183,6 +183,14 @@ TEST(InternalSimplex, TextbookProgrammes)
         {"phase 1 without a leaving row",
          {{}, {{0.000009, 1}, {0.000009, 1}, {0.000009, 1}}, {1}},
          Status::kSimplexPhaseOneError, kNone, {}, kError},
+        // Regression: once x4 = 1 has brought the artificials to zero, x3 still lowers the
+        // phase-1 cost by 1.8E-5 with each entry under the pivot tolerance (as thin joints
+        // leave it); that ended in the error though phase 1 had done its work.
+        {"phase 1 at zero without a leaving row",
+         {{{1, 1, 0, 0, 1}},
+          {{1, -1, 0.000009, 0, 0}, {-1, 1, 0.000009, 0, 0}, {0, 0, 0, 1, 1}},
+          {-1, -1, 0, 2}},
+         Status::kSimplexSolved, 1, {0.5, 0.5, 0, 1}, kSolved},
         {"<= row with a negative right-hand side", {{{1, -1}}, {}, {1}},
          Status::kSimplexPhaseOneError, kNone, {}, kError},
     };
