@@ -679,6 +679,10 @@ private:
             profile.fill_profile_points(i, 2) = leading_number(text());
             check_value(valid::fill_profile_x, profile.fill_profile_points(i, 1), where);
             check_value(valid::fill_profile_y, profile.fill_profile_points(i, 2), where);
+            const std::string refusal = fill_profile_point_refusal(
+                i, profile.fill_profile_points(i, 1), profile.fill_profile_points(i, 2),
+                profile.fill_profile_points(i - 1, 1));
+            if (!refusal.empty()) raise_error(ErrorKind::invalid_argument, refusal);
         }
     }
 

@@ -485,7 +485,21 @@ void ProjectCommands::initialise_parameters(const std::int16_t& copy_flag)
     // Paths are case-sensitive here, so the working copy is recognised by exact names.
     if (model.model_file_stem != run.working_stem ||
         model.model_file_folder != run.working_folder) {
-        take_over_project(copy_flag);
+        const std::string refusal = take_over_project(copy_flag);
+        if (!refusal.empty()) {
+            // Refused as the reader refuses a file: nothing is built from it.
+            session_.reading_project_file = 1.0;
+            session_.model_invalid = true;
+            const SavedProjectLocation& saved = session_.saved_project_location;
+            if (hosts_.messages != nullptr && hosts_.main_window != nullptr) {
+                show_invalid_format_error(
+                    *hosts_.messages, *hosts_.main_window, refusal,
+                    saved.saved_project_folder + saved.saved_project_name + ".tvx");
+            } else if (hosts_.main_window != nullptr) {
+                hosts_.main_window->VisProps2();
+            }
+            return;
+        }
     }
     reset_for_new_model();
     shell_.set_default_pointers();
@@ -494,8 +508,9 @@ void ProjectCommands::initialise_parameters(const std::int16_t& copy_flag)
     shell_.set_load_case_maximum(session_.analysis_load_cases.load_case_count);
 }
 
-void ProjectCommands::take_over_project(const std::int16_t& copy_flag)
+std::string ProjectCommands::take_over_project(const std::int16_t& copy_flag)
 {
+    std::string refusal;
     ModelFileLocation& model = session_.model_file_location;
     SavedProjectLocation& saved = session_.saved_project_location;
     const RunFolders& run = session_.run_folders;
@@ -508,10 +523,11 @@ void ProjectCommands::take_over_project(const std::int16_t& copy_flag)
         // copy there is. The project's own geometry files come along, as the runner takes them.
         const fs::path working(run.working_folder.empty() ? std::string(".") : run.working_folder);
         static_cast<void>(make_working_copy(model.model_file_folder + model.model_file_stem,
-                                            working / run.working_stem));
+                                            working / run.working_stem, &refusal));
     }
     model.model_file_stem = run.working_stem;
     model.model_file_folder = run.working_folder;
+    return refusal;
 }
 
 void ProjectCommands::reset_for_new_model()

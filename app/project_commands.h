@@ -180,7 +180,8 @@ public:
     // copy_flag 0: the model file is a project to copy into the working folder (copy failures
     // skipped); 1: its working copy is written. Takes a project that is not the working copy
     // over (location, caption), resets the analysis state, builds and draws the model (mode
-    // -1) and sets the load-case spinner's maximum.
+    // -1) and sets the load-case spinner's maximum. A project cut short inside its packed span
+    // sections is refused as an unreadable one ("Input file has invalid format").
     void initialise_parameters(const std::int16_t& copy_flag);
 
 private:
@@ -198,7 +199,8 @@ private:
     void restore_previous_project(const PreviousProject& previous);
 
     OpenOutcome open_chosen_file(const std::string& chosen);
-    void take_over_project(const std::int16_t& copy_flag);
+    // The refusal of a project cut short inside its packed span sections; empty otherwise.
+    std::string take_over_project(const std::int16_t& copy_flag);
     void reset_for_new_model();
     void set_status(const std::string& text);
 

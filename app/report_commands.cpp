@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "app/startup_routines.h"
+#include "platform/file_replace.h"
 
 namespace tavo {
 
@@ -154,6 +155,13 @@ void ReportCommands::summary_Click()
                         copy_replacing(source + ".rtf", target + ".rtf") &&
                         copy_replacing(source + ".bmp", target + ".bmp");
     if (!copied) {
+        // A name the file system cannot hold is said as such, not as a full disk.
+        for (const char* extension : {".rtf", ".bmp"}) {
+            const std::string cause = name_too_long_text(target + extension);
+            if (cause.empty()) continue;
+            show("The report cannot be copied beside the project: " + cause + ".");
+            return;
+        }
         show(kReportCopyFailedText);
         return;
     }

@@ -47,6 +47,11 @@ std::string unusable_project_name_text(const std::string& typed)
            "Type a name that is not empty and does not begin with a dot.";
 }
 
+std::string name_too_long_project_text(const std::string& cause)
+{
+    return "The project cannot be saved under this name: " + cause + ".\r\nType a shorter name.";
+}
+
 std::string replaced_archive_text(const std::string& archive_name, const std::string& side_name)
 {
     return "The revisions of the project that was replaced have been kept in " + side_name +
@@ -97,6 +102,16 @@ bool SaveCommands::save_once(bool& retry)
     const fs::path working_base = fs::path(run.working_folder) / run.working_stem;
     const fs::path working_copy = working_base.string() + ".tvx";
     const fs::path project = saved.saved_project_folder + saved.saved_project_name + ".tvx";
+    // A name the file system cannot hold fails however often it is tried: no Retry.
+    const fs::path archive_file =
+        revision_archive_path(saved.saved_project_folder, saved.saved_project_name);
+    for (const fs::path& target : {project, archive_file}) {
+        const std::string cause = name_too_long_text(target);
+        if (cause.empty()) continue;
+        messages_.show_message(name_too_long_project_text(cause), MessageIcon::exclamation,
+                               MessageButtons::ok, "TAVO");
+        return false;
+    }
     // A working copy the analysis refuses never replaces the project: that file would not open.
     // (A working copy that is gone is a failed save, asked about below.)
     std::error_code missing;
@@ -182,6 +197,11 @@ bool SaveCommands::SaveAs_Click()
         return false;
     }
     const std::string file = folder + name + ".tvx";
+    if (const std::string cause = name_too_long_text(file); !cause.empty()) {
+        messages_.show_message(name_too_long_project_text(cause), MessageIcon::exclamation,
+                               MessageButtons::ok, "TAVO");
+        return false;
+    }
 
     // Another project of that name is replaced only when the user says so.
     std::error_code ec;

@@ -53,6 +53,10 @@ bool usable_project_name(const std::string& name);
 // The refusal of a typed name that gives no usable project name.
 std::string unusable_project_name_text(const std::string& typed);
 
+// The refusal of a project file whose name or path the file system cannot hold; `cause` as
+// name_too_long_text gives it.
+std::string name_too_long_project_text(const std::string& cause);
+
 // The archive of a project that Save As replaced was moved to `side`.
 std::string replaced_archive_text(const std::string& archive_name, const std::string& side_name);
 
@@ -97,16 +101,17 @@ public:
     // they were. A failure to add the revision says the project was saved and asks the same;
     // the dirty flag is 0 from the attempt that wrote the project file on.
     // A working copy the analysis reader refuses is not saved: the reason is shown, false
-    // returned, and the project file and the dirty flag stay as they were.
+    // returned, and the project file and the dirty flag stay as they were; so is a project
+    // whose file or archive name is too long for the file system.
     bool Save_Click();
 
     // Save As: the dialog, then Save under the chosen folder and name (all of the typed name,
-    // less a final ".tvx"; ".tvx" added). A typed name that gives no usable project name is
-    // refused with a message. Another project file of that name is replaced only after the user
-    // agrees. Saving under another name starts that name's own revision archive: an archive
-    // already there (another bridge's revisions) is moved aside, and the user told where, once
-    // the project file has been written. Returns what Save returned; false after Cancel. When
-    // nothing was saved the project keeps its old name.
+    // less a final ".tvx"; ".tvx" added). A typed name that gives no usable project name, or
+    // one too long for the file system, is refused with a message. Another project file of that
+    // name is replaced only after the user agrees. Saving under another name starts that name's own
+    // revision archive: an archive already there (another bridge's revisions) is moved aside, and
+    // the user told where, once the project file has been written. Returns what Save returned;
+    // false after Cancel. When nothing was saved the project keeps its old name.
     bool SaveAs_Click();
 
     // Close: asks first while dirty; then the no-model state. The working copy, the saved

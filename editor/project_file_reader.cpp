@@ -16,6 +16,7 @@
 #include "platform/errors.h"
 #include "platform/item_reader.h"
 #include "platform/number_text.h"
+#include "project/buildable_spans.h"
 #include "project/number_parsing.h"
 #include "project/project_format.h"
 #include "project/project_lexer.h"
@@ -484,9 +485,13 @@ private:
     {
         const int m = whole_number_item(in_, number(), 0, kModelMaxFillProfilePoints,
                                         "USER_DEFINED_FILL_PROFILE: number of points");
+        float previous_x = 0.0f;
         for (int p = 1; p <= m; ++p) {
             const float x = to_single(number());
             const float y = to_single(number());
+            const std::string refusal = fill_profile_point_refusal(p, x, y, previous_x);
+            if (!refusal.empty()) raise_error(ErrorKind::invalid_argument, refusal);
+            previous_x = x;
             if (p <= kEditorMaxFillProfilePoints) {
                 t_.editor_fill_profile.points[static_cast<std::size_t>(p)] = {0.0f, x, y};
             }

@@ -113,6 +113,43 @@ std::string scratch_name_prefix(const fs::path& target)
     return "." + name + ".";
 }
 
+std::string name_too_long_text(const fs::path& target)
+{
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    // The folder's own limits; the usual ones where it cannot tell (a folder not there yet).
+    auto limit = [&folder](int name, long usual) {
+        errno = 0;
+        const long value = ::pathconf(folder.c_str(), name);
+        return value > 0 ? static_cast<std::size_t>(value) : static_cast<std::size_t>(usual);
+    };
+    const std::string name = target.filename().string();
+    const std::size_t name_max = limit(_PC_NAME_MAX, NAME_MAX);
+    if (name.size() > name_max) {
+        // The name's end shows which file it is; its start is the project's.
+        // Cut at whole UTF-8 characters.
+        auto inside = [&name](std::size_t at) {
+            return at < name.size() && (static_cast<unsigned char>(name[at]) & 0xC0u) == 0x80u;
+        };
+        std::size_t head = 20;
+        while (head > 0 && inside(head)) --head;
+        std::size_t tail = name.size() - 8;
+        while (inside(tail)) ++tail;
+        const std::string shown = name.substr(0, head) + "..." + name.substr(tail);
+        return "the name \"" + shown + "\" is " + std::to_string(name.size()) +
+               " bytes long, and this file system takes names of at most " +
+               std::to_string(name_max) + " bytes";
+    }
+    std::error_code ec;
+    const std::string whole = fs::absolute(target, ec).string();
+    const std::size_t path_max = limit(_PC_PATH_MAX, PATH_MAX);
+    if (whole.size() + 1 > path_max) {
+        return "its path is " + std::to_string(whole.size()) +
+               " bytes long, and this file system takes paths of at most " +
+               std::to_string(path_max - 1) + " bytes";
+    }
+    return {};
+}
+
 bool is_write_protected(const fs::path& target)
 {
     struct stat st {};
@@ -123,7 +160,8 @@ bool is_write_protected(const fs::path& target)
 
 void flush_folder(const fs::path& folder)
 {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     static_cast<void>(::fsync(fd));
     ::close(fd);

@@ -43,8 +43,7 @@ void replace_file_contents(const std::filesystem::path& target, std::string_view
 // Replaces (or creates) target with a copy of source, the same way. Raises ErrorKind::file
 // when source cannot be read or target cannot be written; target is then as it was.
 void replace_file_with_copy_of(const std::filesystem::path& source,
-                               const std::filesystem::path& target,
-                               FileFaults* faults = nullptr);
+                               const std::filesystem::path& target, FileFaults* faults = nullptr);
 
 // The whole file as bytes. Raises ErrorKind::file when it cannot be read.
 std::string read_whole_file(const std::filesystem::path& path);
@@ -52,6 +51,12 @@ std::string read_whole_file(const std::filesystem::path& path);
 // The name scratch files of target start with: "." & target's file name & ".", the file name
 // cut (at a whole UTF-8 character) so that the prefix and six more characters fit a file name.
 std::string scratch_name_prefix(const std::filesystem::path& target);
+
+// Empty when a file can be made at target as far as its name goes; else the real cause, with
+// the limit: "the name \"N...tvx\" is 256 bytes long, and this file system takes names of at
+// most 255 bytes" (the folder's own limit, 255 when it cannot tell), or the same for the whole
+// path against its limit.
+std::string name_too_long_text(const std::filesystem::path& target);
 
 // True when target exists and may not be written: no write bit at all, or none for this user.
 bool is_write_protected(const std::filesystem::path& target);

@@ -42,4 +42,18 @@ std::string unbuildable_span_text(const SegmentalSpanValues& s)
     return {};
 }
 
+std::string fill_profile_point_refusal(int point, double x, double y, double previous_x)
+{
+    const std::string where = "USER_DEFINED_FILL_PROFILE point " + std::to_string(point) + ", ";
+    if (point > 1 && !(static_cast<float>(x) > static_cast<float>(previous_x))) {
+        return where + "x (mm): " + plain_number_text(x) + " (valid: more than point " +
+               std::to_string(point - 1) + "'s " + plain_number_text(previous_x) +
+               ": x increases from point to point)";
+    }
+    if (point > 1 && x == 0.0 && y == 0.0) {
+        return where + "x and y (mm): 0, 0 (valid: any point but 0, 0 after the first)";
+    }
+    return {};
+}
+
 }  // namespace tavo

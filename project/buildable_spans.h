@@ -20,4 +20,11 @@ struct SegmentalSpanValues {
 // span of 1 mm: a semicircle)". Span and rise must already lie in their valid ranges.
 std::string unbuildable_span_text(const SegmentalSpanValues& span);
 
+// Empty when point `point` (from 1) of a user-defined fill profile, at (x, y) after a point at
+// previous_x, describes a surface; else the refusal line, section and point first. The surface
+// is interpolated between neighbours, so x increases from point to point (compared as the
+// editor holds them, in single precision: two points one apart there divide by zero); a point
+// at 0, 0 after the first would end the profile in the editor.
+std::string fill_profile_point_refusal(int point, double x, double y, double previous_x);
+
 }  // namespace tavo

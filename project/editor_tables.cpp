@@ -5,9 +5,13 @@ namespace tavo {
 
 int EditorFillProfile::written_point_count() const
 {
-    if (points[2][1] == 0.0f) return 1;
+    auto is_origin = [this](int p) {
+        return points[static_cast<std::size_t>(p)][1] == 0.0f &&
+               points[static_cast<std::size_t>(p)][2] == 0.0f;
+    };
+    if (is_origin(2)) return 1;
     int m = 2;
-    while (m + 1 <= kEditorMaxFillProfilePoints && points[m + 1][1] != 0.0f) ++m;
+    while (m + 1 <= kEditorMaxFillProfilePoints && !is_origin(m + 1)) ++m;
     return m;
 }
 

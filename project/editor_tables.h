@@ -60,7 +60,8 @@ struct EditorFillProfile {
     std::array<std::array<float, 3>, kEditorMaxFillProfilePoints + 1> points{};
     float height() const { return points[1][2]; }
     // The points the file carries: 1 and 2, then each further point up to the first one after
-    // point 2 whose horizontal coordinate is 0; at most 20. 1 when point 2 has x = 0 (flat).
+    // point 2 at 0, 0 (an empty row of the dialog); at most 20. 1 when point 2 is at 0, 0
+    // (flat), as the dialog reads it. A point at x = 0 and another height is carried.
     int written_point_count() const;
 };
 

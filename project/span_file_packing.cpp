@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "project/limits.h"
 #include "project/project_format.h"
+#include "project/project_lexer.h"
 
 namespace tavo {
 namespace {
@@ -110,9 +111,16 @@ void replace_file(const fs::path& target, const Lines& lines)
     }
 }
 
+// Headers and "END" are read as the project's readers read them: blanks at either end and
+// the case of letters aside.
 bool is_section_header(const std::string& line)
 {
-    return line.starts_with(keyword::user_span_details_prefix);
+    return keyword_form(line).starts_with(keyword::user_span_details_prefix);
+}
+
+bool is_end_line(const std::string& line)
+{
+    return keyword_form(line) == keyword::end;
 }
 
 // The span of a section header: one digit 1..kModelMaxSpans after the prefix, blanks or tabs
@@ -135,6 +143,9 @@ int section_span(const std::string& header, const fs::path& source)
 struct PackedProject {
     Lines body;                     // the project's lines before its first section or "END"
     std::map<int, Lines> sections;  // by span; of two sections of one span the later one
+    bool ended = false;             // an "END" line was read
+    std::string last_header;        // the header of the last section read
+    long line_count = 0;            // lines read, "END" included
 };
 
 // Splits a project into its own lines and its sections. Reading stops at the first "END" line
@@ -144,10 +155,15 @@ PackedProject parse_project(const Lines& lines, const fs::path& source)
     PackedProject p;
     Lines* into = &p.body;
     for (const auto& line : lines) {
-        if (line == keyword::end) break;
+        ++p.line_count;
+        if (is_end_line(line)) {
+            p.ended = true;
+            break;
+        }
         if (is_section_header(line)) {
-            into = &p.sections[section_span(line, source)];
+            into = &p.sections[section_span(keyword_form(line), source)];
             into->clear();
+            p.last_header = line;
             continue;
         }
         into->push_back(line);
@@ -159,7 +175,7 @@ PackedProject parse_project(const Lines& lines, const fs::path& source)
 void check_packable(const Lines& lines, const fs::path& source)
 {
     for (const auto& line : lines) {
-        if (line == keyword::end || is_section_header(line)) {
+        if (is_end_line(line) || is_section_header(line)) {
             raise_error(ErrorKind::file,
                         "Line \"" + line + "\" cannot be packed from " + source.string());
         }
@@ -204,6 +220,12 @@ void unpack_span_geometry_files(const fs::path& base)
     const fs::path target = with_suffix(base, kProjectExtension);
     PackedProject project = parse_project(split_lines(read_whole_file(target)), target);
     if (project.sections.empty()) return;
+    // Cut inside or after its sections, the last span's points may be cut too: completing
+    // the file would build a shape nobody drew.
+    if (!project.ended) {
+        refuse_at_line(project.line_count,
+                       ends_early_text(keyword_form(project.last_header)) + ": no END line");
+    }
 
     for (const auto& [k, lines] : project.sections) {
         replace_file(with_span(base, kSpanFilePrefix, k), lines);

@@ -31,7 +31,9 @@ void pack_span_geometry_files(const std::filesystem::path& base, std::string_vie
 // next section header or "END"; reading stops at the first "END" or at the end of the file.
 // Of two sections of one span the later wins. A header must be the prefix and one span digit
 // 1..8 (the model's span limit); anything else (span 0 would name the displaced-geometry
-// file ".tv0") raises before any file is touched. Span files are written first,
+// file ".tv0") raises before any file is touched, and so does a project with sections but no
+// "END" line (cut short: "the file ends early, in section USER_SPAN_DETAILS_2: no END line
+// (line N)", N its last line). Span files are written first,
 // each replaced only when complete, and the project last, so a failure leaves the project
 // still packed and whole. A project without sections is left untouched on disk. Raises
 // ErrorKind::file when the project cannot be read or any file cannot be written.

@@ -1,9 +1,12 @@
 #include "project/working_copy.h"
 
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "platform/errors.h"
+#include "project/project_lexer.h"
 #include "project/span_file_packing.h"
 
 namespace tavo {
@@ -37,18 +40,26 @@ void remove_earlier_files(const fs::path& working_base)
 
 }  // namespace
 
-bool make_working_copy(const fs::path& project_base, const fs::path& working_base)
+bool make_working_copy(const fs::path& project_base, const fs::path& working_base,
+                       std::string* refusal)
 {
     remove_earlier_files(working_base);
     std::error_code ec;
-    const bool copied = fs::copy_file(with_extension(project_base, ".tvx"),
-                                      with_extension(working_base, ".tvx"),
-                                      fs::copy_options::overwrite_existing, ec);
+    const bool copied =
+        fs::copy_file(with_extension(project_base, ".tvx"), with_extension(working_base, ".tvx"),
+                      fs::copy_options::overwrite_existing, ec);
     if (!copied || ec) return false;
     try {
         unpack_span_geometry_files(working_base);
+    } catch (const TavoError& e) {
+        // A project cut inside its span sections is refused: nothing more is brought along.
+        if (refusal != nullptr && std::string_view(e.what()).starts_with(ends_early_text(""))) {
+            *refusal = e.what();
+            return true;
+        }
+        // Other broken span sections stay packed; the build reports them.
     } catch (const std::exception&) {
-        // A project with broken span sections stays packed; the build reports it.
+        // As above: the build reports what is missing.
     }
     for (const char* extension : kProjectGeometryExtensions) {
         const fs::path source = with_extension(project_base, extension);

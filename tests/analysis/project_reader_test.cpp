@@ -739,6 +739,8 @@ TEST(ReadProjectForAnalysis, LimitsReachedButNotExceededRead)
 {
     const std::string twenty_axles =
         "VEHICLES\r\n1\r\nV\r\n20\r\n" + repeated("0,300,10\r\n", 20) + "END_VEHICLES\r\n";
+    std::string twenty_points;  // x increases from point to point
+    for (int p = 0; p < 20; ++p) twenty_points += std::to_string(250 * p) + ",2000\r\n";
     struct Row {
         const char* name;
         std::string text;
@@ -755,7 +757,7 @@ TEST(ReadProjectForAnalysis, LimitsReachedButNotExceededRead)
          template_with(twenty_axles + "LOADCASE_DATA\r\n1\r\nLOADCASE_1\r\n6\r\n" +
                        repeated("V,0\r\n", 6) + "END_LOADCASE_DATA\r\n")},
         {"20 fill-profile points",
-         template_with("USER_DEFINED_FILL_PROFILE\r\n 20 \r\n" + repeated("0,2000\r\n", 20))},
+         template_with("USER_DEFINED_FILL_PROFILE\r\n 20 \r\n" + twenty_points)},
     };
     ScratchFolder folder;
     for (const Row& row : rows) {

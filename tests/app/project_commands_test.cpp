@@ -472,6 +472,33 @@ TEST(OpenCommand, EachRefusalNamesTheFileAndWhatIsWrong)
               "No such file, or path incorrect\r\n" + f.user + "d.tvx\r\nThe file cannot be read.");
 }
 
+// Regression: a packed project cut inside its span sections was completed with "END" by the
+// unpacking and opened with span 5 built from the points that were left.
+TEST(OpenCommand, APackedProjectCutInsideItsSpanSectionsIsRefusedWithTheSectionAndLine)
+{
+    Fixture f;
+    testing::FakeMainWindowHost window;
+    f.hosts.main_window = &window;
+    std::string packed = fixture("packing/two_user_spans_packed.tvx");
+    // Cut after line 100, the ninth of span 5's 20 lines.
+    std::size_t at = 0;
+    for (int line = 0; line < 100; ++line) at = packed.find("\r\n", at) + 2;
+    packed.resize(at);
+    const fs::path project = fs::path(f.user) / "cut.tvx";
+    write_file(project, packed);
+
+    EXPECT_EQ(f.open(project.string()), OpenOutcome::unreadable);
+    ASSERT_EQ(f.messages.shown.size(), 1u);
+    EXPECT_EQ(
+        f.messages.shown[0].text,
+        "Input file has invalid format\r\n" + project.string() +
+            "\r\nthe file ends early, in section USER_SPAN_DETAILS_5: no END line (line 100)");
+    EXPECT_TRUE(f.driver.modes.empty());  // nothing built from it
+    EXPECT_EQ(read_file(project), packed);
+    EXPECT_FALSE(fs::exists(f.working + "temp.tv2"));
+    EXPECT_FALSE(fs::exists(f.working + "temp.tv5"));
+}
+
 TEST(OpenCommand, ASettingsFileThatCannotBeWrittenDoesNotUndoTheOpen)
 {
     // A fault guarded: the failed rewrite of the recent-file list was reported as a missing

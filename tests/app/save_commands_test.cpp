@@ -179,7 +179,8 @@ TEST(SaveCommand, AFailedSaveAsksRetryOrCancelAndKeepsTheOldFileAndTheDirtyFlag)
     const Row rows[] = {
         {"working copy gone", [](Fixture& f) { fs::remove(f.working + "temp.tvx"); }},
         // A span file holding a line that would end its section cannot be packed.
-        {"span file not packable", [](Fixture& f) { f.scratch.write("tvx42/temp.tv1", "END\r\n"); }},
+        {"span file not packable",
+         [](Fixture& f) { f.scratch.write("tvx42/temp.tv1", "END\r\n"); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -284,12 +285,48 @@ TEST(SaveCommand, SaveAsRefusesATypedNameThatGivesNoProjectName)
     }
 }
 
+// Regression: a name of 252 or more bytes failed with "Check that the disk is not full or write
+// protected" (its ".tvx" file name is beyond the 255 bytes a file name may hold). 251 bytes
+// fit, archive and scratch files included; a multi-byte name counts its bytes.
+TEST(SaveCommand, SaveAsSaysANameIsTooLongForTheFileSystem)
+{
+    const std::string cyrillic = "\xD0\x9C";  // one character, two bytes
+    std::string wide;
+    for (int i = 0; i < 126; ++i) wide += cyrillic;
+    for (const std::string& name : {std::string(252, 'a'), std::string(300, 'b'), wide}) {
+        SCOPED_TRACE(name.size());
+        Fixture f;
+        f.shell.save_choice = f.user + name + ".tvx";
+        EXPECT_FALSE(f.commands.SaveAs_Click());
+        ASSERT_EQ(f.shown().size(), 1u);
+        EXPECT_EQ(f.shown()[0].text,
+                  "The project cannot be saved under this name: the name \"" + name.substr(0, 20) +
+                      "..." + name.substr(name.size() - 4) + ".tvx\" is " +
+                      std::to_string(name.size() + 4) +
+                      " bytes long, and this file system takes names of at most 255 bytes.\r\n"
+                      "Type a shorter name.");
+        EXPECT_EQ(f.shown()[0].buttons, MessageButtons::ok);
+        EXPECT_TRUE(fs::is_empty(f.user));
+        EXPECT_EQ(f.session.saved_project_location.saved_project_name, "bridge");
+        EXPECT_EQ(f.shell.dirty, 1);
+        EXPECT_EQ(file_text(f.working + "temp.tvx"), kProject);
+    }
+    Fixture f;
+    const std::string longest(251, 'c');
+    f.shell.save_choice = f.user + longest;
+    EXPECT_TRUE(f.commands.SaveAs_Click());
+    EXPECT_TRUE(f.shown().empty());
+    EXPECT_EQ(file_text(f.user + longest + ".tvx"), kProject);
+    EXPECT_EQ(list_revisions(f.user + longest + ".arc").size(), 1u);
+}
+
 // Regression: Save As over another project appended to that project's archive, so its list
 // mixed the revisions of two bridges. Its archive is kept whole under another name.
 TEST(SaveCommand, SaveAsOverAnotherProjectKeepsItsArchiveApart)
 {
     Fixture f;
-    const std::string other_archive = "\r\nArchive: 01/01/2020 10:00:00    A. N. Other\r\nOTHER\r\n";
+    const std::string other_archive =
+        "\r\nArchive: 01/01/2020 10:00:00    A. N. Other\r\nOTHER\r\n";
     f.scratch.write("user/other.tvx", "OTHER\r\n");
     f.scratch.write("user/other.arc", other_archive);
     f.scratch.write("user/other.old", "someone's notes");

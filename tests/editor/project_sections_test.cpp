@@ -36,6 +36,13 @@ TEST(EditorFillProfile, CountRunsToTheFirstPointAtZeroAndStopsAtTwenty)
     EXPECT_EQ(p.written_point_count(), 3);
     for (int k = 2; k <= 20; ++k) p.points[k] = {0, 100.0f * k, 1};
     EXPECT_EQ(p.written_point_count(), 20);
+    // Regression: a profile starting left of the springing has a point at x = 0; the writer
+    // stopped before it and the file lost its whole profile.
+    EditorFillProfile left;
+    left.points[1] = {0, -1000, 2600};
+    left.points[2] = {0, 0, 2700};
+    left.points[3] = {0, 7500, 2950};
+    EXPECT_EQ(left.written_point_count(), 3);
 }
 
 ProjectFileSections three_spans_both_abutments()

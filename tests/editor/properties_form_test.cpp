@@ -427,10 +427,12 @@ namespace {
 
 // The corpus of valid mutants: hand-made projects holding what the dialog once lost (one
 // automatic and one explicit angle, MATERIALS items 2, 4 and 7 of their own, no
-// BACKFILL_OPTIONS beside a uniform pressure, a fill load width of its own).
+// BACKFILL_OPTIONS beside a uniform pressure, a fill load width of its own, a fill profile
+// starting left of the springing, whose point at x = 0 ended the profile written back).
 const char* const kRoundTripCorpus[] = {"roundtrip/mixed_angles.tvx", "roundtrip/materials_items.tvx",
                                         "roundtrip/no_backfill_options.tvx",
-                                        "roundtrip/fill_load_width.tvx"};
+                                        "roundtrip/fill_load_width.tvx",
+                                        "roundtrip/fill_profile_left_of_springing.tvx"};
 
 // The load factors of every example, every fixture the analysis accepts and the corpus, before
 // and after a round trip through the editor (project_roundtrip), on the engine road.

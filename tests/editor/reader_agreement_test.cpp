@@ -37,11 +37,24 @@ struct Reading {
     std::string failure;
 };
 
+// Opening unpacks the span sections first, as the program does; a project it refuses never
+// reaches either reader.
+std::optional<std::string> unpacking_refusal(const ScratchFolder& folder)
+{
+    try {
+        unpack_span_geometry_files(folder.base("temp"));
+    } catch (const TavoError& e) {
+        return e.what();
+    }
+    return std::nullopt;
+}
+
 Reading analysis_reading(const std::string& text)
 {
     ScratchFolder folder;
     folder.write("temp.tvx", text);
-    unpack_span_geometry_files(folder.base("temp"));
+    if (std::optional<std::string> refusal = unpacking_refusal(folder))
+        return {false, {}, *refusal};
     AnalysisSession s;
     s.model_file_location.model_file_folder = folder.folder();
     s.model_file_location.model_file_stem = "temp";
@@ -58,7 +71,8 @@ Reading editor_reading(const std::string& text)
 {
     ScratchFolder folder;
     folder.write("temp.tvx", text);
-    unpack_span_geometry_files(folder.base("temp"));
+    if (std::optional<std::string> refusal = unpacking_refusal(folder))
+        return {false, {}, *refusal};
     EditorTables tables;
     FakeMessageHost messages;
     NullPropertiesHost host;
@@ -276,6 +290,10 @@ std::vector<MutantKind> mutant_kinds()
         {"a change record's ring of 2^32",
          replacing("CHANGES_IN_ADV_CHARS\r\n2,1,", "CHANGES_IN_ADV_CHARS\r\n2,4294967296,"),
          Expect::refused},
+        {"two fill-profile points at one x", replacing("\r\n7500,2950\r\n", "\r\n15000,2950\r\n"),
+         Expect::refused},
+        {"fill-profile points at one x in single precision",
+         replacing("\r\n15000,2600\r\n", "\r\n7500.0001,2600\r\n"), Expect::refused},
         {"cut mid-number",
          [](const std::string& t) -> std::optional<std::string> {
              // A packed file is cut by the unpacking's rules, which end it where its text ends.
@@ -284,6 +302,16 @@ std::vector<MutantKind> mutant_kinds()
              const std::size_t cut = t.find_last_of("0123456789", at);
              if (cut == std::string::npos || cut == 0) return std::nullopt;
              return t.substr(0, cut);
+         },
+         Expect::refused},
+        {"cut inside a span section",
+         [](const std::string& t) -> std::optional<std::string> {
+             // Before the last line of the first span's points; unpacking once completed it.
+             const std::size_t section = t.find("\r\nUSER_SPAN_DETAILS_");
+             if (section == std::string::npos) return std::nullopt;
+             const std::size_t next = t.find("\r\nUSER_SPAN_DETAILS_", section + 2);
+             if (next == std::string::npos) return std::nullopt;
+             return t.substr(0, t.rfind("\r\n", next - 1) + 2);
          },
          Expect::refused},
         {"cut before END",

@@ -227,11 +227,38 @@ TEST(SpanFilePacking, ReadingEndsAtTheEndLineOrAtTheEndOfTheFile)
     EXPECT_EQ(
         dir.read("temp.tvx"),
         "SYSTEMDATA\r\nOPTIONAL PARAMETERS\r\nUSER_SPAN_DETAILS_4\r\n0 0\r\n1 2 3 4 5\r\nEND\r\n");
+}
 
-    dir.write("temp.tvx", "SYSTEMDATA\r\nUSER_SPAN_DETAILS_3\r\n0 0\r\n\r\n1 2 3 4 5");
-    unpack_span_geometry_files(dir.base());
-    EXPECT_EQ(dir.read("temp.tv3"), "0 0\r\n\r\n1 2 3 4 5\r\n");
-    EXPECT_EQ(dir.read("temp.tvx"), "SYSTEMDATA\r\nEND\r\n");
+// Regression: a packed project cut inside or after its sections was completed with "END" and
+// its last span written from the points that were left.
+TEST(SpanFilePacking, AProjectCutShortInsideItsSectionsIsRefusedAndNothingWritten)
+{
+    struct Row {
+        const char* project;
+        const char* refusal;
+    };
+    const Row rows[] = {
+        {"SYSTEMDATA\r\nUSER_SPAN_DETAILS_3\r\n0 0\r\n\r\n1 2 3 4 5",
+         "the file ends early, in section USER_SPAN_DETAILS_3: no END line (line 5)"},
+        {"SYSTEMDATA\r\nUSER_SPAN_DETAILS_1\r\n0 0\r\nUSER_SPAN_DETAILS_2\r\n0 0\r\n1 2 3 4",
+         "the file ends early, in section USER_SPAN_DETAILS_2: no END line (line 6)"},
+        {"SYSTEMDATA\r\nUSER_SPAN_DETAILS_1\r\n0 0\r\n1 2 3 4 5\r\n",
+         "the file ends early, in section USER_SPAN_DETAILS_1: no END line (line 4)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.project);
+        ScratchFolder dir;
+        dir.write("temp.tvx", row.project);
+        try {
+            unpack_span_geometry_files(dir.base());
+            ADD_FAILURE() << "unpacked";
+        } catch (const TavoError& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::file);
+            EXPECT_EQ(std::string(e.what()), row.refusal);
+        }
+        EXPECT_EQ(dir.names(), std::set<std::string>{"temp.tvx"});
+        EXPECT_EQ(dir.read("temp.tvx"), row.project);
+    }
 }
 
 TEST(SpanFilePacking, MalformedSectionHeaderIsReportedAndChangesNothing)
