@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "app/qt_drawing_surface.h"
+#include "picture/qt_drawing_surface.h"
 #include "app/view_rules.h"
 
 namespace tavo {

@@ -55,7 +55,7 @@
 #include "analysis/run_analysis_step.h"
 #include "analysis/session.h"
 #include "app/engine_polling.h"
-#include "app/qt_drawing_surface.h"
+#include "picture/qt_drawing_surface.h"
 #include "app/startup_routines.h"
 #include "formulation/formulate_lp.h"
 #include "output/plot_bridge.h"

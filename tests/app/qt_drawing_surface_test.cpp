@@ -1,4 +1,4 @@
-#include "app/qt_drawing_surface.h"
+#include "picture/qt_drawing_surface.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,7 @@
 
 #include "app/main_frm.h"
 #include "app/picture_box.h"
-#include "app/qt_drawing_surface.h"
+#include "picture/qt_drawing_surface.h"
 #include "app/real_analysis_driver.h"
 #include "editor/properties_form.h"
 #include "support/fakes.h"

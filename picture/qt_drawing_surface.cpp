@@ -1,7 +1,7 @@
 // Drawing surface on a QImage. Points are mapped to device pixels here and drawn with an
 // untransformed, aliased painter: text stays upright under a y-up scale, pen widths stay in
 // pixels and palette colours land on the image exactly.
-#include "app/qt_drawing_surface.h"
+#include "picture/qt_drawing_surface.h"
 
 #include <QColor>
 #include <QFileInfo>
