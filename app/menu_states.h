@@ -1,7 +1,8 @@
 // The four menu and toolbar states of the main window as data: per state, which members it
 // enables or disables and which it leaves alone, plus the few other things a state sets (the
 // drawing's background, the load-case box, the status text, the caption). The window applies
-// a row; it keeps no state of its own, so a state is whatever its row last set.
+// a row; it keeps no state of its own, so a state is whatever its row last set. The states and
+// members are named in platform/window_states.h, where the analysis passes name them too.
 #pragma once
 
 #include <optional>
@@ -9,58 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/window_states.h"
+
 namespace tavo {
-
-enum class MenuState {
-    model_loaded,      // VisProps
-    no_model,          // VisProps2
-    analysis_running,  // VisProps3
-    results_present,   // enable_result_menus, applied on top of model_loaded
-};
-
-// Members of MainFrm a state touches, named as on the form.
-enum class MainFrmControl {
-    // View menu
-    viewcontrol,
-    shthrust,
-    sh_hinges,
-    summary,
-    IterativeReport,
-    zoom_in,
-    Zoom_out,
-    zoom_all,
-    // File menu
-    Newfile,
-    openfileoption,
-    Closefile,
-    Save,
-    SaveAs,
-    recentfile_1,
-    recentfile_2,
-    recentfile_3,
-    recentfile_4,
-    // Properties menu
-    Geometry,
-    Materials,
-    loading,
-    Advanced_properties,
-    Comments,
-    // Analysis menu
-    AnalysisGo,
-    AnalysisGoGross,
-    // Toolbar1 buttons, by their key
-    toolbar_Loadfile,
-    toolbar_Savefile,
-    toolbar_Geometry,
-    toolbar_Materials,
-    toolbar_Loading,
-    toolbar_Analyse,
-    toolbar_zoomin,
-    toolbar_zoomout,
-    // Scroll bars of the drawing
-    hscroll1,
-    vscroll1,
-};
 
 // The form's name of the member: "viewcontrol", "recentfile" (an array: see control_index),
 // "Toolbar1" for every toolbar button, "hscroll1".

@@ -15,14 +15,9 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/version.h"
 
 namespace tavo {
-
-// Program version shown in captions ("TAVO 1.5").
-inline constexpr int kVersionMajor = 1;
-inline constexpr int kVersionMinor = 5;
-// Revision number (the build shown under the version on the splash and in the report).
-inline constexpr int kVersionRevision = 0;
 
 // Title of message boxes that carry no title of their own.
 inline constexpr std::string_view kApplicationTitle = "TAVO";
