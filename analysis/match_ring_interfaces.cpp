@@ -167,4 +167,12 @@ void match_ring_interfaces(AnalysisSession& session)
     }
 }
 
+bool ring_joints_meet(const AnalysisSession& session, long k, long ra, long a, long rb, long b)
+{
+    const Table3<double>& angle = session.joint_geometry.joint_angle;
+    // A joint beyond the table (a model built without joint geometry) meets nothing.
+    if (!angle.contains(k, ra, a) || !angle.contains(k, rb, b)) return false;
+    return std::fabs(angle(k, ra, a) - angle(k, rb, b)) <= kDirectionTolerance;
+}
+
 }  // namespace tavo

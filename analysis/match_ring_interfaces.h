@@ -17,4 +17,10 @@ namespace tavo {
 // build's record. No failure of its own: the only division is guarded.
 void match_ring_interfaces(AnalysisSession& session);
 
+// Joint a of ring ra and joint b of ring rb of span k run along one radial line: their
+// directions differ by no more than the matching's tolerance. Such joints meet at one point,
+// the outer end of the lower ring's joint, on both roads: their ends a few micrometres apart (a
+// springing angle written to four places) leave no sliver of a face between the rings.
+bool ring_joints_meet(const AnalysisSession& session, long k, long ra, long a, long rb, long b);
+
 }  // namespace tavo

@@ -7,16 +7,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/match_ring_interfaces.h"
 #include "platform/vb_math.h"
 
 namespace tavo {
 namespace {
 
 constexpr double kHalfPi = kPi / 2.0;
-
-// Joints of two rings closer in direction than this (rad) meet at one point, as the interface
-// matching counts them.
-constexpr double kJointAlignmentTolerance = 0.00001;
 
 // An overlap of two ring faces shorter than this (mm, squared) has no direction of its own;
 // the engine road drops such a contact.
@@ -85,6 +82,11 @@ private:
         return model_.span_joint_offset(k) + model_.ring_block_count(k, ring);
     }
 
+    struct Corner {
+        double x = 0.0;
+        double y = 0.0;
+    };
+
     struct Contact {
         long span = 0;
         long upper = 0;        // ring r; the lower ring is r - 1
@@ -98,11 +100,10 @@ private:
         // The point is a joint of both rings: the neighbour is the block whose face starts
         // there, not the one that only touches it with its corner.
         bool next_block = false;
-    };
-
-    struct Corner {
-        double x = 0.0;
-        double y = 0.0;
+        // At joints of both rings that meet, the point is the lower ring's joint end: what
+        // each ring's chain reaches for the point is moved there by these (mm).
+        Corner lower_shift;
+        Corner upper_shift;
     };
 
     Corner corner(long k, long ring, long b, int c) const
@@ -146,6 +147,11 @@ private:
                 to = lower_end;
                 break;
         }
+        // Joints that meet are one point, the lower ring's joint end.
+        if (ring_joints_meet(s_, k, r - 1, ct.lower_block, r, ct.upper_block)) from = lower_start;
+        if (ring_joints_meet(s_, k, r - 1, ct.lower_block + 1, r, ct.upper_block + 1)) {
+            to = lower_end;
+        }
         const double lower_side = side_direction(k, r - 1, ct.lower_block, 2, 3);
         const double upper_side = side_direction(k, r, ct.upper_block, 1, 4);
         const double dx = to.x - from.x;
@@ -164,9 +170,10 @@ private:
     // Joint `a` of ring `ra` and joint `b` of ring `rb` run along the same radial line.
     bool aligned(long k, long ra, long a, long rb, long b) const
     {
-        return std::fabs(g_.joint_angle(k, ra, a) - g_.joint_angle(k, rb, b)) <=
-               kJointAlignmentTolerance;
+        return ring_joints_meet(s_, k, ra, a, rb, b);
     }
+
+    static Corner difference(Corner a, Corner b) { return {a.x - b.x, a.y - b.y}; }
 
     void contact(long k, long r, int kind, long j)
     {
@@ -187,6 +194,8 @@ private:
                     aligned(k, r - 1, ct.lower_block + 1, r, j)) {
                     ct.lower_block += 1;
                     ct.next_block = true;
+                    ct.upper_shift =
+                        difference(corner(k, r - 1, ct.lower_block, 2), corner(k, r, j, 1));
                 }
                 break;
             case 2:
@@ -194,6 +203,12 @@ private:
                 ct.upper_block = j;
                 ct.theta = g_.joint_angle(k, r, j + 1);
                 bond = model_.ring_bond_flags(k, r, j);
+                if (aligned(k, r - 1, ct.lower_block + 1, r, j + 1)) {
+                    // Both chains reach the upper block's corner: moved to the lower one's.
+                    ct.lower_shift =
+                        difference(corner(k, r - 1, ct.lower_block, 3), corner(k, r, j, 4));
+                    ct.upper_shift = ct.lower_shift;
+                }
                 break;
             case 3:
                 ct.lower_block = j;
@@ -203,6 +218,8 @@ private:
                     aligned(k, r, ct.upper_block + 1, r - 1, j)) {
                     ct.upper_block += 1;
                     ct.next_block = true;
+                    ct.upper_shift =
+                        difference(corner(k, r - 1, j, 2), corner(k, r, ct.upper_block, 1));
                 }
                 bond = model_.ring_bond_flags(k, r, ct.upper_block);
                 break;
@@ -245,9 +262,25 @@ private:
         return {length * std::cos(a - theta), length * std::sin(a - theta)};
     }
 
+    // A vector given in model axes (mm), resolved in the frame of direction theta.
+    static Resolved resolved(Corner v, double theta)
+    {
+        const double c = std::cos(theta);
+        const double s = std::sin(theta);
+        return {v.x * c + v.y * s, v.y * c - v.x * s};
+    }
+
     // The contact point's offset from the reference point of the joint the chain ends at, on
     // the side of `ring` (the lower ring r - 1 or the upper ring r).
     Resolved point_vector(const Contact& ct, long ring) const
+    {
+        const bool lower = ring == ct.upper - 1;
+        return chain_point_vector(ct, ring) +
+               resolved(lower ? ct.lower_shift : ct.upper_shift, ct.theta);
+    }
+
+    // The point's offset as the chain of `ring` reaches it, before any shift.
+    Resolved chain_point_vector(const Contact& ct, long ring) const
     {
         const long k = ct.span;
         const long r = ct.upper;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/match_ring_interfaces.h"
 #include "analysis/table_bounds.h"
 #include "engine/block_centroid.h"
 #include "formulation/fill_element_table.h"
@@ -338,8 +339,8 @@ private:
     std::int16_t next_block()
     {
         if (st_.engine_block_count >= bounds::kEngineItemLimit) {
-            throw TransferRefused("it needs more than " +
-                                  std::to_string(bounds::kEngineItemLimit) + " blocks.");
+            throw TransferRefused("it needs more than " + std::to_string(bounds::kEngineItemLimit) +
+                                  " blocks.");
         }
         const long n = st_.engine_block_count + 1;
         Table1<std::int16_t>& flags = st_.engine_block_free_flags;
@@ -372,8 +373,8 @@ private:
                              std::int16_t marker)
     {
         if (st_.engine_contact_count >= bounds::kEngineItemLimit) {
-            throw TransferRefused("it needs more than " +
-                                  std::to_string(bounds::kEngineItemLimit) + " contacts.");
+            throw TransferRefused("it needs more than " + std::to_string(bounds::kEngineItemLimit) +
+                                  " contacts.");
         }
         const long n = st_.engine_contact_count + 1;
         if (n > st_.engine_contact_markers.ubound()) {
@@ -552,8 +553,8 @@ private:
 
     // A strut between two spans bears on the block the fill-element table names (the
     // neighbouring span's ring block or the pier top), which may not be numbered yet.
-    void bar_to_partner(long k, long i, long j, Point a, std::int16_t n, Point b,
-                        double capacity1, double capacity2)
+    void bar_to_partner(long k, long i, long j, Point a, std::int16_t n, Point b, double capacity1,
+                        double capacity2)
     {
         const Table4<double>& fill = s_.block_load_tables.fill_element_table;
         const std::size_t at = calls_.bar_by_block_nos(a, n, b, 0, capacity1, capacity2);
@@ -633,6 +634,8 @@ private:
     // are in the ring's tables. A matched index outside them (0 for the start end block, a
     // support index that the top ring shares with ring 1, or past the ring's end) has no corner
     // there: read anyway it gives (0, 0), a face end far off the bridge.
+    static long whole_index(double m) { return static_cast<long>(round_half_even(m)); }
+
     bool own_ring_block(long k, long r, double m) const
     {
         const double off = model_.span_joint_offset(k);
@@ -664,28 +667,34 @@ private:
     }
 
     // Block (k, i, j) on the ring below, from its lower face's start P1 to where the matched
-    // block's upper face ends (or P4).
+    // block's upper face ends (or P4). Joints of the two rings that meet are one point, the
+    // lower ring's joint end: the face starts there on the block that starts at the joint (the
+    // block matched ends there and only touches it) and ends at such a point.
     void send_contact_below(long k, long i, long j)
     {
-        const Point p1 = corner(k, i, j, 1);
+        Point start = corner(k, i, j, 1);
         const Point p4 = corner(k, i, j, 4);
-        const double first = s_.ring_interface_match.ring_match_first_index(k, i, j);
+        long first = whole_index(s_.ring_interface_match.ring_match_first_index(k, i, j));
+        if (own_ring_block(k, i - 1, first + 1) &&
+            ring_joints_meet(s_, k, i - 1, first + 1, i, j)) {
+            ++first;
+            start = corner(k, i - 1, first, 2);
+        }
         bool bonded = false;
-        for (int d = 0; d <= 1; ++d) {
-            const double m = first + d;
+        for (long m = first; m <= first + 1; ++m) {
             if (!own_ring_block(k, i - 1, m)) continue;
             const std::int16_t b = number(k, i - 1, m);
             if (bond_flag(k, i, m) == 1.0) bonded = true;
             Point q = corner(k, i - 1, m, 3);
-            if (q.x > p4.x) q = p4;
-            double s = squared_distance(q, p1);
+            if (!ring_joints_meet(s_, k, i - 1, m + 1, i, j + 1) && q.x > p4.x) q = p4;
+            double s = squared_distance(q, start);
             if (bonded && s < kMinFaceLengthSquared) {
-                q = p1 + (1.0 / kBondedFaceFraction) * (p4 - p1);
-                s = squared_distance(q, p1);
+                q = start + (1.0 / kBondedFaceFraction) * (p4 - start);
+                s = squared_distance(q, start);
             }
             if (s >= kMinFaceLengthSquared) {
                 if (s > kMinFaceLengthSquared) {
-                    add_interface_contact(number(k, i, j), b, p1, q,
+                    add_interface_contact(number(k, i, j), b, start, q,
                                           s_.material_properties.tangential_friction);
                 }
                 return;
@@ -694,19 +703,22 @@ private:
     }
 
     // Block (k, i, j) against the ring above, from where the matched block's lower face ends
-    // (or P3) back to its upper face's start P2.
+    // (or P3) back to its upper face's start P2; joints that meet as below.
     void send_contact_above(long k, long i, long j)
     {
         const Point p2 = corner(k, i, j, 2);
         const Point p3 = corner(k, i, j, 3);
-        const double second = s_.ring_interface_match.ring_match_second_index(k, i + 1, j);
-        for (int d = 0; d <= 1; ++d) {
-            const double m = second + d;
+        long second = whole_index(s_.ring_interface_match.ring_match_second_index(k, i + 1, j));
+        if (own_ring_block(k, i + 1, second + 1) &&
+            ring_joints_meet(s_, k, i, j, i + 1, second + 1)) {
+            ++second;
+        }
+        for (long m = second; m <= second + 1; ++m) {
             if (!own_ring_block(k, i + 1, m)) continue;
             const std::int16_t b = number(k, i + 1, m);
             const bool bonded = bond_flag(k, i + 1, m) == 1.0;
             Point q = corner(k, i + 1, m, 4);
-            if (q.x > p3.x) q = p3;
+            if (ring_joints_meet(s_, k, i, j + 1, i + 1, m + 1) || q.x > p3.x) q = p3;
             double s = squared_distance(q, p2);
             if (bonded && s < kMinFaceLengthSquared) {
                 q = p2 + (1.0 / kBondedFaceFraction) * (p3 - p2);

@@ -433,6 +433,45 @@ TEST(EngineTransfer, ContactWithTheRingBelow)
     }
 }
 
+// Ring 2's middle joint lies 20 um before ring 1's, its direction within the matching's
+// tolerance: the joints meet at one point, ring 1's joint end, and each block rests on the one
+// of the other ring it shares a face with. The transfer once sent the 20 um slivers between
+// blocks that only touch at the joint and left out the faces.
+TEST(EngineTransfer, JointsOfTwoRingsThatMeetAreOnePoint)
+{
+    Fixture f;
+    HandModel(*f.session, 1, false, false)
+        .entry(1, 0, {2, 2})
+        .block(1, 1, 1, box(0, 2000, 0, 1000))
+        .block(1, 1, 2, box(2000, 4000, 0, 1000))
+        .block(1, 2, 1, box(0, 1999.98, 1000, 2000))
+        .block(1, 2, 2, box(1999.98, 4000, 1000, 2000));
+    Table3<double>& angle = f.session->joint_geometry.joint_angle;
+    angle.redim({{0, 9}, {0, 8}, {0, 170}});
+    const double directions[2][3] = {{0.1, 0.0, -0.1}, {0.1, 0.000004, -0.1}};
+    for (int r = 1; r <= 2; ++r) {
+        for (int j = 1; j <= 3; ++j) angle(1, r, j) = directions[r - 1][j - 1];
+    }
+    RingInterfaceMatch& match = f.session->ring_interface_match;
+    for (int j = 1; j <= 2; ++j) {  // joint 2 matched to the block ending there
+        match.ring_match_first_index(1, 2, j) = 1;
+        match.ring_match_second_index(1, 2, j) = 1;
+    }
+    ASSERT_TRUE(f.transfer());
+    // Blocks: 1 start end, 2 and 3 ring 1, 4 finish end, 5 and 6 ring 2, 7 finish end. Ring 1's
+    // contacts with the ring above come first, then ring 2's with the ring below.
+    const std::vector<std::string> contacts = calls_named(f.engine, "TAVO_add_contact_by_block_no");
+    ASSERT_GE(contacts.size(), 4u);
+    const std::vector<std::string> interface(contacts.end() - 4, contacts.end());
+    const std::vector<std::string> expected = {
+        "TAVO_add_contact_by_block_no(2, 5, 2, 1, 0, 1, 0.5)",
+        "TAVO_add_contact_by_block_no(3, 6, 4, 1, 2, 1, 0.5)",
+        "TAVO_add_contact_by_block_no(5, 2, 0, 1, 2, 1, 0.5)",
+        "TAVO_add_contact_by_block_no(6, 3, 2, 1, 4, 1, 0.5)",
+    };
+    EXPECT_EQ(interface, expected);
+}
+
 TEST(EngineTransfer, FillLoadsAndBarElements)
 {
     // Blocks of the two-span model (numbers 2 .. 12); offsets from the centroids in m.

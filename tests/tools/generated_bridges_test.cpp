@@ -412,6 +412,44 @@ TEST_F(GeneratedBridges, SupportsOfSeveralBlocksUnderSpringingsBelowTheirTopsSta
     }
 }
 
+// Two aligned rings of 12 blocks whose springing angle is written to four places (0.1421 where
+// the radial angle is 0.142136) or 1e-4 rad off it: each ring divides its own arc, so their
+// joints lie micrometres apart. Joints that close meet at one point on both roads, and the
+// factors follow the angle smoothly from the radial springing's. The engine once sent slivers
+// of 25 um between blocks that only touch at a joint in place of the real faces (2.946 against
+// 8.815 radial), and the programme resolved one contact point at two points micrometres apart
+// (engine 8.81335, PCx 8.81311, the internal simplex in error).
+TEST_F(GeneratedBridges, SpringingAnglesAHairOffTheRadialGiveTheRadialFactorsOnBothRoads)
+{
+    const std::string text = tavo::testing::file_text(std::string(TAVO_FIXTURES_DIR) +
+                                                      "/solvers/springing_angle_off_radial.tvx");
+    auto run = [&](const std::string& angle, int road) {
+        const fs::path project = folder_.path() / ("angle_" + angle + ".tvx");
+        std::ofstream(project, std::ios::binary | std::ios::trunc)
+            << tavo::testing::replaced(text, "0.1421,0.1421", angle + "," + angle);
+        const tavo::testing::RunResult r = tavo::testing::run_runner(
+            folder_.path(),
+            "--digits 12 --solver " + std::to_string(road) + " '" + project.string() + "'");
+        EXPECT_EQ(r.factors.size(), 2u) << r.err;
+        return r.factors;
+    };
+    const std::vector<double> radial = run("998", 10);
+    ASSERT_EQ(radial.size(), 2u);
+    for (const char* angle : {"0.1421", "0.142"}) {
+        SCOPED_TRACE(angle);
+        const std::vector<double> engine = run(angle, 10);
+        const std::vector<double> simplex = run(angle, 0);
+        ASSERT_EQ(engine.size(), 2u);
+        ASSERT_EQ(simplex.size(), 2u);
+        for (std::size_t c = 0; c < 2; ++c) {
+            SCOPED_TRACE("case " + std::to_string(c + 1));
+            EXPECT_TRUE(agree(engine[c], simplex[c]))
+                << "engine " << engine[c] << ", simplex " << simplex[c];
+            EXPECT_NEAR(engine[c], radial[c], 2e-3 * radial[c]);
+        }
+    }
+}
+
 // A segmental arch of 16 blocks, 420 mm deep, as one ring or as equal layers with aligned joints.
 BridgeRecipe layered_arch(int layers, double interface_friction)
 {

@@ -158,15 +158,14 @@ TEST_P(GeneratedFeatures, EngineAndInternalSimplexAgree)
 
 INSTANTIATE_TEST_SUITE_P(Classes, GeneratedFeatures,
                          ::testing::Values("one_block_ends", "multi_block_supports", "user_shapes",
-                                           "fill_backing", "vehicles", "staggered"),
+                                           "fill_backing", "vehicles", "staggered",
+                                           "explicit_angles"),
                          [](const auto& info) { return info.param; });
 
-// Still apart, all on spans of two or more rings whose ring interfaces the engine models
-// otherwise than the programme: blocks fixed to the ring below and springing joints off the
-// radial (an explicit angle 4e-5 rad off it already parts the roads).
-// Run them with --gtest_also_run_disabled_tests.
+// Still apart, all on spans of two or more rings with blocks fixed to the ring below, which the
+// engine models otherwise than the programme. Run them with --gtest_also_run_disabled_tests.
 INSTANTIATE_TEST_SUITE_P(DISABLED_RingInterfaces, GeneratedFeatures,
-                         ::testing::Values("mixed", "fixed_blocks", "explicit_angles"),
+                         ::testing::Values("mixed", "fixed_blocks"),
                          [](const auto& info) { return info.param; });
 
 // The sample holds every feature a project file can hold, each more than once.
