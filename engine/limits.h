@@ -93,11 +93,6 @@ inline constexpr double kBarrierTolerance = 1e-10;
 // "barrier"; unset (or anything else), the choice by kBarrierProgrammeRows.
 inline constexpr const char* kMethodVariable = "TAVO_ENGINE_METHOD";
 
-// Environment variable that, set to "1", makes every solve the plain one of measurements: each
-// case cold by CLP's dual simplex at CLP's own settings, and no dead-load proof (the benchmarks
-// compare the engine with it, whole processes against whole processes).
-inline constexpr const char* kPlainVariable = "TAVO_ENGINE_PLAIN";
-
 // Crushing: the breakpoints every crushable contact starts with, as fractions of the force that
 // crushes its whole face. Chords between them bound the resultant's inset from below; the gap
 // between a chord and the exact zone is (b - a)^2 / 8 of the face's crushing force at most, so

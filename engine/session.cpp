@@ -14,8 +14,9 @@ namespace tavo::engine {
 namespace {
 
 // The method of cold solves: the engine's choice by size, unless the measurement variable
-// kMethodVariable names one ("dual" or "barrier"); the benchmarks time both through it, and the
-// plain solve through kPlainVariable.
+// kMethodVariable names one ("dual" or "barrier"); the benchmarks time both through it. Only the
+// benchmarks' own build of the library (TAVO_ENGINE_PLAIN_REFERENCE) makes every solve the plain
+// one, without the dead-load proof: the shipped library never skips it.
 AnalysisOptions analysis_options()
 {
     AnalysisOptions options;
@@ -24,8 +25,9 @@ AnalysisOptions analysis_options()
         options.programme.method = ProgrammeOptions::Method::dual;
     else if (method != nullptr && std::strcmp(method, "barrier") == 0)
         options.programme.method = ProgrammeOptions::Method::barrier;
-    const char* plain = std::getenv(kPlainVariable);
-    options.programme.plain = plain != nullptr && std::strcmp(plain, "1") == 0;
+#ifdef TAVO_ENGINE_PLAIN_REFERENCE
+    options.programme.plain = true;
+#endif
     return options;
 }
 

@@ -2,8 +2,9 @@
 // runner: three small rigid arches, a 40-solve bisection of an arch's ring thickness (the
 // thinnest ring that stands under its own weight: about half the rings tried do not) and the
 // largest bridge the editor allows with thick fill (6 spans of 6 rings of 200 mm and 139 blocks, 4
-// m of fill). The plain solve is the runner with TAVO_ENGINE_PLAIN=1: each case cold by CLP's dual
-// simplex with CLP's own settings, nothing else. Runs are paired: each project runs on every runner
+// m of fill). The plain solve is a copy of the runner beside the bench's own build of the engine
+// library (plain_reference): each case cold by CLP's dual simplex with CLP's own settings, nothing
+// else. Runs are paired: each project runs on every runner
 // in turn. Prints per set the wall and processor time of the whole processes, the runner's own time
 // (total_ms, in process) and the ratios to plain. Usage: engine_process_bench [REPETITIONS]
 // [BEFORE_RUNNER]
@@ -126,7 +127,7 @@ int main(int argc, char** argv)
 {
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const std::string runner = TAVO_RUNNER;
-    std::vector<Runner> runners{{"plain", "TAVO_ENGINE_PLAIN=1 '" + runner + "'"},
+    std::vector<Runner> runners{{"plain", std::string("'") + TAVO_PLAIN_RUNNER + "'"},
                                 {"engine", "'" + runner + "'"}};
     if (argc > 2) runners.push_back({"before", std::string("'") + argv[2] + "'"});
 

@@ -3,6 +3,7 @@
 // solid ring, a pier of more blocks never stops a bridge standing, passive zones never lower a
 // factor, mirror images agree, weaker masonry never carries more).
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -146,9 +147,14 @@ TEST_F(GeneratedBridges, EngineAndInternalSimplexAgree)
 // 0: the vehicle holds up an arch that does not stand under its own weight (rigid, they once
 // gave 2.113 and 2.282 on every road, and 2.897 and 2.953 on the XPRESS road after the others
 // said no; at 3 N/mm2 the table road once gave 0.2107). No road may give a factor, and each
-// says why (the XPRESS road refuses a finite strength).
+// says why (the XPRESS road refuses a finite strength). The variable that once made the engine
+// library skip its proof for measurements is set: the shipped library has no such switch.
 TEST_F(GeneratedBridges, ABridgeOnlyItsVehicleHoldsUpHasNoFactorOnAnyRoad)
 {
+    ::setenv("TAVO_ENGINE_PLAIN", "1", 1);
+    struct Unset {
+        ~Unset() { ::unsetenv("TAVO_ENGINE_PLAIN"); }
+    } unset;
     BridgeDraw draw;
     draw.rigid_share = 0.0;
     const std::pair<int, double> bridges[] = {{37, 0.0}, {45, 0.0}, {16, 3.0}};
