@@ -261,10 +261,15 @@ public:
 
 private:
     double number() { return read_number_strict(in_); }
+    // The same, naming the item when no number can hold it ("number too large: ...").
+    double number(std::string_view item)
+    {
+        return named(item, [this] { return number(); });
+    }
     // A number item that must lie in its valid range; `where` places it inside the section.
     double number(const ValueRange& range, const std::string& where = {})
     {
-        const double v = number();
+        const double v = named(range.item, [this] { return number(); });
         check_value(range, v,
                     where.empty()    ? where_
                     : where_.empty() ? where
@@ -272,6 +277,73 @@ private:
         return v;
     }
     std::int16_t int16() { return read_int16_strict(in_); }
+    std::int16_t int16(std::string_view item)
+    {
+        return named(item, [this] { return int16(); });
+    }
+
+    // The first item of a glue, change or shape record, read as text to see the end marker.
+    double record_number(const std::string& item, std::string_view name) const
+    {
+        if (!is_number_item_text(item)) {
+            refuse_item(in_, "not a number: \"" + item.substr(0, 40) + "\"");
+        }
+        return text_number(item, name);
+    }
+
+    // The number an item read as text begins with, as the reader has always taken it.
+    double text_number(const std::string& item, std::string_view name) const
+    {
+        try {
+            return leading_number(item);
+        } catch (const TavoError& e) {
+            if (e.kind() != ErrorKind::overflow) throw;
+            raise_error(ErrorKind::overflow, item_place(name) + ": number too large: \"" +
+                                                 item.substr(0, 40) + "\"");
+        }
+    }
+
+    // The section, the span or support being read and the item, as a refusal begins:
+    // "SPANDATA span 2, number of rings".
+    std::string item_place(std::string_view item) const
+    {
+        std::string place = section_;
+        if (!where_.empty()) {
+            const std::size_t mark = place.rfind('_');
+            if (mark != std::string::npos && mark + 1 < place.size() &&
+                std::isdigit(static_cast<unsigned char>(place[mark + 1])) != 0) {
+                place.resize(mark);
+            }
+            place += " " + where_;
+        }
+        return place + ", " + std::string(item);
+    }
+
+    // Runs read(); a value beyond what a number or a 16-bit count can hold is refused naming
+    // the item.
+    template <class Read>
+    auto named(std::string_view item, Read read) -> decltype(read())
+    {
+        try {
+            return read();
+        } catch (const TavoError& e) {
+            if (e.kind() != ErrorKind::overflow) throw;
+            raise_error(ErrorKind::overflow, item_place(item) + ": " + e.what());
+        }
+    }
+
+    // A block, ring or span number of a record, which indexes the model's tables: a whole
+    // number from lo to hi, else refused naming it (never "subscript out of range").
+    int index_item(double value, int lo, int hi, std::string_view item)
+    {
+        if (!(value >= lo && value <= hi) || value != std::floor(value)) {
+            raise_error(ErrorKind::invalid_argument,
+                        item_place(item) + ": " + file_number_text(value) +
+                            " (valid: a whole number from " + std::to_string(lo) + " to " +
+                            std::to_string(hi) + ")");
+        }
+        return static_cast<int>(value);
+    }
     float single() { return read_single_strict(in_); }
     std::string text() { return in_.read_item(); }
 
@@ -283,23 +355,23 @@ private:
 
         section_ = "SYSTEMDATA";
         read_project_start(in_);
-        bridge.systemdata_option = number();
-        bridge.systemdata_extra_row_flag = number();
-        int16();  // not used
+        bridge.systemdata_option = number("analysis option");
+        bridge.systemdata_extra_row_flag = number("extra row flag");
+        int16("third item");  // not used
 
         section_ = "MATERIALS";
         expect_keyword(in_, keyword::materials, "SYSTEMDATA");
         m.masonry_unit_weight = number(valid::masonry_unit_weight);
         s_.working_context.spandrel_unit_weight = number(valid::spandrel_unit_weight);
         m.fill_unit_weight = number(valid::fill_unit_weight);
-        number();  // the masonry unit weight again, not used
+        number("masonry unit weight again");  // not used
         m.radial_friction = number(valid::radial_friction);
         m.tangential_friction = number(valid::tangential_friction);
         m.spandrel_friction = number(valid::spandrel_friction);
         dims.ring_interface_sliding_rows = m.tangential_friction != 0.0 ? 1 : 0;
         dims.spandrel_sliding_rows = m.spandrel_friction != 0.0 ? 1 : 0;
         // Stored negated: the magnitude is minus the item.
-        const double pressure = number();
+        const double pressure = number(valid::uniform_pressure.item);
         check_value(valid::uniform_pressure, -pressure);
         m.uniform_pressure_value = to_int16(pressure);
     }
@@ -311,7 +383,7 @@ private:
         section_ = "LOADDATA";
         if (read_load_data_keyword(in_)) s_.unit_test_load.unit_test_load_on = 1.0;
 
-        const std::int16_t count = int16();
+        const std::int16_t count = int16("number of axle loads");
         require(count >= 0 && count <= kModelMaxAxleLoadsPerLoadCase, "legacy load items", count);
         items.legacy_load_item_count = count;
         items.max_load_items = count;
@@ -323,11 +395,11 @@ private:
         s_.bridge_data.rhs_abutment_present = 0.0;
 
         for (int i = 1; i <= count; ++i) {
-            const double span = number();
-            const double position = number();
-            const double width = number();
+            const double span = number("span of an axle load");
+            const double position = number("axle position (mm)");
+            const double width = number(valid::axle_width.item);
             s_.material_properties.dispersal_angle = number(valid::dispersal_angle);
-            const double intensity = number();
+            const double intensity = number(valid::axle_intensity.item);
             items.load_item_spans(1, i) = span;
             items.load_item_positions(1, i) = position;
             items.load_item_widths(1, i) = width;
@@ -344,7 +416,7 @@ private:
 
         expect_keyword(in_, keyword::bridge_data, "LOADDATA");
         section_ = "BRIDGEDATA";
-        bridge.span_count = int16();
+        bridge.span_count = int16("number of spans");
         bridge.fill_depth = number(valid::fill_depth);
         bridge.bridge_width = number(valid::bridge_width);
         ctx.spandrel_wall_width = number(valid::spandrel_wall_width);
@@ -371,7 +443,7 @@ private:
         bridge.pier_heights(support) = number(valid::support_height);
         bridge.pier_top_thickness(support) = number(valid::support_top_thickness);
         bridge.pier_base_thickness(support) = number(valid::support_base_thickness);
-        const std::int16_t blocks = int16();
+        const std::int16_t blocks = int16("number of blocks");
         require(blocks >= 0 && blocks <= kMaxSupportBlocks, "blocks of a support", blocks);
         s_.block_model.span_joint_offset(support) = blocks;
         // A support is never built wider at its top than at its base.
@@ -407,11 +479,11 @@ private:
 
         section_ = numbered_keyword(keyword::span_data_prefix, k);
         where_ = "span " + std::to_string(k);
-        bridge.span_lengths(k) = number();
-        bridge.span_rise(k) = number();
-        model.span_ring_count(k) = int16();
-        angles.lhs_angle_inputs(k) = number();
-        angles.rhs_angle_inputs(k) = number();
+        bridge.span_lengths(k) = number(valid::span_length.item);
+        bridge.span_rise(k) = number(valid::span_rise.item);
+        model.span_ring_count(k) = int16("number of rings");
+        angles.lhs_angle_inputs(k) = number("left springing angle (rad)");
+        angles.rhs_angle_inputs(k) = number("right springing angle (rad)");
         check_springing_angle(angles.lhs_angle_inputs(k), angles.rhs_angle_inputs(k), k);
         check_springing_angle(angles.rhs_angle_inputs(k), angles.lhs_angle_inputs(k), k);
         // A user-defined span takes its shape from its points; its span and rise are not used.
@@ -504,14 +576,17 @@ private:
         LpDimensions& dims = s_.lp_dimensions;
         const std::int16_t offset = model.span_joint_offset(k);
 
-        model.ring_block_count(k, r) = int16();
+        const std::string ring = "ring " + std::to_string(r);
+        model.ring_block_count(k, r) = int16(ring + " number of blocks");
         model.ring_thickness(k, r) = number(valid::ring_thickness, "ring " + std::to_string(r));
         const std::int16_t blocks = model.ring_block_count(k, r);
         require(blocks >= 1 && offset + blocks < kModelRingAndSupportBlockLimit,
                 "blocks of a ring and its support", offset + blocks);
 
         // Blocks fixed to the ring below, numbered after the support's blocks.
-        for (double v = number(); v != kEndOfList; v = number()) {
+        for (double v = number(ring + " fixed block"); v != kEndOfList;
+             v = number(ring + " fixed block")) {
+            v = index_item(v, 1, blocks, ring + " fixed block");
             model.ring_bond_flags(k, r, v + offset) = 1.0;
             model.ring_bonds_read = to_int16(model.ring_bonds_read + 1.0);
             model.ring_bond_count = model.ring_bonds_read;
@@ -532,7 +607,9 @@ private:
         if (top_ring) {
             dims.top_ring_block_count += blocks;
             // Joints of the top ring with a boundary constraint; the writer leaves it empty.
-            for (double v = number(); v != kEndOfList; v = number()) {
+            for (double v = number("boundary joint"); v != kEndOfList;
+                 v = number("boundary joint")) {
+                v = index_item(v, 0, static_cast<int>(bounds::kJoint) - offset, "boundary joint");
                 model.boundary_joint_flags(k, v + offset) = 1;
                 dims.boundary_row_count += 1.0;
             }
@@ -566,23 +643,23 @@ private:
         section_ = "BRIDGEDATA spandrel block";
         where_.clear();
 
-        ctx.spandrel_header_value = number();
-        bridge.span_spandrel_count(1) = int16();
-        ctx.spandrel_left_a = number();
-        ctx.spandrel_left_b = number();
-        ctx.spandrel_left_c = number();
-        ctx.spandrel_left_d = number();
+        ctx.spandrel_header_value = number("header value");
+        bridge.span_spandrel_count(1) = int16("spandrel columns of span 1");
+        ctx.spandrel_left_a = number("left end");
+        ctx.spandrel_left_b = number("left end");
+        ctx.spandrel_left_c = number("left end");
+        ctx.spandrel_left_d = number("left end");
         bridge.spandrel_column_total = bridge.span_spandrel_count(1);
         for (int s = 2; s <= bridge.span_count; ++s) {
-            bridge.span_spandrel_count(s) = int16();
+            bridge.span_spandrel_count(s) = int16("spandrel columns of a span");
             bridge.spandrel_column_total += bridge.span_spandrel_count(s);
         }
         const int last = bridge.span_count + 1;
-        bridge.span_spandrel_count(last) = int16();
-        ctx.spandrel_right_a = number();
-        ctx.spandrel_right_b = number();
-        ctx.spandrel_right_c = number();
-        ctx.spandrel_right_d = number();
+        bridge.span_spandrel_count(last) = int16("spandrel columns of the right end");
+        ctx.spandrel_right_a = number("right end");
+        ctx.spandrel_right_b = number("right end");
+        ctx.spandrel_right_c = number("right end");
+        ctx.spandrel_right_d = number("right end");
         bridge.spandrel_column_total += bridge.span_spandrel_count(last);
         current_ = in_.at_end() ? std::string() : text();
     }
@@ -644,7 +721,7 @@ private:
         CrushingIterationSettings& c = s_.crushing_iteration_settings;
         c.crushing_strength = number(valid::crushing_strength);
         c.iteration_method = number(valid::crushing_method);
-        const double packed_value = number();
+        const double packed_value = number("iterations and convergence factor");
         const PackedIterations packed = decode_packed_iterations(packed_value);
         check_value(valid::convergence_beta, packed.beta,
                     "(packed " + plain_number_text(packed_value) + ")");
@@ -670,13 +747,13 @@ private:
     void read_fill_profile()
     {
         FillProfile& profile = s_.fill_profile;
-        const std::int16_t count = int16();
+        const std::int16_t count = int16("number of points");
         require(count >= 0 && count <= kModelMaxFillProfilePoints, "fill-profile points", count);
         profile.fill_profile_point_count = count;
         for (int i = 1; i <= count; ++i) {
             const std::string where = "point " + std::to_string(i);
-            profile.fill_profile_points(i, 1) = leading_number(text());
-            profile.fill_profile_points(i, 2) = leading_number(text());
+            profile.fill_profile_points(i, 1) = text_number(text(), valid::fill_profile_x.item);
+            profile.fill_profile_points(i, 2) = text_number(text(), valid::fill_profile_y.item);
             check_value(valid::fill_profile_x, profile.fill_profile_points(i, 1), where);
             check_value(valid::fill_profile_y, profile.fill_profile_points(i, 2), where);
             const std::string refusal = fill_profile_point_refusal(
@@ -694,16 +771,17 @@ private:
         current_ = text();
         while (!is_keyword(current_, keyword::end_of_glue_block_details)) {
             model.glued_joints_present = 1.0;
-            const double span = round_half_even(leading_number(current_));
-            const std::int16_t ring = int16();
-            const std::int16_t joint = int16();
+            const int span = index_item(record_number(current_, "element"), 1, bounds::kSpan, "element");
+            const int ring = index_item(number("ring"), 1, kModelMaxRingsPerSpan, "ring");
+            const int joint = index_item(number("block"), 1, kModelMaxJointsPerRing, "block");
             const std::string f1 = text();
             const std::string f2 = text();
             const std::string f3 = text();
-            const std::string where = "span " + plain_number_text(span) + " ring " +
+            const std::string where = "span " + std::to_string(span) + " ring " +
                                       std::to_string(ring) + " block " + std::to_string(joint);
             for (const std::string* flag : {&f1, &f2, &f3}) {
-                check_value(valid::constraint_flag, leading_number(*flag), where);
+                check_value(valid::constraint_flag, text_number(*flag, valid::constraint_flag.item),
+                            where);
             }
             if (leading_number(f1) == 1.0) model.glued_joint_flags(span, ring, joint) = 1.0;
             if (leading_number(f2) == 1.0) model.glued_joint_flags(span, ring, joint) += 4.0;
@@ -719,22 +797,23 @@ private:
         current_ = text();
         int record = 1;
         while (!is_keyword(current_, keyword::end_changes_in_adv_chars)) {
-            const double span = round_half_even(leading_number(current_));
-            const std::int16_t ring = int16();
-            const std::int16_t joint = int16();
+            const int span = index_item(record_number(current_, "element"), 1, bounds::kSpan, "element");
+            const int ring = index_item(number("ring"), 1, kModelMaxRingsPerSpan, "ring");
+            const int joint = index_item(number("block"), 1, kModelMaxJointsPerRing, "block");
             changes(record, 1) = span;
             changes(record, 2) = ring;
             changes(record, 3) = joint;
             for (int type = 1; type <= 3; ++type) {
                 const std::string item = text();
                 if (item == keyword::not_changed) continue;
+                require(record <= bounds::kChangeRecord, "changed values", record);
                 changes(record, 1) = span;
                 changes(record, 2) = ring;
                 changes(record, 3) = joint;
                 changes(record, 4) = type;
-                changes(record, 5) = leading_number(item);
+                changes(record, 5) = text_number(item, valid::block_value.item);
                 check_value(valid::block_value, changes(record, 5),
-                            "span " + plain_number_text(span) + " ring " + std::to_string(ring) +
+                            "span " + std::to_string(span) + " ring " + std::to_string(ring) +
                                 " block " + std::to_string(joint));
                 ++record;
             }
@@ -747,15 +826,15 @@ private:
         UserShapeInput& shape = s_.user_shape_input;
         current_ = text();
         while (!is_keyword(current_, keyword::end_user_defined_arch_shape)) {
-            const double span = round_half_even(leading_number(current_));
-            const std::int16_t count = int16();
+            const int span = index_item(record_number(current_, "span"), 1, kModelMaxSpans, "span");
+            const std::int16_t count = int16("number of points");
             require(count >= 0 && count <= bounds::kUserPoint, "points of a user-defined shape",
                     count);
             shape.user_point_count = count;
             shape.user_span_point_counts(span) = count;
             for (int i = 1; i <= count; ++i) {
                 const std::string where =
-                    "span " + plain_number_text(span) + " point " + std::to_string(i);
+                    "span " + std::to_string(span) + " point " + std::to_string(i);
                 shape.user_points(span, i, 1) = user_point_coordinate();
                 shape.user_points(span, i, 2) = user_point_coordinate();
                 check_value(valid::user_shape_x, shape.user_points(span, i, 1), where);
@@ -828,7 +907,7 @@ private:
     void read_vehicles()
     {
         AnalysisVehicleLibrary& library = s_.analysis_vehicle_library;
-        const std::int16_t count = int16();
+        const std::int16_t count = int16("number of vehicles");
         require(count >= 0 && count <= kModelMaxVehicles, "number of vehicles", count);
         library.vehicle_count = count;
         for (int v = 1; v <= count; ++v) {
@@ -850,7 +929,7 @@ private:
                                 std::to_string(v) + "; valid: each name once)");
             }
             const std::string where = "vehicle \"" + library.vehicle_names(v) + "\"";
-            const std::int16_t axles = int16();
+            const std::int16_t axles = int16("vehicle " + std::to_string(v) + " number of axles");
             require(axles >= 0 && axles <= kModelMaxAxlesPerVehicle, "axles of a vehicle", axles);
             library.vehicle_axle_counts(v) = axles;
             for (int a = 1; a <= axles; ++a) {
@@ -878,7 +957,7 @@ private:
     void read_load_cases()
     {
         AnalysisLoadCases& cases = s_.analysis_load_cases;
-        const std::int16_t count = int16();
+        const std::int16_t count = int16("number of load cases");
         require(count >= 0 && count <= kModelMaxLoadCases, "number of load cases", count);
         cases.load_case_count = count;
         if (s_.current_load_case > count) s_.current_load_case = 1.0;
@@ -892,7 +971,8 @@ private:
                             "LOADCASE_DATA: " + numbered_keyword(keyword::load_case_prefix, c) +
                                 " expected, found \"" + header.substr(0, 40) + "\"");
             }
-            const std::int16_t slots = int16();
+            const std::int16_t slots =
+                int16("load case " + std::to_string(c) + " number of vehicles");
             require(slots >= 0 && slots <= bounds::kVehicleSlot, "vehicles of a load case", slots);
             cases.case_vehicle_counts(c) = slots;
             for (int slot = 1; slot <= slots; ++slot) {
@@ -996,8 +1076,14 @@ void read_project_for_analysis(AnalysisSession& session)
         if (what == "Input past end of file" && in.at_end()) {
             refuse_at_line(in.line_number(), ends_early_text(reading.section_));
         }
-        const bool named =
-            what.find(" (valid: ") != std::string::npos || what.rfind(reading.section_, 0) == 0;
+        std::string section_word = reading.section_;
+        if (const std::size_t mark = section_word.rfind('_');
+            mark != std::string::npos && mark + 1 < section_word.size() &&
+            std::isdigit(static_cast<unsigned char>(section_word[mark + 1])) != 0) {
+            section_word.resize(mark);
+        }
+        const bool named = what.find(" (valid: ") != std::string::npos ||
+                           (!section_word.empty() && what.rfind(section_word, 0) == 0);
         if (!reading.section_.empty() && !named) what = reading.section_ + ": " + what;
         // A missing companion file is named by its path, which the message ends with.
         const bool missing = what.find("File not found: ") != std::string::npos ||

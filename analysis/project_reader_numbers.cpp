@@ -75,12 +75,27 @@ double read_number_strict(ItemReader& in)
         raise_error(ErrorKind::file, "not a number: \"" + text.substr(0, 40) + "\" (line " +
                                          std::to_string(in.item_line()) + ")");
     }
-    return leading_number(text);
+    try {
+        return leading_number(text);
+    } catch (const TavoError& e) {
+        if (e.kind() != ErrorKind::overflow) throw;
+        const std::size_t first = text.find_first_not_of(" \t");
+        raise_error(ErrorKind::overflow,
+                    "number too large: \"" +
+                        text.substr(first == std::string::npos ? 0 : first, 40) + "\"");
+    }
 }
 
 std::int16_t read_int16_strict(ItemReader& in)
 {
-    return to_int16(read_number_strict(in));
+    const double value = read_number_strict(in);
+    const double rounded = round_half_even(value);
+    if (rounded < -32768.0 || rounded > 32767.0) {
+        raise_error(ErrorKind::overflow, file_number_text(value) +
+                                             " is too large for a whole-number item "
+                                             "(from -32768 to 32767)");
+    }
+    return static_cast<std::int16_t>(rounded);
 }
 
 float to_single(double value)

@@ -165,11 +165,22 @@ private:
     }
 
     double number() { return read_number_strict(in_); }
+    // The same, naming the item when no number can hold it ("number too large: ...").
+    double number(std::string_view item)
+    {
+        try {
+            return number();
+        } catch (const TavoError& e) {
+            if (e.kind() != ErrorKind::overflow) throw;
+            raise_error(ErrorKind::overflow,
+                        std::string(section_) + ", " + std::string(item) + ": " + e.what());
+        }
+    }
 
     // A whole number within [lo, hi]; anything else makes the file malformed.
     int count(const char* what, int lo, int hi)
     {
-        const double v = number();
+        const double v = number(what);
         if (v != std::floor(v) || v < lo || v > hi) {
             malformed(std::string(what) + " " + file_number_text(v) + " outside " +
                       std::to_string(lo) + " to " + std::to_string(hi));
@@ -201,9 +212,9 @@ private:
 
     void support(int index)
     {
-        f_.Pier_height[index]->setValue(number());
-        f_.Pier_thick_top[index]->setValue(number());
-        f_.Pier_thick_base[index]->setValue(number());
+        f_.Pier_height[index]->setValue(number(valid::support_height.item));
+        f_.Pier_thick_top[index]->setValue(number(valid::support_top_thickness.item));
+        f_.Pier_thick_base[index]->setValue(number(valid::support_base_thickness.item));
         f_.Pier_no_of_blocks[index]->setValue(count("support blocks", 0, kEditorMaxSupportBlocks));
     }
 
@@ -224,11 +235,11 @@ private:
         t_.editor_fill_profile = EditorFillProfile{};
         t_.editor_fill_profile.points[1][2] = to_single(leading_number(fill_height));
         set_spandrel_text(spandrel_summary_text(0.0f, true, fill_height));
-        const double width = number();
+        const double width = number(valid::bridge_width.item);
         f_.GlBridgeWidth->setValue(width);
-        f_.GlSpandWidth->setValue(number());
-        const double fill_load_width = number();
-        const double spandrel_model = number();
+        f_.GlSpandWidth->setValue(number(valid::spandrel_wall_width.item));
+        const double fill_load_width = number(valid::fill_load_width.item);
+        const double spandrel_model = number(valid::spandrel_model_flag.item);
         CarriedFileValues& carried = t_.carried;
         carried.fill_load_width.reset();
         if (fill_load_width != width) carried.fill_load_width = fill_load_width;
@@ -296,15 +307,15 @@ private:
 
     void span(int i)
     {
-        f_.Spanspan[i]->setValue(number());
-        f_.SpanRise[i]->setValue(number());
+        f_.Spanspan[i]->setValue(number(valid::span_length.item));
+        f_.SpanRise[i]->setValue(number(valid::span_rise.item));
         const int rings = count("number of rings", 1, kEditorMaxRingsPerSpan);
         f_.SpanNrings[i]->setCurrentIndex(rings - 1);
         f_.SpanNrings_Click(i);
-        f_.abutangtext1[i]->setValue(number());
-        f_.abutangtext2[i]->setValue(number());
-        put(f_.Backfill_Grid, i, 1, number() == 1 ? "Yes" : "No");
-        put(f_.Backfill_Grid, i + 1, 1, number() == 1 ? "Yes" : "No");
+        f_.abutangtext1[i]->setValue(number("left springing angle (rad)"));
+        f_.abutangtext2[i]->setValue(number("right springing angle (rad)"));
+        put(f_.Backfill_Grid, i, 1, number(valid::backfill_present.item) == 1 ? "Yes" : "No");
+        put(f_.Backfill_Grid, i + 1, 1, number(valid::backfill_present.item) == 1 ? "Yes" : "No");
         for (int j = 1; j <= rings; ++j) {
             put(f_.SpanRings[i], j, 1, number_text());
             put(f_.SpanRings[i], j, 2, shown_number(number_text()));
@@ -328,7 +339,7 @@ private:
     {
         std::vector<int> items;
         for (;;) {
-            const double v = number();
+            const double v = number("block");
             if (v == kEndOfList) return items;
             if (items.size() >= kMaxListItems) malformed("list without 999");
             items.push_back(whole_number_item(in_, v, 1, kModelMaxJointsPerRing,
@@ -357,22 +368,22 @@ private:
     void materials()
     {
         CarriedFileValues& carried = t_.carried;
-        const double masonry = number();
+        const double masonry = number(valid::masonry_unit_weight.item);
         f_.Mas_unitwt->setValue(masonry);
-        const double item_2 = number();
-        f_.fill_unitwt->setValue(number());
-        const double item_4 = number();
-        const double radial = number();
+        const double item_2 = number(valid::spandrel_unit_weight.item);
+        f_.fill_unitwt->setValue(number(valid::fill_unit_weight.item));
+        const double item_4 = number("masonry unit weight again");
+        const double radial = number(valid::radial_friction.item);
         f_.Fric_rad->setValue(radial);
-        f_.Fric_tan->setValue(number());
-        const double item_7 = number();
+        f_.Fric_tan->setValue(number(valid::tangential_friction.item));
+        const double item_7 = number(valid::spandrel_friction.item);
         carried.spandrel_unit_weight.reset();
         carried.materials_item_4.reset();
         carried.spandrel_friction.reset();
         if (item_2 != masonry) carried.spandrel_unit_weight = item_2;
         if (item_4 != masonry) carried.materials_item_4 = item_4;
         if (item_7 != radial) carried.spandrel_friction = item_7;
-        const double pressure = number();
+        const double pressure = number(valid::uniform_pressure.item);
         f_.soil_pressure->setValue(-pressure);
         if (pressure != 0) {
             f_.Uniform_pressure_option_Click();
@@ -392,14 +403,14 @@ private:
         vehicle.name = axles == 1 ? "1kN Single Axle" : "Multiple Axle";
         float first_position = 0.0f;
         for (int j = 1; j <= axles; ++j) {
-            number();
-            const double position = number();
+            number("span of an axle load");
+            const double position = number("axle position (mm)");
             if (j == 1) first_position = to_single(position);
             LibraryAxle axle;
             axle.position = position - first_position;
-            axle.width = number();
-            f_.Fill_dispangle->setValue(number());
-            axle.intensity = number();
+            axle.width = number(valid::axle_width.item);
+            f_.Fill_dispangle->setValue(number(valid::dispersal_angle.item));
+            axle.intensity = number(valid::axle_intensity.item);
             vehicle.axles.push_back(axle);
         }
         lib.vehicles.push_back(vehicle);
@@ -415,9 +426,9 @@ private:
 
     void masonry_strength()
     {
-        f_.crushing_strength->setValue(number());
+        f_.crushing_strength->setValue(number(valid::crushing_strength.item));
         f_.Finite_crushing_strength->setChecked(true);
-        const double method = number();
+        const double method = number(valid::crushing_method.item);
         CrushingSettings& c = t_.crushing;
         if (method == 1)
             c.method = CrushingMethod::livesley;
@@ -427,14 +438,14 @@ private:
             c.method = CrushingMethod::automatic;
         else
             c.method = CrushingMethod::none;
-        const double packed = number();
+        const double packed = number("iterations and convergence factor");
         if (!(packed > 0)) malformed("iteration value not above 0");
         const PackedIterations p = decode_packed_iterations(packed);
         // The crushing dialog's fields hold these limits.
         c.max_iterations =
             std::clamp<double>(p.iterations, kPackedMinIterations, kPackedMaxIterations);
         c.convergence_beta = std::clamp(p.beta, 0.1, 1.0);
-        c.tolerance_percent = std::clamp(number(), 0.0001, 10.0);
+        c.tolerance_percent = std::clamp(number(valid::crushing_tolerance.item), 0.0001, 10.0);
     }
 
     void user_arch_shape()
@@ -469,26 +480,29 @@ private:
 
     void backfill_options()
     {
-        if (number() != 0) f_.boussinesq_dispersion_option->setChecked(true);
-        const double kp = number();
+        if (number(valid::dispersal_type.item) != 0) {
+            f_.boussinesq_dispersion_option->setChecked(true);
+        }
+        const double kp = number(valid::earth_pressure_coefficient.item);
         f_.Soil_kp->setValue(kp);
         if (kp != 0) f_.Hydrostatic_pressure_option_Click();
-        f_.fill_barrel_fric->setValue(number());
-        const double zones = number();
+        f_.fill_barrel_fric->setValue(number(valid::fill_barrel_friction.item));
+        const double zones = number(valid::automatic_passive_zones.item);
         check_value(valid::automatic_passive_zones, zones);
         f_.manual_pressure_check->setChecked(zones != 0);
     }
 
-    void backing() { t_.backing_depth = to_single(number()); }
+    void backing() { t_.backing_depth = to_single(number(valid::backing_depth.item)); }
 
     void fill_profile()
     {
-        const int m = whole_number_item(in_, number(), 0, kModelMaxFillProfilePoints,
-                                        "USER_DEFINED_FILL_PROFILE: number of points");
+        const int m =
+            whole_number_item(in_, number("number of points"), 0, kModelMaxFillProfilePoints,
+                              "USER_DEFINED_FILL_PROFILE: number of points");
         float previous_x = 0.0f;
         for (int p = 1; p <= m; ++p) {
-            const float x = to_single(number());
-            const float y = to_single(number());
+            const float x = to_single(number(valid::fill_profile_x.item));
+            const float y = to_single(number(valid::fill_profile_y.item));
             const std::string refusal = fill_profile_point_refusal(p, x, y, previous_x);
             if (!refusal.empty()) raise_error(ErrorKind::invalid_argument, refusal);
             previous_x = x;
@@ -510,8 +524,10 @@ private:
         const std::string what = std::string(section_) + ": ";
         record.element = whole_number_item(in_, leading_number(element), 1, kModelMaxSpans + 1,
                                            what + "element");
-        record.ring = whole_number_item(in_, number(), 1, kModelMaxRingsPerSpan, what + "ring");
-        record.block = whole_number_item(in_, number(), 1, kModelMaxJointsPerRing, what + "block");
+        record.ring =
+            whole_number_item(in_, number("ring"), 1, kModelMaxRingsPerSpan, what + "ring");
+        record.block =
+            whole_number_item(in_, number("block"), 1, kModelMaxJointsPerRing, what + "block");
         return true;
     }
 
@@ -589,9 +605,9 @@ private:
             }
             for (int a = 0; a < axles; ++a) {
                 LibraryAxle axle;
-                axle.position = number();
-                axle.width = number();
-                axle.intensity = number();
+                axle.position = number(valid::axle_position.item);
+                axle.width = number(valid::axle_width.item);
+                axle.intensity = number(valid::axle_intensity.item);
                 vehicle.axles.push_back(axle);
             }
             lib.vehicles.push_back(std::move(vehicle));
@@ -635,7 +651,7 @@ private:
                 LoadCaseVehicle& slot = entry.entries[static_cast<std::size_t>(j)];
                 slot.name = trim_blanks(item());
                 load_case_name_lines_[static_cast<std::size_t>(l)].push_back(in_.item_line());
-                slot.position = file_number_text(number());
+                slot.position = file_number_text(number(valid::vehicle_position.item));
             }
         }
     }

@@ -545,6 +545,61 @@ TEST(ReadProjectForAnalysis, WhatCannotBeBuiltOrIsNamedTwiceIsRefusedNamingIt)
     }
 }
 
+// Regression: a value no number can hold, a count beyond 16 bits and a record number beyond
+// the model's tables were refused as "number too large", "16-bit overflow" and "subscript out
+// of range" with the section alone.
+TEST(ReadProjectForAnalysis, ValuesBeyondWhatTheModelHoldsNameTheirItemAndLine)
+{
+    const std::string two_span = file_text(kFixtures + "two_span.tvx");
+    auto changed = [&two_span](const std::string& from, const std::string& to) {
+        return replaced(two_span, from, to);
+    };
+    struct Row {
+        const char* name;
+        std::string text;
+        const char* refusal;
+    };
+    const Row rows[] = {
+        {"a width beyond any number", changed("4000,500,4000,0", "1E400,500,4000,0"),
+         "BRIDGEDATA, bridge width (mm): number too large: \"1E400\" (line 12)"},
+        {"a span beyond any number", changed("6000,1800,2,", "6000,1D999,2,"),
+         "SPANDATA span 2, rise (mm): number too large: \"1D999\" (line 21)"},
+        {"a ring count beyond 16 bits", changed("6000,1800,2,", "6000,1800,40000,"),
+         "SPANDATA span 2, number of rings: 40000 is too large for a whole-number item (from "
+         "-32768 to 32767) (line 21)"},
+        {"a fixed block beyond its ring", changed("36,215,3,4,999", "36,215,3,300,999"),
+         "SPANDATA span 2, ring 2 fixed block: 300 (valid: a whole number from 1 to 36) (line 22)"},
+        {"a glue element beyond the model", changed("3,1,2,0,0,1", "300,1,2,0,0,1"),
+         "GLUE_BLOCK_DETAILS, element: 300 (valid: a whole number from 1 to 8) (line 49)"},
+        {"a glue ring beyond 16 bits", changed("2,2,14,0,1,1", "2,40000,14,0,1,1"),
+         "GLUE_BLOCK_DETAILS, ring: 40000 (valid: a whole number from 1 to 7) (line 48)"},
+        {"a glue flag beyond any number", changed("2,2,14,0,1,1", "2,2,14,0,1E400,1"),
+         "GLUE_BLOCK_DETAILS, constraint flag: number too large: \"1E400\" (line 48)"},
+        {"a changed value beyond any number", changed("1,1,3,n,12,n", "1,1,3,n,1E400,n"),
+         "CHANGES_IN_ADV_CHARS, block value (kN, kN/m2): number too large: \"1E400\" (line 53)"},
+        {"a fill-profile x beyond any number", changed("7500,2600", "7E500,2600"),
+         "USER_DEFINED_FILL_PROFILE, x (mm): number too large: \"7E500\" (line 42)"},
+        {"a vehicle count beyond 16 bits", changed("VEHICLES\r\n2\r\n", "VEHICLES\r\n99999\r\n"),
+         "VEHICLES, number of vehicles: 99999 is too large for a whole-number item (from -32768 to "
+         "32767) (line 57)"},
+        {"a shape of span 9",
+         replaced(file_text(kFixtures + "user_span.tvx"), " 1 \r\n3\r\n", " 9 \r\n3\r\n"),
+         "USER_DEFINED_ARCH_SHAPE, span: 9 (valid: a whole number from 1 to 8) (line 18)"},
+    };
+    ScratchFolder folder;
+    folder.write("project.tv1", file_text(kFixtures + "user_span.tv1"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        AnalysisSession s;
+        try {
+            read_text(s, folder, row.text);
+            ADD_FAILURE() << "read";
+        } catch (const TavoError& e) {
+            EXPECT_EQ(std::string(e.what()), row.refusal);
+        }
+    }
+}
+
 TEST(ReadProjectForAnalysis, PackedIterationValues)
 {
     struct Row {
