@@ -1,13 +1,17 @@
 #include "external_solvers/standin_lp.h"
 
+#include <ClpEventHandler.hpp>
 #include <ClpSimplex.hpp>
 #include <ClpSolve.hpp>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <unordered_map>
+
+#include "engine/limits.h"
 
 namespace tavo::standin {
 
@@ -21,10 +25,52 @@ constexpr double kInfiniteBound = 1E+30;
 // A simplex solve of these programmes takes under one iteration per row and column (at most
 // 0.46 on the examples and fixtures, 0.8 for the dual simplex on the engine's programme of the
 // largest bridge); three, and a thousand more for the smallest, leave only a solve that has
-// stopped progressing at the limit. CLP's clean-up after presolve was once seen cycling for
-// over an hour on a 823-row programme that the dual simplex shows unbounded in 475 iterations.
+// stopped progressing at the limit. Each of a solve's three tries has this limit.
 constexpr int kIterationAllowance = 1000;
 constexpr int kIterationsPerRowAndColumn = 3;
+
+// Ends a run once its pivots go round a loop: the same entering and leaving variables over a
+// period of up to kCycleLongestPeriod iterations, kCycleRepeats times in a row (the engine's
+// rule). CLP's dual simplex after presolve was seen going round such a loop for 11,861
+// iterations (6.8 s) on a 737-row programme that its automatic choice shows unbounded in 384;
+// the watch ends it after 1,592. CLP hands a clone to the presolved programme: every clone sets
+// the one flag.
+class LoopWatch : public ClpEventHandler {
+public:
+    explicit LoopWatch(bool* cycled) : cycled_(cycled) {}
+    int event(Event which) override
+    {
+        if (which != endOfIteration || model_ == nullptr) return -1;
+        const long pivot =
+            static_cast<long>(model_->sequenceIn()) * 0x100000L + model_->sequenceOut();
+        for (std::size_t p = 1; p <= engine::kCycleLongestPeriod; ++p) {
+            const bool same = count_ >= p && history_[(count_ - p) % kHistory] == pivot;
+            run_[p] = same ? run_[p] + 1 : 0;
+            if (run_[p] >= engine::kCycleRepeats * p && run_[p] >= engine::kCycleShortest) {
+                *cycled_ = true;
+                return 0;  // CLP stops: "stopped by event"
+            }
+        }
+        history_[count_ % kHistory] = pivot;
+        ++count_;
+        return -1;
+    }
+    ClpEventHandler* clone() const override { return new LoopWatch(*this); }
+    // Starts watching a new run.
+    void reset()
+    {
+        count_ = 0;
+        run_.fill(0);
+        *cycled_ = false;
+    }
+
+private:
+    static constexpr std::size_t kHistory = engine::kCycleLongestPeriod + 1;
+    bool* cycled_;
+    std::array<long, kHistory> history_{};
+    std::array<std::size_t, engine::kCycleLongestPeriod + 1> run_{};
+    std::size_t count_ = 0;
+};
 
 double parse_value(const std::string& text, long line)
 {
@@ -206,20 +252,51 @@ LpResult solve(const MpsProgramme& p, const std::string& rhs_set, const Toleranc
     model.setOptimizationDirection(1.0);
     const int limit =
         tolerances.iteration_limit > 0 ? tolerances.iteration_limit : iteration_limit(m, n);
-    model.setMaximumIterations(limit);
-    model.initialSolve();
-    const auto decided = [&] {
-        return model.isProvenOptimal() || model.isProvenDualInfeasible() ||
-               model.isProvenPrimalInfeasible();
+    bool cycled = false;
+    LoopWatch watch(&cycled);
+    model.passInEventHandler(&watch);  // CLP keeps a clone
+    auto decided = [&] {
+        return !cycled && (model.isProvenOptimal() || model.isProvenDualInfeasible() ||
+                           model.isProvenPrimalInfeasible());
     };
-    if (!decided()) {
-        // CLP's clean-up after presolve can cycle on a programme that presolve found
-        // unbounded; the dual simplex on the whole programme, from its start, decides it.
-        ClpSolve dual;
-        dual.setSolveType(ClpSolve::useDual);
-        dual.setPresolveType(ClpSolve::presolveOff);
-        model.allSlackBasis(true);
-        model.initialSolve(dual);
+    // Each try within the iteration limit and watched for a loop of pivots.
+    auto attempt = [&](ClpSolve* options) {
+        if (auto* w = dynamic_cast<LoopWatch*>(model.eventHandler())) w->reset();
+        model.setMaximumIterations(limit);
+        if (options != nullptr)
+            model.initialSolve(*options);
+        else
+            model.initialSolve();
+        return decided();
+    };
+    // CLP's own choice after presolve, at every size. The engine's choice by size (the dual
+    // simplex cold up to kBarrierProgrammeRows rows, the barrier beyond) does not carry over to
+    // these programmes, whose load rows are rescaled and solved scaled: measured against CLP's
+    // own choice, at the stand-ins' tolerances, the plain dual simplex took 1.4 to 8 times as
+    // long (393 to 9,710 rows) and stopped up to 1.3E-03 of the factor above the optimum (CLP's
+    // own choice met the engine's factor to 1E-07), and the barrier took 55 s against 5.4 s on
+    // the 9,710 rows of the 6-span, 6-ring, 40-block bridge and more than a minute on a
+    // 737-row programme without an optimum.
+    if (!attempt(nullptr)) {
+        // A try that stopped at the limit or in a loop: the dual simplex on the whole
+        // programme from its start, with CLP's perturbation forced on (CLP's clean-up after
+        // presolve was once seen cycling for over an hour on an 823-row programme that the
+        // dual simplex shows unbounded in 475 iterations), then the primal simplex so.
+        const int perturbation = model.perturbation();
+        model.setPerturbation(engine::kForcedPerturbation);
+        for (const ClpSolve::SolveType method : {ClpSolve::useDual, ClpSolve::usePrimal}) {
+            ClpSolve options;
+            options.setSolveType(method);
+            options.setPresolveType(ClpSolve::presolveOff);
+            model.allSlackBasis(true);
+            if (attempt(&options)) break;
+        }
+        model.setPerturbation(perturbation);
+    }
+    if (cycled) {
+        result.outcome = Outcome::unfinished;
+        result.iterations = limit;
+        return result;
     }
     if (model.isProvenOptimal()) {
         result.outcome = Outcome::optimal;
