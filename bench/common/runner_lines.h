@@ -16,6 +16,7 @@ struct RunnerLines {
     std::vector<double> factors;  // by case, from 1
     int critical = 0;
     long total_ms = -1;
+    int passes = 0;  // "passes <n>", printed after more than one
 };
 
 // Runs the shell command `command`, which starts the runner, and reads what it printed.
@@ -43,6 +44,8 @@ inline RunnerLines run_runner_command(const std::string& command)
             in >> r.critical;
         } else if (word == "total_ms") {
             in >> r.total_ms;
+        } else if (word == "passes") {
+            in >> r.passes;
         }
     }
     return r;
