@@ -8,6 +8,7 @@
 #include "app/main_frm.h"
 #include "app/startup_routines.h"
 #include "solvers/engine_driver.h"
+#include "solvers/iteration_history.h"
 
 namespace tavo {
 

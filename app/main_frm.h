@@ -17,8 +17,8 @@
 
 #include "analysis/analysis_neighbours.h"
 #include "analysis/session.h"
-#include "app/analysis_driver.h"
-#include "app/engine_polling.h"
+#include "solvers/analysis_driver.h"
+#include "solvers/analysis_passes.h"
 #include "app/iteration_frm.h"
 #include "app/menu_states.h"
 #include "app/picture_box.h"

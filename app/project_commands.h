@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "analysis/session.h"
-#include "app/analysis_driver.h"
+#include "solvers/analysis_driver.h"
 #include "app/startup_routines.h"
 #include "platform/host.h"
 

@@ -10,7 +10,7 @@
 
 #include "analysis/analysis_neighbours.h"
 #include "analysis/session.h"
-#include "app/analysis_driver.h"
+#include "solvers/analysis_driver.h"
 #include "formulation/formulate_lp.h"
 #include "output/plot_bridge.h"
 #include "output/plot_ring_steps.h"

@@ -1,5 +1,3 @@
-#include "app/engine_polling.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +6,8 @@
 #include <vector>
 
 #include "analysis/run_analysis_step.h"
+#include "app/menu_states.h"
+#include "solvers/analysis_passes.h"
 #include "support/fakes.h"
 #include "support/recording_engine.h"
 

@@ -1,5 +1,6 @@
 #include "tests/support/test_files.h"
 #include "app/startup_routines.h"
+#include "solvers/iteration_history.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

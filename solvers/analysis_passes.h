@@ -1,8 +1,10 @@
-// The window's two analysis roads, kept free of Qt so that they run headless over fakes: the
-// engine road's polling tick (one look at the engine library's background solve, run by the
-// main window's timer every 100 ms until the solve finishes or the user aborts it) and the table
-// road's passes (assemble, solve, post-process, repeated by the crushing iteration or the
-// gross-displacement question).
+// The analysis passes of both roads, free of Qt: the engine road's polling tick (one look at
+// the engine library's background solve, run by the main window's timer every 100 ms until the
+// solve finishes or the user aborts it) and the table road's passes (assemble, solve,
+// post-process, repeated by the crushing iteration or the gross-displacement question, then the
+// choice of the critical case), with the iteration history they write. The main window and the
+// headless runner both call them; each shows what they report through EnginePollingWindow and
+// the hosts, and decides nothing about the answers.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +13,10 @@
 #include <vector>
 
 #include "analysis/session.h"
-#include "app/analysis_driver.h"
-#include "app/menu_states.h"
 #include "platform/host.h"
+#include "platform/window_states.h"
 #include "project/project_format.h"
+#include "solvers/analysis_driver.h"
 #include "solvers/engine_library.h"
 #include "solvers/run_control.h"
 

@@ -1,4 +1,4 @@
-#include "app/engine_polling.h"
+#include "solvers/analysis_passes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "analysis/run_analysis_step.h"
-#include "app/startup_routines.h"
 #include "platform/errors.h"
 #include "platform/number_text.h"
 #include "solvers/external_readers.h"
+#include "solvers/iteration_history.h"
 
 namespace tavo {
 
