@@ -66,10 +66,37 @@ inline constexpr double kLargeProgrammeTolerance = 1e-9;
 // programme 0.4-0.9 s, the unscaled check and the read-out 1 ms each, the rest of the runner
 // about 0.5 s. The barrier is now the faster from 1,500 rows on; below 2,000 rows the dual
 // simplex stays, as it keeps warm starts (later load cases always start from the previous
-// basis) and the examples keep their factors. A crushing analysis keeps the dual simplex at any
-// size: the 6-span, 6-ring, 40-block bridge at 15 N/mm2 took 70 s with the barrier's cold
-// solves and 30 s with the dual simplex's (same factor to 1e-8, busy machine).
+// basis) and the examples keep their factors. A crushing analysis solves its factors by the
+// simplex at any size (only its proofs may run the barrier, see kBarrierProofRows): the 6-span,
+// 6-ring, 40-block bridge at 15 N/mm2 took 70 s with the barrier's cold solves and 30 s with
+// the dual simplex's (same factor to 1e-8, busy machine).
 inline constexpr long kBarrierProgrammeRows = 2000;
+
+// A crushing analysis's programme holds four crushing rows per joint (free while its first, rigid
+// iteration solves), several times the rigid one's rows (6 spans of 6 rings of 40 blocks: 28,836
+// against 4,740). Its proofs that the dead loads stand (the factor held at 0, no objective) run
+// the dual simplex up to kBarrierProofRows rows as built; beyond, CLP's barrier as in a rigid
+// cold solve, up to kBarrierProofLargestRows for the rigid iteration and
+// kBarrierCrushingProofLargestRows once the crushing rows are on, and the dual simplex again
+// above those. From the barrier's point the factor follows by the primal simplex with CLP's
+// values pass (without it, from the crossover's basis, 2 to 5 times the iterations). A barrier
+// that finds no equilibrium hands over to the dual simplex, which the analysis then keeps: on a
+// bridge that crushes under its own weight (2 spans of 4 rings of 20 blocks at 0.5 N/mm2) a
+// barrier on each refinement of the chords took 19.6 s against the dual simplex's 5.1, one
+// barrier 5.8; a rigid bridge unstable under its own weight costs one barrier more (0.35 ->
+// 0.7 s on 2 spans of 4 rings of 8 mm). Measured on
+// the roads bench's 6-span, 6-ring bridges with 4 m of fill at 15 N/mm2, processor s of the whole
+// runner, dual / barrier proofs: 10-block rings (8,316 rows) 2.2 / 1.0, 20 (15,156) 7.6 / 2.7, 40
+// (28,836) 31 / 10 (the rigid iteration's proof and factor 4.6 / 1.8, the first crushing
+// iteration's 24 / 6), every factor the same but the 40-block one's, 129.6335807 / 129.6335885
+// (6e-8 of it, within the iterations' tolerance). 80 (56,196 rows): the rigid iteration's proof
+// 27 / 4.3, but with the crushing rows on the dual simplex took 231 s and the barrier had not
+// ended after 4 minutes; the largest bridge (139, 96,552 rows): the rigid iteration's proof 96
+// / 117 s (the barrier stops at its iteration limit off the optimum and the clean-up takes 73,000
+// iterations), with the crushing rows on 336 s / no answer in 10 minutes.
+inline constexpr long kBarrierProofRows = 2000;
+inline constexpr long kBarrierProofLargestRows = 60000;
+inline constexpr long kBarrierCrushingProofLargestRows = 30000;
 
 // CLP's barrier options (ClpSolve special option 4): 8, the barrier scales the programme for
 // itself. The engine's programme is unscaled for the simplex, and its right-hand sides (parts of

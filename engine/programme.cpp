@@ -135,24 +135,26 @@ int iteration_bound(const ClpSimplex& model)
 // One simplex run with its iterations bounded. A run that reaches the bound, or goes round a loop
 // of pivots, starts again from scratch with CLP's perturbation forced on, and failing that from
 // scratch with the other method: a cycling run otherwise goes on until CLP's own loop detection
-// gives up, a million iterations or more. Adds the iterations to `pivots`; CLP's status (3: no
-// try ended).
-int bounded_simplex(ClpSimplex& model, bool primal, const std::atomic<bool>* stop, int& pivots)
+// gives up, a million iterations or more. values_pass: the first primal run starts with CLP's
+// values pass from the point the model holds. Adds the iterations to `pivots`; CLP's status (3:
+// no try ended).
+int bounded_simplex(ClpSimplex& model, bool primal, const std::atomic<bool>* stop, int& pivots,
+                    bool values_pass = false)
 {
     auto stopped = [&] { return stop != nullptr && stop->load(); };
     auto* watch = dynamic_cast<StopHandler*>(model.eventHandler());
-    auto once = [&](bool use_primal) {
+    auto once = [&](bool use_primal, bool values = false) {
         model.setMaximumIterations(iteration_bound(model));
         if (watch != nullptr) watch->reset();
         if (use_primal)
-            model.primal();
+            model.primal(values ? 1 : 0);
         else
             model.dual();
         pivots += model.numberIterations();
         if (watch != nullptr && watch->cycled()) return 3;
         return model.status();
     };
-    int status = once(primal);
+    int status = once(primal, values_pass);
     if (status != 3 || stopped()) return status;
     const int perturbation = model.perturbation();
     model.setPerturbation(kForcedPerturbation);
@@ -409,6 +411,8 @@ Programme::Programme(const Model& model, const std::atomic<bool>* stop,
     barrier_ = !plain_ && (options.method == Method::barrier ||
                            (options.method == Method::by_size && !m.settings.crushing &&
                             L.rows > kBarrierProgrammeRows));
+    proof_barrier_ = !plain_ && options.method != Method::dual && m.settings.crushing &&
+                     L.rows > kBarrierProofRows;
     using Scaling = ProgrammeOptions::Scaling;
     if (!plain_) {
         if (options.scaling != Scaling::on) clp_->scaling(0);
@@ -583,9 +587,9 @@ void Programme::prepare_case(int load_case)
     }
 }
 
-int Programme::run(bool primal)
+int Programme::run(bool primal, bool values_pass)
 {
-    return bounded_simplex(*clp_, primal, stop_, pivots_);
+    return bounded_simplex(*clp_, primal, stop_, pivots_, values_pass);
 }
 
 int Programme::run_barrier()
@@ -670,6 +674,13 @@ Programme::Solution Programme::solve_case(int load_case, bool warm)
 
     auto stopped = [&] { return stop_ != nullptr && stop_->load(); };
     const bool barrier = barrier_ && !warm_start;
+    // A crushing analysis of a size the barrier handles well proves its dead loads stand by the
+    // barrier, and the factor follows by the primal simplex from the barrier's point (see
+    // kBarrierProofRows).
+    const bool proof_barrier =
+        proof_barrier_ && !barrier &&
+        L.rows <= (crushing_on_ ? kBarrierCrushingProofLargestRows : kBarrierProofLargestRows);
+    bool values_pass = false;
     // The factor counts only when the dead loads alone stand. Unless that is known for these
     // dead loads and crushing rows, the solve proves it first: the programme with its factor
     // held at 0, whose equilibrium, once found, is where the primal simplex starts on the
@@ -678,7 +689,29 @@ Programme::Solution Programme::solve_case(int load_case, bool warm)
     int status = -1;
     if (known_standing(load_case) == nullptr) {
         clp_->setColumnBounds(L.lambda(load_case), 0.0, 0.0);
-        int found = barrier ? run_barrier() : run(false);
+        int found = -1;
+        if (proof_barrier) {
+            // The barrier is weak at proving a programme infeasible: when it finds no
+            // equilibrium, the dual simplex takes over from the basis the solve started with,
+            // and the analysis's later proofs keep to it (a bridge near crushing under its own
+            // weight costs one barrier, not one per refinement of its chords).
+            const int n = clp_->numberRows() + clp_->numberColumns();
+            const std::vector<unsigned char> basis(clp_->statusArray(), clp_->statusArray() + n);
+            const std::vector<double> x(clp_->primalColumnSolution(),
+                                        clp_->primalColumnSolution() + clp_->numberColumns());
+            found = run_barrier();
+            if (found == 0 && !unscaled_feasible()) found = -1;
+            if (found != 0 && !stopped()) {
+                proof_barrier_ = false;
+                std::copy(basis.begin(), basis.end(), clp_->statusArray());
+                std::copy(x.begin(), x.end(), clp_->primalColumnSolution());
+                found = run(false);
+            } else {
+                values_pass = true;
+            }
+        } else {
+            found = barrier ? run_barrier() : run(false);
+        }
         if (found == 0 && !unscaled_feasible()) found = -1;
         if (found != 0 && !stopped()) {
             // Only a proof counts: a failure is confirmed from scratch with tight tolerances.
@@ -706,7 +739,7 @@ Programme::Solution Programme::solve_case(int load_case, bool warm)
         }
         if (found == 0 && !barrier) {
             from_standing = true;
-            status = run(true);
+            status = run(true, values_pass);
             if (status == 0 && !stopped() &&
                 clp_->primalColumnSolution()[L.lambda(load_case)] < kEdgeFactor) {
                 // A factor at the edge of 0: the dead loads stand only within the tolerances.

@@ -87,13 +87,14 @@ private:
     void prepare_case(int load_case);
     bool unscaled_feasible() const;
     CaseResult extract(int load_case) const;
-    int run(bool primal);
+    int run(bool primal, bool values_pass = false);
     int run_barrier();
 
     const Model& model_;
     const std::atomic<bool>* stop_;
     bool plain_ = false;
-    bool barrier_ = false;  // cold solves run the barrier
+    bool barrier_ = false;        // cold solves run the barrier
+    bool proof_barrier_ = false;  // a crushing analysis above kBarrierProofRows
     std::unique_ptr<Layout> layout_;
     std::unique_ptr<ClpSimplex> clp_;
     int pivots_ = 0;      // iterations of the current solve

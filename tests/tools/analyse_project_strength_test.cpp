@@ -1,12 +1,15 @@
 // Masonry strength sweeps through the built analyse_project: weaker masonry never carries more.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/common/bridge_projects.h"
 #include "tests/support/test_files.h"
 #include "tools/runner_output.h"
 
@@ -156,14 +159,14 @@ TEST_F(StrengthSweepTest, EveryCaseIsCrushedAsIfAloneAndTheLowestIsCritical)
     const std::string second = "LOADCASE_2\r\n1\r\nGenerated,1640\r\n";
     const std::string alone[] = {
         tavo::testing::replaced(text, both + first + second, "LOADCASE_DATA\r\n1\r\n" + first),
-        tavo::testing::replaced(
-            text, both + first + second,
-            "LOADCASE_DATA\r\n1\r\n" +
-                tavo::testing::replaced(second, "LOADCASE_2", "LOADCASE_1"))};
+        tavo::testing::replaced(text, both + first + second,
+                                "LOADCASE_DATA\r\n1\r\n" +
+                                    tavo::testing::replaced(second, "LOADCASE_2", "LOADCASE_1"))};
     auto run = [&](const std::string& project_text, const std::string& road) {
         const fs::path project = dir_ / "crushed.tvx";
         std::ofstream(project, std::ios::binary | std::ios::trunc) << project_text;
-        RunResult r = run_runner(dir_, "--digits 10 --solver " + road + " '" + project.string() + "'");
+        RunResult r =
+            run_runner(dir_, "--digits 10 --solver " + road + " '" + project.string() + "'");
         EXPECT_EQ(r.exit_code, 0) << r.err;
         return r;
     };
@@ -221,6 +224,42 @@ TEST_F(StrengthSweepTest, NearLockedRingsSettleOrGiveNoFactor)
             }
             stronger = t;
         }
+    }
+}
+
+// A crushing analysis of more than 2,000 rows proves its dead loads stand by the barrier and
+// solves its factor by the primal simplex from the barrier's point; the dual simplex alone
+// (TAVO_ENGINE_METHOD=dual) gives the same factors and verdicts: a bridge that stands, and
+// one whose rings of 5 mm do not stand rigid (the barrier finds no equilibrium and the dual
+// simplex has the last word).
+TEST_F(StrengthSweepTest, LargeCrushingBridgesGetTheDualSimplexAnswersFromTheBarrierProofs)
+{
+    struct Shape {
+        int spans, rings, blocks, thickness;
+    };
+    for (const Shape& shape : {Shape{2, 4, 20, 200}, Shape{3, 3, 20, 5}}) {
+        tavo::bench::BridgeShape b;
+        b.spans = shape.spans;
+        b.rings = shape.rings;
+        b.ring_blocks = shape.blocks;
+        b.support_blocks = 4;
+        b.ring_thickness = shape.thickness;
+        b.fill_depth = 4000;
+        b.crushing_strength = 15.0;
+        SCOPED_TRACE(shape.thickness);
+        const fs::path project = dir_ / "large.tvx";
+        std::ofstream(project, std::ios::binary) << tavo::bench::bridge_project(b);
+        const std::string args = "--digits 10 --solver 10 '" + project.string() + "'";
+        const RunResult by_size = run_runner(dir_, args);
+        ::setenv("TAVO_ENGINE_METHOD", "dual", 1);
+        const RunResult dual = run_runner(dir_, args);
+        ::unsetenv("TAVO_ENGINE_METHOD");
+        ASSERT_EQ(by_size.factors.size(), 1u) << by_size.err;
+        ASSERT_EQ(dual.factors.size(), 1u) << dual.err;
+        EXPECT_EQ(by_size.factors[0] == kNone, shape.thickness == 5) << by_size.factors[0];
+        EXPECT_NEAR(by_size.factors[0], dual.factors[0], 1e-7 * std::fabs(dual.factors[0]));
+        EXPECT_EQ(by_size.err.find("unstable under self weight alone") != std::string::npos,
+                  dual.err.find("unstable under self weight alone") != std::string::npos);
     }
 }
 
