@@ -1,6 +1,7 @@
 #include "solvers/analysis_passes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -349,12 +350,14 @@ long next_case_to_crush(const std::vector<double>& first, const std::vector<bool
 
 // What decides every later pass of a crushing run, as a pass leaves it: the zones and crushing
 // factor the next programme is formulated with, the relaxation that moves them, and the last two
-// load factors (the settling test and the relaxation's adjustment read them). A run that comes
-// back to a record it has had goes round the same passes for ever.
+// load factors (the settling test reads the one the read-out kept, the relaxation's adjustment
+// the pass before's record). A run that comes back to a record it has had goes round the same
+// passes for ever.
 struct CrushingPassRecord {
     std::int16_t analysis_count = 0;
     double load_factor = 0.0;
     double previous_load_factor = 0.0;
+    double recorded_before = 0.0;  // the pass before's factor as the iteration record holds it
     double crushing_factor = 0.0;
     double previous_crushing_factor = 0.0;
     double convergence_beta = 0.0;
@@ -368,9 +371,12 @@ CrushingPassRecord crushing_pass_record(const AnalysisSession& session)
 {
     const CrushingIterationSettings& crushing = session.crushing_iteration_settings;
     const CrushingDepths& depths = session.crushing_depths;
+    const Table1<float>& recorded = crushing.iteration_load_factors;
+    const long before = crushing.analysis_count - 1;
     return {crushing.analysis_count,
             session.analysis_result.load_factor,
             session.analysis_result.previous_load_factor,
+            recorded.contains(before) ? static_cast<double>(recorded(before)) : 0.0,
             crushing.crushing_factor,
             crushing.previous_crushing_factor,
             crushing.convergence_beta,
@@ -378,6 +384,18 @@ CrushingPassRecord crushing_pass_record(const AnalysisSession& session)
             depths.crushing_depth,
             depths.crushing_depth_previous,
             depths.crushing_chord_low};
+}
+
+// Two numbers of pass records that no later pass can tell apart: within kPassRepeatTolerance of
+// the larger (of 1 for the zones, in mm). A run held at one zone set while its crushing factor
+// stays lowered creeps towards it by about a third each pass and never settles; closer than this
+// it makes no progress that could ever change its end.
+constexpr double kPassRepeatTolerance = 1e-7;
+
+bool same_number(double a, double b, double floor = 0.0)
+{
+    if (a == b) return true;
+    return std::fabs(a - b) <= kPassRepeatTolerance * std::max({std::fabs(a), std::fabs(b), floor});
 }
 
 bool same_table(const Table3<double>& a, const Table3<double>& b)
@@ -390,19 +408,21 @@ bool same_table(const Table3<double>& a, const Table3<double>& b)
     for (long i = a.lbound(0); i <= a.ubound(0); ++i) {
         for (long j = a.lbound(1); j <= a.ubound(1); ++j) {
             for (long k = a.lbound(2); k <= a.ubound(2); ++k) {
-                if (!(a(i, j, k) == b(i, j, k))) return false;
+                if (!same_number(a(i, j, k), b(i, j, k), 1.0)) return false;
             }
         }
     }
     return true;
 }
 
-// Exactly equal, so that the passes after both are the same passes.
+// Equal to within kPassRepeatTolerance, so that the passes after both are the same passes.
 bool same_pass_state(const CrushingPassRecord& a, const CrushingPassRecord& b)
 {
-    return a.load_factor == b.load_factor && a.previous_load_factor == b.previous_load_factor &&
-           a.crushing_factor == b.crushing_factor &&
-           a.previous_crushing_factor == b.previous_crushing_factor &&
+    return same_number(a.load_factor, b.load_factor) &&
+           same_number(a.previous_load_factor, b.previous_load_factor) &&
+           same_number(a.recorded_before, b.recorded_before) &&
+           same_number(a.crushing_factor, b.crushing_factor) &&
+           same_number(a.previous_crushing_factor, b.previous_crushing_factor) &&
            a.convergence_beta == b.convergence_beta &&
            a.last_adjusted_beta == b.last_adjusted_beta &&
            same_table(a.crushing_depth, b.crushing_depth) &&

@@ -128,7 +128,8 @@ inline constexpr std::string_view kSingleCaseCrushingNote =
 std::string converged_solution_line(int pass_count);
 
 // The history's line when pass `iteration` leaves the zones, crushing factor and load factors as
-// pass `earlier_iteration` left them (the history's numbers): the run goes no further.
+// pass `earlier_iteration` left them, to a ten-millionth (the history's numbers): the run goes
+// no further.
 std::string repeated_pass_line(int iteration, int earlier_iteration);
 
 // The lines that end the history of an iterative crushing analysis (" " first), from the

@@ -485,8 +485,9 @@ TEST(TableRoad, CrushingIterationPassesEndByTheirRules)
 }
 
 // Each pass is solved from the zones, crushing factor and load factors the one before left, so
-// a pass that leaves them as an earlier pass did starts the same passes again: the run stops
-// there, unsettled, as at the iteration limit. Equal load factors with new zones are progress.
+// a pass that leaves them as an earlier pass did (to a ten-millionth) starts the same passes
+// again: the run stops there, unsettled, as at the iteration limit. Equal load factors with new
+// zones are progress.
 TEST(TableRoad, PassesThatComeBackToAnEarlierStateStopUnsettled)
 {
     struct Row {
@@ -514,6 +515,15 @@ TEST(TableRoad, PassesThatComeBackToAnEarlierStateStopUnsettled)
           {6.2, 1.0, false, false, true, 2.0}},
          4,
          "Iteration 4 repeats iteration 2: the crushing zones go round without settling, the "
+         "passes stop",
+         repeat},
+        {"zones and factor creeping by less than a ten-millionth",
+         {{6.2, 0.5, false, false, true, 2.0},
+          {6.15, 0.5, false, false, true, 3.0},
+          {6.15 + 1e-9, 0.5, false, false, true, 3.0 + 1e-8},
+          {6.15 + 1.5e-9, 0.5, false, false, true, 3.0 + 1.5e-8}},
+         4,
+         "Iteration 4 repeats iteration 3: the crushing zones go round without settling, the "
          "passes stop",
          repeat},
         {"the same factors on zones that still move run to the limit",
