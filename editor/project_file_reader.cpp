@@ -177,6 +177,20 @@ private:
         }
     }
 
+    // A number item stored in single precision, named when it lies beyond that range.
+    float single(std::string_view item)
+    {
+        const double v = number(item);
+        try {
+            return to_single(v);
+        } catch (const TavoError& e) {
+            if (e.kind() != ErrorKind::overflow) throw;
+            raise_error(ErrorKind::overflow, std::string(section_) + ", " + std::string(item) +
+                                                 ": " + file_number_text(v) +
+                                                 " is too large for a single-precision item");
+        }
+    }
+
     // A whole number within [lo, hi]; anything else makes the file malformed.
     int count(const char* what, int lo, int hi)
     {
@@ -492,7 +506,7 @@ private:
         f_.manual_pressure_check->setChecked(zones != 0);
     }
 
-    void backing() { t_.backing_depth = to_single(number(valid::backing_depth.item)); }
+    void backing() { t_.backing_depth = single(valid::backing_depth.item); }
 
     void fill_profile()
     {
@@ -501,8 +515,8 @@ private:
                               "USER_DEFINED_FILL_PROFILE: number of points");
         float previous_x = 0.0f;
         for (int p = 1; p <= m; ++p) {
-            const float x = to_single(number(valid::fill_profile_x.item));
-            const float y = to_single(number(valid::fill_profile_y.item));
+            const float x = single(valid::fill_profile_x.item);
+            const float y = single(valid::fill_profile_y.item);
             const std::string refusal = fill_profile_point_refusal(p, x, y, previous_x);
             if (!refusal.empty()) raise_error(ErrorKind::invalid_argument, refusal);
             previous_x = x;
