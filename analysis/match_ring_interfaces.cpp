@@ -165,6 +165,7 @@ void match_ring_interfaces(AnalysisSession& session)
             match_inner_joints(session, k, r);
         }
     }
+    session.ring_interface_match.bonded_pair_count = bonded_block_pairs(session);
 }
 
 bool ring_joints_meet(const AnalysisSession& session, long k, long ra, long a, long rb, long b)
@@ -173,6 +174,39 @@ bool ring_joints_meet(const AnalysisSession& session, long k, long ra, long a, l
     // A joint beyond the table (a model built without joint geometry) meets nothing.
     if (!angle.contains(k, ra, a) || !angle.contains(k, rb, b)) return false;
     return std::fabs(angle(k, ra, a) - angle(k, rb, b)) <= kDirectionTolerance;
+}
+
+BlocksBeneath blocks_beneath(const AnalysisSession& session, long k, long r, long j)
+{
+    const RingInterfaceMatch& match = session.ring_interface_match;
+    const long last_lower =
+        session.block_model.span_joint_offset(k) + session.block_model.ring_block_count(k, r - 1);
+    BlocksBeneath b;
+    b.first = static_cast<long>(round_half_even(match.ring_match_first_index(k, r, j)));
+    b.last = static_cast<long>(round_half_even(match.ring_match_first_index(k, r, j + 1)));
+    // Joints that meet match the block that ends there; the block rests on the one that starts.
+    if (b.first < last_lower && ring_joints_meet(session, k, r - 1, b.first + 1, r, j)) {
+        b.first += 1;
+    }
+    return b;
+}
+
+long bonded_block_pairs(const AnalysisSession& session)
+{
+    const BlockModel& model = session.block_model;
+    long pairs = 0;
+    for (long k = 1; k <= session.bridge_data.span_count; ++k) {
+        const long off = model.span_joint_offset(k);
+        for (long r = 2; r <= model.span_ring_count(k); ++r) {
+            for (long j = off + 1; j <= off + model.ring_block_count(k, r); ++j) {
+                if (model.ring_bond_flags.contains(k, r, j) &&
+                    model.ring_bond_flags(k, r, j) == 1.0) {
+                    pairs += blocks_beneath(session, k, r, j).count();
+                }
+            }
+        }
+    }
+    return pairs;
 }
 
 }  // namespace tavo

@@ -23,4 +23,21 @@ void match_ring_interfaces(AnalysisSession& session);
 // springing angle written to four places) leave no sliver of a face between the rings.
 bool ring_joints_meet(const AnalysisSession& session, long k, long ra, long a, long rb, long b);
 
+// The blocks of ring r - 1 that block j of ring r (r >= 2) rests on, first to last: from the
+// block under its first joint's inner end (where the joints meet, the block whose face starts
+// there) to the block under its second joint's inner end. Read from RingInterfaceMatch.
+struct BlocksBeneath {
+    long first = 0;
+    long last = -1;
+    long count() const { return last >= first ? last - first + 1 : 0; }
+};
+BlocksBeneath blocks_beneath(const AnalysisSession& session, long k, long r, long j);
+
+// A block fixed to the ring below is held to every block of that ring it rests on: each such
+// pair takes three equality rows (no relative movement normal to their common face at its two
+// ends, none along it) in place of the inequality rows of those two contact points. Returns
+// the number of such pairs over the bonded blocks of every span's rings 2 and up (kept by
+// match_ring_interfaces as bonded_pair_count).
+long bonded_block_pairs(const AnalysisSession& session);
+
 }  // namespace tavo

@@ -208,8 +208,8 @@ namespace {
 // columns, then stores them and the counts in the session; nothing changes when an allocation
 // fails.
 void allocate_and_store(AnalysisSession& session, MainWindowServices& window, double n, double m,
-                        double le_rows, double equality_rows, double cases, double bonds,
-                        double extra_rows, bool extra_bond, bool internal_simplex)
+                        double le_rows, double equality_rows, double bond_rows, double cases,
+                        double bonds, double extra_rows, bool extra_bond, bool internal_simplex)
 {
     // Allocate everything before anything is replaced.
     const long columns = static_cast<long>(m);
@@ -229,6 +229,7 @@ void allocate_and_store(AnalysisSession& session, MainWindowServices& window, do
     out.column_count = static_cast<std::int16_t>(columns);
     out.le_row_count = static_cast<std::int16_t>(le_rows);
     out.equality_row_count = static_cast<std::int16_t>(equality_rows);
+    out.bond_row_count = static_cast<long>(bond_rows);
     out.row_count = n;
     session.block_model.ring_bond_count = static_cast<std::int16_t>(bonds);
     session.working_context.extra_equality_row_count = extra_rows;
@@ -265,17 +266,23 @@ void size_linear_programme(AnalysisSession& session, MainWindowServices& window)
         static_cast<double>(session.block_model.ring_bonds_read) + (extra_bond ? 1.0 : 0.0),
         "bonded blocks");
 
+    // Each block of the ring below a bonded block rests on: two contact points turned into
+    // three equality rows.
+    const double bond_pairs = static_cast<double>(session.ring_interface_match.bonded_pair_count);
+    const double bond_rows = 3.0 * bond_pairs + (extra_bond ? 2.0 : 0.0);
+    const double bonded_contacts = 2.0 * bond_pairs + (extra_bond ? 1.0 : 0.0);
+
     const double cases = session.analysis_load_cases.load_case_count;
     double le_rows = 0.0;
     double equality_rows = 0.0;
     double n = 0.0;
     auto count_rows = [&] {
         // Contact rows, in 16-bit arithmetic: one or two per inter-ring contact (two with
-        // friction between the rings), as many fewer per bonded block.
+        // friction between the rings), none for the contacts of bonded blocks.
         const double sliding = static_cast<double>(dims.ring_interface_sliding_rows) + 1.0;
         const double contact_rows = checked_int16(
             checked_int16(dims.ring_contact_row_count * sliding, "inter-ring contact rows") -
-                checked_int16(bonds * sliding, "inter-ring contact rows"),
+                checked_int16(bonded_contacts * sliding, "inter-ring contact rows"),
             "inter-ring contact rows");
 
         // Spandrel contact rows and one row per fill element.
@@ -285,8 +292,8 @@ void size_linear_programme(AnalysisSession& session, MainWindowServices& window)
                                     fill_elements,
                                 "inequality rows", kMaxProgrammeRows);
 
-        // Three closure rows per ring, the normalising work row, two rows per bonded block.
-        equality_rows = checked_count(3.0 * dims.total_rings + 1.0 + 2.0 * bonds, "equality rows",
+        // Three closure rows per ring, the normalising work row, the rows of bonded blocks.
+        equality_rows = checked_count(3.0 * dims.total_rings + 1.0 + bond_rows, "equality rows",
                                       kMaxProgrammeRows);
 
         // Every load case beyond the first adds one row.
@@ -323,8 +330,8 @@ void size_linear_programme(AnalysisSession& session, MainWindowServices& window)
         }
     }
     try {
-        allocate_and_store(session, window, n, m, le_rows, equality_rows, cases, bonds, extra_rows,
-                           extra_bond, internal_simplex);
+        allocate_and_store(session, window, n, m, le_rows, equality_rows, bond_rows, cases, bonds,
+                           extra_rows, extra_bond, internal_simplex);
     } catch (const std::bad_alloc&) {
         throw ProgrammeSizeRefused(
             out_of_memory_text(n, m, internal_simplex ? simplex_tableau_bytes(n, m) : 0.0));

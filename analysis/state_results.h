@@ -18,26 +18,29 @@ struct LpDimensions {
     std::int16_t le_row_count = 0;            // inequality rows of contacts, spandrels, fill
     std::int16_t ring_contact_row_count = 0;  // inter-ring contacts as read; sizing starts from it
     std::int16_t equality_row_count = 0;
-    double boundary_row_count = 0.0;          // one per flagged top-ring joint
-    double row_count = 0.0;                   // n, whole number; the work row is n + 1
-    double total_rings = 0.0;                 // over all spans
-    double total_blocks = 0.0;                // support and ring blocks over all spans
+    // Equality rows of blocks fixed to the ring below: three per block of that ring each rests
+    // on, and two for the bond the "MODEL5" stem adds (rows nothing writes).
+    long bond_row_count = 0;
+    double boundary_row_count = 0.0;               // one per flagged top-ring joint
+    double row_count = 0.0;                        // n, whole number; the work row is n + 1
+    double total_rings = 0.0;                      // over all spans
+    double total_blocks = 0.0;                     // support and ring blocks over all spans
     std::int16_t ring_interface_sliding_rows = 0;  // 1 when tangential_friction is not 0
     std::int16_t spandrel_sliding_rows = 0;        // 1 when spandrel_friction is not 0
-    double spandrel_block_count = 0.0;        // sum of springing_block_numbers
-    double top_ring_block_count = 0.0;        // sum over spans of the top ring's blocks
-    double inequality_row_total = 0.0;        // inequality plus boundary rows, written by formulate_lp
-    std::int16_t fill_element_count = 0;      // columns and rows of fill elements
+    double spandrel_block_count = 0.0;             // sum of springing_block_numbers
+    double top_ring_block_count = 0.0;             // sum over spans of the top ring's blocks
+    double inequality_row_total = 0.0;    // inequality plus boundary rows, written by formulate_lp
+    std::int16_t fill_element_count = 0;  // columns and rows of fill elements
 };
 
 // Row vectors that the formulation fills and hands to store_lp_row; sized by the sizing step.
 struct LpRowBuffers {
-    Table1<double> lp_row_x;          // (0..m + 1), m + 1 the right-hand side
+    Table1<double> lp_row_x;  // (0..m + 1), m + 1 the right-hand side
     Table1<double> lp_row_y;
     Table1<double> lp_row_moment;
     Table1<double> lp_boundary_row;
-    Table2<double> lp_load_rows;      // (case 0..load_case_count, column 0..m + load_case_count)
-    Table1<double> lp_row_stored;     // (row 0..n + 1)
+    Table2<double> lp_load_rows;   // (case 0..load_case_count, column 0..m + load_case_count)
+    Table1<double> lp_row_stored;  // (row 0..n + 1)
     // (row 0..Int(n + 1), column 0..m + load_case_count) the programme kept for the external
     // solvers: columns 1..m structural, m + c the right-hand side of load case c, row n + 1
     // the objective. Dimensioned by formulate_lp, filled by store_lp_row, read by the MPS writer.
@@ -57,7 +60,7 @@ struct LpSolution {
     Table1<std::int16_t> previous_active_columns;
     Table1<double> reduced_costs;
     double largest_solution_value = 0.0;
-    float largest_contact_force = 0.0F;   // kN; 1E+10 after a reset
+    float largest_contact_force = 0.0F;  // kN; 1E+10 after a reset
 };
 
 // The internal solver's dense tableau, (row 0..n + 2, column 0..n + m + 1); sized by the
@@ -78,16 +81,16 @@ struct SimplexTableau {
     };
 
     Table2<double> simplex_tableau;
-    std::int16_t simplex_status = 0;      // SimplexStatus above: 0 solved, 1 infeasible, ...
-    double artificial_column_count = 0.0; // trailing columns phase 2 leaves out
+    std::int16_t simplex_status = 0;       // SimplexStatus above: 0 solved, 1 infeasible, ...
+    double artificial_column_count = 0.0;  // trailing columns phase 2 leaves out
     // (row 0..n) the column basic in each constraint row, kept from the phase-1 set-up on;
     // 0 for a redundant row that phase 1 dropped. Sized by phase 1.
     Table1<std::int32_t> basic_columns;
-    double iteration_count = 0.0;         // elimination steps of the last phase call
+    double iteration_count = 0.0;  // elimination steps of the last phase call
 };
 
 struct AnalysisResult {
-    double load_factor = 0.0;             // -99999 = no solution
+    double load_factor = 0.0;  // -99999 = no solution
     double previous_load_factor = 0.0;
     double m1_row_dual = 0.0;
     double m2_row_dual = 0.0;
@@ -128,14 +131,14 @@ struct ThrustResults {
 };
 
 struct CrushingIterationSettings {
-    double finite_strength_on = 0.0;             // 1.0 / 0.0
-    double crushing_strength = 0.0;              // N/mm2
-    double iteration_method = 0.0;               // 1 Livesley, 0 Crisfield, -1 choose automatically
-    std::int16_t auto_convergence_on = 0;        // 0 / 1
-    double convergence_beta = 0.0;               // relaxation parameter
+    double finite_strength_on = 0.0;       // 1.0 / 0.0
+    double crushing_strength = 0.0;        // N/mm2
+    double iteration_method = 0.0;         // 1 Livesley, 0 Crisfield, -1 choose automatically
+    std::int16_t auto_convergence_on = 0;  // 0 / 1
+    double convergence_beta = 0.0;         // relaxation parameter
     double convergence_tolerance_percent = 0.0;
     double max_crushing_iterations = 0.0;
-    std::int16_t analysis_count = 0;             // programmes formulated since loading, 0 = none
+    std::int16_t analysis_count = 0;  // programmes formulated since loading, 0 = none
     double crushing_factor = 0.0;
     double previous_crushing_factor = 0.0;
     double plotted_analysis_count = 0.0;
@@ -143,7 +146,7 @@ struct CrushingIterationSettings {
     // its forces need and the one its programme was formulated with, as a fraction of the
     // joint's depth (Livesley: only a zone too shallow counts). 0 before any.
     double depth_mismatch = 0.0;
-    Table1<float> iteration_load_factors;        // (iteration 0..100)
+    Table1<float> iteration_load_factors;  // (iteration 0..100)
     // The beta that adjust_convergence_parameter left last time; kept between calls and between
     // projects (0.0 before its first call).
     double last_adjusted_beta = 0.0;
@@ -165,10 +168,10 @@ struct GrossDisplacementTracker {
 };
 
 struct GrossDisplacementState {
-    double gross_displacement_option = 0.0;    // 1.0 = gross-displacement analysis
-    double gross_displacement_run = 0.0;       // 0 none, 1 first run, 2 repeat run
-    double displaced_geometry_written = 0.0;   // 1.0: next build reads the ".tv0" file
-    bool displaced_geometry_built = false;     // the model in hand was built from that file
+    double gross_displacement_option = 0.0;   // 1.0 = gross-displacement analysis
+    double gross_displacement_run = 0.0;      // 0 none, 1 first run, 2 repeat run
+    double displaced_geometry_written = 0.0;  // 1.0: next build reads the ".tv0" file
+    bool displaced_geometry_built = false;    // the model in hand was built from that file
     // (support 0..9) accumulated support rotations; >= 0.5 switches on the passive zones.
     Table1<double> passive_support_flags{{0, bounds::kPassiveSupport}};
     double gross_vertical_displacement = 0.0;  // mm

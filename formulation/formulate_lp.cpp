@@ -106,7 +106,7 @@ ProgrammeFrame::ProgrammeFrame(AnalysisSession& s, const HostServices& h)
     boundary_rows = static_cast<long>(round_half_even(dims.boundary_row_count));
     rings = static_cast<long>(round_half_even(dims.total_rings));
     fill_elements = dims.fill_element_count;
-    bonds = s.block_model.ring_bond_count;
+    bond_rows = dims.bond_row_count;
     extra_rows = (s.block_model.glued_joints_present == 1.0 ||
                   s.bridge_data.systemdata_extra_row_flag == 1.0)
                      ? 1
@@ -115,7 +115,7 @@ ProgrammeFrame::ProgrammeFrame(AnalysisSession& s, const HostServices& h)
                                  (dims.spandrel_sliding_rows + 1.0);
     spandrel_start = static_cast<long>(round_half_even(le_rows - fill_elements - spandrel_rows));
 
-    if (n != le_rows + boundary_rows + 3L * rings + load_cases + 2L * bonds + extra_rows) {
+    if (n != le_rows + boundary_rows + 3L * rings + load_cases + bond_rows + extra_rows) {
         raise_error(ErrorKind::invalid_argument,
                     "the programme's row count does not match its row blocks");
     }
@@ -145,7 +145,7 @@ RowRange ProgrammeFrame::rows(RowBlock block) const
         case RowBlock::load_cases:
             return {cases_first, bonds_first - 1};
         case RowBlock::bonds:
-            return {bonds_first, bonds_first + 2L * bonds - 1};
+            return {bonds_first, bonds_first + bond_rows - 1};
         case RowBlock::extra:
             return extra_rows == 1 ? RowRange{n, n} : RowRange{};
         case RowBlock::objective:

@@ -96,7 +96,7 @@ enum class RowBlock {
     boundary,           // one inequality per flagged top-ring joint
     closure,            // three equalities per ring
     load_cases,         // one >= row per load case
-    bonds,              // two equalities per bonded block
+    bonds,              // three equalities per block a bonded block rests on
     extra,              // the extra equality row of glued joints
     objective,          // the work equation
 };
@@ -125,7 +125,7 @@ public:
     long boundary_rows = 0;   // Bd
     long rings = 0;           // T, over all spans
     long fill_elements = 0;   // F
-    long bonds = 0;           // B
+    long bond_rows = 0;       // equalities of bonded blocks
     long extra_rows = 0;      // E, 0 or 1
     long spandrel_start = 0;  // R0: the row before the first spandrel contact row
 

@@ -96,7 +96,10 @@ private:
         long upper_block = 0;  // M
         double theta = 0.0;    // reference direction, rad
         double mu = 0.0;       // interface friction, 0 at a bonded block
-        bool bonded = false;
+        // A bonded block is held to each block it rests on: at the start of their common face
+        // no relative movement (two equality rows), at its end none normal to it (one row).
+        enum class Bond { none, face_start, face_end } bond_role = Bond::none;
+        bool short_face = false;  // too short to hold: the bond's rows stay empty
         // The point is a joint of both rings: the neighbour is the block whose face starts
         // there, not the one that only touches it with its corner.
         bool next_block = false;
@@ -117,7 +120,7 @@ private:
     // starts to the earlier of their ends, and both ends of that contact are resolved in its
     // one frame, as a straight contact's forces are. An overlap too short to have a direction
     // takes the side the point lies on.
-    double overlap_direction(const Contact& ct) const
+    double overlap_direction(Contact& ct) const
     {
         const long k = ct.span;
         const long r = ct.upper;
@@ -157,6 +160,7 @@ private:
         const double dx = to.x - from.x;
         const double dy = to.y - from.y;
         if (dx * dx + dy * dy < kShortestOverlapSquared) {
+            ct.short_face = true;
             return ct.kind <= 2 ? lower_side : upper_side;
         }
         // On the ring's own curve the overlap runs between the two sides' directions. A short
@@ -230,29 +234,57 @@ private:
                 bond = model_.ring_bond_flags(k, r, ct.upper_block);
                 break;
         }
-        if (bond == 1.0) ct.mu = 0.0;
+        if (bond == 1.0) {
+            ct.mu = 0.0;
+            ct.bond_role = bond_role(ct);
+        }
         ct.theta = overlap_direction(ct);
 
         long first_row = 0;
         RowBlock block = RowBlock::ring_contacts;
-        if (kind == 2 && model_.ring_bond_flags(k, r, j) == 1.0) {
-            ct.bonded = true;
-            bonded_rows_ += 2;
+        if (ct.bond_role != Contact::Bond::none) {
             block = RowBlock::bonds;
-            first_row = f_.rows(RowBlock::bonds).first - 1 + bonded_rows_ - 1;
+            first_row = f_.rows(RowBlock::bonds).first + bonded_rows_;
+            bonded_rows_ += ct.bond_role == Contact::Bond::face_start ? 2 : 1;
         } else {
             first_row = ++row_counter_;
             row_counter_ += sliding_rows_;
         }
 
-        walk(ct, r - 1, ct.lower_block, 1.0);
-        walk(ct, r, ct.upper_block, -1.0);
+        if (!ct.short_face || ct.bond_role == Contact::Bond::none) {
+            walk(ct, r - 1, ct.lower_block, 1.0);
+            walk(ct, r, ct.upper_block, -1.0);
+        }
 
         f_.store(x_, first_row, block);
         x_.clear();
-        if (ct.bonded || sliding_rows_ == 1) {
+        if (ct.bond_role == Contact::Bond::face_start ||
+            (ct.bond_role == Contact::Bond::none && sliding_rows_ == 1)) {
             f_.store(y_, first_row + 1, block);
-            y_.clear();
+        }
+        y_.clear();
+    }
+
+    // The part a contact point of a bonded block plays on the face it shares with a block of
+    // the ring below: the start or end of that face, or neither where the point repeats the
+    // block's own corner (joints that meet), which the block's own contact holds.
+    Contact::Bond bond_role(const Contact& ct) const
+    {
+        const long k = ct.span;
+        const long r = ct.upper;
+        switch (ct.kind) {
+            case 1:
+                return Contact::Bond::face_start;
+            case 2:
+                return Contact::Bond::face_end;
+            case 3:
+                return ring_joints_meet(f_.session, k, r - 1, ct.j, r, ct.upper_block)
+                           ? Contact::Bond::none
+                           : Contact::Bond::face_start;
+            default:
+                return ring_joints_meet(f_.session, k, r - 1, ct.j + 1, r, ct.upper_block + 1)
+                           ? Contact::Bond::none
+                           : Contact::Bond::face_end;
         }
     }
 
@@ -347,9 +379,11 @@ private:
     // Adds (N, T) with side sign sigma into the contact's rows at `column`.
     void place(const Contact& ct, long column, const Resolved& v, double sigma)
     {
-        if (ct.bonded) {
+        if (ct.bond_role != Contact::Bond::none) {
+            // Stored at the face's start only: with the normal row, no movement along the
+            // face. Written as N - T, as an ordinary contact's second friction row is.
             x_(column) += sigma * v.normal;
-            y_(column) += -sigma * v.tangential;
+            y_(column) += sigma * (v.normal - v.tangential);
         } else if (sliding_rows_ == 1) {
             x_(column) += sigma * (v.normal + ct.mu * v.tangential);
             y_(column) += sigma * (v.normal - ct.mu * v.tangential);

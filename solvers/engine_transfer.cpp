@@ -28,8 +28,6 @@ constexpr double kMmPerMetre = 1000.0;
 // Squared length (m2) of a ring-interface face below which there is no face: 1E-5 m, far
 // below any real joint yet above the noise of corners converted from mm.
 constexpr double kMinFaceLengthSquared = 1E-10;
-// A zero-length face against a bonded block is given this fraction of the block's own face.
-constexpr double kBondedFaceFraction = 100.0;
 
 // Load directions, degrees: the force is -magnitude (cos a, sin a), so 90 acts downwards and
 // 0 towards -x.
@@ -55,8 +53,9 @@ constexpr std::int16_t kLivePointLoadKind = 3;
 
 // engine_contact_markers entry of a springing contact; other markers are ring numbers.
 constexpr std::int16_t kSpringingMarker = -999;
-// Constraint code of a block bonded to the ring below: no sliding.
-constexpr std::int32_t kBondConstraintCode = 10;
+// Constraint code of a block bonded to the ring below, on each block of it the block rests on:
+// no rotation about either end of their faces and no sliding, so the two move as one.
+constexpr std::int32_t kBondConstraintCode = 1 + 4 + 10;
 
 // The analysis settings handed to TAVO_open_bridge.
 constexpr double kRigidCrushingStrength = 10.0;  // kN/m2, ignored by a rigid analysis
@@ -680,18 +679,12 @@ private:
             ++first;
             start = corner(k, i - 1, first, 2);
         }
-        bool bonded = false;
         for (long m = first; m <= first + 1; ++m) {
             if (!own_ring_block(k, i - 1, m)) continue;
             const std::int16_t b = number(k, i - 1, m);
-            if (bond_flag(k, i, m) == 1.0) bonded = true;
             Point q = corner(k, i - 1, m, 3);
             if (!ring_joints_meet(s_, k, i - 1, m + 1, i, j + 1) && q.x > p4.x) q = p4;
-            double s = squared_distance(q, start);
-            if (bonded && s < kMinFaceLengthSquared) {
-                q = start + (1.0 / kBondedFaceFraction) * (p4 - start);
-                s = squared_distance(q, start);
-            }
+            const double s = squared_distance(q, start);
             if (s >= kMinFaceLengthSquared) {
                 if (s > kMinFaceLengthSquared) {
                     add_interface_contact(number(k, i, j), b, start, q,
@@ -716,21 +709,12 @@ private:
         for (long m = second; m <= second + 1; ++m) {
             if (!own_ring_block(k, i + 1, m)) continue;
             const std::int16_t b = number(k, i + 1, m);
-            const bool bonded = bond_flag(k, i + 1, m) == 1.0;
             Point q = corner(k, i + 1, m, 4);
             if (ring_joints_meet(s_, k, i, j + 1, i + 1, m + 1) || q.x > p3.x) q = p3;
-            double s = squared_distance(q, p2);
-            if (bonded && s < kMinFaceLengthSquared) {
-                q = p2 + (1.0 / kBondedFaceFraction) * (p3 - p2);
-                s = squared_distance(q, p2);
-            }
-            if (s >= kMinFaceLengthSquared || bonded) {
-                if (s >= kMinFaceLengthSquared) {
-                    // A bonded block above is held by its constraint, not by friction.
-                    add_interface_contact(
-                        number(k, i, j), b, q, p2,
-                        bonded ? 0.0 : s_.material_properties.tangential_friction);
-                }
+            const double s = squared_distance(q, p2);
+            if (s >= kMinFaceLengthSquared) {
+                add_interface_contact(number(k, i, j), b, q, p2,
+                                      s_.material_properties.tangential_friction);
                 return;
             }
         }
@@ -763,11 +747,13 @@ private:
                                 : number(k, i, j);
                         add_constraint(a, b, to_int32(glue));
                     }
-                    if (bond_flag(k, i, j) == 1.0) {
-                        const double below =
-                            s_.ring_interface_match.ring_match_first_index(k, i, j);
-                        add_constraint(number(k, i, j), number(k, i - 1, to_int32(below)),
-                                       kBondConstraintCode);
+                    if (i > 1 && j <= last && bond_flag(k, i, j) == 1.0) {
+                        const BlocksBeneath beneath = blocks_beneath(s_, k, i, j);
+                        for (long m = beneath.first; m <= beneath.last; ++m) {
+                            if (!own_ring_block(k, i - 1, m)) continue;
+                            add_constraint(number(k, i, j), number(k, i - 1, m),
+                                           kBondConstraintCode);
+                        }
                     }
                 }
             }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "analysis/block_model_builder.h"
+#include "analysis/match_ring_interfaces.h"
 #include "analysis/project_reader.h"
 #include "analysis/reset.h"
 #include "support/fake_neighbours.h"
@@ -52,6 +53,7 @@ AnalysisSession read_fixture(const std::string& stem, std::int16_t solver_code)
     reset_analysis_state(s);
     read_project_for_analysis(s);
     build_block_model(s, HostServices{});
+    match_ring_interfaces(s);
     return s;
 }
 
@@ -86,11 +88,12 @@ TEST(SizeLinearProgramme, SizesTheTwoSpanFixtureAsCountedByHand)
     // total_blocks = 10 + 13 + 40 + 8 + 76 = 147, total_rings 3, spans 2.
     // m = (147 + 3 + 1 - 2) x 4 = 596.
     // Inter-ring contacts of span 2 (option 0): 2 x (40 + 36) = 152; friction between rings
-    // (0.5) doubles them and each of the 2 bonded blocks removes 2: 304 - 4 = 300.
-    // Equality rows 3 x 3 + 1 + 2 x 2 = 14; glued joints add one extra row.
-    // Without fill elements n = 300 + 14 + 0 + 1 + 2 cases - 1 = 316. The top rings (40 and
+    // (0.5) doubles them. The 2 bonded blocks (3 and 4 of the 36) each rest on two of the 40:
+    // 4 pairs, whose 8 contact points take no inequality rows: 304 - 16 = 288.
+    // Equality rows 3 x 3 + 1 + 3 x 4 = 22; glued joints add one extra row.
+    // Without fill elements n = 288 + 22 + 0 + 1 + 2 cases - 1 = 312. The top rings (40 and
     // 36 blocks) all carry horizontal fill forces: 76 fill elements add a column and an
-    // inequality row each: m = 672, le = 376, n = 392.
+    // inequality row each: m = 672, le = 364, n = 388.
     AnalysisSession s = read_fixture("two_span", kSolverInternalSimplex);
     testing::FakeNeighbours fakes;
     size_linear_programme(s, fakes.main_window);
@@ -98,13 +101,13 @@ TEST(SizeLinearProgramme, SizesTheTwoSpanFixtureAsCountedByHand)
     const LpDimensions& d = s.lp_dimensions;
     EXPECT_EQ(d.fill_element_count, 76);
     EXPECT_EQ(d.column_count, 672);
-    EXPECT_EQ(d.le_row_count, 376);
-    EXPECT_EQ(d.equality_row_count, 14);
-    EXPECT_EQ(d.row_count, 392.0);
+    EXPECT_EQ(d.le_row_count, 364);
+    EXPECT_EQ(d.equality_row_count, 22);
+    EXPECT_EQ(d.row_count, 388.0);
     EXPECT_EQ(s.block_model.ring_bond_count, 2);
     EXPECT_EQ(s.working_context.extra_equality_row_count, 1.0);
-    expect_row_buffers(s.lp_row_buffers, 672, 392, 2);
-    expect_bounds(s.simplex_tableau.simplex_tableau, {394, 1065}, "simplex_tableau");
+    expect_row_buffers(s.lp_row_buffers, 672, 388, 2);
+    expect_bounds(s.simplex_tableau.simplex_tableau, {390, 1061}, "simplex_tableau");
 }
 
 // Repeated analyses of one read (the engine road sizes the model in every mode 0 call) must
@@ -139,7 +142,7 @@ struct Counts {
     std::int16_t load_cases = 1;
     std::int16_t le_row_count = 0;
     std::int16_t sliding = 0;  // ring_interface_sliding_rows
-    std::int16_t bonds = 0;
+    std::int16_t bonds = 0;    // bonded blocks, each resting on one block of the ring below
     double glued = 0.0;
     double extra_flag = 0.0;
     double spandrel_on = 0.0;
@@ -172,6 +175,7 @@ AnalysisSession session_with(const Counts& c, std::int16_t solver_code = kSolver
     s.bridge_data.systemdata_extra_row_flag = c.extra_flag;
     s.block_model.ring_bonds_read = c.bonds;
     s.block_model.ring_bond_count = c.bonds;
+    s.ring_interface_match.bonded_pair_count = c.bonds;
     s.block_model.glued_joints_present = c.glued;
     s.analysis_load_cases.load_case_count = c.load_cases;
     return s;
@@ -193,11 +197,12 @@ TEST(SizeLinearProgramme, CountsColumnsAndRowsOfEachKind)
         // Two rings of 40 with friction between them: the reader's 160 contacts, two rows each.
         {"ring friction", {.total_blocks = 80, .total_rings = 2, .le_row_count = 160, .sliding = 1},
          4 * 82, 320, 7, 327},
+        // A bonded block's two contact points with the block beneath become three equalities.
         {"three bonded blocks",
          {.total_blocks = 80, .total_rings = 2, .le_row_count = 160, .sliding = 1, .bonds = 3},
-         4 * 82, 314, 13, 327},
+         4 * 82, 308, 16, 324},
         {"bonds without friction", {.total_blocks = 80, .total_rings = 2, .le_row_count = 160, .bonds = 3},
-         4 * 82, 157, 13, 170},
+         4 * 82, 154, 16, 170},
         {"glued joints and the file's flag add one row", {.glued = 1.0, .extra_flag = 1.0}, 164, 0, 4, 5},
         {"the file's flag alone", {.extra_flag = 1.0}, 164, 0, 4, 5},
         // Spandrel courses: 4 columns each; 2 x (sliding + 1) rows per spandrel and top-ring block.
@@ -319,11 +324,11 @@ TEST(SizeLinearProgramme, RefusesAModelBeyondTheLimitsAndKeepsTheTables)
         {"rows beyond 16 bits", {.boundary_rows = 40000}, "needs 40004 rows, and at most 32767"},
         {"contact rows overflow 16 bits while doubled",
          {.total_rings = 2, .le_row_count = 20000, .sliding = 1}, "inter-ring contact rows"},
-        // 16400 contacts less 16390 bonds leave 10 rows; 3 + 1 + 2 x 16390 equality rows.
-        {"equality rows beyond 16 bits", {.le_row_count = 16400, .bonds = 16390},
-         "needs 32784 equality rows"},
+        // 21850 contacts less 2 x 10922 bonded ones leave 6 rows; 3 + 1 + 3 x 10922 equality rows.
+        {"equality rows beyond 16 bits", {.le_row_count = 21850, .bonds = 10922},
+         "needs 32770 equality rows"},
         {"more bonded blocks than contact rows", {.sliding = 1, .bonds = 5},
-         "negative number of inequality rows (-10)"},
+         "negative number of inequality rows (-20)"},
     };
     // clang-format on
     for (const Row& row : rows) {

@@ -351,13 +351,15 @@ TEST(FormulateLp, EveryRowBlockInItsPlace)
     ASSERT_GT(f, 0);
     ASSERT_EQ(bd, 1);
     ASSERT_EQ(s->block_model.ring_bond_count, 1);
-    ASSERT_EQ(n, le + bd + 3 * rings + 1 + 2 + 1);
+    // The bonded block (3 of ring 2's 24) rests on two of ring 1's 30: three equalities each.
+    ASSERT_EQ(d.bond_row_count, 6);
+    ASSERT_EQ(n, le + bd + 3 * rings + 1 + 6 + 1);
     const Table2<double>& t = s->lp_row_buffers.external_tableau;
     const auto row = [&](long i) { return table_row(t, i, 1, m); };
 
-    // Ring contacts of span 2 (two rows each, less the bonded block's two), then the spandrel
-    // contacts, which end where the fill elements begin.
-    const long ring_rows = 2 * 2 * (30 + 24) - 2;
+    // Ring contacts of span 2 (two rows each, less the four contact points of the bonded
+    // block's two faces), then the spandrel contacts, which end where the fill elements begin.
+    const long ring_rows = 2 * 2 * (30 + 24) - 8;
     for (long i = 1; i <= ring_rows; ++i) EXPECT_FALSE(all_zero(row(i))) << "ring contact " << i;
     const long spandrel_rows =
         2 * 2 * static_cast<long>(d.top_ring_block_count + d.spandrel_block_count);
@@ -375,8 +377,7 @@ TEST(FormulateLp, EveryRowBlockInItsPlace)
     }
     const long load_row = le + bd + 3 * rings + 1;
     EXPECT_EQ(t(load_row, m + 1), 1000.0);
-    EXPECT_FALSE(all_zero(row(load_row + 1)));  // bond equalities
-    EXPECT_FALSE(all_zero(row(load_row + 2)));
+    for (long b = 1; b <= 6; ++b) EXPECT_FALSE(all_zero(row(load_row + b))) << "bond row " << b;
     // The extra row holds 1000 in the glued joint's first column (flag 1) and nothing else but
     // zeros and the spandrel nodes' 1000s.
     const long glued = ColumnLayout(*s).joint_column(1, 1, 15);

@@ -84,10 +84,9 @@ TEST(RingCompatibilityRows, ContactRowIsTheRelativeNormalMovementOfTheRings)
         int kind;    // the point: 1 and 2 the start and end of an upper block's lower side, 3
                      // and 4 those of a lower block's upper side
     };
-    for (const Family& f :
-         {Family{"ring 2 case 1", 1, 2, 1}, Family{"ring 2 case 2", 21, 2, 2},
-          Family{"ring 2 case 3", 41, 2, 3}, Family{"ring 2 case 4", 53, 2, 4},
-          Family{"ring 3 case 1", 65, 3, 1}, Family{"ring 3 case 4", 99, 3, 4}}) {
+    for (const Family& f : {Family{"ring 2 case 1", 1, 2, 1}, Family{"ring 2 case 2", 21, 2, 2},
+                            Family{"ring 2 case 3", 41, 2, 3}, Family{"ring 2 case 4", 53, 2, 4},
+                            Family{"ring 3 case 1", 65, 3, 1}, Family{"ring 3 case 4", 99, 3, 4}}) {
         const bool upper_point = f.kind <= 2;
         const long walked = upper_point ? f.upper : f.upper - 1;
         for (long j = kOff + 1; j <= kOff + s->block_model.ring_block_count(1, walked); ++j) {
@@ -103,8 +102,8 @@ TEST(RingCompatibilityRows, ContactRowIsTheRelativeNormalMovementOfTheRings)
                 return std::hypot(a.x - b.x, a.y - b.y) < 1e-6;
             };
             const bool start = f.kind == 1 || f.kind == 3;
-            const Point q = upper_point ? corner(*s, r, j, start ? 1 : 4)
-                                        : corner(*s, r - 1, j, start ? 2 : 3);
+            const Point q =
+                upper_point ? corner(*s, r, j, start ? 1 : 4) : corner(*s, r - 1, j, start ? 2 : 3);
             if (upper_point) {
                 lower_block = cint(match.ring_match_first_index(1, r, start ? j : j + 1));
                 if (start && lower_block < kOff + s->block_model.ring_block_count(1, r - 1) &&
@@ -120,8 +119,10 @@ TEST(RingCompatibilityRows, ContactRowIsTheRelativeNormalMovementOfTheRings)
             }
             const auto later = [](Point a, Point b) { return a.x > b.x ? a : b; };
             const auto earlier = [](Point a, Point b) { return a.x < b.x ? a : b; };
-            const Point from = later(corner(*s, r - 1, lower_block, 2), corner(*s, r, upper_block, 1));
-            const Point to = earlier(corner(*s, r - 1, lower_block, 3), corner(*s, r, upper_block, 4));
+            const Point from =
+                later(corner(*s, r - 1, lower_block, 2), corner(*s, r, upper_block, 1));
+            const Point to =
+                earlier(corner(*s, r - 1, lower_block, 3), corner(*s, r, upper_block, 4));
             ASSERT_TRUE(at(start ? from : to, q));
             const double theta = std::atan2(to.y - from.y, to.x - from.x);
             std::vector<double> expected(static_cast<std::size_t>(m), 0.0);
@@ -156,34 +157,39 @@ TEST(RingCompatibilityRows, FrictionSplitsEachContactIntoTwoRows)
     }
 }
 
-TEST(RingCompatibilityRows, BondedBlockGetsTwoEqualitiesAfterTheLoadCaseRows)
+TEST(RingCompatibilityRows, BondedBlockIsHeldToTheBlockBeneathByThreeEqualities)
 {
     ScratchFolder plain_folder, bonded_folder;
     auto plain = formulate_fixture(plain_folder, kThreeRings, kSolverPcx, {kNoInterfaceFriction});
     auto bonded = formulate_fixture(bonded_folder, kThreeRings, kSolverPcx, {kBondRing2Block5});
     const LpDimensions& d = bonded->lp_dimensions;
-    // One bonded block (block 5 of ring 2 is joint-numbered 8) removes its contact's two
-    // inequality rows and adds two equalities after the closure and load-case rows.
+    // Block 5 of ring 2's 20 (joint-numbered 8) rests on block 3 of ring 1's 12 alone, whose
+    // end joint it meets: its two contact
+    // points (cases 1 and 2) lose their four inequality rows and give three equalities after
+    // the closure and load-case rows, so the block moves with the block beneath.
     ASSERT_EQ(bonded->block_model.ring_bond_count, 1);
-    ASSERT_EQ(d.le_row_count, 2 * kContacts - 2);
+    ASSERT_EQ(d.bond_row_count, 3);
+    ASSERT_EQ(d.le_row_count, 2 * kContacts - 4);
     const long n = static_cast<long>(d.row_count);
-    ASSERT_EQ(n, d.le_row_count + 3 * 3 + 1 + 2);
+    ASSERT_EQ(n, d.le_row_count + 3 * 3 + 1 + 3);
     const long m = d.column_count;
     const Table2<double>& b = bonded->lp_row_buffers.external_tableau;
     const Table2<double>& p = plain->lp_row_buffers.external_tableau;
 
-    // The first equality is the bonded contact's normal row (case 2 of block 8, frictionless
-    // row 20 + 5); the second its tangential row, which is not zero.
-    const long bonded_contact = 20 + 8 - kOff;
+    // The face's start (case 1, frictionless row 5): its normal row, then its tangential row,
+    // which is not zero; the face's end (case 2, frictionless row 20 + 5): its normal row.
     for (long c = 1; c <= m; ++c) {
-        EXPECT_NEAR(b(n - 1, c), p(bonded_contact, c), 1e-6) << c;
+        EXPECT_NEAR(b(n - 2, c), p(8 - kOff, c), 1e-6) << c;
+        EXPECT_NEAR(b(n, c), p(20 + 8 - kOff, c), 1e-6) << c;
     }
-    const std::vector<double> tangential = table_row(b, n, 1, m);
+    const std::vector<double> tangential = table_row(b, n - 1, 1, m);
     EXPECT_NE(tangential, std::vector<double>(static_cast<std::size_t>(m), 0.0));
-    // The block's case 1 contact (row 5 frictionless, rows 9 and 10 with friction) keeps its
-    // inequality rows but loses its friction: both rows are the plain normal row.
-    EXPECT_EQ(table_row(b, 9, 1, m), table_row(b, 10, 1, m));
-    for (long c = 1; c <= m; ++c) EXPECT_NEAR(b(9, c), p(8 - kOff, c), 1e-6) << c;
+    // The lower block's case 4 contact repeats the bonded block's end: it keeps its inequality
+    // rows (after ring 2's 2 x 20 contacts less the bonded block's two, and the 12 of case 3)
+    // but loses its friction.
+    const long case4 = 2 * (2 * 20 - 2) + 2 * 12 + 2 * (6 - kOff) - 1;
+    EXPECT_EQ(table_row(b, case4, 1, m), table_row(b, case4 + 1, 1, m));
+    for (long c = 1; c <= m; ++c) EXPECT_NEAR(b(case4, c), p(52 + 6 - kOff, c), 1e-6) << c;
 }
 
 TEST(RingCompatibilityRows, MoreContactsThanCountedIsRefused)

@@ -168,6 +168,7 @@ void single_span_two_rings(AnalysisSession& s)
         .block(1, 2, 1, box(0, 4000, 1000, 2000), 7.0);
     RingInterfaceMatch& match = s.ring_interface_match;
     match.ring_match_first_index(1, 2, 1) = 1;   // ring 2's joint 1 inner point: ring-1 block 1
+    match.ring_match_first_index(1, 2, 2) = 2;   // its joint 2 inner point: ring-1 block 2
     match.ring_match_second_index(1, 2, 1) = 1;  // ring 1's joints 1 and 2 outer points: block 1
     match.ring_match_second_index(1, 2, 2) = 1;
     s.block_model.ring_bond_flags(1, 2, 1) = 1.0;
@@ -281,7 +282,7 @@ TEST(EngineTransfer, SingleSpanTwoRingsCallLog)
     // Worked out by hand (m): end blocks are the first and last faces pushed out by twice the
     // block's length; ring 2's block touches ring 1's start end block; the ring contacts run
     // from P1 of ring 2's block to the end of ring-1 block 1, and from each ring-1 block up to
-    // ring 2 (friction 0: that block is bonded).
+    // ring 2. Ring 2's block is bonded: it is held (15) to both ring-1 blocks it rests on.
     const std::vector<std::string> expected = {
         "TAVO_close_bridge()",
         "TAVO_open_bridge(1, 10, 2, 0, 1, 0.6, 2, 2, 0.6, 0.5, 2)",
@@ -299,11 +300,12 @@ TEST(EngineTransfer, SingleSpanTwoRingsCallLog)
         "TAVO_add_block(4, 1, 2, 12, 1, 2, 12, 2, 3, 4, 2, 3, 2, 2, 6)",
         "TAVO_add_contact_by_block_no(5, 1, 0, 2, 0, 1, 0.6)",
         "TAVO_add_contact_by_block_no(6, 5, 4, 2, 4, 1, 0.6)",
-        "TAVO_add_contact_by_block_no(2, 5, 2, 1, 0, 1, 0)",
-        "TAVO_add_contact_by_block_no(3, 5, 4, 1, 2, 1, 0)",
+        "TAVO_add_contact_by_block_no(2, 5, 2, 1, 0, 1, 0.5)",
+        "TAVO_add_contact_by_block_no(3, 5, 4, 1, 2, 1, 0.5)",
         "TAVO_add_contact_by_block_no(5, 2, 0, 1, 2, 1, 0.5)",
         "TAVO_add_constraint_by_block_no(3, 2, 14)",
-        "TAVO_add_constraint_by_block_no(5, 2, 10)",
+        "TAVO_add_constraint_by_block_no(5, 2, 15)",
+        "TAVO_add_constraint_by_block_no(5, 3, 15)",
         "TAVO_add_constraint_by_block_no(6, 5, 5)",
     };
     EXPECT_EQ(f.engine.texts(), expected);
@@ -399,17 +401,18 @@ TEST(EngineTransfer, SupportsPiersAndRightAbutment)
 }
 
 // The matched face below a ring-2 block is empty when its start meets the end of the matched
-// ring-1 block; the next block is taken, or, bonded, the first hundredth of the block's face.
+// ring-1 block; the next block is taken. A bond on the block before once made it a face on the
+// first hundredth of the block's own face against the block it only touches at a corner.
 TEST(EngineTransfer, ContactWithTheRingBelow)
 {
     struct Row {
         const char* name;
-        double bond_flag;  // ring_bond_flags(1, 2, 1): counts for the first matched index
+        double bond_flag;  // ring_bond_flags(1, 2, 1): the block before is bonded
         const char* contact;
     };
     const Row rows[] = {
         {"next block", 0.0, "TAVO_add_contact_by_block_no(6, 3, 2, 1, 4, 1, 0.5)"},
-        {"bonded: a hundredth", 1.0, "TAVO_add_contact_by_block_no(6, 2, 2, 1, 2.02, 1, 0.5)"},
+        {"block before bonded", 1.0, "TAVO_add_contact_by_block_no(6, 3, 2, 1, 4, 1, 0.5)"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -938,7 +941,7 @@ TEST(EngineTransferFixtures, TwoSpans)
     }
 
     // Between span 2's rings one contact up from every ring-1 block (65 .. 104) and one down
-    // from every ring-2 block (105 .. 140); up to the two bonded blocks without friction.
+    // from every ring-2 block (105 .. 140).
     ASSERT_EQ(st.engine_contact_count, 149 + 40 + 36);
     for (int c = 150; c <= st.engine_contact_count; ++c) {
         const RecordingEngine::Contact& contact = f.engine.contacts[c - 1];
@@ -946,15 +949,18 @@ TEST(EngineTransferFixtures, TwoSpans)
         const int lower = up ? contact.a : contact.b;
         const int upper = up ? contact.b : contact.a;
         EXPECT_TRUE(lower >= 65 && lower <= 104 && upper >= 105 && upper <= 140) << c;
-        EXPECT_EQ(contact.friction, up && (upper == 107 || upper == 108) ? 0.0 : 0.5) << c;
+        EXPECT_EQ(contact.friction, 0.5) << c;
     }
-    // The bonded blocks (ring 2's blocks 15 and 16) held to the ring-1 blocks under them.
-    for (const char* bond : {"TAVO_add_constraint_by_block_no(107, 67, 10)",
-                             "TAVO_add_constraint_by_block_no(108, 68, 10)"}) {
+    // The bonded blocks (ring 2's blocks 15 and 16, 3 and 4 of its 36) held to the two ring-1
+    // blocks (of 40) each rests on.
+    for (const char* bond : {"TAVO_add_constraint_by_block_no(107, 67, 15)",
+                             "TAVO_add_constraint_by_block_no(107, 68, 15)",
+                             "TAVO_add_constraint_by_block_no(108, 68, 15)",
+                             "TAVO_add_constraint_by_block_no(108, 69, 15)"}) {
         EXPECT_NE(std::find(constraints.begin(), constraints.end(), bond), constraints.end())
             << bond;
     }
-    EXPECT_EQ(constraints.size(), 6u);
+    EXPECT_EQ(constraints.size(), 8u);
 
     // Fill elements, all level and tied to named blocks: span 1's (12 .. 51) pushing back to
     // the abutment's top block (11) or on to span 2's top ring (105 .. 140) or the pier's top

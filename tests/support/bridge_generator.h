@@ -16,7 +16,8 @@ namespace tavo::testing {
 
 struct GeneratedRing {
     int blocks = 40;
-    int thickness = 300;  // mm
+    int thickness = 300;       // mm
+    std::vector<int> fixed{};  // blocks fixed to the ring below, from 1
 };
 
 struct GeneratedSpan {
@@ -106,7 +107,10 @@ struct BridgeRecipe {
         o << "seed " << seed << ": " << spans.size() << " span(s)";
         for (const GeneratedSpan& s : spans) {
             o << " [" << s.span << "x" << s.rise;
-            for (const GeneratedRing& r : s.rings) o << " " << r.blocks << "/" << r.thickness;
+            for (const GeneratedRing& r : s.rings) {
+                o << " " << r.blocks << "/" << r.thickness;
+                for (int f : r.fixed) o << (f == r.fixed.front() ? " fixed " : ",") << f;
+            }
             o << "]";
         }
         o << supports_summary(*this);
@@ -236,7 +240,13 @@ inline BridgeRecipe mirrored(const BridgeRecipe& b)
 {
     BridgeRecipe m = b;
     std::reverse(m.spans.begin(), m.spans.end());
-    for (GeneratedSpan& s : m.spans) std::swap(s.backfill_left, s.backfill_right);
+    for (GeneratedSpan& s : m.spans) {
+        std::swap(s.backfill_left, s.backfill_right);
+        for (GeneratedRing& r : s.rings) {
+            for (int& f : r.fixed) f = r.blocks + 1 - f;
+            std::reverse(r.fixed.begin(), r.fixed.end());
+        }
+    }
     std::reverse(m.supports.begin(), m.supports.end());
     std::swap(m.left_abutment, m.right_abutment);
     const double length = b.length();

@@ -497,6 +497,72 @@ TEST_F(GeneratedBridges, LayersNeverCarryMoreThanTheSolidRing)
     }
 }
 
+// Three rings of 14 blocks under one axle, as one span, each ring 150 mm deep; `lower` and
+// `upper` the block counts of rings 1 and 3 (14: joints that meet throughout).
+BridgeRecipe bonded_rings(int lower, int upper)
+{
+    BridgeRecipe b;
+    b.seed = 4000 + lower;
+    b.spans[0].span = 4880;
+    b.spans[0].rise = 1500;
+    b.spans[0].rings = {{lower, 150}, {14, 150}, {upper, 150}};
+    b.fill_depth = 2400;
+    b.axles = {{0.0, 300.0, 100.0}};
+    b.case_positions = {1300.0, 3580.0};
+    return b;
+}
+
+// Fixing a block to the ring below only forbids movements, so it never lowers a factor, and a
+// block fixed at one end of the span acts as its mirror image at the other. The engine once
+// held the fixed block against sliding on the block before the one under it (which it only
+// touches at a corner), so fixing block 5 did nothing and block 10 lowered the factor (0.5846
+// -> 0.5764, 0.5792); the table road pinned the block at its right-hand corner alone, so block
+// 5 and its mirror image block 10 differed (0.6141 and 0.6046).
+TEST_F(GeneratedBridges, FixingBlocksToTheRingBelowNeverLowersAFactorAndMirrorImagesAgree)
+{
+    struct Fixing {
+        int lower, upper;
+        std::vector<int> ring2, ring3;
+    };
+    const Fixing fixings[] = {
+        {14, 14, {5}, {}},
+        {14, 14, {10}, {}},
+        {14, 14, {1, 9}, {12}},
+        // Joints that do not meet: a fixed block rests on two blocks of the ring below.
+        {12, 7, {5, 11}, {3}},
+    };
+    for (const Fixing& fixing : fixings) {
+        const BridgeRecipe free = bonded_rings(fixing.lower, fixing.upper);
+        BridgeRecipe fixed = free;
+        fixed.spans[0].rings[1].fixed = fixing.ring2;
+        fixed.spans[0].rings[2].fixed = fixing.ring3;
+        SCOPED_TRACE(fixed.summary());
+        std::vector<std::vector<double>> fixed_factors;
+        for (int road : kRoads) {
+            SCOPED_TRACE(road);
+            const std::vector<double> unfixed = factors(free, road, "_free");
+            const std::vector<double> as_drawn = factors(fixed, road, "_fixed");
+            const std::vector<double> mirror = factors(tavo::testing::mirrored(fixed), road, "_m");
+            ASSERT_EQ(unfixed.size(), 2u);
+            ASSERT_EQ(as_drawn.size(), 2u);
+            ASSERT_EQ(mirror.size(), 2u);
+            for (std::size_t c = 0; c < 2; ++c) {
+                SCOPED_TRACE("case " + std::to_string(c + 1));
+                ASSERT_GT(unfixed[c], 0.0);
+                EXPECT_GE(as_drawn[c], unfixed[c] * (1.0 - 1e-6));
+                EXPECT_TRUE(agree(as_drawn[c], mirror[c]))
+                    << as_drawn[c] << " mirrored " << mirror[c];
+            }
+            fixed_factors.push_back(as_drawn);
+        }
+        for (std::size_t c = 0; c < 2; ++c) {
+            EXPECT_TRUE(agree(fixed_factors[0][c], fixed_factors[1][c]))
+                << "case " << c + 1 << ": engine " << fixed_factors[0][c] << ", simplex "
+                << fixed_factors[1][c];
+        }
+    }
+}
+
 // A tall segmental span on squat abutments with a strong backfill pressure taken by fill
 // struts (passive zones on).
 BridgeRecipe strutted_span(bool left_abutment, bool right_abutment)
