@@ -159,13 +159,7 @@ TEST_P(GeneratedFeatures, EngineAndInternalSimplexAgree)
 INSTANTIATE_TEST_SUITE_P(Classes, GeneratedFeatures,
                          ::testing::Values("one_block_ends", "multi_block_supports", "user_shapes",
                                            "fill_backing", "vehicles", "staggered",
-                                           "explicit_angles"),
-                         [](const auto& info) { return info.param; });
-
-// Still apart, all on spans of two or more rings with blocks fixed to the ring below, which the
-// engine models otherwise than the programme. Run them with --gtest_also_run_disabled_tests.
-INSTANTIATE_TEST_SUITE_P(DISABLED_RingInterfaces, GeneratedFeatures,
-                         ::testing::Values("mixed", "fixed_blocks"),
+                                           "explicit_angles", "fixed_blocks", "mixed"),
                          [](const auto& info) { return info.param; });
 
 // The sample holds every feature a project file can hold, each more than once.
