@@ -361,7 +361,13 @@ private:
             view.zoom_factor = kZoomKeepWindow;
             clear_solution_tables();
         }
-        if (simplex_status == SimplexTableau::kSimplexSolved) {
+        // A crushing pass without an optimum is drawn too, as on the other roads: the drawing
+        // puts the zones back inside their joints for the next pass. Without it the next pass
+        // would solve the same programme and fail again.
+        const bool drawn = simplex_status == SimplexTableau::kSimplexSolved ||
+                           (code == kSolverInternalSimplex && crushing.finite_strength_on == 1.0 &&
+                            simplex_status != SimplexTableau::kSimplexAborted);
+        if (drawn) {
             crushing.depth_mismatch = 0.0;  // the drawing measures the new solution's
             crushing.previous_crushing_factor = crushing.crushing_factor;
             crushing.crushing_factor = 2.0 * crushing.crushing_factor;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/model_live_loads.h"
 #include "analysis/run_analysis_step.h"
 #include "platform/errors.h"
 #include "platform/number_text.h"
@@ -307,8 +308,13 @@ AnalysisSession copy_without_tableau(AnalysisSession& session)
     return copy;
 }
 
-// The first pass's factor of each case (index 1..count); kNoSolutionLoadFactor where it gave
-// none, or no live load reaches the bridge.
+// Stands for the first-pass factor of a case that the first pass found without one (locked
+// before any joint crushed, say): its own passes, whose zones may free it, come after every
+// case that had a factor.
+constexpr double kCrushedLast = std::numeric_limits<double>::infinity();
+
+// The first pass's factor of each case (index 1..count); kCrushedLast where it gave none,
+// kNoSolutionLoadFactor where no live load reaches the bridge.
 std::vector<double> first_pass_factors(const AnalysisSession& session)
 {
     const long count = session.analysis_load_cases.load_case_count;
@@ -318,10 +324,11 @@ std::vector<double> first_pass_factors(const AnalysisSession& session)
         if (!results.load_factors_by_case.contains(c)) continue;
         const double f = results.load_factors_by_case(c);
         const bool no_load = results.solver_messages_by_case.contains(c) &&
-                             results.solver_messages_by_case(c) == kNoLoadMessage;
-        if (f != kNoSolutionLoadFactor && f >= 0.0 && !no_load) {
-            factors[static_cast<std::size_t>(c)] = f;
-        }
+                             (results.solver_messages_by_case(c) == kNoLoadMessage ||
+                              results.solver_messages_by_case(c) == no_live_load_text(c));
+        if (no_load) continue;
+        factors[static_cast<std::size_t>(c)] =
+            f != kNoSolutionLoadFactor && f >= 0.0 ? f : kCrushedLast;
     }
     return factors;
 }
@@ -549,14 +556,21 @@ TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostService
             const bool stalled_above =
                 counted && lowest_case != 0 && !status.empty() && lf != kNoSolutionLoadFactor &&
                 last_factor != kNoSolutionLoadFactor && last_factor > lowest_factor;
+            // A further case without a first-pass factor whose own passes found none either
+            // (locked on every pass): no factor, its own reason kept, and not critical.
+            const bool never_solved =
+                counted && lowest_case != 0 && !settled &&
+                first_factors[static_cast<std::size_t>(this_case)] == kCrushedLast &&
+                (lf == kNoSolutionLoadFactor || last_factor == kNoSolutionLoadFactor);
             std::string result_line = converged_solution_line(run_passes);
+            if (never_solved) result_line = std::string(kSummaryNoSolutionLine);
             if (stalled_above) {
                 stalled.push_back(this_case);
                 result_line =
                     std::string(run_repeated ? kRepeatedPassesLine : kIterationLimitLine) +
                     " Last load factor " + history_number_text(round_to_decimals(last_factor, 2));
             }
-            if (settled || stalled_above) {
+            if (settled || stalled_above || never_solved) {
                 crushed[static_cast<std::size_t>(this_case)] = true;
                 if (settled && (lowest_case == 0 || lf < lowest_factor)) {
                     lowest_case = this_case;
@@ -623,7 +637,7 @@ TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostService
                         !results.load_factors_by_case.contains(c) ||
                         !results.solver_messages_by_case.contains(c) ||
                         results.load_factors_by_case(c) == kNoSolutionLoadFactor ||
-                        !results.solver_messages_by_case(c).empty())
+                        results.solver_messages_by_case(c) == kNoLoadMessage)
                         continue;
                     results.load_factors_by_case(c) = kNoSolutionLoadFactor;
                     results.solver_messages_by_case(c) = std::string(kNotCrushedLine);

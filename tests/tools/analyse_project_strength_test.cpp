@@ -188,6 +188,40 @@ TEST_F(StrengthSweepTest, EveryCaseIsCrushedAsIfAloneAndTheLowestIsCritical)
     }
 }
 
+// A flat one-ring span (4.45 m, rise 0.86 m) at 18 N/mm2 that no rigid mechanism moves: the
+// first pass finds both cases locked, and only the crushing zones of the passes after it free
+// the ring. Each case is crushed in a run of its own, also one the first pass left without a
+// factor, and both table roads settle where the engine's optimum lies (12.3125 and 14.6251).
+// The internal simplex once solved the same locked programme again on every pass (its zones
+// were not put back inside the joints after a pass without an optimum) and gave no factor; the
+// PCx road crushed case 2 only and left case 1 without one.
+TEST_F(StrengthSweepTest, CasesLockedBeforeCrushingAreCrushedAlikeOnBothRoads)
+{
+    const std::string project =
+        std::string(TAVO_FIXTURES_DIR) + "/solvers/locked_until_crushed.tvx";
+    const RunResult engine = run_runner(dir_, "--digits 10 --solver 10 '" + project + "'");
+    ASSERT_EQ(engine.factors.size(), 2u) << engine.err;
+    std::vector<RunResult> table;
+    for (const char* road : {"0", "3"}) {
+        SCOPED_TRACE(road);
+        table.push_back(
+            run_runner(dir_, std::string("--digits 10 --solver ") + road + " '" + project + "'"));
+        const RunResult& r = table.back();
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        ASSERT_EQ(r.factors.size(), 2u) << r.err;
+        EXPECT_EQ(r.critical, 1) << r.err;
+        for (std::size_t c = 0; c < 2; ++c) {
+            EXPECT_NEAR(r.factors[c], engine.factors[c], 1e-3 * engine.factors[c])
+                << "case " << c + 1 << "\n"
+                << r.err;
+        }
+    }
+    for (std::size_t c = 0; c < 2; ++c) {
+        EXPECT_NEAR(table[0].factors[c], table[1].factors[c], 1e-6 * table[1].factors[c])
+            << "case " << c + 1;
+    }
+}
+
 // Three rings of 600 mm over 5 m, all but locked: the collapse forces are huge and so are the
 // crushing zones. The table road's passes there either settle, the history saying so, or end
 // at the iteration limit without a factor: at 8 N/mm2 they stall on 696 with zones deeper than
