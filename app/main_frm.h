@@ -17,8 +17,6 @@
 
 #include "analysis/analysis_neighbours.h"
 #include "analysis/session.h"
-#include "solvers/analysis_driver.h"
-#include "solvers/analysis_passes.h"
 #include "app/iteration_frm.h"
 #include "app/menu_states.h"
 #include "app/picture_box.h"
@@ -34,6 +32,8 @@
 #include "app/view_commands.h"
 #include "platform/clock.h"
 #include "platform/host.h"
+#include "solvers/analysis_driver.h"
+#include "solvers/analysis_passes.h"
 
 class QAction;
 class QLabel;

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "analysis/session.h"
-#include "solvers/analysis_driver.h"
 #include "app/startup_routines.h"
 #include "platform/host.h"
+#include "solvers/analysis_driver.h"
 
 namespace tavo {
 
