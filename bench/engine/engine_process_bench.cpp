@@ -2,12 +2,12 @@
 // runner: three small rigid arches, a 40-solve bisection of an arch's ring thickness (the
 // thinnest ring that stands under its own weight: about half the rings tried do not) and the
 // largest bridge the editor allows with thick fill (6 spans of 6 rings of 200 mm and 139 blocks, 4
-// m of fill). The plain solve is a copy of the runner beside the bench's own build of the engine
-// library (plain_reference): each case cold by CLP's dual simplex with CLP's own settings, nothing
-// else. Runs are paired: each project runs on every runner
-// in turn. Prints per set the wall and processor time of the whole processes, the runner's own time
-// (total_ms, in process) and the ratios to plain. Usage: engine_process_bench [REPETITIONS]
-// [BEFORE_RUNNER]
+// m of fill), and two crushing analyses of 6-span, 6-ring bridges (also timed with every proof
+// by the dual simplex). The plain solve is a copy of the runner beside the bench's own build of the
+// engine library (plain_reference): each case cold by CLP's dual simplex with CLP's own settings,
+// nothing else. Runs are paired: each project runs on every runner in turn. Prints per set the wall
+// and processor time of the whole processes, the runner's own time (total_ms, in process) and the
+// ratios to plain. Usage: engine_process_bench [REPETITIONS] [BEFORE_RUNNER]
 //   (default 3; BEFORE_RUNNER: another build's analyse_project, timed beside this one's)
 #include <sys/resource.h>
 #include <unistd.h>
@@ -166,6 +166,21 @@ int main(int argc, char** argv)
     const std::vector<fs::path> big{
         write(folder, "largest.tvx", tavo::bench::bridge_project(largest))};
     time_set("largest bridge, 6 x 6 x 139, 4 m fill, rigid", big, runners, 1);
+
+    // Crushing analyses of 8,316 and 15,156 rows, where the proofs that the dead loads stand run
+    // the barrier; "dual" is this build with every proof by the dual simplex, as before.
+    std::vector<Runner> crushing = runners;
+    crushing.insert(crushing.begin() + 2, {"dual", "TAVO_ENGINE_METHOD=dual '" + runner + "'"});
+    std::vector<fs::path> crushed;
+    for (const int blocks : {10, 20}) {
+        tavo::bench::BridgeShape shape;
+        shape.ring_blocks = blocks;
+        shape.fill_depth = 4000;
+        shape.crushing_strength = 15.0;
+        crushed.push_back(write(folder, "crushing_" + std::to_string(blocks) + ".tvx",
+                                tavo::bench::bridge_project(shape)));
+    }
+    time_set("6 x 6 x 10 and 6 x 6 x 20, 4 m fill, 15 N/mm2", crushed, crushing, 1);
 
     std::error_code ec;
     fs::remove_all(folder, ec);
