@@ -350,6 +350,12 @@ private:
                 // The simplex found no optimum: no factor of an earlier analysis may stand.
                 s_.analysis_result.load_factor = kNoSolutionLoadFactor;
             }
+            // The pass's factor in the record the relaxation of the crushing zones reads, as
+            // the external solvers' reader keeps it: without it the relaxation never adapts.
+            if (crushing.iteration_load_factors.contains(crushing.analysis_count)) {
+                crushing.iteration_load_factors(crushing.analysis_count) =
+                    static_cast<float>(s_.analysis_result.load_factor);
+            }
         }
         read_external(SolutionRead::analysis);
         if (s_.abort_requested == 1) return;

@@ -188,37 +188,53 @@ TEST_F(StrengthSweepTest, EveryCaseIsCrushedAsIfAloneAndTheLowestIsCritical)
     }
 }
 
-// A flat one-ring span (4.45 m, rise 0.86 m) at 18 N/mm2 that no rigid mechanism moves: the
-// first pass finds both cases locked, and only the crushing zones of the passes after it free
-// the ring. Each case is crushed in a run of its own, also one the first pass left without a
-// factor, and both table roads settle where the engine's optimum lies (12.3125 and 14.6251).
-// The internal simplex once solved the same locked programme again on every pass (its zones
-// were not put back inside the joints after a pass without an optimum) and gave no factor; the
-// PCx road crushed case 2 only and left case 1 without one.
-TEST_F(StrengthSweepTest, CasesLockedBeforeCrushingAreCrushedAlikeOnBothRoads)
+// Both table roads run the same passes on the same programmes, so they settle on the same
+// factors. A flat one-ring span (4.45 m, rise 0.86 m) at 18 N/mm2 that no rigid mechanism
+// moves: the first pass finds both cases locked, and only the crushing zones of the passes
+// after it free the ring; each case is crushed in a run of its own, also one the first pass
+// left without a factor, and both roads settle where the engine's optimum lies (12.3125 and
+// 14.6251). The internal simplex once solved the same locked programme again on every pass (its
+// zones were not put back inside the joints after a pass without an optimum) and gave no
+// factor; the PCx road crushed case 2 only. A 9 m span of three 185 mm rings at 11 N/mm2: the
+// internal simplex once kept no record of its passes' factors, so the relaxation of the zones
+// never adapted there and case 1 settled on 3.3647 against 3.4231 on the PCx road.
+TEST_F(StrengthSweepTest, BothTableRoadsSettleOnTheSameFactors)
 {
-    const std::string project =
-        std::string(TAVO_FIXTURES_DIR) + "/solvers/locked_until_crushed.tvx";
-    const RunResult engine = run_runner(dir_, "--digits 10 --solver 10 '" + project + "'");
-    ASSERT_EQ(engine.factors.size(), 2u) << engine.err;
-    std::vector<RunResult> table;
-    for (const char* road : {"0", "3"}) {
-        SCOPED_TRACE(road);
-        table.push_back(
-            run_runner(dir_, std::string("--digits 10 --solver ") + road + " '" + project + "'"));
-        const RunResult& r = table.back();
-        ASSERT_EQ(r.exit_code, 0) << r.err;
-        ASSERT_EQ(r.factors.size(), 2u) << r.err;
-        EXPECT_EQ(r.critical, 1) << r.err;
-        for (std::size_t c = 0; c < 2; ++c) {
-            EXPECT_NEAR(r.factors[c], engine.factors[c], 1e-3 * engine.factors[c])
-                << "case " << c + 1 << "\n"
-                << r.err;
+    struct Fixture {
+        const char* file;
+        long critical;
+        bool near_engine;  // the engine's optimum of the crushing zones is reached
+    };
+    for (const Fixture fixture : {Fixture{"locked_until_crushed.tvx", 1, true},
+                                  Fixture{"three_ring_span_relaxed.tvx", 2, false}}) {
+        SCOPED_TRACE(fixture.file);
+        const std::string project = std::string(TAVO_FIXTURES_DIR) + "/solvers/" + fixture.file;
+        const RunResult engine = run_runner(dir_, "--digits 10 --solver 10 '" + project + "'");
+        ASSERT_EQ(engine.factors.size(), 2u) << engine.err;
+        std::vector<RunResult> table;
+        for (const char* road : {"0", "3"}) {
+            SCOPED_TRACE(road);
+            table.push_back(run_runner(
+                dir_, std::string("--digits 10 --solver ") + road + " '" + project + "'"));
+            const RunResult& r = table.back();
+            ASSERT_EQ(r.exit_code, 0) << r.err;
+            ASSERT_EQ(r.factors.size(), 2u) << r.err;
+            EXPECT_EQ(r.critical, fixture.critical) << r.err;
+            for (std::size_t c = 0; c < 2; ++c) {
+                if (fixture.near_engine) {
+                    EXPECT_NEAR(r.factors[c], engine.factors[c], 1e-3 * engine.factors[c])
+                        << "case " << c + 1 << "\n"
+                        << r.err;
+                } else {
+                    // Settled below the engine's optimum (layered rings), never above it.
+                    EXPECT_LE(r.factors[c], engine.factors[c] * (1.0 + 1e-6)) << "case " << c + 1;
+                }
+            }
         }
-    }
-    for (std::size_t c = 0; c < 2; ++c) {
-        EXPECT_NEAR(table[0].factors[c], table[1].factors[c], 1e-6 * table[1].factors[c])
-            << "case " << c + 1;
+        for (std::size_t c = 0; c < 2; ++c) {
+            EXPECT_NEAR(table[0].factors[c], table[1].factors[c], 1e-6 * table[1].factors[c])
+                << "case " << c + 1;
+        }
     }
 }
 
