@@ -2,8 +2,8 @@
 
 #include <stdlib.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -81,7 +81,7 @@ void copy_file_over(const fs::path& from, const fs::path& to)
 
 // The count line of a shape group: a whole number of lines, at most nine digits (more lines
 // than any file could hold with the shape limits).
-long shape_point_count(const std::string& line)
+long shape_point_count(const std::string& line, long line_number)
 {
     const std::string text = trimmed(std::string_view(line).substr(0, line.find(',')));
     constexpr std::size_t kMaxDigits = 9;
@@ -90,7 +90,11 @@ long shape_point_count(const std::string& line)
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
         if (ec != std::errc() || end != text.data() + text.size()) n = -1;
     }
-    if (n < 0) raise_error(ErrorKind::file, "shape point count is not a number of lines");
+    if (n < 0) {
+        raise_error(ErrorKind::file,
+                    std::string(keyword::user_defined_arch_shape) + ": the point count \"" + text +
+                        "\" is not a number of lines (line " + std::to_string(line_number) + ")");
+    }
     return n;
 }
 
@@ -203,7 +207,8 @@ ProjectFileProblem project_file_problem(const fs::path& path)
     std::ifstream in(path, std::ios::binary);
     if (!in) return ProjectFileProblem::unreadable;
     char first = 0;
-    if (!in.get(first)) return in.eof() ? ProjectFileProblem::empty : ProjectFileProblem::unreadable;
+    if (!in.get(first))
+        return in.eof() ? ProjectFileProblem::empty : ProjectFileProblem::unreadable;
     return ProjectFileProblem::none;
 }
 
@@ -211,14 +216,31 @@ bool check_project_file(const fs::path& path)
 {
     ItemReader reader = ItemReader::from_file(path);
     if (!is_project_header_line(reader.read_line())) return false;
+    // A section cut short is named with the last line of the file.
+    auto ends_early = [&reader](const std::string& what) {
+        if (!reader.at_end()) return;
+        raise_error(ErrorKind::file, "the file ends early, in section " +
+                                         std::string(keyword::user_defined_arch_shape) + ": " +
+                                         what + " (line " + std::to_string(reader.item_line()) +
+                                         ")");
+    };
+    const std::string no_end = "no " + std::string(keyword::end_user_defined_arch_shape) + " line";
     while (!reader.at_end()) {
         const std::string line = trimmed(reader.read_line());
         if (!equals_ignoring_case(line, keyword::user_defined_arch_shape)) continue;
         for (;;) {
+            ends_early(no_end);
             const std::string span_line = trimmed(reader.read_line());
             if (equals_ignoring_case(span_line, keyword::end_user_defined_arch_shape)) break;
-            const long points = shape_point_count(reader.read_line());
-            for (long i = 0; i < points; ++i) reader.read_line();
+            ends_early("no point count after the span line");
+            const std::string count_line = reader.read_line();
+            const long counted_on = reader.item_line();
+            const long points = shape_point_count(count_line, counted_on);
+            for (long i = 0; i < points; ++i) {
+                ends_early(std::to_string(points) + " points counted on line " +
+                           std::to_string(counted_on) + ", " + std::to_string(i) + " found");
+                reader.read_line();
+            }
         }
     }
     return true;
@@ -363,7 +385,7 @@ OpenOutcome ProjectCommands::open_chosen_file(const std::string& chosen)
     const std::string project = parts->folder + parts->stem + ".tvx";
     // Each refusal names the file and what is wrong with it, after the program's own words.
     auto refuse = [messages, &project](const char* words, const char* title,
-                                             const std::string& what) {
+                                       const std::string& what) {
         if (messages == nullptr) return;
         std::string text = std::string(words) + "\r\n" + project;
         if (!what.empty()) text += "\r\n" + what;
@@ -383,13 +405,22 @@ OpenOutcome ProjectCommands::open_chosen_file(const std::string& chosen)
             refuse(kInvalidDataWords, kInvalidDataTitle, "The file is empty.");
             return OpenOutcome::invalid_data;
     }
+    bool is_project = false;
     try {
-        if (!check_project_file(project)) {
-            session_.status_text = kInvalidDataWords;
-            refuse(kInvalidDataWords, kInvalidDataTitle,
-                   "It is not a project file: its first line is no project header.");
-            return OpenOutcome::invalid_data;
-        }
+        is_project = check_project_file(project);
+    } catch (const std::exception& e) {
+        // Broken user-defined shapes: refused before anything of the open project is touched.
+        session_.status_text = kInvalidDataWords;
+        refuse(kInvalidDataWords, kInvalidDataTitle, e.what());
+        return OpenOutcome::invalid_data;
+    }
+    if (!is_project) {
+        session_.status_text = kInvalidDataWords;
+        refuse(kInvalidDataWords, kInvalidDataTitle,
+               "It is not a project file: its first line is no project header.");
+        return OpenOutcome::invalid_data;
+    }
+    try {
         const std::optional<PreviousProject> previous = keep_previous_project();
         session_.model_file_location.model_file_folder = parts->folder;
         session_.model_file_location.model_file_stem = parts->stem;

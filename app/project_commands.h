@@ -132,7 +132,8 @@ ConversionOutcome convert_old_project(const std::string& folder, const std::stri
 // "USER_DEFINED_ARCH_SHAPE" section must hold groups of a span line, a count line and that
 // many lines up to "END_USER_DEFINED_ARCH_SHAPE". Returns false when the first value is not
 // "systemdata" or "vars" (first 10 characters, any case). Raises ErrorKind::file when the file
-// cannot be read, a section runs past its end or a count is not a whole number.
+// cannot be read, a section runs past its end or a count is not a whole number; the message
+// names the section and the line.
 bool check_project_file(const std::filesystem::path& path);
 
 // What keeps a project file from being read at all; none when it has a first byte to read.

@@ -1,14 +1,13 @@
 #include "app/project_commands.h"
 
 #include <gtest/gtest.h>
-
-#include <optional>
 #include <stdlib.h>
 
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -422,8 +421,10 @@ TEST(OpenCommand, CopiesIntoTheWorkingFolderAndUnpacksTheSpanFiles)
     EXPECT_TRUE(f.messages.shown.empty());
 }
 
-// Regression: an empty file was reported as "No such file, or path incorrect", and no refusal
-// named the file. Each names it and says what is wrong, after the program's own words.
+// Regression: an empty file, and a file whose user-defined arch shapes are broken, were
+// reported as "No such file, or path incorrect", and no refusal named the file. Each names it
+// and says what is wrong (with the section and line where it can), after the program's own
+// words; the project that was open is kept.
 TEST(OpenCommand, EachRefusalNamesTheFileAndWhatIsWrong)
 {
     struct Row {
@@ -434,26 +435,36 @@ TEST(OpenCommand, EachRefusalNamesTheFileAndWhatIsWrong)
         const char* title;
         const char* what;
     };
+    // Lines 1 to 4; the point count goes on line 5.
     const std::string head = "SYSTEMDATA\r\n0,0,0\r\nUSER_DEFINED_ARCH_SHAPE\r\n 1 \r\n";
-    const std::string broken = "Its user-defined arch shapes run past the end of the file or are "
-                               "not complete.";
+    const char* invalid = "Error - invalid data file";
+    const char* invalid_title = "TAVO - Error!";
     const Row rows[] = {
         {"missing", std::nullopt, OpenOutcome::not_found, "No such file, or path incorrect",
          "TAVO Error!", ""},
-        {"empty", std::string(), OpenOutcome::invalid_data, "Error - invalid data file",
-         "TAVO - Error!", "The file is empty."},
-        {"shape past the end", head + "3\r\n0,0\r\n", OpenOutcome::not_found,
-         "No such file, or path incorrect", "TAVO Error!", broken.c_str()},
+        {"empty", std::string(), OpenOutcome::invalid_data, invalid, invalid_title,
+         "The file is empty."},
+        {"shape past the end", head + "3\r\n0,0\r\n", OpenOutcome::invalid_data, invalid,
+         invalid_title,
+         "the file ends early, in section USER_DEFINED_ARCH_SHAPE: 3 points counted on line 5, "
+         "1 found (line 6)"},
         {"count not a number", head + "three\r\n0,0\r\nEND_USER_DEFINED_ARCH_SHAPE\r\nEND\r\n",
-         OpenOutcome::not_found, "No such file, or path incorrect", "TAVO Error!", broken.c_str()},
-        {"no end of shapes", head + "1\r\n0,0\r\n", OpenOutcome::not_found,
-         "No such file, or path incorrect", "TAVO Error!", broken.c_str()},
+         OpenOutcome::invalid_data, invalid, invalid_title,
+         "USER_DEFINED_ARCH_SHAPE: the point count \"three\" is not a number of lines (line 5)"},
+        {"no point count", head, OpenOutcome::invalid_data, invalid, invalid_title,
+         "the file ends early, in section USER_DEFINED_ARCH_SHAPE: no point count after the "
+         "span line (line 4)"},
+        {"no end of shapes", head + "1\r\n0,0\r\n", OpenOutcome::invalid_data, invalid,
+         invalid_title,
+         "the file ends early, in section USER_DEFINED_ARCH_SHAPE: no "
+         "END_USER_DEFINED_ARCH_SHAPE line (line 6)"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Fixture f;
         const fs::path file = fs::path(f.user) / "b.tvx";
         if (row.text) write_file(file, *row.text);
+        write_file(f.working + "temp.tvx", "previous working copy");
         EXPECT_EQ(f.open(file.string()), row.outcome);
         ASSERT_EQ(f.messages.shown.size(), 1u);
         std::string expected = std::string(row.words) + "\r\n" + file.string();
@@ -462,6 +473,11 @@ TEST(OpenCommand, EachRefusalNamesTheFileAndWhatIsWrong)
         EXPECT_EQ(f.messages.shown[0].title, row.title);
         EXPECT_TRUE(f.session.model_file_location.model_file_stem.empty());
         EXPECT_TRUE(f.driver.modes.empty());
+        EXPECT_TRUE(f.shell.calls.empty());
+        EXPECT_EQ(read_file(f.working + "temp.tvx"), "previous working copy");
+        if (row.text) {
+            EXPECT_EQ(read_file(file), *row.text);
+        }
     }
     // A folder in the file's place cannot be read as a file.
     Fixture f;
