@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -420,8 +421,11 @@ OpenOutcome ProjectCommands::open_chosen_file(const std::string& chosen)
                "It is not a project file: its first line is no project header.");
         return OpenOutcome::invalid_data;
     }
+    const ModelFileLocation location_before = session_.model_file_location;
+    const SavedProjectLocation saved_before = session_.saved_project_location;
+    std::optional<PreviousProject> previous;
     try {
-        const std::optional<PreviousProject> previous = keep_previous_project();
+        previous = keep_previous_project();
         session_.model_file_location.model_file_folder = parts->folder;
         session_.model_file_location.model_file_stem = parts->stem;
         shell_.clear_picture();
@@ -444,9 +448,29 @@ OpenOutcome ProjectCommands::open_chosen_file(const std::string& chosen)
             return OpenOutcome::unreadable;
         }
         set_status("");
-    } catch (const std::exception&) {
-        refuse(kFileNotFoundWords, kFileErrorTitle,
-               "Its user-defined arch shapes run past the end of the file or are not complete.");
+    } catch (const std::exception& e) {
+        // The copy into the working folder or the build failed: the project that was open
+        // comes back, and the message gives the real cause.
+        std::string cause = e.what();
+        if (const auto* fs_error = dynamic_cast<const fs::filesystem_error*>(&e)) {
+            cause = "The file could not be copied or read: " + fs_error->path1().string();
+            if (!fs_error->path2().empty()) cause += " to " + fs_error->path2().string();
+            cause += " (" + fs_error->code().message() + ")";
+        }
+        try {
+            if (previous) {
+                restore_previous_project(*previous);
+            } else {
+                session_.model_file_location = location_before;
+                session_.saved_project_location = saved_before;
+                session_.model_invalid = true;
+                shell_.set_caption(main_window_caption());
+            }
+        } catch (const std::exception&) {
+            // The working copy is back but its model could not be built again.
+            session_.model_invalid = true;
+        }
+        refuse(kFileNotFoundWords, kFileErrorTitle, cause);
         return OpenOutcome::not_found;
     }
     try {

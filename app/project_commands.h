@@ -96,7 +96,8 @@ enum class OpenOutcome {
     conversion_declined,  // the user kept the existing ".tvx": nothing changed
     invalid_data,         // not a project file: "Error - invalid data file"
     unreadable,           // "Input file has invalid format": the previous project restored
-    not_found,            // missing, unreadable or broken: "No such file, or path incorrect"
+    not_found,            // missing or unreadable, or its copy or build failed (the previous
+                          // project restored): "No such file, or path incorrect" and the cause
 };
 
 // A chosen project file split at its real suffix: the folder up to and including the last

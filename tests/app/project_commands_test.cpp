@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/menu_states.h"
 #include "platform/errors.h"
 #include "project/project_format.h"
 #include "support/fakes.h"
@@ -526,6 +528,85 @@ TEST(OpenCommand, ASettingsFileThatCannotBeWrittenDoesNotUndoTheOpen)
     EXPECT_TRUE(f.messages.shown.empty());
     EXPECT_EQ(f.session.saved_project_location.saved_project_name, "b");
     EXPECT_EQ(f.driver.modes, std::vector<std::int16_t>{-1});
+}
+
+// Every file of a folder by name, with its text.
+std::map<std::string, std::string> folder_files(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        files[e.path().filename().string()] = read_file(e.path());
+    }
+    return files;
+}
+
+// Regression: a failure while the file was taken over or its model built was reported as a
+// missing file with a sentence about user-defined arch shapes, and the session stayed on the
+// refused file. The project that was open comes back and the message gives the real cause.
+TEST(OpenCommand, AFailedTakeOverOrBuildBringsThePreviousProjectBack)
+{
+    struct Row {
+        const char* name;
+        bool project_open;
+        std::function<void()> raise;
+        std::string what;
+    };
+    const std::string profile = "/nowhere/temp.adl";
+    const Row rows[] = {
+        {"read error in the build", true,
+         [&] { raise_error(ErrorKind::file, "File not found: " + profile); },
+         "File not found: " + profile},
+        {"file-system failure", true,
+         [&] {
+             throw fs::filesystem_error("copy", fs::path("/from/b.tvx"), fs::path("/to/temp.tvx"),
+                                        std::make_error_code(std::errc::no_space_on_device));
+         },
+         "The file could not be copied or read: /from/b.tvx to /to/temp.tvx (" +
+             std::make_error_code(std::errc::no_space_on_device).message() + ")"},
+        {"overflow with no project open", false,
+         [] { raise_error(ErrorKind::overflow, "16-bit overflow"); }, "16-bit overflow"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fixture f;
+        const std::string previous_text = fixture("template.tvx");
+        write_file(fs::path(f.user) / "a.tvx", previous_text);
+        if (row.project_open) {
+            ASSERT_EQ(f.open(f.user + "a.tvx"), OpenOutcome::opened);
+            write_file(f.working + "temp.tvx", previous_text + "edited\r\n");  // unsaved edits
+        }
+        const auto working_before = folder_files(f.working);
+        const std::string refused_text = previous_text + "\r\n";
+        const fs::path refused = fs::path(f.user) / "b.tvx";
+        write_file(refused, refused_text);
+        int builds = 0;
+        f.driver.on_build = [&] {
+            if (++builds == 1) row.raise();
+        };
+        f.shell.caption.clear();
+
+        EXPECT_EQ(f.open(refused.string()), OpenOutcome::not_found);
+        ASSERT_EQ(f.messages.shown.size(), 1u);
+        EXPECT_EQ(f.messages.shown[0].text,
+                  "No such file, or path incorrect\r\n" + refused.string() + "\r\n" + row.what);
+        EXPECT_EQ(f.messages.shown[0].title, "TAVO Error!");
+        EXPECT_EQ(read_file(refused), refused_text);
+        EXPECT_EQ(read_file(fs::path(f.user) / "a.tvx"), previous_text);
+        if (row.project_open) {
+            EXPECT_EQ(folder_files(f.working), working_before);
+            EXPECT_EQ(f.session.saved_project_location.saved_project_name, "a");
+            EXPECT_EQ(f.session.saved_project_location.saved_project_folder, f.user);
+            EXPECT_EQ(f.session.model_file_location.model_file_folder, f.working);
+            EXPECT_EQ(f.session.model_file_location.model_file_stem, "temp");
+            EXPECT_EQ(f.shell.caption, "TAVO 1.5 - a");
+            EXPECT_EQ(builds, 2);  // the previous project's model is built again
+        } else {
+            EXPECT_TRUE(f.session.saved_project_location.saved_project_name.empty());
+            EXPECT_TRUE(f.session.model_file_location.model_file_stem.empty());
+            EXPECT_TRUE(f.session.model_invalid);
+            EXPECT_EQ(f.shell.caption, main_window_caption());
+        }
+    }
 }
 
 TEST(OpenCommand, DialogChoiceMovesTheFolderNewUses)
