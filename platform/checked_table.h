@@ -7,8 +7,12 @@
 #include <cmath>
 #include <concepts>
 #include <cstddef>
+#include <cstdlib>
 #include <initializer_list>
+#include <new>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/errors.h"
@@ -19,6 +23,40 @@ namespace tavo {
 struct Bounds {
     long lower = 0;
     long upper = -1;  // upper < lower: an empty dimension
+};
+
+// Storage of number tables: calloc hands out zeroed memory (large blocks as fresh pages from the
+// system), and an element made without a value is left as it came, so a table's zeros cost
+// nothing until its pages are used. Only whole new allocations are made this way (never a resize
+// within the capacity, whose elements would keep old values).
+template <typename T>
+struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <typename U>
+    ZeroedAllocator(const ZeroedAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n)
+    {
+        void* p = std::calloc(n, sizeof(T));
+        if (p == nullptr) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args)
+    {
+        if constexpr (sizeof...(Args) == 0)
+            ::new (static_cast<void*>(p)) U;
+        else
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <typename U>
+    bool operator==(const ZeroedAllocator<U>&) const noexcept
+    {
+        return true;
+    }
 };
 
 template <typename T, std::size_t Rank>
@@ -35,7 +73,10 @@ public:
     {
         std::array<Bounds, Rank> b = to_array(bounds);
         bounds_ = b;
-        data_.assign(element_count(b), T{});
+        if constexpr (kZeroedStorage)
+            data_ = Storage(element_count(b));
+        else
+            data_.assign(element_count(b), T{});
     }
 
     // New bounds keeping the elements whose subscripts lie within both the old and new bounds.
@@ -48,8 +89,18 @@ public:
         copy_overlap(old, idx, 0);
     }
 
-    // Every element back to T{}, bounds unchanged.
-    void clear() { std::fill(data_.begin(), data_.end(), T{}); }
+    // Every element back to T{}, bounds unchanged. A large number table takes fresh zeroed
+    // storage instead of writing zeros over pages it may never have used.
+    void clear()
+    {
+        if constexpr (kZeroedStorage) {
+            if (data_.size() * sizeof(T) >= kFreshClearBytes) {
+                data_ = Storage(data_.size());
+                return;
+            }
+        }
+        std::fill(data_.begin(), data_.end(), T{});
+    }
     void fill(const T& value) { std::fill(data_.begin(), data_.end(), value); }
 
     long lbound(std::size_t dim = 0) const { return bounds_.at(dim).lower; }
@@ -97,7 +148,8 @@ private:
 
     static std::array<Bounds, Rank> to_array(std::initializer_list<Bounds> bounds)
     {
-        if (bounds.size() != Rank) raise_error(ErrorKind::invalid_argument, "wrong number of bounds");
+        if (bounds.size() != Rank)
+            raise_error(ErrorKind::invalid_argument, "wrong number of bounds");
         std::array<Bounds, Rank> b{};
         std::size_t d = 0;
         for (const Bounds& x : bounds) b[d++] = x;
@@ -140,13 +192,22 @@ private:
         }
     }
 
+    static constexpr bool kZeroedStorage = std::is_arithmetic_v<T>;
+    static constexpr std::size_t kFreshClearBytes = 256 * 1024;
+    using Storage =
+        std::conditional_t<kZeroedStorage, std::vector<T, ZeroedAllocator<T>>, std::vector<T>>;
+
     std::array<Bounds, Rank> bounds_{};
-    std::vector<T> data_;
+    Storage data_;
 };
 
-template <typename T> using Table1 = Table<T, 1>;
-template <typename T> using Table2 = Table<T, 2>;
-template <typename T> using Table3 = Table<T, 3>;
-template <typename T> using Table4 = Table<T, 4>;
+template <typename T>
+using Table1 = Table<T, 1>;
+template <typename T>
+using Table2 = Table<T, 2>;
+template <typename T>
+using Table3 = Table<T, 3>;
+template <typename T>
+using Table4 = Table<T, 4>;
 
 }  // namespace tavo

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "platform/vb_math.h"
 
 namespace tavo {
@@ -49,10 +51,56 @@ TEST(CheckedTable, RedimClearsAndPreserveKeepsOverlap)
     EXPECT_EQ(t(1, 1), 0);
 }
 
+// Number tables take their zeros from fresh memory; every way back to zero must give zeros again,
+// small tables (cleared in place) as well as large ones (given fresh storage).
+template <typename T>
+void expect_zeros_after_use(long cases, long items)
+{
+    SCOPED_TRACE(::testing::Message() << cases << " x " << items << ", " << sizeof(T) << " bytes");
+    Table2<T> t{{0, cases}, {0, items}};
+    const auto fill_all = [&] {
+        for (long c = 0; c <= cases; ++c)
+            for (long i = 0; i <= items; ++i) t(c, i) = static_cast<T>(c + i + 1);
+    };
+    const auto zeros = [&] {
+        long n = 0;
+        for (long c = 0; c <= cases; ++c)
+            for (long i = 0; i <= items; ++i) n += t(c, i) == T{} ? 1 : 0;
+        return n;
+    };
+    const long all = (cases + 1) * (items + 1);
+    EXPECT_EQ(zeros(), all);
+    fill_all();
+    t.clear();
+    EXPECT_EQ(zeros(), all);
+    fill_all();
+    t.redim({{0, cases}, {0, items / 2}});
+    t.redim({{0, cases}, {0, items}});
+    EXPECT_EQ(zeros(), all);
+    fill_all();
+    t.redim_preserve({{0, cases}, {0, 2 * items}});
+    EXPECT_EQ(t(cases, items), static_cast<T>(cases + items + 1));
+    EXPECT_EQ(t(cases, items + 1), T{});
+    EXPECT_EQ(t(cases, 2 * items), T{});
+}
+
+TEST(CheckedTable, NumberTablesAreZeroAfterClearAndRedimAtEverySize)
+{
+    expect_zeros_after_use<std::int16_t>(2, 5);
+    expect_zeros_after_use<double>(2, 5);
+    expect_zeros_after_use<double>(20, 10000);
+    expect_zeros_after_use<float>(20, 10000);
+    expect_zeros_after_use<std::int16_t>(20, 10000);
+}
+
 TEST(VbMath, ConversionsRoundHalfEvenAndOverflow)
 {
-    struct Row { double in; int out; };
-    for (Row r : {Row{0.5, 0}, Row{1.5, 2}, Row{2.5, 2}, Row{-2.5, -2}, Row{-0.6, -1}, Row{32767.4, 32767}}) {
+    struct Row {
+        double in;
+        int out;
+    };
+    for (Row r : {Row{0.5, 0}, Row{1.5, 2}, Row{2.5, 2}, Row{-2.5, -2}, Row{-0.6, -1},
+                  Row{32767.4, 32767}}) {
         SCOPED_TRACE(r.in);
         EXPECT_EQ(to_int16(r.in), r.out);
         EXPECT_EQ(to_int32(r.in), r.out);
