@@ -19,19 +19,21 @@
 // iteration history goes to stderr as "history: LINE", and the case lines give the last pass.
 // --input-picture saves the drawing of the model as read (the input drawing), --picture the drawing
 // after the analysis (the critical case's mechanism on the engine road), each at kPictureWidth x
-// kPictureHeight pixels; the format follows the extension (".png" or ".bmp"). Only these options
+// kPictureHeight pixels; the format follows the extension (".png" or ".bmp").
 // --report writes the report of the analysis (the critical case on both roads) with the picture
 // of its mechanism beside it, named after the report with ".bmp", as the report's picture field
 // expects; the date of assessment is today's and the version the program's unless
 // --report-date and --report-version set them (for tests).
-// start the (offscreen when no display is set) graphics; without them no display is needed.
+// Only these options load the drawing code (the module libanalyse_project_pictures.so beside the
+// runner) and start the (offscreen when no display is set) graphics; without them no display and
+// no graphics library is needed.
 // On road 1 every case is solved by its own XPRESS run on the one ".MAT" file, the command
 // script naming the case's right-hand-side set, and the critical case is the lowest factor.
 // Exit status: 0 analysed, 1 the project could not be read, built or solved, 2 bad usage or a
 // solver road that is not available yet. Messages go to stderr as "TITLE: TEXT".
+#include <dlfcn.h>
 #include <unistd.h>
 
-#include <QGuiApplication>
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -58,7 +60,6 @@
 #include "output/plot_bridge.h"
 #include "output/plot_ring_steps.h"
 #include "output/rtf_report.h"
-#include "picture/qt_drawing_surface.h"
 #include "platform/errors.h"
 #include "platform/host.h"
 #include "platform/script_host.h"
@@ -74,6 +75,7 @@
 #include "solvers/mps_writer.h"
 #include "solvers/run_control.h"
 #include "solvers/table_road.h"
+#include "tools/analyse_project_pictures.h"
 #include "tools/tool_support.h"
 
 namespace fs = std::filesystem;
@@ -232,7 +234,10 @@ std::optional<std::array<int, 3>> three_numbers(const std::string& text, char se
 // window clears it, as the main window does with its own.
 class PictureArea {
 public:
-    explicit PictureArea(const PictureFiles& files) : files_(files) {}
+    PictureArea(const PictureFiles& files, DrawingSurface& surface)
+        : files_(files), surface_(surface)
+    {
+    }
 
     DrawingSurface& surface() { return surface_; }
 
@@ -260,7 +265,7 @@ private:
     }
 
     PictureFiles files_;
-    QtDrawingSurface surface_{kPictureWidth, kPictureHeight};
+    DrawingSurface& surface_;
 };
 
 // The engine road formulates nothing; a call here is a fault of the road's wiring.
@@ -652,6 +657,43 @@ int run_external_solver(AnalysisSession& session, HostServices& hosts, HeadlessW
     return kExitOk;
 }
 
+// The picture module (Qt Gui) beside the runner, loaded only for pictures and reports; closing
+// it ends its drawing area and the graphics.
+class PictureModule {
+public:
+    PictureModule() = default;
+    PictureModule(const PictureModule&) = delete;
+    PictureModule& operator=(const PictureModule&) = delete;
+    ~PictureModule()
+    {
+        if (close_ != nullptr) close_();
+    }
+
+    // The module's drawing area of the picture size; none, with a message, when the module or its
+    // entry points cannot be loaded.
+    DrawingSurface* open(char* program)
+    {
+        const std::string path = program_folder() + kPictureModuleName;
+        void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        TavoOpenPictures open_pictures = nullptr;
+        if (module != nullptr) {
+            open_pictures = reinterpret_cast<TavoOpenPictures>(::dlsym(module, kOpenPicturesName));
+            close_ = reinterpret_cast<TavoClosePictures>(::dlsym(module, kClosePicturesName));
+        }
+        if (open_pictures == nullptr || close_ == nullptr) {
+            const char* reason = ::dlerror();
+            std::cerr << "analyse_project: the picture module could not be loaded: "
+                      << (reason != nullptr ? reason : path) << '\n';
+            close_ = nullptr;
+            return nullptr;
+        }
+        return open_pictures(program, kPictureWidth, kPictureHeight);
+    }
+
+private:
+    TavoClosePictures close_ = nullptr;
+};
+
 int usage()
 {
     std::cerr << "usage: analyse_project [--solver CODE] [--digits N] [--picture FILE.png] "
@@ -856,13 +898,13 @@ int main(int argc, char** argv)
         return kExitUsage;
     }
     // The graphics start only for pictures, on the offscreen platform unless one is named.
-    std::optional<QGuiApplication> application;
+    PictureModule module;
     std::optional<PictureArea> pictures;
-    int qt_argc = 1;
     if (picture_files.wanted()) {
         if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        application.emplace(qt_argc, argv);
-        pictures.emplace(picture_files);
+        DrawingSurface* surface = module.open(argv[0]);
+        if (surface == nullptr) return kExitFailed;
+        pictures.emplace(picture_files, *surface);
     }
     try {
         return run(fs::absolute(project), solver_code, pictures ? &*pictures : nullptr,

@@ -112,12 +112,13 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     // Runs the runner with `arguments` (quoted for the shell) under the environment prefix `env`.
-    PictureRun run(const std::string& arguments, const std::string& env = "")
+    PictureRun run(const std::string& arguments, const std::string& env = "",
+                   const std::string& runner = kPictureRunner)
     {
         const fs::path out = dir_ / "out.txt";
         const fs::path err = dir_ / "err.txt";
-        const std::string command = env + " '" + kPictureRunner + "' " + arguments + " >'" +
-                                    out.string() + "' 2>'" + err.string() + "'";
+        const std::string command = env + " '" + runner + "' " + arguments + " >'" + out.string() +
+                                    "' 2>'" + err.string() + "'";
         const int status = std::system(command.c_str());
         PictureRun r;
         r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -211,10 +212,39 @@ TEST_F(AnalyseProjectPictureTest, GraphicsStartOnlyForAPicture)
     EXPECT_NE(plain.out.find("case 1 "), std::string::npos);
 
     const fs::path result = dir_ / "result.bmp";
-    const PictureRun drawn = run("--picture " + quoted(result) + " " + project,
-                                 no_display + " -u QT_QPA_PLATFORM");
+    const PictureRun drawn =
+        run("--picture " + quoted(result) + " " + project, no_display + " -u QT_QPA_PLATFORM");
     EXPECT_EQ(drawn.exit_code, 0) << drawn.err;
     expect_drawing(result);
+}
+
+// The drawing code is a module beside the runner, loaded for pictures and reports only: a runner
+// without it analyses as ever and refuses a picture or a report, saying why, writing nothing.
+TEST_F(AnalyseProjectPictureTest, ARunnerWithoutItsPictureModuleRefusesOnlyPictures)
+{
+    const fs::path alone = dir_ / "alone";
+    fs::create_directories(alone);
+    const fs::path bin = fs::path(kPictureRunner).parent_path();
+    fs::copy_file(bin / "analyse_project", alone / "analyse_project");
+    fs::copy_file(bin / "libtavo_1_5.so", alone / "libtavo_1_5.so");
+    const std::string runner = (alone / "analyse_project").string();
+    const std::string project = quoted(kPictureExamples + "single_span.tvx");
+
+    const PictureRun plain = run(project, "", runner);
+    EXPECT_EQ(plain.exit_code, 0) << plain.err;
+    EXPECT_NE(plain.out.find("case 1 "), std::string::npos);
+
+    for (const std::string option : {"--picture", "--input-picture", "--report"}) {
+        SCOPED_TRACE(option);
+        const fs::path file = dir_ / (option.substr(2) + (option == "--report" ? ".rtf" : ".png"));
+        const PictureRun r = run(option + " " + quoted(file) + " " + project, "", runner);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(r.err.find("analyse_project: the picture module could not be loaded: "),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(fs::exists(file));
+    }
 }
 
 TEST_F(AnalyseProjectPictureTest, APictureThatCannotBeWrittenFailsTheRun)
