@@ -3,7 +3,10 @@
 // each ring with the chain of JointGeometry, as the formulation walks them.
 #include "analysis/match_ring_interfaces.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include "analysis/block_geometry.h"
 #include "analysis/model_springing.h"
@@ -165,7 +168,12 @@ void match_ring_interfaces(AnalysisSession& session)
             match_inner_joints(session, k, r);
         }
     }
-    session.ring_interface_match.bonded_pair_count = bonded_block_pairs(session);
+    RingInterfaceMatch& match = session.ring_interface_match;
+    match.bonded_pair_count = bonded_block_pairs(session);
+    BondRowPlan plan = plan_bond_rows(session);
+    match.bond_row_count = plan.row_count();
+    match.held_bond_pairs = std::move(plan.held_pairs);
+    match.shut_ring_joints = std::move(plan.shut_joints);
 }
 
 bool ring_joints_meet(const AnalysisSession& session, long k, long ra, long a, long rb, long b)
@@ -207,6 +215,147 @@ long bonded_block_pairs(const AnalysisSession& session)
         }
     }
     return pairs;
+}
+
+double RingOverlap::squared_length() const
+{
+    const double dx = to.x - from.x;
+    const double dy = to.y - from.y;
+    return dx * dx + dy * dy;
+}
+
+bool RingOverlap::too_short() const
+{
+    return squared_length() < 1E-4;
+}
+
+RingOverlap ring_overlap(const AnalysisSession& session, long k, long r, int kind, long lower,
+                         long upper)
+{
+    const BlockModel& model = session.block_model;
+    auto corner = [&](long ring, long b, int c) {
+        return ModelPoint{model.block_corner_x(k, ring, b, c), model.block_corner_y(k, ring, b, c)};
+    };
+    const ModelPoint lower_start = corner(r - 1, lower, 2);
+    const ModelPoint lower_end = corner(r - 1, lower, 3);
+    const ModelPoint upper_start = corner(r, upper, 1);
+    const ModelPoint upper_end = corner(r, upper, 4);
+    RingOverlap o;
+    switch (kind) {
+        case 1:
+            o.from = upper_start;
+            o.to = lower_end.x > upper_end.x ? upper_end : lower_end;
+            break;
+        case 2:
+            o.from = lower_start.x < upper_start.x ? upper_start : lower_start;
+            o.to = upper_end;
+            break;
+        case 3:
+            o.from = lower_start;
+            o.to = upper_end.x > lower_end.x ? lower_end : upper_end;
+            break;
+        default:
+            o.from = upper_start.x < lower_start.x ? lower_start : upper_start;
+            o.to = lower_end;
+            break;
+    }
+    // Joints that meet are one point, the lower ring's joint end.
+    if (ring_joints_meet(session, k, r - 1, lower, r, upper)) o.from = lower_start;
+    if (ring_joints_meet(session, k, r - 1, lower + 1, r, upper + 1)) o.to = lower_end;
+    return o;
+}
+
+namespace {
+
+// A block of one span: (ring, block).
+using SpanBlock = std::pair<long, long>;
+
+// Blocks joined into sets, each named by one of its blocks.
+class BlockSets {
+public:
+    bool contains(SpanBlock b) const { return parent_.contains(b); }
+    SpanBlock find(SpanBlock b)
+    {
+        SpanBlock& parent = parent_.try_emplace(b, b).first->second;
+        if (parent != b) parent = find(parent);
+        return parent;
+    }
+    // Joins the sets of a and b; false when they are one set already.
+    bool unite(SpanBlock a, SpanBlock b)
+    {
+        const SpanBlock ra = find(a);
+        const SpanBlock rb = find(b);
+        if (ra == rb) return false;
+        parent_[rb] = ra;
+        return true;
+    }
+
+private:
+    std::map<SpanBlock, SpanBlock> parent_;
+};
+
+}  // namespace
+
+BondRowPlan plan_bond_rows(const AnalysisSession& session)
+{
+    const BlockModel& model = session.block_model;
+    BondRowPlan plan;
+    for (long k = 1; k <= session.bridge_data.span_count; ++k) {
+        const long off = model.span_joint_offset(k);
+        const long rings = model.span_ring_count(k);
+        // The pairs that hold, and the clusters they tie.
+        struct Holding {
+            BondedPair pair;
+            double face = 0.0;  // the shorter of the overlaps its two contact points see, mm2
+        };
+        std::vector<Holding> holding;
+        BlockSets clusters;
+        for (long r = 2; r <= rings; ++r) {
+            for (long j = off + 1; j <= off + model.ring_block_count(k, r); ++j) {
+                if (!model.ring_bond_flags.contains(k, r, j) ||
+                    model.ring_bond_flags(k, r, j) != 1.0) {
+                    continue;
+                }
+                const BlocksBeneath beneath = blocks_beneath(session, k, r, j);
+                for (long a = beneath.first; a <= beneath.last; ++a) {
+                    const BondedPair pair{k, r, j, a};
+                    const int start_kind = a == beneath.first ? 1 : 3;
+                    const int end_kind = a == beneath.last ? 2 : 4;
+                    const RingOverlap start = ring_overlap(session, k, r, start_kind, a, j);
+                    const RingOverlap end = ring_overlap(session, k, r, end_kind, a, j);
+                    if (start.too_short() || end.too_short()) {
+                        plan.held_pairs.push_back(pair);
+                        continue;
+                    }
+                    holding.push_back(
+                        {pair, std::min(start.squared_length(), end.squared_length())});
+                    clusters.unite({r, j}, {r - 1, a});
+                }
+            }
+        }
+        if (holding.empty()) continue;
+        // Neighbouring blocks of one cluster: their joint is held shut. Then the pairs that join
+        // what those joints leave apart.
+        BlockSets held;
+        for (long q = 1; q <= rings; ++q) {
+            for (long b = off + 1; b < off + model.ring_block_count(k, q); ++b) {
+                const SpanBlock left{q, b};
+                const SpanBlock right{q, b + 1};
+                if (!clusters.contains(left) || !clusters.contains(right)) continue;
+                if (clusters.find(left) != clusters.find(right)) continue;
+                if (held.unite(left, right)) plan.shut_joints.push_back({k, q, b + 1});
+            }
+        }
+        // The longest faces first: a sliver where two rings' joints nearly meet would fix a
+        // rotation by two rows a hair apart.
+        std::stable_sort(holding.begin(), holding.end(),
+                         [](const Holding& a, const Holding& b) { return a.face > b.face; });
+        for (const Holding& h : holding) {
+            const BondedPair& p = h.pair;
+            if (held.unite({p.ring, p.upper}, {p.ring - 1, p.lower})) plan.held_pairs.push_back(p);
+        }
+    }
+    return plan;
 }
 
 }  // namespace tavo

@@ -267,9 +267,10 @@ void size_linear_programme(AnalysisSession& session, MainWindowServices& window)
         "bonded blocks");
 
     // Each block of the ring below a bonded block rests on: two contact points turned into
-    // three equality rows.
+    // equality rows, three per pair or fewer in clusters (plan_bond_rows).
     const double bond_pairs = static_cast<double>(session.ring_interface_match.bonded_pair_count);
-    const double bond_rows = 3.0 * bond_pairs + (extra_bond ? 2.0 : 0.0);
+    const double bond_rows =
+        static_cast<double>(session.ring_interface_match.bond_row_count) + (extra_bond ? 2.0 : 0.0);
     const double bonded_contacts = 2.0 * bond_pairs + (extra_bond ? 1.0 : 0.0);
 
     const double cases = session.analysis_load_cases.load_case_count;

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <array>
+#include <compare>
 #include <cstdint>
+#include <vector>
 
 #include "analysis/table_bounds.h"
 #include "platform/checked_table.h"
@@ -99,6 +101,24 @@ struct SpringingAngles {
     Table1<double> span_has_user_shape;  // 1.0 for a user-defined span
 };
 
+// A block fixed to the ring below (block `upper` of ring `ring`) and a block of ring `ring` - 1
+// it rests on (block `lower`).
+struct BondedPair {
+    long span = 0;
+    long ring = 0;
+    long upper = 0;
+    long lower = 0;
+    auto operator<=>(const BondedPair&) const = default;
+};
+
+// Joint `joint` of ring `ring` of span `span`.
+struct RingJoint {
+    long span = 0;
+    long ring = 0;
+    long joint = 0;
+    auto operator<=>(const RingJoint&) const = default;
+};
+
 // For each joint of a multi-ring arch, where its ends rest on the neighbouring ring. Bounds of
 // JointGeometry. The index tables hold block numbers as whole numbers.
 struct RingInterfaceMatch {
@@ -109,8 +129,13 @@ struct RingInterfaceMatch {
     Table3<double> ring_match_second_radius;
     Table3<double> ring_match_second_angle;
     // Pairs of a block fixed to the ring below and a block of that ring it rests on, counted
-    // with the matches (bonded_block_pairs); the sizing gives each three equality rows.
+    // with the matches (bonded_block_pairs); none of their contact points takes an inequality.
     long bonded_pair_count = 0;
+    // How the bonded blocks are held (plan_bond_rows): the pairs that keep their three equality
+    // rows, the ring joints held shut by one row each, and the rows of both.
+    std::vector<BondedPair> held_bond_pairs;
+    std::vector<RingJoint> shut_ring_joints;
+    long bond_row_count = 0;
 };
 
 // Working tables of the model builder that the reset sizes (span 0..8; span 0..8 by 0..8).

@@ -96,7 +96,7 @@ enum class RowBlock {
     boundary,           // one inequality per flagged top-ring joint
     closure,            // three equalities per ring
     load_cases,         // one >= row per load case
-    bonds,              // three equalities per block a bonded block rests on
+    bonds,              // equalities holding bonded blocks (plan_bond_rows)
     extra,              // the extra equality row of glued joints
     objective,          // the work equation
 };

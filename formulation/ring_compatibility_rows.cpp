@@ -6,18 +6,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "analysis/match_ring_interfaces.h"
+#include "platform/errors.h"
 #include "platform/vb_math.h"
 
 namespace tavo {
 namespace {
 
 constexpr double kHalfPi = kPi / 2.0;
-
-// An overlap of two ring faces shorter than this (mm, squared) has no direction of its own;
-// the engine road drops such a contact.
-constexpr double kShortestOverlapSquared = 1E-4;
 
 // A vector in the contact's frame: normal and tangential parts.
 struct Resolved {
@@ -44,6 +42,9 @@ public:
           radial_mu_(s_.material_properties.radial_friction),
           sliding_rows_(s_.lp_dimensions.ring_interface_sliding_rows)
     {
+        for (const BondedPair& p : match_.held_bond_pairs) {
+            held_pairs_.emplace(p, static_cast<long>(held_pairs_.size()));
+        }
     }
 
     void run()
@@ -61,6 +62,7 @@ public:
                 }
             }
         }
+        shut_joints();
     }
 
 private:
@@ -124,42 +126,12 @@ private:
     {
         const long k = ct.span;
         const long r = ct.upper;
-        const Corner lower_start = corner(k, r - 1, ct.lower_block, 2);
-        const Corner lower_end = corner(k, r - 1, ct.lower_block, 3);
-        const Corner upper_start = corner(k, r, ct.upper_block, 1);
-        const Corner upper_end = corner(k, r, ct.upper_block, 4);
-        // The point's own block decides the end it holds; the other end is the earlier (or
-        // later) of the two faces', compared along the ring as the engine road compares them.
-        Corner from;
-        Corner to;
-        switch (ct.kind) {
-            case 1:
-                from = upper_start;
-                to = lower_end.x > upper_end.x ? upper_end : lower_end;
-                break;
-            case 2:
-                from = lower_start.x < upper_start.x ? upper_start : lower_start;
-                to = upper_end;
-                break;
-            case 3:
-                from = lower_start;
-                to = upper_end.x > lower_end.x ? lower_end : upper_end;
-                break;
-            default:
-                from = upper_start.x < lower_start.x ? lower_start : upper_start;
-                to = lower_end;
-                break;
-        }
-        // Joints that meet are one point, the lower ring's joint end.
-        if (ring_joints_meet(s_, k, r - 1, ct.lower_block, r, ct.upper_block)) from = lower_start;
-        if (ring_joints_meet(s_, k, r - 1, ct.lower_block + 1, r, ct.upper_block + 1)) {
-            to = lower_end;
-        }
+        const RingOverlap overlap = ring_overlap(s_, k, r, ct.kind, ct.lower_block, ct.upper_block);
         const double lower_side = side_direction(k, r - 1, ct.lower_block, 2, 3);
         const double upper_side = side_direction(k, r, ct.upper_block, 1, 4);
-        const double dx = to.x - from.x;
-        const double dy = to.y - from.y;
-        if (dx * dx + dy * dy < kShortestOverlapSquared) {
+        const double dx = overlap.to.x - overlap.from.x;
+        const double dy = overlap.to.y - overlap.from.y;
+        if (overlap.too_short()) {
             ct.short_face = true;
             return ct.kind <= 2 ? lower_side : upper_side;
         }
@@ -243,9 +215,12 @@ private:
         long first_row = 0;
         RowBlock block = RowBlock::ring_contacts;
         if (ct.bond_role != Contact::Bond::none) {
+            // A pair whose cluster is held otherwise has no rows of its own.
+            const auto held = held_pairs_.find({k, r, ct.upper_block, ct.lower_block});
+            if (held == held_pairs_.end()) return;
             block = RowBlock::bonds;
-            first_row = f_.rows(RowBlock::bonds).first + bonded_rows_;
-            bonded_rows_ += ct.bond_role == Contact::Bond::face_start ? 2 : 1;
+            first_row = f_.rows(RowBlock::bonds).first + 3L * held->second +
+                        (ct.bond_role == Contact::Bond::face_start ? 0 : 2);
         } else {
             first_row = ++row_counter_;
             row_counter_ += sliding_rows_;
@@ -263,6 +238,20 @@ private:
             f_.store(y_, first_row + 1, block);
         }
         y_.clear();
+    }
+
+    // The ring joints held shut inside clusters of bonded blocks, one row each after the pairs'
+    // rows: the joint's four columns, none negative, sum to 0.
+    void shut_joints()
+    {
+        long row = f_.rows(RowBlock::bonds).first + 3L * static_cast<long>(held_pairs_.size());
+        for (const RingJoint& joint : match_.shut_ring_joints) {
+            const long first = f_.layout.joint_column(joint.span, joint.ring, joint.joint);
+            if (first == 0) raise_error(ErrorKind::subscript, "a shut joint without columns");
+            for (long c = 0; c < 4; ++c) x_(f_.structural(first + c)) = kProgrammeScale;
+            f_.store(x_, row++, RowBlock::bonds);
+            x_.clear();
+        }
     }
 
     // The part a contact point of a bonded block plays on the face it shares with a block of
@@ -437,7 +426,7 @@ private:
     const double radial_mu_;
     const long sliding_rows_;
     long row_counter_ = 0;
-    long bonded_rows_ = 0;
+    std::map<BondedPair, long> held_pairs_;  // the pair's place among the held ones
 };
 
 }  // namespace

@@ -2,7 +2,6 @@
 // against the block corner table, not the joint chain the code walks: the matched block's
 // reference point (the middle of its first joint) plus the stored offset must give the joint end,
 // and that end must lie between the matched block's two radial joints.
-#include "tests/support/test_files.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,11 +11,13 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "analysis/block_model_builder.h"
 #include "analysis/match_ring_interfaces.h"
 #include "analysis/project_reader.h"
 #include "analysis/reset.h"
+#include "tests/support/test_files.h"
 
 namespace tavo {
 namespace {
@@ -238,6 +239,58 @@ TEST(RingInterfaces, RebuildsKeepTheFirstMatchUnlessGrossDisplacementIsOn)
     s.gross_displacement_state.gross_displacement_option = 1.0;
     match_ring_interfaces(s);
     EXPECT_EQ(s.ring_interface_match.ring_match_first_radius(2, 2, 30), first);
+}
+
+// Bonded blocks of the three-ring span (rings of 12, 20 and 7 blocks after 3 support blocks) in
+// clusters that move as one: the joints between neighbouring blocks of a cluster are held shut,
+// and one pair per part those joints leave apart keeps its three rows (the longest face).
+TEST(RingInterfaces, BondedClustersKeepOnePairPerPartAndShutTheirInnerJoints)
+{
+    const std::string three = file_text(kFixtures + "rings/three_rings.tvx");
+    struct Row {
+        const char* name;
+        const char* ring2;  // bond marks of ring 2 (its own block numbers)
+        const char* ring3;
+        long pairs;
+        std::vector<BondedPair> held;
+        std::vector<RingJoint> shut;
+    };
+    const Row rows[] = {
+        // Ring 2's joint between its blocks 5 and 6 meets ring 1's joint 3: two bodies.
+        {"neighbours whose joint meets the ring below's",
+         "5,6",
+         "",
+         2,
+         {{1, 2, 8, 6}, {1, 2, 9, 7}},
+         {}},
+        {"neighbours on one block below", "6,7", "", 3, {{1, 2, 9, 7}}, {{1, 1, 8}, {1, 2, 10}}},
+        {"a block on four below", "", "2", 4, {{1, 3, 5, 7}}, {{1, 2, 7}, {1, 2, 8}, {1, 2, 9}}},
+        {"a cluster over three rings",
+         "4,5,6,7",
+         "2",
+         10,
+         {{1, 3, 5, 7}, {1, 2, 8, 6}},
+         {{1, 1, 6}, {1, 1, 7}, {1, 1, 8}, {1, 2, 7}, {1, 2, 8}, {1, 2, 9}, {1, 2, 10}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string text = three;
+        if (*row.ring2 != 0) {
+            text = replaced(text, "20,150,999", std::string("20,150,") + row.ring2 + ",999");
+        }
+        if (*row.ring3 != 0) {
+            text = replaced(text, "7,150,999", std::string("7,150,") + row.ring3 + ",999");
+        }
+        AnalysisSession s;
+        build_text(s, text);
+        const RingInterfaceMatch& m = s.ring_interface_match;
+        EXPECT_EQ(m.bonded_pair_count, row.pairs);
+        EXPECT_EQ(m.held_bond_pairs, row.held);
+        EXPECT_EQ(m.shut_ring_joints, row.shut);
+        EXPECT_EQ(m.bond_row_count,
+                  3 * static_cast<long>(row.held.size()) + static_cast<long>(row.shut.size()));
+        EXPECT_LE(m.bond_row_count, 3 * row.pairs);
+    }
 }
 
 }  // namespace

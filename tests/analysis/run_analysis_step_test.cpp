@@ -423,7 +423,7 @@ TEST_F(RunAnalysisStep, TheRealBlockBuilderLoadsAndSizesTheFixtures)
     };
     DefaultModelSteps model_steps;
     neighbours.model = &model_steps;
-    for (const Row& row : {Row{"template", 204, 44.0}, Row{"two_span", 672, 388.0}}) {
+    for (const Row& row : {Row{"template", 204, 44.0}, Row{"two_span", 672, 382.0}}) {
         SCOPED_TRACE(row.fixture);
         s = AnalysisSession{};
         use_fixture(row.fixture);

@@ -88,12 +88,14 @@ TEST(SizeLinearProgramme, SizesTheTwoSpanFixtureAsCountedByHand)
     // total_blocks = 10 + 13 + 40 + 8 + 76 = 147, total_rings 3, spans 2.
     // m = (147 + 3 + 1 - 2) x 4 = 596.
     // Inter-ring contacts of span 2 (option 0): 2 x (40 + 36) = 152; friction between rings
-    // (0.5) doubles them. The 2 bonded blocks (3 and 4 of the 36) each rest on two of the 40:
-    // 4 pairs, whose 8 contact points take no inequality rows: 304 - 16 = 288.
-    // Equality rows 3 x 3 + 1 + 3 x 4 = 22; glued joints add one extra row.
-    // Without fill elements n = 288 + 22 + 0 + 1 + 2 cases - 1 = 312. The top rings (40 and
+    // (0.5) doubles them. The 2 bonded blocks (3 and 4 of the 36) each rest on two of the 40
+    // (3 and 4, 4 and 5): 4 pairs, whose 8 contact points take no inequality rows:
+    // 304 - 16 = 288. The five blocks move as one: one pair's three rows and one row for each
+    // joint between them (two in the lower ring, one in the upper) hold them.
+    // Equality rows 3 x 3 + 1 + 3 + 3 = 16; glued joints add one extra row.
+    // Without fill elements n = 288 + 16 + 0 + 1 + 2 cases - 1 = 306. The top rings (40 and
     // 36 blocks) all carry horizontal fill forces: 76 fill elements add a column and an
-    // inequality row each: m = 672, le = 364, n = 388.
+    // inequality row each: m = 672, le = 364, n = 382.
     AnalysisSession s = read_fixture("two_span", kSolverInternalSimplex);
     testing::FakeNeighbours fakes;
     size_linear_programme(s, fakes.main_window);
@@ -102,12 +104,12 @@ TEST(SizeLinearProgramme, SizesTheTwoSpanFixtureAsCountedByHand)
     EXPECT_EQ(d.fill_element_count, 76);
     EXPECT_EQ(d.column_count, 672);
     EXPECT_EQ(d.le_row_count, 364);
-    EXPECT_EQ(d.equality_row_count, 22);
-    EXPECT_EQ(d.row_count, 388.0);
+    EXPECT_EQ(d.equality_row_count, 16);
+    EXPECT_EQ(d.row_count, 382.0);
     EXPECT_EQ(s.block_model.ring_bond_count, 2);
     EXPECT_EQ(s.working_context.extra_equality_row_count, 1.0);
-    expect_row_buffers(s.lp_row_buffers, 672, 388, 2);
-    expect_bounds(s.simplex_tableau.simplex_tableau, {390, 1061}, "simplex_tableau");
+    expect_row_buffers(s.lp_row_buffers, 672, 382, 2);
+    expect_bounds(s.simplex_tableau.simplex_tableau, {384, 1055}, "simplex_tableau");
 }
 
 // Repeated analyses of one read (the engine road sizes the model in every mode 0 call) must
@@ -176,6 +178,7 @@ AnalysisSession session_with(const Counts& c, std::int16_t solver_code = kSolver
     s.block_model.ring_bonds_read = c.bonds;
     s.block_model.ring_bond_count = c.bonds;
     s.ring_interface_match.bonded_pair_count = c.bonds;
+    s.ring_interface_match.bond_row_count = 3L * c.bonds;  // pairs apart, three rows each
     s.block_model.glued_joints_present = c.glued;
     s.analysis_load_cases.load_case_count = c.load_cases;
     return s;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -351,9 +352,10 @@ TEST(FormulateLp, EveryRowBlockInItsPlace)
     ASSERT_GT(f, 0);
     ASSERT_EQ(bd, 1);
     ASSERT_EQ(s->block_model.ring_bond_count, 1);
-    // The bonded block (3 of ring 2's 24) rests on two of ring 1's 30: three equalities each.
-    ASSERT_EQ(d.bond_row_count, 6);
-    ASSERT_EQ(n, le + bd + 3 * rings + 1 + 6 + 1);
+    // The bonded block (3 of ring 2's 24) rests on two of ring 1's 30: three equalities hold it
+    // to one of them, and one holds the joint between the two shut.
+    ASSERT_EQ(d.bond_row_count, 4);
+    ASSERT_EQ(n, le + bd + 3 * rings + 1 + 4 + 1);
     const Table2<double>& t = s->lp_row_buffers.external_tableau;
     const auto row = [&](long i) { return table_row(t, i, 1, m); };
 
@@ -377,7 +379,21 @@ TEST(FormulateLp, EveryRowBlockInItsPlace)
     }
     const long load_row = le + bd + 3 * rings + 1;
     EXPECT_EQ(t(load_row, m + 1), 1000.0);
-    for (long b = 1; b <= 6; ++b) EXPECT_FALSE(all_zero(row(load_row + b))) << "bond row " << b;
+    for (long b = 1; b <= 3; ++b) EXPECT_FALSE(all_zero(row(load_row + b))) << "bond row " << b;
+    // The shut joint's row: 1000 in the four columns of one joint of span 2's first ring.
+    const std::vector<double> shut = row(load_row + 4);
+    const auto first = std::find_if(shut.begin(), shut.end(), [](double x) { return x != 0.0; });
+    ASSERT_NE(first, shut.end());
+    const long column = 1 + static_cast<long>(first - shut.begin());
+    const ColumnLayout layout(*s);
+    const long off = s->block_model.span_joint_offset(2);
+    bool inner_joint = false;
+    for (long j = off + 2; j <= off + 30; ++j)
+        inner_joint |= layout.joint_column(2, 1, j) == column;
+    EXPECT_TRUE(inner_joint) << column;
+    for (long c = 1; c <= m; ++c) {
+        EXPECT_EQ(shut[c - 1], c >= column && c < column + 4 ? 1000.0 : 0.0) << c;
+    }
     // The extra row holds 1000 in the glued joint's first column (flag 1) and nothing else but
     // zeros and the spandrel nodes' 1000s.
     const long glued = ColumnLayout(*s).joint_column(1, 1, 15);

@@ -66,6 +66,11 @@ TEST_F(AnalyseProjectExternalTest, BothExternalRoadsAgreeWithTheInternalSimplexE
     // little work in its own mechanism beside case 1's axle, whose load row once bound case 2's
     // programme on both external roads (91390.7 against 7.47).
     projects.push_back(fs::path(TAVO_FIXTURES_DIR) / "solvers/two_vehicles_one_block_pier.tvx");
+    // Blocks fixed to the ring below in clusters (a fixed block on two blocks, two neighbours on
+    // one): three rows for every pair closed loops of equalities that only cancel exactly, and
+    // the file's ten decimals turned them into constraints: 18.06 on both external roads
+    // against 12.13.
+    projects.push_back(fs::path(TAVO_FIXTURES_DIR) / "solvers/fixed_block_clusters.tvx");
     int solved = 0;
     for (const fs::path& original : projects) {
         SCOPED_TRACE(original.string());
