@@ -74,6 +74,30 @@ BlockArea compute_block_area_and_centroid(ModelPoint i1, ModelPoint e1, ModelPoi
     return out;
 }
 
+PolygonArea polygon_area_and_centroid(const std::vector<ModelPoint>& corners)
+{
+    PolygonArea out;
+    if (corners.empty()) return out;
+    // Measured from the first corner, so that far-off frames lose no digits.
+    const ModelPoint o = corners.front();
+    double twice_area = 0.0;
+    double sx = 0.0;
+    double sy = 0.0;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const ModelPoint a = corners[i] - o;
+        const ModelPoint b = corners[(i + 1) % corners.size()] - o;
+        const double cross = a.x * b.y - b.x * a.y;
+        twice_area += cross;
+        sx += (a.x + b.x) * cross;
+        sy += (a.y + b.y) * cross;
+    }
+    out.centroid = o;
+    if (twice_area == 0.0) return out;
+    out.area = std::fabs(twice_area) / 2.0;
+    out.centroid = o + ModelPoint{sx / (3.0 * twice_area), sy / (3.0 * twice_area)};
+    return out;
+}
+
 double direction_angle(double dx, double dy, DirectionRule rule)
 {
     double a = dx != 0.0 ? atn(dy / dx) : kPi / 2.0;

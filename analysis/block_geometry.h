@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "analysis/state.h"
 
@@ -55,6 +56,15 @@ struct BlockArea {
 // for finite corners.
 BlockArea compute_block_area_and_centroid(ModelPoint i1, ModelPoint e1, ModelPoint i2,
                                           ModelPoint e2);
+
+// Area (mm2, unsigned) and centroid of a simple polygon given by its corners in order about
+// the outline (either way round). A polygon of no area has area 0 and its first corner as
+// centroid.
+struct PolygonArea {
+    double area = 0.0;
+    ModelPoint centroid;
+};
+PolygonArea polygon_area_and_centroid(const std::vector<ModelPoint>& corners);
 
 // How a vector's direction is put into -pi/2 .. 3pi/2. All start from atan(dy / dx), or pi/2
 // when dx is 0.

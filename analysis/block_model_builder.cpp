@@ -3,9 +3,11 @@
 // corner table, then the close of its ring and span.
 #include "analysis/block_model_builder.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "analysis/block_model_stages.h"
 #include "analysis/model_springing.h"
@@ -71,12 +73,15 @@ bool m3_model(const std::string& stem)
            stem[1] == '3';
 }
 
-// Ring set-up, step 1: the polar angles of the ring's springing corners nearer the crown and
-// the equal step between its radial joints.
-void set_voussoir_angles(const AnalysisSession& s, BlockLoop& loop)
+// The polar angle of ring r's first radial joint and the equal step between its radial joints:
+// the polar angles of the ring's springing corners nearer the crown, shared out in n steps.
+struct VoussoirAngles {
+    double first = 0.0;
+    double step = 0.0;
+};
+
+VoussoirAngles voussoir_angles(const AnalysisSession& s, long k, long r)
 {
-    const long k = loop.span;
-    const long r = loop.ring;
     const double span = s.bridge_data.span_lengths(k);
     const double half_angle = s.model_builder_tables.span_half_angle(k);
     const SpringingAngles& angles = s.springing_angles;
@@ -91,8 +96,43 @@ void set_voussoir_angles(const AnalysisSession& s, BlockLoop& loop)
                              : corner(s, SpringingCorner::inner_right, k, r);
     const double right_ring1_x = s.springing_corners.springing_inner_right_x(k, 1);
     const double right = kHalfPi - atn(checked_divide(q.y, span / 2.0 + q.x - right_ring1_x));
-    loop.voussoir_step = checked_divide(left + right, loop.ring_blocks);
-    loop.voussoir_angle = left - loop.voussoir_step;
+    const double step = checked_divide(left + right, s.block_model.ring_block_count(k, r));
+    return {left - step, step};
+}
+
+// Ring set-up, step 1: the running angle and step of the ring's radial joints.
+void set_voussoir_angles(const AnalysisSession& s, BlockLoop& loop)
+{
+    const VoussoirAngles a = voussoir_angles(s, loop.span, loop.ring);
+    loop.voussoir_step = a.step;
+    loop.voussoir_angle = a.first;
+}
+
+// The outer corners of the outermost ring's radial joints next to its springings, for every
+// segmental span (a user-defined span's come from its file). With one block the ring's back
+// runs from springing to springing.
+void compute_extrados_next(AnalysisSession& s)
+{
+    ModelBuilderTables& builder = s.model_builder_tables;
+    for (long k = 1; k <= s.bridge_data.span_count; ++k) {
+        if (user_defined(s, k)) continue;
+        const long t = s.block_model.span_ring_count(k);
+        const long n = s.block_model.ring_block_count(k, t);
+        ModelPoint left = corner(s, SpringingCorner::outer_right, k, t);
+        ModelPoint right = corner(s, SpringingCorner::outer_left, k, t);
+        if (n > 1) {
+            const VoussoirAngles a = voussoir_angles(s, k, t);
+            const double half_span = s.bridge_data.span_lengths(k) / 2.0;
+            const double radius = builder.ring_surface_radius(k, t);
+            const double last = a.first - (n - 2) * a.step;
+            left = {half_span - radius * std::sin(a.first), radius * std::cos(a.first)};
+            right = {half_span - radius * std::sin(last), radius * std::cos(last)};
+        }
+        builder.extrados_next_x(k, 1) = left.x;
+        builder.extrados_next_y(k, 1) = left.y;
+        builder.extrados_next_x(k, 2) = right.x;
+        builder.extrados_next_y(k, 2) = right.y;
+    }
 }
 
 // Ring set-up, step 2: the first joint of block 1 and the support's centre line.
@@ -125,6 +165,160 @@ void set_start_points(AnalysisSession& s, BlockLoop& loop)
     }
 }
 
+// One side of a support's top: its top corner at the springing level and, where a span springs
+// there, the outermost ring's outer springing corner and the next corner along that ring's
+// back, all in the frame of the pass.
+struct SupportSide {
+    ModelPoint top;
+    bool springing = false;
+    ModelPoint outer;
+    ModelPoint beyond;
+};
+
+// The support's outer side (smaller x: the previous span or the left abutment's back) and its
+// inner side (the span, or the right abutment's back).
+struct SupportSides {
+    SupportSide outer;
+    SupportSide inner;
+};
+
+ModelPoint extrados_next(const AnalysisSession& s, long span, int side)
+{
+    const ModelBuilderTables& b = s.model_builder_tables;
+    return {b.extrados_next_x(span, side), b.extrados_next_y(span, side)};
+}
+
+// A span's right springing carried onto a support top corner `top` standing where that span's
+// inner right springing of ring 1 stands.
+SupportSide right_springing_at(const AnalysisSession& s, long span, ModelPoint top)
+{
+    const ModelPoint springing = corner(s, SpringingCorner::inner_right, span, 1);
+    const long t = s.block_model.span_ring_count(span);
+    SupportSide side;
+    side.top = top;
+    side.springing = true;
+    side.outer = top + (corner(s, SpringingCorner::outer_right, span, t) - springing);
+    side.beyond = top + (extrados_next(s, span, 2) - springing);
+    return side;
+}
+
+SupportSides support_sides(const AnalysisSession& s, const BlockLoop& loop)
+{
+    const long k = loop.span;
+    const double half_top = s.bridge_data.pier_top_thickness(k) / 2.0;
+    SupportSides sides;
+    if (right_abutment_pass(loop)) {
+        const ModelPoint springing = corner(s, SpringingCorner::inner_right, k - 1, 1);
+        sides.outer = right_springing_at(s, k - 1, springing);
+        sides.inner.top = {loop.support_centre + half_top, springing.y};
+        return sides;
+    }
+    const ModelPoint springing = corner(s, SpringingCorner::inner_left, k, 1);
+    const long t = s.block_model.span_ring_count(k);
+    sides.inner.top = springing;
+    sides.inner.springing = true;
+    sides.inner.outer = corner(s, SpringingCorner::outer_left, k, t);
+    sides.inner.beyond = extrados_next(s, k, 1);
+    const ModelPoint far_top{loop.support_centre - half_top, springing.y};
+    if (k == 1) {
+        sides.outer.top = far_top;
+    } else {
+        sides.outer = right_springing_at(s, k - 1, far_top);
+    }
+    return sides;
+}
+
+bool falls_below_top(const SupportSide& side)
+{
+    return side.springing && side.outer.y < side.top.y;
+}
+
+double support_top_drop(const SupportSides& sides)
+{
+    double drop = 0.0;
+    for (const SupportSide* side : {&sides.outer, &sides.inner}) {
+        if (falls_below_top(*side)) drop = std::max(drop, side->top.y - side->outer.y);
+    }
+    return drop;
+}
+
+// Where the ring's back, from its outer springing corner on, rises through the support's top
+// level (on the line through the next corner, also beyond it).
+ModelPoint back_at_top_level(const SupportSide& side)
+{
+    const double rise = side.beyond.y - side.outer.y;
+    if (!(rise > 0.0)) return {side.outer.x, side.top.y};
+    const double along = (side.top.y - side.outer.y) / rise;
+    return {side.outer.x + along * (side.beyond.x - side.outer.x), side.top.y};
+}
+
+// The side's outline from its top corner up to its end of the support's top face: a ring
+// rising from the corner ends at its outer springing corner; one falling below the support's
+// top runs down the springing joint and back up the ring's back to the top level; a side
+// without a ring rises to `cap`.
+std::vector<ModelPoint> side_outline(const SupportSide& side, double cap)
+{
+    if (!side.springing) return {side.top, {side.top.x, cap}};
+    if (!falls_below_top(side)) return {side.top, side.outer};
+    return {side.top, side.outer, back_at_top_level(side)};
+}
+
+// The corner of the engine's quadrilateral on this side: the top face's end, or where a ring
+// falls below the support's top, the support's top corner.
+ModelPoint outline_corner(const SupportSide& side, double cap)
+{
+    if (falls_below_top(side)) return side.top;
+    return side.springing ? side.outer : ModelPoint{side.top.x, cap};
+}
+
+// The top support block's outline, I1, E1, the outer side up, the inner side down; corners met
+// twice in a row once.
+std::vector<ModelPoint> top_block_outline(const BlockLoop& loop,
+                                          const std::vector<ModelPoint>& outer,
+                                          const std::vector<ModelPoint>& inner)
+{
+    std::vector<ModelPoint> all{loop.i1, loop.e1};
+    all.insert(all.end(), outer.begin(), outer.end());
+    all.insert(all.end(), inner.rbegin(), inner.rend());
+    std::vector<ModelPoint> outline;
+    for (const ModelPoint& p : all) {
+        if (outline.empty() || !(outline.back() == p)) outline.push_back(p);
+    }
+    while (outline.size() > 1 && outline.back() == outline.front()) outline.pop_back();
+    return outline;
+}
+
+// A support's top block whose outline is not the quadrilateral of its corners: under a
+// springing joint that falls below the support's top (the support's own top, down to its top
+// joint, less the ring that reaches into it), or a support of one block (its faces turn at its
+// top corners). Its upper joint ends at the top face.
+void outline_top_support_block(const AnalysisSession& s, BlockLoop& loop)
+{
+    const SupportSides sides = support_sides(s, loop);
+    const bool dropped = loop.support_top_drop > 0.0;
+    if (dropped) {
+        // The top face runs level at the support's top between the ring backs, or up to a
+        // rising ring's outer springing corner.
+        const double level = sides.inner.top.y;
+        const SupportSide& ring_side = sides.inner.springing ? sides.inner : sides.outer;
+        const std::vector<ModelPoint> ring = side_outline(ring_side, level);
+        const double cap = ring.back().y;
+        const std::vector<ModelPoint> outer = side_outline(sides.outer, cap);
+        const std::vector<ModelPoint> inner = side_outline(sides.inner, cap);
+        loop.e2 = outer.back();
+        loop.i2 = inner.back();
+        loop.top_outline_outer = outline_corner(sides.outer, cap);
+        loop.top_outline_inner = outline_corner(sides.inner, cap);
+        loop.top_outline = top_block_outline(loop, outer, inner);
+        return;
+    }
+    // One block: the top face as computed, the support's top corners between it and the base.
+    loop.top_outline_outer = loop.e2;
+    loop.top_outline_inner = loop.i2;
+    loop.top_outline =
+        top_block_outline(loop, {sides.outer.top, loop.e2}, {sides.inner.top, loop.i2});
+}
+
 void set_up_ring(AnalysisSession& s, BlockLoop& loop)
 {
     const long k = loop.span;
@@ -136,6 +330,10 @@ void set_up_ring(AnalysisSession& s, BlockLoop& loop)
         // serve nothing and could only fail.
         if (!right_abutment_pass(loop) && !user_defined(s, k)) set_voussoir_angles(s, loop);
         set_start_points(s, loop);
+        loop.support_top_drop = 0.0;
+        if (loop.joint_offset > 0 && !support_profile_on(s, loop)) {
+            loop.support_top_drop = support_top_drop(support_sides(s, loop));
+        }
         Table3<double>& angle = s.joint_geometry.joint_angle;
         angle(k, r, 1) = kHalfPi;
         angle(k, r, loop.joint_offset + 1) = kHalfPi - s.springing_angles.lhs_springing_angles(k);
@@ -158,8 +356,17 @@ void build_support_block(AnalysisSession& s, JointFileSource& files, BlockLoop& 
     const double base = bridge.pier_base_thickness(k);
     const double top = bridge.pier_top_thickness(k);
     const long below_top = loop.joint_offset - 1;
-    const double height = checked_divide(bridge.pier_heights(k), below_top);
-    const double taper = checked_divide((base - top) * loop.block, to_int16(below_top * 2.0));
+    double height = checked_divide(bridge.pier_heights(k), below_top);
+    double taper = checked_divide((base - top) * loop.block, to_int16(below_top * 2.0));
+    if (loop.support_top_drop > 0.0) {
+        // The support's top joint lies as far below the springing level as a springing joint
+        // falls below it, so that no ring reaches into the blocks under the top one; the faces
+        // still run straight from the base to the top thickness at the springing level.
+        const double below = bridge.pier_heights(k) - loop.support_top_drop;
+        height = checked_divide(below, below_top);
+        taper = (base - top) / 2.0 *
+                checked_divide(below * loop.block, below_top * bridge.pier_heights(k));
+    }
     loop.e2 = {loop.support_centre - base / 2.0 + taper, loop.e1.y + height};
     loop.i2 = {loop.support_centre + base / 2.0 - taper, loop.i1.y + height};
     s.joint_geometry.joint_angle(k, loop.ring, loop.block + 1) = kHalfPi;
@@ -169,6 +376,7 @@ void build_support_block(AnalysisSession& s, JointFileSource& files, BlockLoop& 
 // (for the right abutment: the last span's).
 void build_top_support_block(AnalysisSession& s, JointFileSource& files, BlockLoop& loop)
 {
+    loop.top_outline.clear();
     if (support_profile_on(s, loop) || displaced_build(s)) {
         files.read_support_joint(s, loop);
         return;
@@ -206,6 +414,7 @@ void build_top_support_block(AnalysisSession& s, JointFileSource& files, BlockLo
                              corner(s, SpringingCorner::inner_right, k - 1, 1));
         loop.i2 = corner(s, SpringingCorner::outer_left, k, model.span_ring_count(k));
     }
+    if (one_block || loop.support_top_drop > 0.0) outline_top_support_block(s, loop);
 }
 
 // A voussoir between radial joints; the last one ends at the ring's right springing joint.
@@ -398,6 +607,16 @@ void store_block_corners(AnalysisSession& s, const BlockLoop& loop)
         model.block_corner_x(k, loop.ring, loop.block, c) = corners[c - 1].x + shift_x;
         model.block_corner_y(k, loop.ring, loop.block, c) = corners[c - 1].y + shift_y;
     }
+    if (loop.block != loop.joint_offset) return;
+    const bool outlined = !loop.top_outline.empty();
+    model.support_top_outlined(k) = outlined ? 1.0 : 0.0;
+    if (!outlined) return;
+    const ModelPoint top[5] = {loop.top_outline_outer, loop.top_outline_inner, loop.saved_top_outer,
+                               loop.saved_top_inner, loop.block_area.centroid};
+    for (int c = 1; c <= 5; ++c) {
+        model.support_top_x(k, c) = top[c - 1].x + shift_x;
+        model.support_top_y(k, c) = top[c - 1].y + shift_y;
+    }
 }
 
 void build_block(AnalysisSession& s, JointFileSource& files, BlockLoop& loop)
@@ -422,6 +641,11 @@ void build_block(AnalysisSession& s, JointFileSource& files, BlockLoop& loop)
     }
     // Area, centroid and weight from the block's own corners, before the substitution.
     loop.block_area = compute_block_area_and_centroid(loop.i1, loop.e1, loop.i2, loop.e2);
+    if (loop.block == loop.joint_offset && !loop.top_outline.empty()) {
+        const PolygonArea outline = polygon_area_and_centroid(loop.top_outline);
+        loop.block_area.area = outline.area > 0.0 ? outline.area : 1.0;
+        loop.block_area.centroid = outline.centroid;
+    }
     store_block_weight(s, loop);
     substitute_springing_joints(s, loop);
     store_joint_polar_geometry(s, loop);
@@ -467,7 +691,10 @@ void build_block_model(AnalysisSession& session, const HostServices& hosts, Join
     size_model_tables(session, find_model_bounds(session));
     // A displaced-geometry build takes every corner from the displaced geometry.
     session.gross_displacement_state.displaced_geometry_built = displaced_build(session);
-    if (!displaced_build(session)) compute_springing_corners(session);
+    if (!displaced_build(session)) {
+        compute_springing_corners(session);
+        compute_extrados_next(session);
+    }
 
     BridgeData& bridge = session.bridge_data;
     BlockModel& model = session.block_model;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "analysis/block_geometry.h"
 #include "analysis/session.h"
@@ -33,6 +34,14 @@ struct BlockLoop {
     // S1 its outer end, S2 its inner end.
     ModelPoint saved_top_outer, saved_top_inner;
     double support_centre = 0.0;  // c: x of the support's centre line, mm
+    // How far the support's top joint lies below the springing level, mm: down to the lowest
+    // outer springing corner of a springing joint that falls below the support's top, else 0.
+    double support_top_drop = 0.0;
+    // The top support block's outline where it is not the quadrilateral of its corners (empty
+    // otherwise), from I1 and E1 round by E2 and I2; and the upper corners of the quadrilateral
+    // the engine outlines it by, on its outer and inner side.
+    std::vector<ModelPoint> top_outline;
+    ModelPoint top_outline_outer, top_outline_inner;
     double voussoir_angle = 0.0;  // theta of the next radial joint
     double voussoir_step = 0.0;   // delta between radial joints
     // Area, centroid and joint lengths of the block in hand; the lengths as the springing

@@ -264,10 +264,15 @@ void place_block_point_loads(AnalysisSession& session, const BlockLoop& loop)
     f.length = j == off ? loop.block_area.second_joint_length : distance(loop.e1, loop.e2);
 
     Face& face = f.face;
+    // The top support block's upper joint is the springing joint by now; under a springing
+    // joint falling below the support's top, the top face ends short of it, at the ring's back.
+    const bool short_top =
+        j == off && loop.support_top_drop > 0.0 && loop.right_abutment_pass != 1.0;
+    const ModelPoint e2 = short_top ? loop.saved_top_inner : loop.e2;
     face.xl = loop.e1.x + loop.span_offset_x;
     face.yl = loop.e1.y + loop.span_offset_y;
-    face.xr = loop.e2.x + loop.span_offset_x;
-    face.yr = loop.e2.y + loop.span_offset_y;
+    face.xr = e2.x + loop.span_offset_x;
+    face.yr = e2.y + loop.span_offset_y;
     if (j == off) {
         const double width = ctx.top_face_width;
         // The top face S1-S2 runs backwards (S2 left of S1) where the rings are wider than the

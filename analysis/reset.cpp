@@ -61,6 +61,8 @@ void reset_analysis_state(AnalysisSession& session)
     builder.span_half_angle.redim({{0, kSpan}});
     builder.span_working_table.redim({{0, kSpan}});
     builder.ring_surface_radius.redim({{0, kSpan}, {0, kSpanWorking}});
+    builder.extrados_next_x.redim({{0, kSpan}, {0, 2}});
+    builder.extrados_next_y.redim({{0, kSpan}, {0, 2}});
     for (Table2<double>& t : builder.ring_working_tables) t.redim({{0, kSpan}, {0, kSpanWorking}});
     session.spandrel_line_hits.springing_block_numbers.redim({{0, kSpan}, {0, kSide}});
     angles.span_has_user_shape.redim({{0, kSpan}});
@@ -86,6 +88,9 @@ void reset_analysis_state(AnalysisSession& session)
         loads.horizontal_pressure_areas.redim({{0, kSpan}, {0, kBlock}});
         model.block_corner_x.redim({{0, kSpan}, {0, kRing}, {0, kCornerBlock}, {0, kCorner}});
         model.block_corner_y.redim({{0, kSpan}, {0, kRing}, {0, kCornerBlock}, {0, kCorner}});
+        model.support_top_outlined.redim({{0, kSpan}});
+        model.support_top_x.redim({{0, kSpan}, {0, 5}});
+        model.support_top_y.redim({{0, kSpan}, {0, 5}});
         crushing.iteration_load_factors.redim({{0, kIteration}});
     }
 

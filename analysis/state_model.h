@@ -59,6 +59,16 @@ struct BlockModel {
     // side, 2 and 3 on its upper side, 1 and 2 on the face towards the previous block.
     Table4<double> block_corner_x;
     Table4<double> block_corner_y;
+    // (support 0..8: span k's left support, span_count + 1 the right abutment) 1.0 where the
+    // support's top block is not the quadrilateral of its corners: a springing joint falls below
+    // the support's top, or the support is one block whose outline turns at its top corners.
+    // Its weight then acts at support_top point 5, and the engine outlines it by points 1 and 2.
+    Table1<double> support_top_outlined;
+    // (support, point 0..5) mm, in the frame of the block corners: 1 and 2 the outline's upper
+    // corners on the outer and inner side, 3 and 4 the top face's outer and inner end, 5 the
+    // centroid.
+    Table2<double> support_top_x;
+    Table2<double> support_top_y;
 };
 
 // Polar geometry of every joint, (span 0..span_count + 1, ring 0..largest ring count + 1,
@@ -147,6 +157,11 @@ struct ModelBuilderTables {
     Table1<double> span_half_angle;       // rad
     Table1<double> span_working_table;
     Table2<double> ring_surface_radius;  // (span, surface) mm; 0 = intrados
+    // (span, side 1 left / 2 right) mm: the outer corner of the outermost ring's joint next to
+    // each springing, in the span's frame; with its outer springing corner it gives the ring's
+    // back where it meets a support.
+    Table2<double> extrados_next_x;
+    Table2<double> extrados_next_y;
     std::array<Table2<double>, 5> ring_working_tables;
 };
 

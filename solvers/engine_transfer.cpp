@@ -314,6 +314,12 @@ private:
 
     std::int16_t& number(long k, long i, double j) { return st_.engine_block_numbers(k, i, j); }
 
+    // Point c of support k's top block table, m.
+    Point support_top(long k, int c) const
+    {
+        return {model_.support_top_x(k, c) / kMmPerMetre, model_.support_top_y(k, c) / kMmPerMetre};
+    }
+
     // A bond flag or glue code at a block or joint index beyond its table (the joint after a
     // ring's last block at the largest model) holds nothing.
     double bond_flag(long k, long i, double j) const
@@ -452,6 +458,16 @@ private:
             }
         }
 
+        // A support's top block that is not the quadrilateral of its corners (under a springing
+        // joint falling below the support's top, or a support of one block): outlined up to the
+        // support's top corners or the rising rings' springings, loaded on its own top face and
+        // weighing at its own centroid.
+        const bool outlined = j == off && model_.support_top_outlined(k) == 1.0;
+        if (outlined) {
+            p3 = support_top(k, 1);
+            p4 = support_top(k, 2);
+        }
+
         calls_.block(p1, lower, p4, lower, p3, upper, p2, upper, to_int32(i), kFreeBlock, n);
         Point centroid;
         compute_quadrilateral_centroid(centroid.x, centroid.y, p1.x, p1.y, p4.x, p4.y, p3.x, p3.y,
@@ -461,11 +477,17 @@ private:
         if (j == off) number(k, t, j) = n;
 
         const double weight = s_.block_load_tables.block_weights(k, i, j);
+        const Point weight_at = outlined ? support_top(k, 5) - centroid : Point{};
         for (long c = 1; c <= cases_; ++c) {
-            add_load(c, Point{}, kDownwards, weight, kDeadLoad, kSelfWeightKind);
+            add_load(c, weight_at, kDownwards, weight, kDeadLoad, kSelfWeightKind);
         }
-        send_fill_loads(k, i, j, n, p1, p2, p3, p4, centroid);
-        if ((j == off && i == 1) || i == t) send_live_loads(k, j, p2, p3, p4, centroid);
+        // The top face's ends, where a support's top block takes its loads.
+        const Point face_outer = outlined ? support_top(k, 3) : p3;
+        const Point face_inner = outlined ? support_top(k, 4) : p4;
+        send_fill_loads(k, i, j, n, p1, p2, face_outer, face_inner, centroid);
+        if ((j == off && i == 1) || i == t) {
+            send_live_loads(k, j, p2, face_outer, face_inner, centroid);
+        }
 
         if (j == last && k == bridge_.span_count && bridge_.rhs_abutment_present != 1.0) {
             // The finish end block: the block's last face thickened forwards.

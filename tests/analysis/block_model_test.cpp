@@ -1,10 +1,10 @@
 // The block model built through the real reader from the fixtures and small generated
 // projects. Expected figures come from the geometry of circles, radial lines and trapezoids,
 // worked out by hand in the comments, not from the builder's own formulas.
-#include "tests/support/test_files.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +17,7 @@
 #include "analysis/reset.h"
 #include "platform/errors.h"
 #include "platform/vb_math.h"
+#include "tests/support/test_files.h"
 
 namespace tavo {
 namespace {
@@ -538,11 +539,11 @@ TEST(BlockModelRebuild, CrushingDepthsShortenTheSupportJointsUnderTheTopBlock)
 {
     struct Row {
         const char* name;
-        long blocks;   // of every support
-        double length; // of the crushed joint of span 2's pier: its top, or its base
+        long blocks;    // of every support
+        double length;  // of the crushed joint of span 2's pier: its top, or its base
     };
-    for (const Row row : {Row{"supports of several blocks", 12, 1000.0},
-                          Row{"supports of one block", 1, 1500.0}}) {
+    for (const Row row :
+         {Row{"supports of several blocks", 12, 1000.0}, Row{"supports of one block", 1, 1500.0}}) {
         SCOPED_TRACE(row.name);
         ScratchFolder folder;
         AnalysisSession s;
@@ -760,6 +761,225 @@ TEST(BlockModelFiles, AbutmentProfileFeedsTheSupportJointsInLoopOrder)
     expect_point(table_corner(s, 1, 1, 1, 1), {0, -1875 - 1000}, 1e-9, "base from the file");
     expect_point(table_corner(s, 1, 1, 3, 4), {0, 0}, 1e-9, "IL(1, 1)");
     expect_point(table_corner(s, 1, 1, 3, 3), {-172, 129}, 1e-9, "OL(1, 1)");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Supports under springing joints that fall below their tops. The model's masonry must be each
+// support as drawn (faces straight from base to top thickness, up to the springing level, and
+// up to a rising ring's outer springing), less the rings that reach into it, counted once: no
+// block of a support overlaps a ring, and the support's blocks weigh that area exactly.
+
+using Polygon = std::vector<ModelPoint>;
+
+double signed_area(const Polygon& p)
+{
+    double twice = 0.0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const ModelPoint a = p[i];
+        const ModelPoint b = p[(i + 1) % p.size()];
+        twice += a.x * b.y - b.x * a.y;
+    }
+    return twice / 2.0;
+}
+
+// The part of `subject` inside the convex polygon `clip` (either way round).
+Polygon clipped(Polygon subject, Polygon clip)
+{
+    if (signed_area(clip) < 0.0) std::reverse(clip.begin(), clip.end());
+    for (std::size_t e = 0; e < clip.size() && !subject.empty(); ++e) {
+        const ModelPoint a = clip[e];
+        const ModelPoint b = clip[(e + 1) % clip.size()];
+        auto side = [&](ModelPoint p) {
+            return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        };
+        Polygon out;
+        for (std::size_t i = 0; i < subject.size(); ++i) {
+            const ModelPoint p = subject[i];
+            const ModelPoint q = subject[(i + 1) % subject.size()];
+            const double sp = side(p);
+            const double sq = side(q);
+            if (sp >= 0.0) out.push_back(p);
+            if ((sp >= 0.0) != (sq >= 0.0)) {
+                const double f = sp / (sp - sq);
+                out.push_back({p.x + f * (q.x - p.x), p.y + f * (q.y - p.y)});
+            }
+        }
+        subject = out;
+    }
+    return subject;
+}
+
+double overlap(const Polygon& a, const Polygon& b)
+{
+    const Polygon common = clipped(a, b);
+    return common.size() < 3 ? 0.0 : std::fabs(signed_area(common));
+}
+
+Polygon table_block(const AnalysisSession& s, long k, long r, long j)
+{
+    return {table_corner(s, k, r, j, 1), table_corner(s, k, r, j, 2), table_corner(s, k, r, j, 3),
+            table_corner(s, k, r, j, 4)};
+}
+
+// Support k of a bridge: its outline as drawn, the ring blocks next to it, and the rings'
+// outline there (the springing joint, the outermost ring's back and ring 1's intrados over
+// three blocks), which the rings' own blocks fill but for slivers where the rings' joints do
+// not meet.
+struct DrawnSupport {
+    Polygon outline;
+    std::vector<Polygon> ring_blocks;
+    std::vector<Polygon> rings;
+};
+
+// Ring outline of span k next to its left (left) or right springing.
+Polygon ring_outline(const AnalysisSession& s, long k, bool left)
+{
+    const BlockModel& m = s.block_model;
+    const long t = m.span_ring_count(k);
+    const long off = m.span_joint_offset(k);
+    Polygon outline;
+    if (left) {
+        outline.push_back(table_corner(s, k, 1, off + 1, 1));
+        outline.push_back(table_corner(s, k, t, off + 1, 2));
+        for (long j = off + 1; j <= off + 3; ++j) outline.push_back(table_corner(s, k, t, j, 3));
+        for (long j = off + 3; j >= off + 1; --j) outline.push_back(table_corner(s, k, 1, j, 4));
+    } else {
+        const long end1 = off + m.ring_block_count(k, 1);
+        const long end = off + m.ring_block_count(k, t);
+        outline.push_back(table_corner(s, k, 1, end1, 4));
+        for (long j = end1; j >= end1 - 2; --j) outline.push_back(table_corner(s, k, 1, j, 1));
+        for (long j = end - 2; j <= end; ++j) outline.push_back(table_corner(s, k, t, j, 2));
+        outline.push_back(table_corner(s, k, t, end, 3));
+    }
+    return outline;
+}
+
+DrawnSupport drawn_support(const AnalysisSession& s, long k)
+{
+    const BlockModel& m = s.block_model;
+    const long spans = s.bridge_data.span_count;
+    const double top = s.bridge_data.pier_top_thickness(k);
+    const ModelPoint base_inner = table_corner(s, k, 1, 1, 1);
+    const ModelPoint base_outer = table_corner(s, k, 1, 1, 2);
+    DrawnSupport d;
+    // Top corners at the springing level, outer (smaller x) then inner; the rings' outer
+    // springing corners where they rise above it.
+    ModelPoint top_outer, top_inner;
+    std::vector<ModelPoint> rising_outer, rising_inner;
+    if (k <= spans) {
+        const long off = m.span_joint_offset(k);
+        top_inner = table_corner(s, k, 1, off + 1, 1);
+        top_outer = offset(top_inner, -top, 0.0);
+        const long t = m.span_ring_count(k);
+        const ModelPoint o = table_corner(s, k, t, off + 1, 2);
+        if (o.y > top_inner.y) rising_inner.push_back(o);
+        for (long r = 1; r <= t; ++r) {
+            for (long j = off + 1; j <= off + 3; ++j)
+                d.ring_blocks.push_back(table_block(s, k, r, j));
+        }
+        d.rings.push_back(ring_outline(s, k, true));
+    }
+    if (k > 1) {
+        const long p = k - 1;
+        const long t = m.span_ring_count(p);
+        const long last1 = m.span_joint_offset(p) + m.ring_block_count(p, 1);
+        top_outer = table_corner(s, p, 1, last1, 4);
+        if (k > spans) top_inner = offset(top_outer, top, 0.0);
+        const long last = m.span_joint_offset(p) + m.ring_block_count(p, t);
+        const ModelPoint o = table_corner(s, p, t, last, 3);
+        if (o.y > top_outer.y) rising_outer.push_back(o);
+        for (long r = 1; r <= t; ++r) {
+            const long end = m.span_joint_offset(p) + m.ring_block_count(p, r);
+            for (long j = end - 2; j <= end; ++j) d.ring_blocks.push_back(table_block(s, p, r, j));
+        }
+        d.rings.push_back(ring_outline(s, p, false));
+    }
+    // An abutment's back rises to the ring's outer springing where that rises.
+    if (k == 1 && !rising_inner.empty()) rising_outer.push_back({top_outer.x, rising_inner[0].y});
+    if (k > spans && !rising_outer.empty())
+        rising_inner.push_back({top_inner.x, rising_outer[0].y});
+    d.outline = {base_inner, base_outer, top_outer};
+    d.outline.insert(d.outline.end(), rising_outer.begin(), rising_outer.end());
+    d.outline.insert(d.outline.end(), rising_inner.begin(), rising_inner.end());
+    d.outline.push_back(top_inner);
+    return d;
+}
+
+TEST(BlockModelSupportTops, EverySupportIsItsOwnMasonryLessTheRingsCountedOnce)
+{
+    const std::string one_span =
+        "1,2000,1000,0,1000,0\r\nPIERDATA_0\r\n2400,1300,L_BASE,L_BLOCKS\r\nSPANDATA_1\r\n"
+        "7530,3765,2,ANGLES,1,1,18,238,999\r\n18,200,999\r\n999\r\n"
+        "PIERDATA_1\r\n2400,1300,R_BASE,R_BLOCKS\r\n";
+    const std::string two_spans =
+        "2,2000,1000,0,1000,0\r\nPIERDATA_0\r\n1800,1500,1500,4\r\nSPANDATA_1\r\n"
+        "6000,2200,1,ANGLES_1,1,1,20,300,999\r\n999\r\nPIERDATA_1\r\n2000,1200,1600,P_BLOCKS\r\n"
+        "SPANDATA_2\r\n5000,2500,2,ANGLES_2,1,1,16,250,999\r\n16,250,999\r\n999\r\n"
+        "PIERDATA_2\r\n1800,1500,1500,1\r\n";
+    auto one = [&](const char* angles, const char* left, const char* right, const char* left_base,
+                   const char* right_base) {
+        std::string t = replaced(one_span, "ANGLES", angles);
+        t = replaced(replaced(t, "L_BLOCKS", left), "R_BLOCKS", right);
+        return replaced(replaced(t, "L_BASE", left_base), "R_BASE", right_base);
+    };
+    auto two = [&](const char* angles_1, const char* angles_2, const char* pier) {
+        std::string t = replaced(two_spans, "ANGLES_1", angles_1);
+        return replaced(replaced(t, "ANGLES_2", angles_2), "P_BLOCKS", pier);
+    };
+    const struct {
+        const char* name;
+        std::string bridge;  // BRIDGEDATA on; empty: the fixture
+    } rows[] = {
+        {"fixture: supports of 13, 17 and 2 blocks, every springing falling", ""},
+        {"one-block abutments, both springings falling",
+         one("-0.05,-0.03", "1", "1", "1300", "1300")},
+        {"its mirror image", one("-0.03,-0.05", "1", "1", "1300", "1300")},
+        {"abutments of 3 and 5 blocks, tapered, left falling",
+         one("-0.08,998", "3", "5", "1900", "1700")},
+        {"its mirror image", one("998,-0.08", "5", "3", "1700", "1900")},
+        {"one-block abutments under radial springings of a segmental span",
+         replaced(one("998,998", "1", "1", "1600", "1600"), "7530,3765", "7530,2200")},
+        {"one-block pier, falling springings either side", two("0.4,-0.06", "-0.1,0.5", "1")},
+        {"pier of 6 blocks, falling springings either side", two("0.4,-0.06", "-0.1,0.5", "6")},
+        {"pier of 3 blocks, rising springings", two("998,998", "998,998", "3")},
+        {"one-block pier, rising springings", two("998,998", "998,998", "1")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScratchFolder folder;
+        AnalysisSession s;
+        if (row.bridge.empty()) {
+            build_fixture(s, "solvers/springings_below_support_tops");
+        } else {
+            build_text(s, folder, project_text(row.bridge));
+        }
+        const BridgeData& bridge = s.bridge_data;
+        const double kn_per_mm2 =
+            bridge.bridge_width * s.material_properties.masonry_unit_weight * 1e-9;
+        const long supports = bridge.span_count + (bridge.rhs_abutment_present == 1.0 ? 1 : 0);
+        for (long k = bridge.lhs_abutment_present == 1.0 ? 1 : 2; k <= supports; ++k) {
+            SCOPED_TRACE(::testing::Message() << "support " << k);
+            const long off = s.block_model.span_joint_offset(k);
+            const DrawnSupport d = drawn_support(s, k);
+            double expected = std::fabs(signed_area(d.outline));
+            for (const Polygon& ring : d.rings) expected -= overlap(ring, d.outline);
+            for (const Polygon& ring_block : d.ring_blocks) {
+                EXPECT_LT(signed_area(ring_block), 0.0) << "a ring block turned inside out";
+            }
+            double weighed = 0.0;
+            for (long j = 1; j <= off; ++j) {
+                weighed += s.block_load_tables.block_weights(k, 1, j) / kn_per_mm2;
+                if (j == off) continue;
+                const Polygon block = table_block(s, k, 1, j);
+                EXPECT_LT(signed_area(block), 0.0) << "block " << j << " turned inside out";
+                for (const Polygon& ring_block : d.ring_blocks) {
+                    EXPECT_LT(overlap(ring_block, block), 1e-6) << "block " << j << " under a ring";
+                }
+            }
+            EXPECT_GT(s.block_load_tables.block_weights(k, 1, off), 0.0);
+            EXPECT_NEAR(weighed, expected, 1e-7 * expected);
+        }
+    }
 }
 
 }  // namespace

@@ -303,6 +303,58 @@ TEST_F(GeneratedBridges, AOneBlockAbutmentGivesEqualFactorsForMirrorImageLoads)
     }
 }
 
+// A span of two rings whose left springing joint falls 0.08 rad below the horizontal, on
+// abutments of one block and of three, an axle near that springing; and its mirror image. The
+// support's top under such a joint is the support less the ring that reaches into it, on both
+// roads whichever end it stands at (its top block once lay inside the block under it, and that
+// masonry weighed twice).
+TEST_F(GeneratedBridges, SpringingsFallingBelowASupportsTopGiveEqualFactorsForMirrorImages)
+{
+    for (int blocks : {1, 3}) {
+        SCOPED_TRACE(std::to_string(blocks) + "-block abutments");
+        BridgeRecipe b;
+        b.seed = 4000 + blocks;
+        b.spans = {{7530, 3300, {{18, 238}, {18, 200}}, true, true}};
+        b.supports = {tavo::testing::GeneratedSupport{2400, 1300, 1700, blocks},
+                      tavo::testing::GeneratedSupport{2400, 1300, 1500, blocks + 1}};
+        b.left_abutment = true;
+        b.right_abutment = true;
+        b.fill_depth = 4000;
+        b.axles = {{0.0, 300.0, 220.0}};
+        b.case_positions = {990.0, 2600.0};
+        const BridgeRecipe m = tavo::testing::mirrored(b);
+        std::vector<std::vector<double>> roads;
+        for (int road : kRoads) {
+            SCOPED_TRACE(road);
+            auto run = [&](const BridgeRecipe& bridge, const std::string& angles,
+                           const std::string& tag) {
+                const fs::path project = folder_.path() / ("falling_" + tag + ".tvx");
+                std::ofstream(project, std::ios::binary | std::ios::trunc)
+                    << tavo::testing::replaced(bridge_project_text(bridge), ",998,998,", angles);
+                const tavo::testing::RunResult r = tavo::testing::run_runner(
+                    folder_.path(),
+                    "--digits 12 --solver " + std::to_string(road) + " '" + project.string() + "'");
+                EXPECT_EQ(r.factors.size(), 2u) << r.err;
+                return r.factors;
+            };
+            const std::vector<double> as_drawn = run(b, ",-0.08,998,", "drawn");
+            const std::vector<double> mirror = run(m, ",998,-0.08,", "mirror");
+            ASSERT_EQ(as_drawn.size(), 2u);
+            ASSERT_EQ(mirror.size(), 2u);
+            for (std::size_t c = 0; c < 2; ++c) {
+                EXPECT_GT(as_drawn[c], 0.0);
+                EXPECT_TRUE(agree(as_drawn[c], mirror[c]))
+                    << "case " << c + 1 << ": " << as_drawn[c] << " mirrored " << mirror[c];
+            }
+            roads.push_back(as_drawn);
+        }
+        for (std::size_t c = 0; c < 2; ++c) {
+            EXPECT_TRUE(agree(roads[0][c], roads[1][c]))
+                << "case " << c + 1 << ": engine " << roads[0][c] << ", simplex " << roads[1][c];
+        }
+    }
+}
+
 TEST_F(GeneratedBridges, PassiveZonesOnlyResist)
 {
     for (BridgeRecipe b : sample(10)) {
@@ -395,10 +447,10 @@ TEST_F(GeneratedBridges, APierUnderASpringingOfTwoRingsStandsOnBothRoads)
 
 // Two spans whose every springing joint falls outwards below its support's top (springing
 // angles -0.05 to -0.03 rad), on an abutment of 13 blocks, a pier of 17 and an abutment of 2.
-// A support's top block then lies below its own lower joint, overlapping the block under it
-// and the ring's first block; the engine once read the sides of those faces from the top
-// block's centroid, below them, and found no equilibrium under the bridge's own weight where
-// the table road gives the factors of the same bridge on one-block supports.
+// A support's top block once lay below its own lower joint, overlapping the block under it
+// and the ring's first block; the engine read the sides of those faces from the top block's
+// centroid, below them, and found no equilibrium under the bridge's own weight where the table
+// road gives the factors of the same bridge on one-block supports.
 TEST_F(GeneratedBridges, SupportsOfSeveralBlocksUnderSpringingsBelowTheirTopsStandOnBothRoads)
 {
     const std::string fixture =
