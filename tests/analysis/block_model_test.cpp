@@ -926,9 +926,14 @@ TEST(BlockModelSupportTops, EverySupportIsItsOwnMasonryLessTheRingsCountedOnce)
         std::string t = replaced(two_spans, "ANGLES_1", angles_1);
         return replaced(replaced(t, "ANGLES_2", angles_2), "P_BLOCKS", pier);
     };
+    // A user-defined span whose file's springing joints fall 40 mm over their 300 mm.
+    std::string user_span = file_text(kFixtures + "user_span.tv1");
+    user_span = replaced(user_span, "-240          180", "-297.3        -40");
+    user_span = replaced(user_span, "5240          180", "5297.3        -40");
     const struct {
         const char* name;
         std::string bridge;  // BRIDGEDATA on; empty: the fixture
+        std::string span_file = {};
     } rows[] = {
         {"fixture: supports of 13, 17 and 2 blocks, every springing falling", ""},
         {"one-block abutments, both springings falling",
@@ -943,6 +948,10 @@ TEST(BlockModelSupportTops, EverySupportIsItsOwnMasonryLessTheRingsCountedOnce)
         {"pier of 6 blocks, falling springings either side", two("0.4,-0.06", "-0.1,0.5", "6")},
         {"pier of 3 blocks, rising springings", two("998,998", "998,998", "3")},
         {"one-block pier, rising springings", two("998,998", "998,998", "1")},
+        {"user-defined span on abutments of 3 and 1 blocks, both springings falling",
+         "1,2000,1000,0,1000,0\r\nPIERDATA_0\r\n2000,1200,1500,3\r\nSPANDATA_1\r\n"
+         "5000,1250,1,999,999,1,1,8,300,999\r\n999\r\nPIERDATA_1\r\n2000,1200,1200,1\r\n",
+         user_span},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -951,6 +960,7 @@ TEST(BlockModelSupportTops, EverySupportIsItsOwnMasonryLessTheRingsCountedOnce)
         if (row.bridge.empty()) {
             build_fixture(s, "solvers/springings_below_support_tops");
         } else {
+            if (!row.span_file.empty()) folder.write("project.tv1", row.span_file);
             build_text(s, folder, project_text(row.bridge));
         }
         const BridgeData& bridge = s.bridge_data;
