@@ -171,6 +171,15 @@ inline constexpr std::size_t kCycleShortest = 200;
 // 0 from the primal simplex where the dual simplex proves no factor of 0 or more.
 inline constexpr double kEdgeFactor = 1e-7;
 
+// An infeasibility ray proves a programme has no equilibrium when its bound gap exceeds kRayMargin
+// of its multipliers' sizes times one plus their bounds: ten times what rows and bounds broken
+// by kTightTolerance, as the confirming solve allows, could close. Columns whose ray sum has the
+// wrong sign for a missing bound only by rounding (kRayRounding of its absolute terms) may close
+// the gap only with forces beyond kRayForceBound force units (the bridge's dead load).
+inline constexpr double kRayMargin = 1e-9;
+inline constexpr double kRayRounding = 1e-12;
+inline constexpr double kRayForceBound = 1e9;
+
 // Tolerances of the re-solve of an optimum that is infeasible unscaled.
 inline constexpr double kTightTolerance = 1e-10;
 

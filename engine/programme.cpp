@@ -26,6 +26,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "engine/limits.h"
@@ -123,6 +124,13 @@ bool feasible_unscaled(const ClpSimplex& model)
     return true;
 }
 
+// True when the infeasibility ray of `model`'s last simplex run proves it has no point.
+bool infeasibility_proven(const ClpSimplex& model)
+{
+    const std::unique_ptr<double[]> ray(model.infeasibilityRay());
+    return ray_proves_infeasible(model, ray.get());
+}
+
 // Iterations a simplex run on `model` may take: kIterationsPerSize per row and column, plus
 // kIterationAllowance. A run that reaches it has stalled or cycles on a degenerate vertex.
 int iteration_bound(const ClpSimplex& model)
@@ -167,6 +175,73 @@ int bounded_simplex(ClpSimplex& model, bool primal, const std::atomic<bool>* sto
 }
 
 }  // namespace
+
+// With y = ray, taken with the sign that works and without its parts on row sides without a
+// bound, y'A x over the columns' bounds must stay below y'r over the rows' bounds, for every x
+// and r = A x. A column whose y'A has the wrong sign for its missing bound only by rounding
+// (kRayRounding of its absolute terms) is allowed when closing the gap through it takes a force
+// of more than kRayForceBound force units: no equilibrium exists within any force a bridge can
+// carry. Anything else proves nothing.
+bool ray_proves_infeasible(const ClpSimplex& model, const double* ray)
+{
+    // CLP holds a missing bound as COIN_DBL_MAX; 1e30 and beyond is none, as CLP reads it.
+    const auto has_bound = [](double b) { return std::fabs(b) < 1e30; };
+    if (ray == nullptr) return false;
+    const CoinPackedMatrix& A = *model.matrix();
+    if (!A.isColOrdered()) return false;
+    const int rows = model.numberRows();
+    const int cols = model.numberColumns();
+    const double* rl = model.rowLower();
+    const double* ru = model.rowUpper();
+    const double* cl = model.columnLower();
+    const double* cu = model.columnUpper();
+    const CoinBigIndex* starts = A.getVectorStarts();
+    const int* lengths = A.getVectorLengths();
+    const int* index = A.getIndices();
+    const double* value = A.getElements();
+    std::vector<double> y(static_cast<std::size_t>(rows));
+    for (const double sign : {1.0, -1.0}) {
+        // The least y'r over the rows' bounds; y is 0 where that would be unbounded.
+        double row_least = 0.0, row_scale = 0.0;
+        for (int i = 0; i < rows; ++i) {
+            const double yi = sign * ray[i];
+            if (!std::isfinite(yi)) return false;
+            const double bound = yi > 0.0 ? rl[i] : ru[i];
+            const bool kept = yi != 0.0 && has_bound(bound);
+            y[static_cast<std::size_t>(i)] = kept ? yi : 0.0;
+            if (!kept) continue;
+            row_least += yi * bound;
+            row_scale += std::fabs(yi) * (1.0 + std::fabs(bound));
+        }
+        // The greatest y'A x over the columns' bounds, leaving out rounding-level terms on a
+        // missing bound (their sum kept apart).
+        double column_most = 0.0, column_scale = 0.0, rounding = 0.0;
+        bool bounded = true;
+        for (int j = 0; j < cols && bounded; ++j) {
+            double d = 0.0, size = 0.0;
+            for (CoinBigIndex k = starts[j]; k < starts[j] + lengths[j]; ++k) {
+                const double term = y[static_cast<std::size_t>(index[k])] * value[k];
+                d += term;
+                size += std::fabs(term);
+            }
+            if (d == 0.0) continue;
+            const double bound = d > 0.0 ? cu[j] : cl[j];
+            if (has_bound(bound)) {
+                column_most += d * bound;
+                column_scale += std::fabs(d) * (1.0 + std::fabs(bound));
+            } else if (std::fabs(d) <= kRayRounding * size) {
+                rounding += std::fabs(d);
+            } else {
+                bounded = false;
+            }
+        }
+        if (!bounded) continue;
+        const double gap = row_least - column_most;
+        const double margin = kRayMargin * (1.0 + row_scale + column_scale);
+        if (gap > margin && gap - margin > kRayForceBound * rounding) return true;
+    }
+    return false;
+}
 
 long programme_size(const Model& model)
 {
@@ -492,9 +567,11 @@ bool Programme::stands_unloaded(int load_case)
     int pivots = 0;
     int result = bounded_simplex(check, false, stop_, pivots);
     if (result == 0 && !feasible_unscaled(check)) result = -1;
-    if (result != 0 && !(stop_ != nullptr && stop_->load())) {
+    if (result != 0 && !(stop_ != nullptr && stop_->load()) &&
+        !(result == 1 && infeasibility_proven(check))) {
         // Confirm from scratch with tight tolerances, as a solve confirms a failure met from a
-        // warm start or an optimum that is not feasible unscaled.
+        // warm start or an optimum that is not feasible unscaled (unless the dual simplex's
+        // infeasibility ray is itself a proof).
         check.setPrimalTolerance(kTightTolerance);
         check.setDualTolerance(kTightTolerance);
         check.allSlackBasis(true);
@@ -619,6 +696,11 @@ bool Programme::unscaled_feasible() const
     return feasible_unscaled(*clp_);
 }
 
+bool Programme::ray_proof() const
+{
+    return infeasibility_proven(*clp_);
+}
+
 Programme::Solution Programme::solve(int load_case, bool warm)
 {
     pivots_ = 0;
@@ -713,8 +795,9 @@ Programme::Solution Programme::solve_case(int load_case, bool warm)
             found = barrier ? run_barrier() : run(false);
         }
         if (found == 0 && !unscaled_feasible()) found = -1;
-        if (found != 0 && !stopped()) {
-            // Only a proof counts: a failure is confirmed from scratch with tight tolerances.
+        if (found != 0 && !stopped() && !(found == 1 && ray_proof())) {
+            // Only a proof counts: a failure is confirmed from scratch with tight tolerances,
+            // unless the dual simplex's infeasibility ray is itself a proof.
             const double primal_tol = clp_->primalTolerance();
             const double dual_tol = clp_->dualTolerance();
             clp_->setPrimalTolerance(kTightTolerance);

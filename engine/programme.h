@@ -21,6 +21,11 @@ long programme_size(const Model& model);
 // True for a programme small enough to solve inside the solve call at default tolerances.
 bool small_programme(const Model& model);
 
+// True when the row multipliers `ray` (CLP's infeasibility ray, of either sign) prove that no
+// point meets `model`'s rows and bounds as they stand, unscaled; false for nullptr or a ray that
+// proves nothing.
+bool ray_proves_infeasible(const ClpSimplex& model, const double* ray);
+
 struct ProgrammeOptions {
     // by_size: unscaled, a large programme with tight tolerances (the engine's choice); on,
     // off: CLP's scaling forced on or off at its default tolerances (measurements).
@@ -86,6 +91,9 @@ private:
     Solution solve_case(int load_case, bool warm);
     void prepare_case(int load_case);
     bool unscaled_feasible() const;
+    // True when the infeasibility ray of the simplex run just ended proves that the programme
+    // as it stands has no equilibrium.
+    bool ray_proof() const;
     CaseResult extract(int load_case) const;
     int run(bool primal, bool values_pass = false);
     int run_barrier();
