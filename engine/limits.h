@@ -166,9 +166,14 @@ inline constexpr std::size_t kCycleRepeats = 20;
 inline constexpr std::size_t kCycleShortest = 200;
 
 // A load factor below this, found by the primal simplex from the dead loads' equilibrium, lies at
-// the edge where the dead loads stand only within the tolerances; the case is solved again cold
-// by the dual simplex. A 10 m arch whose ring is within 1e-5 mm of the thinnest that stands got
-// 0 from the primal simplex where the dual simplex proves no factor of 0 or more.
+// the edge where the dead loads may stand only within the tolerances. A factor above 0 whose
+// point meets every row and bound within kTightTolerance stands as found; any other is solved
+// again cold by the dual simplex. A 10 m arch whose ring is within 1e-5 mm of the thinnest that
+// stands got 0 from the primal simplex where the dual simplex proves no factor of 0 or more.
+// On a 40-ring bisection of that arch's thickness 18 rings come here: the 6 that stand within
+// kTightTolerance (factors 1e-9 to 6e-8, the cold dual simplex's to 1e-15) no longer pay for the
+// cold solve (22 M instructions per runner process instead of 32 M); the other 12 get the cold
+// dual simplex's verdict, no factor, as before.
 inline constexpr double kEdgeFactor = 1e-7;
 
 // An infeasibility ray proves a programme has no equilibrium when its bound gap exceeds kRayMargin
@@ -180,7 +185,8 @@ inline constexpr double kRayMargin = 1e-9;
 inline constexpr double kRayRounding = 1e-12;
 inline constexpr double kRayForceBound = 1e9;
 
-// Tolerances of the re-solve of an optimum that is infeasible unscaled.
+// Tolerances of the re-solve of an optimum that is infeasible unscaled, of the confirming solves,
+// and of the check of a factor at the edge of 0 (kEdgeFactor).
 inline constexpr double kTightTolerance = 1e-10;
 
 // A mechanism whose live-load work is below this fraction of the sum of its absolute work terms

@@ -96,19 +96,19 @@ double cross(Point a, Point b)
     return a.x * b.y - a.y * b.x;
 }
 
-// True when the point `model` holds meets its rows and bounds unscaled, within
-// kResidualTolerance.
-bool feasible_unscaled(const ClpSimplex& model)
+// True when the point `model` holds meets its rows and bounds unscaled, within `tolerance` of
+// one plus each bound.
+bool feasible_unscaled(const ClpSimplex& model, double tolerance = kResidualTolerance)
 {
     const int rows = model.numberRows();
     const int cols = model.numberColumns();
     const double* x = model.primalColumnSolution();
     std::vector<double> activity(static_cast<std::size_t>(rows), 0.0);
     model.matrix()->times(x, activity.data());
-    auto within = [](double v, double lo, double hi) {
+    auto within = [tolerance](double v, double lo, double hi) {
         if (!std::isfinite(v)) return false;
-        if (lo > -kInf && v < lo - kResidualTolerance * (1.0 + std::fabs(lo))) return false;
-        if (hi < kInf && v > hi + kResidualTolerance * (1.0 + std::fabs(hi))) return false;
+        if (lo > -kInf && v < lo - tolerance * (1.0 + std::fabs(lo))) return false;
+        if (hi < kInf && v > hi + tolerance * (1.0 + std::fabs(hi))) return false;
         return true;
     };
     const double* rl = model.rowLower();
@@ -696,6 +696,12 @@ bool Programme::unscaled_feasible() const
     return feasible_unscaled(*clp_);
 }
 
+bool Programme::edge_factor_holds(int load_case) const
+{
+    return clp_->primalColumnSolution()[layout_->lambda(load_case)] > 0.0 &&
+           feasible_unscaled(*clp_, kTightTolerance);
+}
+
 bool Programme::ray_proof() const
 {
     return infeasibility_proven(*clp_);
@@ -825,12 +831,16 @@ Programme::Solution Programme::solve_case(int load_case, bool warm)
             status = run(true, values_pass);
             if (status == 0 && !stopped() &&
                 clp_->primalColumnSolution()[L.lambda(load_case)] < kEdgeFactor) {
-                // A factor at the edge of 0: the dead loads stand only within the tolerances.
-                // Solved again cold by the dual simplex, whose verdict at that edge (often no
-                // equilibrium for any factor of 0 or more) stays the engine's.
-                from_standing = false;
-                clp_->allSlackBasis(true);
-                status = run(false);
+                // A factor at the edge of 0: the dead loads may stand only within the
+                // tolerances. A factor above 0 whose point meets every row and bound within
+                // kTightTolerance stands; otherwise the case is solved again cold by the dual
+                // simplex, whose verdict at that edge (often no equilibrium for any factor of 0
+                // or more) stays the engine's.
+                if (!edge_factor_holds(load_case)) {
+                    from_standing = false;
+                    clp_->allSlackBasis(true);
+                    status = run(false);
+                }
             }
         } else {
             // Trouble without a proof: the factor is solved for as without the check.

@@ -91,6 +91,9 @@ private:
     Solution solve_case(int load_case, bool warm);
     void prepare_case(int load_case);
     bool unscaled_feasible() const;
+    // True when the optimum just found has a factor above 0 and meets every row and bound
+    // within kTightTolerance.
+    bool edge_factor_holds(int load_case) const;
     // True when the infeasibility ray of the simplex run just ended proves that the programme
     // as it stands has no equilibrium.
     bool ray_proof() const;

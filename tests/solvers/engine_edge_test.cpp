@@ -1,0 +1,85 @@
+// At the edge of standing under its own weight (a ring within a micrometre of the thinnest that
+// stands) a load factor is a matter of the solver's tolerances. There the engine keeps the plain
+// cold dual simplex's verdict: stands with the same factor, or no factor.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/analysis.h"
+#include "engine/model.h"
+#include "support/engine_replay.h"
+#include "support/test_files.h"
+
+namespace tavo {
+namespace {
+
+namespace eng = tavo::engine;
+
+class LastFactor final : public eng::AnalysisSink {
+public:
+    std::vector<double> factors;
+    void case_started(int) override {}
+    void iteration_done(const eng::IterationRecord&) override {}
+    void case_finished(const eng::IterationRecord& last, eng::CaseResult) override
+    {
+        factors.push_back(last.load_factor);
+    }
+};
+
+// A 10 m rigid arch of 40 voussoirs and a ring of `thickness` mm under 500 mm of fill at the
+// crown, a 100 kN axle at the quarter span.
+std::string arch_project(const char* thickness)
+{
+    const int fill = 2500 + std::stoi(thickness) + 500;
+    return "SYSTEMDATA\r\n0,0,0\r\nMATERIALS\r\n20,20,18,20,0.6,0.5,0.6,0\r\nLOADDATA\r\n1,1,2500,"
+           "300,0.524,100\r\nBRIDGEDATA\r\n1," +
+           std::to_string(fill) + ",1000,0,1000,0\r\nSPANDATA_1\r\n10000,2500,1,998,998,1,1,40," +
+           thickness + ",999,999\r\nOPTIONAL PARAMETERS\r\nEND\r\n";
+}
+
+double factor_of(const eng::Model& m, bool plain)
+{
+    std::atomic<bool> stop{false};
+    eng::AnalysisOptions options;
+    options.programme.plain = plain;
+    LastFactor sink;
+    EXPECT_TRUE(eng::run_analysis(m, stop, sink, options));
+    return sink.factors.empty() ? eng::kNoSolution : sink.factors.front();
+}
+
+bool stands(double factor)
+{
+    return factor >= 0.0 && factor != eng::kNoSolution;
+}
+
+TEST(EngineEdge, RingsAtTheThinnestThatStandsKeepThePlainDualSimplexVerdicts)
+{
+    // The thinnest ring that stands lies between 80.395809 and 80.395810 mm; the plain solve's
+    // factors there are 1e-9 to 1e-7 or slightly below 0.
+    const std::pair<const char*, bool> rings[] = {
+        {"80.411377", true},  {"80.395826", true},  {"80.395814", true},
+        {"80.395811", true},  {"80.395810", true},  {"80.395809", false},
+        {"80.395808", false}, {"80.395802", false}, {"80.363770", false},
+    };
+    tavo::testing::ScratchFolder scratch;
+    for (const auto& [thickness, standing] : rings) {
+        SCOPED_TRACE(thickness);
+        const std::string stem = std::string("ring_") + thickness;
+        scratch.write(stem + ".tvx", arch_project(thickness));
+        const eng::Model m = tavo::testing::engine_model_of_project(scratch.path(), stem);
+        const double engine = factor_of(m, false);
+        const double plain = factor_of(m, true);
+        EXPECT_EQ(stands(plain), standing) << plain;
+        EXPECT_EQ(stands(engine), standing) << engine;
+        if (standing) {
+            EXPECT_NEAR(engine, plain, 1e-6 * plain + 1e-14);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavo
