@@ -2,10 +2,13 @@
 // road, and for solver codes 1 to 3 the MPS file, the run scripts and the two result readers.
 #pragma once
 
+#include <optional>
+
 #include "analysis/analysis_neighbours.h"
 #include "platform/script_host.h"
 #include "solvers/external_batch.h"
 #include "solvers/external_readers.h"
+#include "solvers/least_force_equilibrium.h"
 #include "solvers/run_control.h"
 #include "solvers/table_road.h"
 
@@ -41,6 +44,11 @@ public:
 
 private:
     ExternalReadHosts read_hosts();
+    // After a crushing pass's read: the zones are sized from the least-force equilibrium.
+    void choose_equilibrium(AnalysisSession& session, SolutionRead read);
+
+    // The programme of the last MPS file of a finite-strength analysis, as formulated.
+    std::optional<KeptProgramme> kept_;
 
     TableRoadSolvers& table_;
     ScriptHost& scripts_;

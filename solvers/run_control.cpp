@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/number_text.h"
 #include "platform/vb_math.h"
+#include "solvers/least_force_equilibrium.h"
 
 namespace tavo {
 
@@ -216,7 +217,16 @@ void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices&
     }
     const long shown = critical != 0 ? critical : last_solved;
     session.current_load_case = static_cast<double>(shown);
-    const SimplexCaseSolution& shown_case = store.cases[static_cast<std::size_t>(shown - 1)];
+    SimplexCaseSolution& shown_case = store.cases[static_cast<std::size_t>(shown - 1)];
+    // The shown case's forces size the zones of a crushing pass: those of the least-force
+    // equilibrium among its optimal ones, found as on the external road.
+    if (shown_case.status == SimplexTableau::kSimplexSolved &&
+        session.crushing_iteration_settings.finite_strength_on == 1.0 &&
+        session.abort_requested == 0) {
+        const KeptProgramme kept = keep_programme(formulated, dims, cases, n + 2, m + 1, 1);
+        choose_least_force_equilibrium(session, case_programme(kept, shown, kOwnLoadCaseRhs),
+                                       shown_case.reduced_costs);
+    }
     st.simplex_status = shown_case.status;
     // Without a factor on the shown case the status bar gives its reason.
     if ((critical == 0 || unstable != 0 || unanswered != 0) && hosts.status != nullptr)

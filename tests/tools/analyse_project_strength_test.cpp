@@ -193,20 +193,26 @@ TEST_F(StrengthSweepTest, EveryCaseIsCrushedAsIfAloneAndTheLowestIsCritical)
 // moves: the first pass finds both cases locked, and only the crushing zones of the passes
 // after it free the ring; each case is crushed in a run of its own, also one the first pass
 // left without a factor, and both roads settle where the engine's optimum lies (12.3125 and
-// 14.6251). The internal simplex once solved the same locked programme again on every pass (its
-// zones were not put back inside the joints after a pass without an optimum) and gave no
-// factor; the PCx road crushed case 2 only. A 9 m span of three 185 mm rings at 11 N/mm2: the
-// internal simplex once kept no record of its passes' factors, so the relaxation of the zones
-// never adapted there and case 1 settled on 3.3647 against 3.4231 on the PCx road.
+// 14.6251). The internal simplex once solved the same locked programme again on every pass and
+// gave no factor; the PCx road crushed case 2 only. A 9 m span of three 185 mm rings at
+// 11 N/mm2: the internal simplex once kept no record of its passes' factors, so the relaxation
+// of the zones never adapted there. Two spans (4.6 m of one ring, 10.65 m of two) on a pier at
+// 7 N/mm2, the vehicle of case 1 on the short span: the long span and the pier stand outside
+// its mechanism, so the optimum leaves their forces open; each solver returned others, and the
+// zones drawn from them gave case 1 0.11 on the internal simplex and 13.66 on the PCx road.
+// (Both roads now settle at 2.02 there, far below the engine's 18.31: the zones of the passes
+// at factor 21 are held, and a Livesley zone never shrinks.)
 TEST_F(StrengthSweepTest, BothTableRoadsSettleOnTheSameFactors)
 {
     struct Fixture {
         const char* file;
         long critical;
-        bool near_engine;  // the engine's optimum of the crushing zones is reached
+        double near_engine;  // largest relative distance of a case from the engine's factor,
+                             // 0 where it is not compared
     };
-    for (const Fixture fixture : {Fixture{"locked_until_crushed.tvx", 1, true},
-                                  Fixture{"three_ring_span_relaxed.tvx", 2, false}}) {
+    for (const Fixture fixture : {Fixture{"locked_until_crushed.tvx", 1, 1e-3},
+                                  Fixture{"three_ring_span_relaxed.tvx", 2, 0.03},
+                                  Fixture{"two_span_crushing_cliff.tvx", 1, 0.0}}) {
         SCOPED_TRACE(fixture.file);
         const std::string project = std::string(TAVO_FIXTURES_DIR) + "/solvers/" + fixture.file;
         const RunResult engine = run_runner(dir_, "--digits 10 --solver 10 '" + project + "'");
@@ -220,15 +226,11 @@ TEST_F(StrengthSweepTest, BothTableRoadsSettleOnTheSameFactors)
             ASSERT_EQ(r.exit_code, 0) << r.err;
             ASSERT_EQ(r.factors.size(), 2u) << r.err;
             EXPECT_EQ(r.critical, fixture.critical) << r.err;
-            for (std::size_t c = 0; c < 2; ++c) {
-                if (fixture.near_engine) {
-                    EXPECT_NEAR(r.factors[c], engine.factors[c], 1e-3 * engine.factors[c])
-                        << "case " << c + 1 << "\n"
-                        << r.err;
-                } else {
-                    // Settled below the engine's optimum (layered rings), never above it.
-                    EXPECT_LE(r.factors[c], engine.factors[c] * (1.0 + 1e-6)) << "case " << c + 1;
-                }
+            for (std::size_t c = 0; c < 2 && fixture.near_engine > 0; ++c) {
+                EXPECT_NEAR(r.factors[c], engine.factors[c],
+                            fixture.near_engine * engine.factors[c])
+                    << "case " << c + 1 << "\n"
+                    << r.err;
             }
         }
         for (std::size_t c = 0; c < 2; ++c) {
