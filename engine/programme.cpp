@@ -124,6 +124,11 @@ bool feasible_unscaled(const ClpSimplex& model, double tolerance = kResidualTole
     return true;
 }
 
+// CLP's start and finish options: keep the factorization and work areas at the end of a run; start
+// from the factorization kept (the same basis, its bounds may have moved).
+constexpr int kKeepFactorization = 1;
+constexpr int kReuseFactorization = 2;
+
 // True when the infeasibility ray of `model`'s last simplex run proves it has no point.
 bool infeasibility_proven(const ClpSimplex& model)
 {
@@ -144,25 +149,26 @@ int iteration_bound(const ClpSimplex& model)
 // of pivots, starts again from scratch with CLP's perturbation forced on, and failing that from
 // scratch with the other method: a cycling run otherwise goes on until CLP's own loop detection
 // gives up, a million iterations or more. values_pass: the first primal run starts with CLP's
-// values pass from the point the model holds. Adds the iterations to `pivots`; CLP's status (3:
+// values pass from the point the model holds. start_finish: CLP's start and finish options of the
+// first run (the runs from scratch take none). Adds the iterations to `pivots`; CLP's status (3:
 // no try ended).
 int bounded_simplex(ClpSimplex& model, bool primal, const std::atomic<bool>* stop, int& pivots,
-                    bool values_pass = false)
+                    bool values_pass = false, int start_finish = 0)
 {
     auto stopped = [&] { return stop != nullptr && stop->load(); };
     auto* watch = dynamic_cast<StopHandler*>(model.eventHandler());
-    auto once = [&](bool use_primal, bool values = false) {
+    auto once = [&](bool use_primal, bool values = false, int options = 0) {
         model.setMaximumIterations(iteration_bound(model));
         if (watch != nullptr) watch->reset();
         if (use_primal)
-            model.primal(values ? 1 : 0);
+            model.primal(values ? 1 : 0, options);
         else
-            model.dual();
+            model.dual(0, options);
         pivots += model.numberIterations();
         if (watch != nullptr && watch->cycled()) return 3;
         return model.status();
     };
-    int status = once(primal, values_pass);
+    int status = once(primal, values_pass, start_finish);
     if (status != 3 || stopped()) return status;
     const int perturbation = model.perturbation();
     model.setPerturbation(kForcedPerturbation);
@@ -664,9 +670,9 @@ void Programme::prepare_case(int load_case)
     }
 }
 
-int Programme::run(bool primal, bool values_pass)
+int Programme::run(bool primal, bool values_pass, int start_finish)
 {
-    return bounded_simplex(*clp_, primal, stop_, pivots_, values_pass);
+    return bounded_simplex(*clp_, primal, stop_, pivots_, values_pass, start_finish);
 }
 
 int Programme::run_barrier()
@@ -778,6 +784,7 @@ Programme::Solution Programme::solve_case(int load_case, bool warm)
     if (known_standing(load_case) == nullptr) {
         clp_->setColumnBounds(L.lambda(load_case), 0.0, 0.0);
         int found = -1;
+        bool factorization_kept = false;  // the proof's basis is factorized for the next run
         if (proof_barrier) {
             // The barrier is weak at proving a programme infeasible: when it finds no
             // equilibrium, the dual simplex takes over from the basis the solve started with,
@@ -797,11 +804,16 @@ Programme::Solution Programme::solve_case(int load_case, bool warm)
             } else {
                 values_pass = true;
             }
+        } else if (barrier) {
+            found = run_barrier();
         } else {
-            found = barrier ? run_barrier() : run(false);
+            // The proof's factorization stays for the primal simplex that goes on from its basis.
+            found = run(false, false, kKeepFactorization);
+            factorization_kept = true;
         }
         if (found == 0 && !unscaled_feasible()) found = -1;
         if (found != 0 && !stopped() && !(found == 1 && ray_proof())) {
+            factorization_kept = false;
             // Only a proof counts: a failure is confirmed from scratch with tight tolerances,
             // unless the dual simplex's infeasibility ray is itself a proof.
             const double primal_tol = clp_->primalTolerance();
@@ -828,7 +840,7 @@ Programme::Solution Programme::solve_case(int load_case, bool warm)
         }
         if (found == 0 && !barrier) {
             from_standing = true;
-            status = run(true, values_pass);
+            status = run(true, values_pass, factorization_kept ? kReuseFactorization : 0);
             if (status == 0 && !stopped() &&
                 clp_->primalColumnSolution()[L.lambda(load_case)] < kEdgeFactor) {
                 // A factor at the edge of 0: the dead loads may stand only within the

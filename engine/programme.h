@@ -98,7 +98,7 @@ private:
     // as it stands has no equilibrium.
     bool ray_proof() const;
     CaseResult extract(int load_case) const;
-    int run(bool primal, bool values_pass = false);
+    int run(bool primal, bool values_pass = false, int start_finish = 0);
     int run_barrier();
 
     const Model& model_;
