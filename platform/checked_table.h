@@ -44,10 +44,15 @@ struct ZeroedAllocator {
         return static_cast<T*>(p);
     }
     void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+    // An element made without a value is the number calloc's storage already holds (calloc
+    // creates numbers there, of value 0); a placement new without a value would make a new one
+    // of indeterminate value, which the optimiser may take as any value at all.
     template <typename U, typename... Args>
     void construct(U* p, Args&&... args)
     {
-        if constexpr (sizeof...(Args) == 0)
+        if constexpr (sizeof...(Args) == 0 && std::is_arithmetic_v<U>)
+            return;
+        else if constexpr (sizeof...(Args) == 0)
             ::new (static_cast<void*>(p)) U;
         else
             ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
