@@ -670,6 +670,47 @@ void Programme::prepare_case(int load_case)
     }
 }
 
+void Programme::tree_basis()
+{
+    // Each free block, reached outward from the fixed blocks over active contacts, takes three
+    // force columns of the contact it was reached by in place of its three equilibrium slacks: a
+    // statically determinate tree of forces. Blocks not reached keep their slacks; where the
+    // columns are dependent (a contact with a fixed shear, coincident face ends) CLP's
+    // factorization puts the slacks back.
+    const Layout& L = *layout_;
+    const Model& m = model_;
+    const int blocks = static_cast<int>(m.blocks.size());
+    std::vector<std::vector<int>> touching(static_cast<std::size_t>(blocks));
+    for (int i = 1; i <= static_cast<int>(m.contacts.size()); ++i) {
+        const Contact& c = m.contacts[static_cast<std::size_t>(i - 1)];
+        if (!c.active || c.block_a < 1 || c.block_b < 1) continue;
+        touching[static_cast<std::size_t>(c.block_a - 1)].push_back(i);
+        touching[static_cast<std::size_t>(c.block_b - 1)].push_back(i);
+    }
+    std::vector<int> queue;
+    std::vector<bool> seen(static_cast<std::size_t>(blocks), false);
+    for (int b = 0; b < blocks; ++b)
+        if (L.block_row[static_cast<std::size_t>(b)] < 0) {
+            seen[static_cast<std::size_t>(b)] = true;
+            queue.push_back(b);
+        }
+    for (std::size_t q = 0; q < queue.size(); ++q) {
+        for (const int i : touching[static_cast<std::size_t>(queue[q])]) {
+            const Contact& c = m.contacts[static_cast<std::size_t>(i - 1)];
+            const int other = (c.block_a - 1 == queue[q] ? c.block_b : c.block_a) - 1;
+            if (seen[static_cast<std::size_t>(other)]) continue;
+            seen[static_cast<std::size_t>(other)] = true;
+            queue.push_back(other);
+            const int r = L.block_row[static_cast<std::size_t>(other)];
+            for (int k = 0; k < 3; ++k) {
+                clp_->setColumnStatus(L.n1(i) + k, ClpSimplex::basic);
+                clp_->setRowStatus(r + k, ClpSimplex::isFixed);
+                clp_->primalRowSolution()[r + k] = clp_->rowLower()[r + k];
+            }
+        }
+    }
+}
+
 int Programme::run(bool primal, bool values_pass, int start_finish)
 {
     return bounded_simplex(*clp_, primal, stop_, pivots_, values_pass, start_finish);
@@ -808,6 +849,10 @@ Programme::Solution Programme::solve_case(int load_case, bool warm)
             found = run_barrier();
         } else {
             // The proof's factorization stays for the primal simplex that goes on from its basis.
+            // With the factor held at 0 the proof has no objective, so any basis is dual
+            // feasible: a cold proof starts from a tree of contact forces, fewer pivots than from
+            // the slack basis (whose equality slacks must all leave it).
+            if (!warm_start) tree_basis();
             found = run(false, false, kKeepFactorization);
             factorization_kept = true;
         }

@@ -99,6 +99,8 @@ private:
     bool ray_proof() const;
     CaseResult extract(int load_case) const;
     int run(bool primal, bool values_pass = false, int start_finish = 0);
+    // Starts the basis from a tree of contact-force columns in place of equilibrium slacks.
+    void tree_basis();
     int run_barrier();
 
     const Model& model_;
