@@ -851,8 +851,9 @@ Programme::Solution Programme::solve_case(int load_case, bool warm)
             // The proof's factorization stays for the primal simplex that goes on from its basis.
             // With the factor held at 0 the proof has no objective, so any basis is dual
             // feasible: a cold proof starts from a tree of contact forces, fewer pivots than from
-            // the slack basis (whose equality slacks must all leave it).
-            if (!warm_start) tree_basis();
+            // the slack basis (whose equality slacks must all leave it). Rigid analyses only: at
+            // finite strength the zones follow the optimum's forces, which the start would move.
+            if (!warm_start && !model_.settings.crushing) tree_basis();
             found = run(false, false, kKeepFactorization);
             factorization_kept = true;
         }
