@@ -867,6 +867,7 @@ Programme::Solution Programme::solve_case(int load_case, bool warm)
             clp_->setPrimalTolerance(kTightTolerance);
             clp_->setDualTolerance(kTightTolerance);
             clp_->allSlackBasis(true);
+            if (!model_.settings.crushing) tree_basis();
             found = run(true);
             if (found == 0 && !unscaled_feasible()) found = -1;
             clp_->setPrimalTolerance(primal_tol);
