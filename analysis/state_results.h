@@ -8,6 +8,7 @@
 
 #include "analysis/table_bounds.h"
 #include "platform/checked_table.h"
+#include "platform/vb_math.h"
 
 namespace tavo {
 
@@ -31,6 +32,14 @@ struct LpDimensions {
     double top_ring_block_count = 0.0;             // sum over spans of the top ring's blocks
     double inequality_row_total = 0.0;    // inequality plus boundary rows, written by formulate_lp
     std::int16_t fill_element_count = 0;  // columns and rows of fill elements
+
+    // Rows: the <= rows, the boundary rows, three closure rows per ring, then one row per load
+    // case; this is the first of those.
+    long first_load_case_row() const
+    {
+        return static_cast<long>(le_row_count) + to_int32(boundary_row_count) +
+               3L * to_int32(total_rings) + 1;
+    }
 };
 
 // Row vectors that the formulation fills and hands to store_lp_row; sized by the sizing step.

@@ -71,8 +71,7 @@ KeptProgramme keep_programme(const Table2<double>& table, const LpDimensions& di
     const long n = to_int32(dims.row_count);
     KeptProgramme kept;
     kept.le_rows = static_cast<long>(dims.le_row_count) + to_int32(dims.boundary_row_count);
-    kept.first_case_row = static_cast<long>(dims.le_row_count) + to_int32(dims.boundary_row_count) +
-                          3L * to_int32(dims.total_rings) + 1;
+    kept.first_case_row = dims.first_load_case_row();
     kept.case_count = load_case_count;
     kept.cost.assign(static_cast<std::size_t>(m + 1), 0.0);
     kept.rows.resize(static_cast<std::size_t>(n + 1));

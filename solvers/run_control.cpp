@@ -61,10 +61,7 @@ void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices&
     const long m = dims.column_count;
     const long n = to_int32(dims.row_count);
     const long cases = session.analysis_load_cases.load_case_count;
-    // Rows: the <= rows, the boundary rows, three closure rows per ring, then one row per case.
-    const long first_case_row = static_cast<long>(dims.le_row_count) +
-                                to_int32(dims.boundary_row_count) +
-                                3L * to_int32(dims.total_rings) + 1;
+    const long first_case_row = dims.first_load_case_row();
     if (cases < 1 || first_case_row + cases - 1 > n) {
         raise_error(ErrorKind::invalid_argument,
                     "simplex run: the load-case rows lie outside the programme");
