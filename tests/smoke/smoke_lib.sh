@@ -69,9 +69,17 @@ done
 export DISPLAY=":$(head -n 1 "$scratch/display")"
 
 
-# Waits for a window whose title matches the regular expression; prints its id.
+# Waits for a window whose title matches the regular expression; prints its id. Searched again
+# every 0.1 s: a search that meets a window closing under it (a dialog going as the project
+# opens) ends with an X error and no answer, so one waiting search is not enough.
 wait_window() {
-    timeout "$window_limit" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
+    i=0
+    while [ "$i" -le $((window_limit * 10)) ]; do
+        w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+        [ -n "$w" ] && { echo "$w"; return 0; }
+        i=$((i + 1))
+        sleep 0.1
+    done
 }
 
 # Runs a menu command from the keyboard in the focused main window: Alt and the menu's access
