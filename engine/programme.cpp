@@ -47,6 +47,10 @@ public:
         if (which != endOfIteration) return -1;
         if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) return 0;
         if (model_ == nullptr) return -1;
+        if (until_feasible_ && basis_feasible()) {
+            feasible_ = true;
+            return 0;
+        }
         const long pivot =
             static_cast<long>(model_->sequenceIn()) * 0x100000L + model_->sequenceOut();
         const std::size_t at = count_ % kCycleHistory;
@@ -69,16 +73,38 @@ public:
         count_ = 0;
         run_.fill(0);
         cycled_ = false;
+        feasible_ = false;
     }
     bool cycled() const { return cycled_; }
+    // Ends the run after the first pivot that leaves every basic variable within its bounds.
+    void stop_when_feasible(bool on) { until_feasible_ = on; }
+    // True when the run just ended was ended so.
+    bool stopped_feasible() const { return feasible_; }
 
 private:
+    // True when every basic variable of the running simplex lies within its bounds, to CLP's
+    // primal tolerance.
+    bool basis_feasible() const
+    {
+        const double* x = model_->solutionRegion();
+        const double* lo = model_->lowerRegion();
+        const double* up = model_->upperRegion();
+        const int* basic = model_->pivotVariable();
+        const double tolerance = model_->primalTolerance();
+        for (int r = 0; r < model_->numberRows(); ++r) {
+            const int j = basic[r];
+            if (x[j] < lo[j] - tolerance || x[j] > up[j] + tolerance) return false;
+        }
+        return true;
+    }
     static constexpr std::size_t kCycleHistory = kCycleLongestPeriod + 1;
     const std::atomic<bool>* stop_;
     std::array<long, kCycleHistory> history_{};
     std::array<std::size_t, kCycleLongestPeriod + 1> run_{};
     std::size_t count_ = 0;
     bool cycled_ = false;
+    bool until_feasible_ = false;
+    bool feasible_ = false;
 };
 
 // A failed solve's meaning for the static programme (load factor >= 0): CLP's primal
@@ -166,6 +192,7 @@ int bounded_simplex(ClpSimplex& model, bool primal, const std::atomic<bool>* sto
             model.dual(0, options);
         pivots += model.numberIterations();
         if (watch != nullptr && watch->cycled()) return 3;
+        if (watch != nullptr && watch->stopped_feasible()) return 0;
         return model.status();
     };
     int status = once(primal, values_pass, start_finish);
@@ -716,6 +743,19 @@ int Programme::run(bool primal, bool values_pass, int start_finish)
     return bounded_simplex(*clp_, primal, stop_, pivots_, values_pass, start_finish);
 }
 
+int Programme::run_to_equilibrium(int start_finish)
+{
+    // The proof needs a point, not an optimum of its zero objective: the dual simplex ends at the
+    // first basis whose point meets every bound, where CLP would factorize the basis again to
+    // confirm an optimum. The caller checks the point unscaled, as after any run. Rigid analyses
+    // only: at finite strength the zones follow the optimum's forces, which another point moves.
+    auto* watch = dynamic_cast<StopHandler*>(clp_->eventHandler());
+    if (watch != nullptr) watch->stop_when_feasible(true);
+    const int status = run(false, false, start_finish);
+    if (watch != nullptr) watch->stop_when_feasible(false);
+    return status;
+}
+
 int Programme::run_barrier()
 {
     // Presolve, the barrier on the programme it scales for itself, then crossover to a basis
@@ -854,7 +894,8 @@ Programme::Solution Programme::solve_case(int load_case, bool warm)
             // the slack basis (whose equality slacks must all leave it). Rigid analyses only: at
             // finite strength the zones follow the optimum's forces, which the start would move.
             if (!warm_start && !model_.settings.crushing) tree_basis();
-            found = run(false, false, kKeepFactorization);
+            found = model_.settings.crushing ? run(false, false, kKeepFactorization)
+                                             : run_to_equilibrium(kKeepFactorization);
             factorization_kept = true;
         }
         if (found == 0 && !unscaled_feasible()) found = -1;

@@ -99,6 +99,9 @@ private:
     bool ray_proof() const;
     CaseResult extract(int load_case) const;
     int run(bool primal, bool values_pass = false, int start_finish = 0);
+    // The dual simplex on a programme without objective (the dead-load proof), ended at the first
+    // point that meets every bound; 0 when it found one, else as run.
+    int run_to_equilibrium(int start_finish);
     // Starts the basis from a tree of contact-force columns in place of equilibrium slacks.
     void tree_basis();
     int run_barrier();
