@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -73,7 +74,7 @@ struct RunnerProcess {
 };
 
 // Starts `args` (args[0] the executable's path) directly, with the environment of this process
-// plus the assignments `environment` ("NAME=value"), stdout on a pipe and stderr to /dev/null,
+// and the assignments `environment` ("NAME=value"), stdout on a pipe and stderr to /dev/null,
 // and waits for it. exit_code stays -1 when it could not be started or did not exit by itself.
 inline RunnerProcess run_runner_process(const std::vector<std::string>& args,
                                         const std::vector<std::string>& environment = {})
@@ -82,8 +83,18 @@ inline RunnerProcess run_runner_process(const std::vector<std::string>& args,
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // The assignments replace the variables of the same name.
+    auto assigned = [&](const char* variable) {
+        for (const std::string& e : environment) {
+            const std::size_t equals = e.find('=');
+            if (equals != std::string::npos && std::strncmp(variable, e.c_str(), equals + 1) == 0)
+                return true;
+        }
+        return false;
+    };
     std::vector<char*> envp;
-    for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+    for (char** e = environ; *e != nullptr; ++e)
+        if (!assigned(*e)) envp.push_back(*e);
     for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
 
