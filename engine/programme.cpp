@@ -18,6 +18,7 @@
 // solve starts from the last basis and point.
 #include "engine/programme.h"
 
+#include <ClpDualRowDantzig.hpp>
 #include <ClpEventHandler.hpp>
 #include <ClpSimplex.hpp>
 #include <ClpSolve.hpp>
@@ -749,9 +750,17 @@ int Programme::run_to_equilibrium(int start_finish)
     // first basis whose point meets every bound, where CLP would factorize the basis again to
     // confirm an optimum. The caller checks the point unscaled, as after any run. Rigid analyses
     // only: at finite strength the zones follow the optimum's forces, which another point moves.
+    //
+    // Its leaving rows are chosen by the largest infeasibility (Dantzig), not by CLP's steepest
+    // edge, whose weights cost one more solve with the basis per pivot; from the tree of forces
+    // that takes fewer pivots as well on the rings of a thickness bisection.
     auto* watch = dynamic_cast<StopHandler*>(clp_->eventHandler());
     if (watch != nullptr) watch->stop_when_feasible(true);
+    const std::unique_ptr<ClpDualRowPivot> pricing(clp_->dualRowPivot()->clone(true));
+    ClpDualRowDantzig largest;
+    clp_->setDualRowPivotAlgorithm(largest);
     const int status = run(false, false, start_finish);
+    clp_->setDualRowPivotAlgorithm(*pricing);
     if (watch != nullptr) watch->stop_when_feasible(false);
     return status;
 }
