@@ -41,13 +41,54 @@ constexpr long kPointLoadUpper = 6001;
 // Highest support block count: its joints 1 .. count + 1 must fit a ring's 161 joints.
 constexpr long kMaxSupportBlocks = kModelMaxJointsPerRing - 1;
 
+// The block model's geometry, which the model builder makes and the reader never reads or
+// writes: applies `f` to each of those tables of two models in turn.
+template <typename F>
+void for_block_geometry(BlockModel& a, BlockModel& b, F f)
+{
+    f(a.block_corner_x, b.block_corner_x);
+    f(a.block_corner_y, b.block_corner_y);
+    f(a.support_top_outlined, b.support_top_outlined);
+    f(a.support_top_x, b.support_top_x);
+    f(a.support_top_y, b.support_top_y);
+}
+
+// The block model's geometry set aside for as long as this lives (the tables stand empty in
+// the model meanwhile) and put back when it ends.
+class GeometryAside {
+public:
+    explicit GeometryAside(BlockModel& model) : model_(model)
+    {
+        for_block_geometry(kept_, model_, [](auto& to, auto& from) { to = std::move(from); });
+    }
+    ~GeometryAside()
+    {
+        for_block_geometry(model_, kept_, [](auto& to, auto& from) { to = std::move(from); });
+    }
+    GeometryAside(const GeometryAside&) = delete;
+    GeometryAside& operator=(const GeometryAside&) = delete;
+
+private:
+    BlockModel& model_;
+    BlockModel kept_;
+};
+
+// The block model as the reader works on it: a copy of everything but its geometry, which
+// stays in the session's model (empty tables in the copy).
+BlockModel block_model_without_geometry(BlockModel& model)
+{
+    const GeometryAside aside(model);
+    return model;
+}
+
 // Every record the reader writes, copied from the session before the read and moved back only
 // once the whole file has been read. The session's other records (results, engine transfer,
-// view) are neither copied nor touched. Members keep the session's names.
+// view) and the block model's geometry are neither copied nor touched. Members keep the
+// session's names.
 struct ReaderRecords {
-    explicit ReaderRecords(const AnalysisSession& s)
+    explicit ReaderRecords(AnalysisSession& s)
         : bridge_data(s.bridge_data),
-          block_model(s.block_model),
+          block_model(block_model_without_geometry(s.block_model)),
           springing_angles(s.springing_angles),
           material_properties(s.material_properties),
           fill_profile(s.fill_profile),
@@ -72,6 +113,8 @@ struct ReaderRecords {
     void move_into(AnalysisSession& s)
     {
         s.bridge_data = std::move(bridge_data);
+        for_block_geometry(block_model, s.block_model,
+                           [](auto& to, auto& from) { to = std::move(from); });
         s.block_model = std::move(block_model);
         s.springing_angles = std::move(springing_angles);
         s.material_properties = material_properties;
@@ -298,8 +341,8 @@ private:
             return leading_number(item);
         } catch (const TavoError& e) {
             if (e.kind() != ErrorKind::overflow) throw;
-            raise_error(ErrorKind::overflow, item_place(name) + ": number too large: \"" +
-                                                 item.substr(0, 40) + "\"");
+            raise_error(ErrorKind::overflow,
+                        item_place(name) + ": number too large: \"" + item.substr(0, 40) + "\"");
         }
     }
 
@@ -771,7 +814,8 @@ private:
         current_ = text();
         while (!is_keyword(current_, keyword::end_of_glue_block_details)) {
             model.glued_joints_present = 1.0;
-            const int span = index_item(record_number(current_, "element"), 1, bounds::kSpan, "element");
+            const int span =
+                index_item(record_number(current_, "element"), 1, bounds::kSpan, "element");
             const int ring = index_item(number("ring"), 1, kModelMaxRingsPerSpan, "ring");
             const int joint = index_item(number("block"), 1, kModelMaxJointsPerRing, "block");
             const std::string f1 = text();
@@ -797,7 +841,8 @@ private:
         current_ = text();
         int record = 1;
         while (!is_keyword(current_, keyword::end_changes_in_adv_chars)) {
-            const int span = index_item(record_number(current_, "element"), 1, bounds::kSpan, "element");
+            const int span =
+                index_item(record_number(current_, "element"), 1, bounds::kSpan, "element");
             const int ring = index_item(number("ring"), 1, kModelMaxRingsPerSpan, "ring");
             const int joint = index_item(number("block"), 1, kModelMaxJointsPerRing, "block");
             changes(record, 1) = span;

@@ -1,6 +1,7 @@
 // Pieces the command-line tools share: a scratch folder and a message host that prints.
 #pragma once
 
+#include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -54,27 +56,33 @@ public:
 
 private:
     // Removes the folders PREFIX.PID.XXXXXX of this user under `base` whose process has gone.
+    // The temp folder may hold many entries: only the names are read, and only those of the
+    // pattern are looked at further.
     static void remove_stale(const std::filesystem::path& base, const std::string& prefix)
     {
-        std::error_code ec;
         const std::string start = prefix + ".";
         std::vector<std::filesystem::path> stale;
-        for (std::filesystem::directory_iterator it(base, ec), end; !ec && it != end;
-             it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            if (name.rfind(start, 0) != 0) continue;
+        DIR* dir = ::opendir(base.c_str());
+        if (dir == nullptr) return;
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string_view name(entry->d_name);
+            if (name.substr(0, start.size()) != start) continue;
             const std::size_t dot = name.find('.', start.size());
-            if (dot == std::string::npos || dot == start.size() || dot - start.size() > 9) continue;
-            const std::string digits = name.substr(start.size(), dot - start.size());
-            if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
-            const pid_t pid = static_cast<pid_t>(std::stol(digits));
+            if (dot == std::string_view::npos || dot == start.size() || dot - start.size() > 9)
+                continue;
+            const std::string_view digits = name.substr(start.size(), dot - start.size());
+            if (digits.find_first_not_of("0123456789") != std::string_view::npos) continue;
+            const pid_t pid = static_cast<pid_t>(std::stol(std::string(digits)));
+            const std::filesystem::path path = base / name;
             struct stat info {};
-            if (::lstat(it->path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+            if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
                 info.st_uid != ::getuid())
                 continue;
             if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
-            stale.push_back(it->path());
+            stale.push_back(path);
         }
+        ::closedir(dir);
+        std::error_code ec;
         for (const std::filesystem::path& folder : stale) std::filesystem::remove_all(folder, ec);
     }
 

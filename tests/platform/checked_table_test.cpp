@@ -93,6 +93,45 @@ TEST(CheckedTable, NumberTablesAreZeroAfterClearAndRedimAtEverySize)
     expect_zeros_after_use<std::int16_t>(20, 10000);
 }
 
+// A number table takes its storage at the first subscript, through a const table as well: a
+// reference read before the first write must see the write. Copies are whole and independent,
+// used or not, and a table moved from is empty.
+TEST(CheckedTable, ReferencesCopiesAndMovesKeepTheElements)
+{
+    for (long items : {5L, 10000L}) {  // calloc'd and page-backed storage
+        SCOPED_TRACE(items);
+        Table2<double> t{{0, 20}, {0, items}};
+        const Table2<double>& read = t;
+        const double& early = read(3, items);
+        EXPECT_EQ(early, 0.0);
+        t(3, items) = 2.5;
+        EXPECT_EQ(early, 2.5);
+
+        Table2<double> unused{{1, 2}, {0, items}};
+        Table2<double> unused_copy = unused;
+        EXPECT_EQ(unused_copy.size(), unused.size());
+        EXPECT_EQ(unused_copy(2, items), 0.0);
+        EXPECT_THROW(unused_copy(0, 0), TavoError);
+
+        Table2<double> copy = t;
+        copy(3, items) = 7.0;
+        EXPECT_EQ(t(3, items), 2.5);
+        copy = t;
+        EXPECT_EQ(copy(3, items), 2.5);
+
+        Table2<double> moved = std::move(copy);
+        EXPECT_EQ(moved(3, items), 2.5);
+        EXPECT_EQ(copy.size(), 0U);  // NOLINT(bugprone-use-after-move): moved-from is empty
+        EXPECT_THROW(copy(3, items), TavoError);
+
+        t.redim_preserve({{0, 3}, {0, items + 1}});
+        EXPECT_EQ(t(3, items), 2.5);
+        EXPECT_EQ(t(3, items + 1), 0.0);
+        t.clear();
+        EXPECT_EQ(t(3, items), 0.0);
+    }
+}
+
 TEST(VbMath, ConversionsRoundHalfEvenAndOverflow)
 {
     struct Row {
