@@ -26,6 +26,25 @@ CaseResult no_result(const Model& m, CaseState state = CaseState::failed)
     return r;
 }
 
+// The rigid iteration of a crushing analysis too large for the barrier's proofs: its crushing
+// rows are free, yet they take the simplex through the crushing form's rows (six per joint,
+// where the rigid form holds a plain joint as four rays without rows). The rigid form solves
+// it, by the barrier as a rigid analysis of that size, and the dead loads' equilibrium it
+// proves is where the crushing programme's first proof starts.
+Programme::Solution solve_rigid_apart(const Model& model, Programme& crushing, int load_case,
+                                      const std::atomic<bool>& stop, const AnalysisOptions& options)
+{
+    Model rigid_model = model;
+    rigid_model.settings.crushing = false;
+    Programme rigid(rigid_model, &stop, options.programme);
+    rigid.keep_standing_point();
+    Programme::Solution sol = rigid.solve(load_case, options.warm_start);
+    const CaseResult standing = rigid.standing_forces();
+    if (sol.outcome == Programme::Outcome::solved && standing.state == CaseState::solved)
+        crushing.start_from(standing);
+    return sol;
+}
+
 }  // namespace
 
 bool run_analysis(const Model& model, const std::atomic<bool>& stop, AnalysisSink& sink,
@@ -126,7 +145,11 @@ bool run_analysis(const Model& model, const std::atomic<bool>& stop, AnalysisSin
         IterationRecord last_record;
         CaseResult final_result;
         programme.set_crushing(false);
-        Programme::Solution rigid = programme.solve(c, options.warm_start);
+        Programme::Solution rigid =
+            programme.row_count() > kRigidApartRows && !options.programme.plain &&
+                    options.programme.method == ProgrammeOptions::Method::by_size
+                ? solve_rigid_apart(model, programme, c, stop, options)
+                : programme.solve(c, options.warm_start);
         sink.solve_measured(c, rigid.pivots);
         if (rigid.outcome == Programme::Outcome::stopped) return false;
         if (rigid.outcome == Programme::Outcome::no_solution) {

@@ -98,6 +98,17 @@ inline constexpr long kBarrierProofRows = 2000;
 inline constexpr long kBarrierProofLargestRows = 60000;
 inline constexpr long kBarrierCrushingProofLargestRows = 30000;
 
+// A crushing analysis of more rows than this (as built), whose proofs with the crushing rows on
+// run the dual simplex, solves its first, rigid iteration in the rigid form (by the barrier) and
+// starts its first crushing proof from the dead loads' rigid equilibrium, by the primal simplex
+// with CLP's values pass: the dual simplex from the rigid iteration's basis needs about one
+// pivot per row to take the crushing rows in. 6 spans of 6 rings at 15 N/mm2, processor s of
+// the whole runner, before / now: 42-block rings (30,204 rows) 29 / 6 (126.6489261 /
+// 126.6489332, 6e-8 of it, within the iterations' tolerance), 80 (56,196 rows) 134 / 28 (both
+// 110.8675446), the largest bridge (139, 96,552 rows) no answer within 10 minutes / 106
+// (101.1414274; the proof 49,000 pivots, 45 s, its factor 20,000, 37 s).
+inline constexpr long kRigidApartRows = kBarrierCrushingProofLargestRows;
+
 // CLP's barrier options (ClpSolve special option 4): 8, the barrier scales the programme for
 // itself. The engine's programme is unscaled for the simplex, and its right-hand sides (parts of
 // the dead weight, 1e-20 to 0.014) lie far below the barrier's starting point (100): unscaled,

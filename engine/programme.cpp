@@ -787,6 +787,125 @@ int Programme::run_barrier()
     return clp_->status();
 }
 
+int Programme::run_from_point()
+{
+    std::vector<double> x = std::move(start_point_);
+    start_point_.clear();
+    const int cols = clp_->numberColumns();
+    x.resize(static_cast<std::size_t>(cols), 0.0);
+    const double* lower = clp_->columnLower();
+    const double* upper = clp_->columnUpper();
+    double* value = clp_->primalColumnSolution();
+    for (int c = 0; c < cols; ++c) {
+        const double v = std::clamp(x[static_cast<std::size_t>(c)], lower[c], upper[c]);
+        value[c] = v;
+        if (v == lower[c])
+            clp_->setColumnStatus(c, ClpSimplex::atLowerBound);
+        else if (v == upper[c])
+            clp_->setColumnStatus(c, ClpSimplex::atUpperBound);
+        else if (v == 0.0)
+            clp_->setColumnStatus(c, ClpSimplex::isFree);
+        else
+            clp_->setColumnStatus(c, ClpSimplex::superBasic);
+    }
+    const int rows = clp_->numberRows();
+    clp_->matrix()->times(value, clp_->primalRowSolution());
+    for (int r = 0; r < rows; ++r) clp_->setRowStatus(r, ClpSimplex::basic);
+    // A point that meets every row already proves the dead loads stand.
+    if (feasible_unscaled(*clp_)) return 0;
+    return run(true, true);
+}
+
+void Programme::start_from(const CaseResult& forces)
+{
+    const Layout& L = *layout_;
+    const Model& m = model_;
+    if (plain_ || basis_case_ != 0 || forces.contact_forces.size() != m.contacts.size() ||
+        forces.bar_forces.size() != m.bars.size())
+        return;
+    const double F0 = L.force_unit;
+    const int cols = clp_->numberColumns();
+    std::vector<double> x(static_cast<std::size_t>(cols), 0.0);
+    for (std::size_t i = 0; i < m.contacts.size(); ++i) {
+        const ContactForce& f = forces.contact_forces[i];
+        const int c = L.n1(static_cast<int>(i) + 1);
+        if (L.ray_form(static_cast<int>(i) + 1)) return;  // crushing analyses have no rays
+        x[static_cast<std::size_t>(c)] = f.n1 / F0;
+        x[static_cast<std::size_t>(c) + 1] = f.n2 / F0;
+        x[static_cast<std::size_t>(c) + 2] = f.shear / F0;
+    }
+    for (std::size_t j = 0; j < m.bars.size(); ++j)
+        x[static_cast<std::size_t>(L.bar(static_cast<int>(j) + 1))] = forces.bar_forces[j] / F0;
+    // The breakpoint columns (N, column) of each crushable contact, found by their first row.
+    std::vector<int> contact_of_row(static_cast<std::size_t>(clp_->numberRows()), -1);
+    for (std::size_t i = 0; i < L.crushing_row.size(); ++i)
+        if (L.crushing_row[i] >= 0)
+            contact_of_row[static_cast<std::size_t>(L.crushing_row[i])] = static_cast<int>(i);
+    std::vector<std::vector<std::pair<double, int>>> breaks(m.contacts.size());
+    const CoinPackedMatrix& A = *clp_->matrix();
+    const int first = L.bar_col + static_cast<int>(m.bars.size());
+    for (int c = first; c < cols; ++c) {
+        const CoinBigIndex k = A.getVectorStarts()[c];
+        if (A.getVectorLengths()[c] == 0) continue;
+        const int i = contact_of_row[static_cast<std::size_t>(A.getIndices()[k])];
+        if (i >= 0) breaks[static_cast<std::size_t>(i)].emplace_back(-A.getElements()[k] * F0, c);
+    }
+    // N on the chord between the breakpoints either side of it (beyond the last: at it).
+    for (std::size_t i = 0; i < breaks.size(); ++i) {
+        auto& b = breaks[i];
+        if (b.empty()) continue;
+        std::sort(b.begin(), b.end());
+        const ContactForce& f = forces.contact_forces[i];
+        const double N = std::max(0.0, f.n1 + f.n2);
+        const auto above = std::lower_bound(b.begin(), b.end(), std::pair{N, -1});
+        if (above == b.end()) {
+            x[static_cast<std::size_t>(b.back().second)] = N / b.back().first;
+        } else if (above == b.begin()) {
+            x[static_cast<std::size_t>(above->second)] = N / above->first;
+        } else {
+            const auto below = above - 1;
+            const double t = (N - below->first) / (above->first - below->first);
+            x[static_cast<std::size_t>(below->second)] = 1.0 - t;
+            x[static_cast<std::size_t>(above->second)] = t;
+        }
+    }
+    start_point_ = std::move(x);
+}
+
+CaseResult Programme::standing_forces() const
+{
+    const Layout& L = *layout_;
+    const Model& m = model_;
+    CaseResult r;
+    r.motions.assign(m.blocks.size(), Motion{});
+    r.contact_forces.assign(m.contacts.size(), ContactForce{});
+    r.bar_forces.assign(m.bars.size(), 0.0);
+    r.bar_mobilised.assign(m.bars.size(), false);
+    if (standing_point_.size() < static_cast<std::size_t>(L.bar_col) + m.bars.size()) {
+        r.state = CaseState::failed;
+        return r;
+    }
+    r.state = CaseState::solved;
+    r.load_factor = 0.0;
+    const double* x = standing_point_.data();
+    for (std::size_t i = 0; i < m.contacts.size(); ++i) {
+        const int contact = static_cast<int>(i) + 1;
+        const int c = L.n1(contact);
+        if (L.ray_form(contact)) {
+            const double mu = m.contacts[i].friction;
+            r.contact_forces[i] = {(x[c] + x[c + 1]) * L.force_unit,
+                                   (x[c + 2] + x[c + 3]) * L.force_unit,
+                                   mu * (x[c] - x[c + 1] + x[c + 2] - x[c + 3]) * L.force_unit};
+        } else {
+            r.contact_forces[i] = {x[c] * L.force_unit, x[c + 1] * L.force_unit,
+                                   x[c + 2] * L.force_unit};
+        }
+    }
+    for (std::size_t j = 0; j < m.bars.size(); ++j)
+        r.bar_forces[j] = x[L.bar(static_cast<int>(j) + 1)] * L.force_unit;
+    return r;
+}
+
 bool Programme::unscaled_feasible() const
 {
     return feasible_unscaled(*clp_);
@@ -875,7 +994,10 @@ Programme::Solution Programme::solve_case(int load_case, bool warm)
         clp_->setColumnBounds(L.lambda(load_case), 0.0, 0.0);
         int found = -1;
         bool factorization_kept = false;  // the proof's basis is factorized for the next run
-        if (proof_barrier) {
+        if (!start_point_.empty() && !warm_start) {
+            found = run_from_point();
+            values_pass = true;
+        } else if (proof_barrier) {
             // The barrier is weak at proving a programme infeasible: when it finds no
             // equilibrium, the dual simplex takes over from the basis the solve started with,
             // and the analysis's later proofs keep to it (a bridge near crushing under its own
@@ -929,6 +1051,10 @@ Programme::Solution Programme::solve_case(int load_case, bool warm)
             return out;
         }
         const bool stands = found != 1;
+        if (found == 0 && keep_standing_point_) {
+            standing_point_.assign(clp_->primalColumnSolution(),
+                                   clp_->primalColumnSolution() + clp_->numberColumns());
+        }
         standing_.push_back({L.rhs[static_cast<std::size_t>(load_case - 1)], crushing_on_,
                              clp_->numberColumns(), stands});
         if (!stands) {

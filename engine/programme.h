@@ -86,6 +86,18 @@ public:
     int row_count() const;
     int column_count() const;
 
+    // Keeps the point of each dead-load proof that finds an equilibrium (see standing_forces).
+    void keep_standing_point() { keep_standing_point_ = true; }
+    // The contact and bar forces of the dead loads' equilibrium the last proof found (kN; no
+    // motions, load factor 0); state failed when none was kept.
+    CaseResult standing_forces() const;
+    // Gives the next dead-load proof, when the programme has no basis yet, the point of these
+    // contact and bar forces (a rigid equilibrium of the same dead loads) to start from: each
+    // crushable contact's N on the chord between the breakpoints around it. The proof then runs
+    // the primal simplex with CLP's values pass from that point (none when it meets every row
+    // already), and the factor follows from its end as from a barrier's point.
+    void start_from(const CaseResult& forces);
+
 private:
     struct Layout;
     Solution solve_case(int load_case, bool warm);
@@ -105,6 +117,8 @@ private:
     // Starts the basis from a tree of contact-force columns in place of equilibrium slacks.
     void tree_basis();
     int run_barrier();
+    // The dead-load proof from the point start_from gave (CLP's status, 0 when it stands).
+    int run_from_point();
 
     const Model& model_;
     const std::atomic<bool>* stop_;
@@ -123,6 +137,9 @@ private:
         bool stands = true;
     };
     std::vector<Standing> standing_;  // answers of stands_unloaded so far
+    bool keep_standing_point_ = false;
+    std::vector<double> standing_point_;  // columns of the last proof's equilibrium
+    std::vector<double> start_point_;     // columns a proof starts from (start_from)
     // The answer kept for the dead loads of `load_case` and the current crushing rows, if any.
     const Standing* known_standing(int load_case) const;
 };

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/common/bridge_projects.h"
 #include "engine/analysis.h"
 #include "engine/model.h"
 #include "support/engine_replay.h"
@@ -22,11 +24,13 @@ class Counter final : public eng::AnalysisSink {
 public:
     long pivots = 0;
     std::vector<eng::CaseState> states;
+    std::vector<double> factors;
     void case_started(int) override {}
     void iteration_done(const eng::IterationRecord&) override {}
-    void case_finished(const eng::IterationRecord&, eng::CaseResult r) override
+    void case_finished(const eng::IterationRecord& last, eng::CaseResult r) override
     {
         states.push_back(r.state);
+        factors.push_back(last.load_factor);
     }
     void solve_measured(int, int p) override { pivots += p; }
 };
@@ -54,6 +58,30 @@ TEST(EngineIterationBound, CyclingCheckOfAWeakTwoSpanBridgeEndsAndCallsItUnstabl
         EXPECT_LT(counter.pivots, 200000);
         EXPECT_EQ(counter.states, std::vector<eng::CaseState>(3, eng::CaseState::unstable));
     }
+}
+
+// 6 spans of 6 rings of 42 blocks, 4 m of fill, at 15 N/mm2 (30,204 rows with the crushing rows,
+// 4,956 without): the dual simplex's first crushing proof from the rigid iteration's basis needs
+// about a pivot per row (50,358 pivots in all, 28,816 of them that proof); started from the
+// rigid form's dead-load equilibrium the analysis takes 19,152. The factor stays within the
+// iterations' tolerance of the one that path gave.
+TEST(EngineIterationBound, ALargeCrushingBridgeStartsItsCrushingFromTheRigidEquilibrium)
+{
+    tavo::bench::BridgeShape shape;
+    shape.ring_blocks = 42;
+    shape.fill_depth = 4000;
+    shape.crushing_strength = 15.0;
+    tavo::testing::ScratchFolder folder;
+    std::ofstream(folder.folder() + "large.tvx", std::ios::binary)
+        << tavo::bench::bridge_project(shape);
+    const eng::Model model = tavo::testing::engine_model_of_project(folder.folder(), "large");
+    ASSERT_TRUE(model.settings.crushing);
+    std::atomic<bool> stop{false};
+    Counter counter;
+    ASSERT_TRUE(eng::run_analysis(model, stop, counter));
+    EXPECT_LT(counter.pivots, 30000);
+    ASSERT_EQ(counter.states, std::vector<eng::CaseState>{eng::CaseState::solved});
+    EXPECT_NEAR(counter.factors[0], 126.6489261, 1e-7 * 126.6489261);
 }
 
 }  // namespace
