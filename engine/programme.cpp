@@ -961,6 +961,13 @@ Programme::Solution Programme::solve_case(int load_case, bool warm)
         }
         return out;
     }
+    if (const Standing* known = known_standing(load_case);
+        known != nullptr && !known->stands && !model_.settings.crushing) {
+        // The dead loads these cases share are proven to have no equilibrium: no factor of 0 or
+        // more has one either. Rigid analyses (at finite strength the zones may still widen).
+        out.result.state = CaseState::unstable;
+        return out;
+    }
     const bool warm_start = warm && basis_case_ != 0;
     if (warm_start && basis_case_ != load_case) {
         // The new load-factor column takes the old one's place in the basis; with the previous
