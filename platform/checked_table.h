@@ -35,7 +35,7 @@ struct Bounds {
 // given back a large block it serves later ones from its heap, and clears them by writing zeros
 // over pages the table may never use. Only whole new allocations are made this way (never a
 // resize within the capacity, whose elements would keep old values).
-inline constexpr std::size_t kFreshPagesBytes = 64 * 1024;
+inline constexpr std::size_t kFreshPagesBytes = 32 * 1024;
 
 template <typename T>
 struct ZeroedAllocator {

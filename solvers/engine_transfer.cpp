@@ -4,10 +4,13 @@
 #include "solvers/engine_transfer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <exception>
 #include <initializer_list>
+#include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -584,15 +587,40 @@ private:
                             cint(fill(k, i, j, fill_element_field::partner_joint))});
     }
 
-    void send_live_loads(long k, long j, Point p2, Point p3, Point p4, Point centroid)
+    // The point loads of every case on each block, in load order: (case, span, joint) -> loads.
+    // A load whose span or joint is not a whole number lies on no block.
+    const std::map<std::array<long, 3>, std::vector<long>>& loads_by_block()
     {
-        const long off = model_.span_joint_offset(k);
+        if (loads_by_block_) return *loads_by_block_;
+        loads_by_block_.emplace();
         const PointLoadList& p = s_.point_load_list;
         for (long c = 1; c <= cases_; ++c) {
             const double count = p.point_load_count(c);
             for (long m = 1; m <= count; ++m) {
-                if (p.point_load_joint(c, m) != double(j) || p.point_load_span(c, m) != double(k))
-                    continue;
+                const double joint = p.point_load_joint(c, m);
+                const double span = p.point_load_span(c, m);
+                if (!whole_subscript(joint) || !whole_subscript(span)) continue;
+                (*loads_by_block_)[{c, static_cast<long>(span), static_cast<long>(joint)}]
+                    .push_back(m);
+            }
+        }
+        return *loads_by_block_;
+    }
+
+    static bool whole_subscript(double value)
+    {
+        return std::fabs(value) < 2.0e9 && value == std::trunc(value);
+    }
+
+    void send_live_loads(long k, long j, Point p2, Point p3, Point p4, Point centroid)
+    {
+        const long off = model_.span_joint_offset(k);
+        const PointLoadList& p = s_.point_load_list;
+        const auto& by_block = loads_by_block();
+        for (long c = 1; c <= cases_; ++c) {
+            const auto on_block = by_block.find({c, k, j});
+            if (on_block == by_block.end()) continue;
+            for (const long m : on_block->second) {
                 const double magnitude = p.point_load_magnitude(c, m);
                 if (!(magnitude > 0.0)) continue;
                 double angle = p.point_load_offset_angle(c, m);
@@ -793,6 +821,7 @@ private:
         long span, ring, joint;
     };
     std::vector<PendingPartner> pending_;
+    std::optional<std::map<std::array<long, 3>, std::vector<long>>> loads_by_block_;
     std::int16_t support_ = 0;  // S: the span's support block (or start end block)
     Point top_corner_;          // P3 of the top ring's last block of the entry before
 };
