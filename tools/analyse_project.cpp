@@ -32,6 +32,7 @@
 // Exit status: 0 analysed, 1 the project could not be read, built or solved, 2 bad usage or a
 // solver road that is not available yet. Messages go to stderr as "TITLE: TEXT".
 #include <dlfcn.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -829,6 +830,12 @@ int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures
 
 int main(int argc, char** argv)
 {
+    // One analysis, then the process ends: malloc keeps the memory it is given back (no trim of
+    // the heap, no mapping of its own below 32 MiB) and grows its heap a megabyte at a time, so
+    // the solve's repeated allocations reuse pages already mapped instead of asking for more.
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    ::mallopt(M_TOP_PAD, 1 << 20);
     std::int16_t solver_code = kSolverEngine;
     int gross_passes = 1;
     std::string project;
