@@ -156,6 +156,10 @@ bool feasible_unscaled(const ClpSimplex& model, double tolerance = kResidualTole
 constexpr int kKeepFactorization = 1;
 constexpr int kReuseFactorization = 2;
 
+// CLP's primal weight on infeasibilities for the run that frees the factor from the proof's point:
+// the value CLP's primal would relax its default to there.
+constexpr double kStandingInfeasibilityWeight = 1e8;
+
 // True when the infeasibility ray of `model`'s last simplex run proves it has no point.
 bool infeasibility_proven(const ClpSimplex& model)
 {
@@ -765,6 +769,19 @@ int Programme::run_to_equilibrium(int start_finish)
     return status;
 }
 
+int Programme::run_from_equilibrium(int start_finish)
+{
+    // The run starts at the proof's point, which meets every bound, so the weight CLP's primal
+    // puts on infeasibilities only matters should it lose that point. Left at CLP's default, the
+    // primal first relaxes it (to 1e8 here, from the one reduced cost of the factor) and works the
+    // solution out once more, a tenth of a 1-pivot run; set, it skips that pass.
+    const double weight = clp_->infeasibilityCost();
+    clp_->setInfeasibilityCost(kStandingInfeasibilityWeight);
+    const int status = run(true, false, start_finish);
+    clp_->setInfeasibilityCost(weight);
+    return status;
+}
+
 int Programme::run_barrier()
 {
     // Presolve, the barrier on the programme it scales for itself, then crossover to a basis
@@ -1070,7 +1087,9 @@ Programme::Solution Programme::solve_case(int load_case, bool warm)
         }
         if (found == 0 && !barrier) {
             from_standing = true;
-            status = run(true, values_pass, factorization_kept ? kReuseFactorization : 0);
+            status = model_.settings.crushing
+                         ? run(true, values_pass, factorization_kept ? kReuseFactorization : 0)
+                         : run_from_equilibrium(factorization_kept ? kReuseFactorization : 0);
             if (status == 0 && !stopped() &&
                 clp_->primalColumnSolution()[L.lambda(load_case)] < kEdgeFactor) {
                 // A factor at the edge of 0: the dead loads may stand only within the

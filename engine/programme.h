@@ -114,6 +114,9 @@ private:
     // The dual simplex on a programme without objective (the dead-load proof), ended at the first
     // point that meets every bound; 0 when it found one, else as run.
     int run_to_equilibrium(int start_finish);
+    // The primal simplex from the point run_to_equilibrium found, the factor freed (rigid
+    // analyses); as run.
+    int run_from_equilibrium(int start_finish);
     // Starts the basis from a tree of contact-force columns in place of equilibrium slacks.
     void tree_basis();
     int run_barrier();
