@@ -842,7 +842,7 @@ int main(int argc, char** argv)
     PictureFiles picture_files;
     int digits = 6;
     ReportStamp stamp;
-    stamp.date = today();
+    bool date_given = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--report") {
@@ -857,6 +857,7 @@ int main(int argc, char** argv)
             if (!values) return usage();
             if (date) {
                 stamp.date = ReportDate{(*values)[0], (*values)[1], (*values)[2]};
+                date_given = true;
             } else {
                 stamp.version = ReportVersion{(*values)[0], (*values)[1], (*values)[2]};
             }
@@ -898,6 +899,8 @@ int main(int argc, char** argv)
         }
     }
     if (project.empty()) return usage();
+    // Today's date (the time zone read) only for a report that is not given its date.
+    if (!picture_files.report.empty() && !date_given) stamp.date = today();
     std::cout << std::setprecision(digits);
     if (solver_code != kSolverEngine && solver_code != kSolverInternalSimplex &&
         solver_code != kSolverPcx && solver_code != kSolverXpressBatch) {

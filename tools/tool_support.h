@@ -49,7 +49,8 @@ public:
     // The folder, or a sub-folder made on demand, with a trailing "/".
     std::string folder(const std::string& sub = {}) const
     {
-        const std::filesystem::path p = sub.empty() ? path_ : path_ / sub;
+        if (sub.empty()) return path_.string() + "/";
+        const std::filesystem::path p = path_ / sub;
         std::filesystem::create_directories(p);
         return p.string() + "/";
     }
@@ -64,6 +65,7 @@ private:
         std::vector<std::filesystem::path> stale;
         DIR* dir = ::opendir(base.c_str());
         if (dir == nullptr) return;
+        const uid_t user = ::getuid();
         while (const dirent* entry = ::readdir(dir)) {
             const std::string_view name(entry->d_name);
             if (name.substr(0, start.size()) != start) continue;
@@ -75,8 +77,7 @@ private:
             const pid_t pid = static_cast<pid_t>(std::stol(std::string(digits)));
             const std::filesystem::path path = base / name;
             struct stat info {};
-            if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-                info.st_uid != ::getuid())
+            if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != user)
                 continue;
             if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
             stale.push_back(path);
