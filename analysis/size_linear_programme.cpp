@@ -204,14 +204,15 @@ void set_tableau_memory_limit(double bytes)
 
 namespace {
 
-// Allocates the row buffers and (internal simplex) the tableau of a programme of n rows and m
-// columns, then stores them and the counts in the session; nothing changes when an allocation
-// fails.
+// Sizes the row buffers and (internal simplex) the tableau of a programme of n rows and m
+// columns, then stores them and the counts in the session. The tableau, which the formulation
+// always writes, is allocated here: nothing changes when that allocation fails. The row buffers
+// take their storage at their first use (the engine road never uses them).
 void allocate_and_store(AnalysisSession& session, MainWindowServices& window, double n, double m,
                         double le_rows, double equality_rows, double bond_rows, double cases,
                         double bonds, double extra_rows, bool extra_bond, bool internal_simplex)
 {
-    // Allocate everything before anything is replaced.
+    // Size everything before anything is replaced.
     const long columns = static_cast<long>(m);
     const long rows = static_cast<long>(n);
     const long case_count = static_cast<long>(cases);
@@ -223,7 +224,10 @@ void allocate_and_store(AnalysisSession& session, MainWindowServices& window, do
     buffers.lp_boundary_row.redim({{0, columns + 1}});
     buffers.lp_row_stored.redim({{0, rows + 1}});
     Table2<double> tableau;
-    if (internal_simplex) tableau.redim({{0, rows + 2}, {0, rows + columns + 1}});
+    if (internal_simplex) {
+        tableau.redim({{0, rows + 2}, {0, rows + columns + 1}});
+        tableau.allocate();
+    }
 
     LpDimensions& out = session.lp_dimensions;
     out.column_count = static_cast<std::int16_t>(columns);

@@ -174,6 +174,10 @@ public:
         std::fill(data_.begin(), data_.end(), value);
     }
 
+    // Takes the storage now, untouched: an allocation that fails is met here rather than at the
+    // first subscript.
+    void allocate() { storage(); }
+
     long lbound(std::size_t dim = 0) const { return bounds_.at(dim).lower; }
     long ubound(std::size_t dim = 0) const { return bounds_.at(dim).upper; }
     bool empty() const { return count_ == 0; }

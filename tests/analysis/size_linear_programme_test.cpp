@@ -1,8 +1,12 @@
 #include "analysis/size_linear_programme.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -444,6 +448,52 @@ TEST(SizeLinearProgramme, UsableMemoryIsTheTightestOfTheProcessLimits)
     const MemoryFigures here = read_memory_figures();
     EXPECT_GT(usable_memory_bytes(here), 0.0);
     EXPECT_LE(usable_memory_bytes(here), machine_memory_bytes());
+}
+
+// The internal simplex's tableau is allocated while the programme is sized: an allocation that
+// fails there refuses the model with the tableau's size and leaves the session as it was, rather
+// than failing later in the formulation of a programme already sized in.
+TEST(SizeLinearProgramme, ATableauThatCannotBeAllocatedIsRefusedWhileSizing)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space limit leaves the address sanitizer no room";
+#else
+    // (1000 + 1 + 1 - 1) x 4 = 4004 columns, 5000 contact rows + 3 closure rows + 1 = 5004 rows:
+    // a tableau of some 0.5 GB, beyond the 64 MB more address space the child may take.
+    const Counts counts{.total_blocks = 1000, .le_row_count = 5000};
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t limit = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (64 << 20);
+        const rlimit low{limit, limit};
+        if (::setrlimit(RLIMIT_AS, &low) != 0) ::_exit(2);
+        set_tableau_memory_limit(1e12);
+        AnalysisSession s = session_with(counts);
+        s.lp_dimensions.row_count = 9.0;
+        s.simplex_tableau.simplex_tableau.redim({{0, 11}, {0, 22}});
+        testing::FakeNeighbours fakes;
+        int code = 3;
+        try {
+            size_linear_programme(s, fakes.main_window);
+        } catch (const ProgrammeSizeRefused& refusal) {
+            const bool named = std::string(refusal.what()) ==
+                               out_of_memory_text(5004, 4004, simplex_tableau_bytes(5004, 4004));
+            const bool kept = s.lp_dimensions.row_count == 9.0 &&
+                              s.simplex_tableau.simplex_tableau.ubound(0) == 11;
+            code = named && kept ? 0 : 4;
+        } catch (...) {
+            code = 5;
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    // 3: sized without a refusal; 4: another message or a session changed.
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }
 
 // A failed allocation says that the memory ran out and how large the programme is.
