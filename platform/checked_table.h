@@ -293,7 +293,8 @@ private:
     // that a table sized but never used (most of a session's tables for a given model and road)
     // costs neither memory nor the clearing of it. A subscript made through a const table takes
     // it as well: every reference handed out points into the one storage the table keeps until
-    // its next redim or clear.
+    // its next redim or clear. A const table is thus no more safe to read from two threads at
+    // once than to write.
     Storage& storage() const
     {
         if (data_.size() != count_) [[unlikely]]
