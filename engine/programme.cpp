@@ -904,7 +904,15 @@ CaseResult Programme::standing_forces() const
     }
     r.state = CaseState::solved;
     r.load_factor = 0.0;
-    const double* x = standing_point_.data();
+    put_forces(standing_point_.data(), r);
+    return r;
+}
+
+void Programme::put_forces(const double* x, CaseResult& r) const
+{
+    const Layout& L = *layout_;
+    const Model& m = model_;
+    r.contact_forces.resize(m.contacts.size());
     for (std::size_t i = 0; i < m.contacts.size(); ++i) {
         const int contact = static_cast<int>(i) + 1;
         const int c = L.n1(contact);
@@ -918,9 +926,9 @@ CaseResult Programme::standing_forces() const
                                    x[c + 2] * L.force_unit};
         }
     }
+    r.bar_forces.resize(m.bars.size());
     for (std::size_t j = 0; j < m.bars.size(); ++j)
         r.bar_forces[j] = x[L.bar(static_cast<int>(j) + 1)] * L.force_unit;
-    return r;
 }
 
 bool Programme::unscaled_feasible() const
@@ -980,8 +988,10 @@ Programme::Solution Programme::solve_case(int load_case, bool warm)
     }
     if (const Standing* known = known_standing(load_case);
         known != nullptr && !known->stands && !model_.settings.crushing) {
-        // The dead loads these cases share are proven to have no equilibrium: no factor of 0 or
-        // more has one either. Rigid analyses (at finite strength the zones may still widen).
+        // The dead loads these cases share are proven to have no equilibrium: the bridge does not
+        // stand under its own weight, whatever factor a vehicle might hold it up with, and the
+        // case is unstable as the case that proved it was. Rigid analyses (at finite strength the
+        // zones may still widen).
         out.result.state = CaseState::unstable;
         return out;
     }
@@ -1178,24 +1188,7 @@ CaseResult Programme::extract(int load_case) const
     r.state = CaseState::solved;
     r.load_factor = x[L.lambda(load_case)];
     r.force_noise = kResidualTolerance * L.force_unit;
-    r.contact_forces.resize(m.contacts.size());
-    for (std::size_t i = 0; i < m.contacts.size(); ++i) {
-        const int contact = static_cast<int>(i) + 1;
-        const int c = L.n1(contact);
-        if (L.ray_form(contact)) {
-            const double mu = m.contacts[i].friction;
-            r.contact_forces[i] = {(x[c] + x[c + 1]) * L.force_unit,
-                                   (x[c + 2] + x[c + 3]) * L.force_unit,
-                                   mu * (x[c] - x[c + 1] + x[c + 2] - x[c + 3]) * L.force_unit};
-        } else {
-            r.contact_forces[i] = {x[c] * L.force_unit, x[c + 1] * L.force_unit,
-                                   x[c + 2] * L.force_unit};
-        }
-    }
-    r.bar_forces.resize(m.bars.size());
-    for (std::size_t j = 0; j < m.bars.size(); ++j) {
-        r.bar_forces[j] = x[L.bar(static_cast<int>(j) + 1)] * L.force_unit;
-    }
+    put_forces(x, r);
 
     // Duals of the equilibrium rows are the mechanism's velocities, up to one common factor
     // (the force unit) and the moment rows' length unit; normalise to unit live-load work.

@@ -110,6 +110,8 @@ private:
     // as it stands has no equilibrium.
     bool ray_proof() const;
     CaseResult extract(int load_case) const;
+    // Sets the contact and bar forces (kN) of `r` from the column values `x`.
+    void put_forces(const double* x, CaseResult& r) const;
     int run(bool primal, bool values_pass = false, int start_finish = 0);
     // The dual simplex on a programme without objective (the dead-load proof), ended at the first
     // point that meets every bound; 0 when it found one, else as run.
