@@ -455,20 +455,21 @@ TEST(SizeLinearProgramme, UsableMemoryIsTheTightestOfTheProcessLimits)
 // than failing later in the formulation of a programme already sized in.
 TEST(SizeLinearProgramme, ATableauThatCannotBeAllocatedIsRefusedWhileSizing)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "an address-space limit leaves the address sanitizer no room";
-#else
     // (1000 + 1 + 1 - 1) x 4 = 4004 columns, 5000 contact rows + 3 closure rows + 1 = 5004 rows:
-    // a tableau of some 0.5 GB, beyond the 64 MB more address space the child may take.
+    // a tableau of some 0.5 GB, beyond the 64 MB more private memory the child may map (a limit
+    // on private data rather than on address space, which leaves a sanitizer's shadow alone).
     const Counts counts{.total_blocks = 1000, .le_row_count = 5000};
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        long pages = 0;
-        std::ifstream("/proc/self/statm") >> pages;
-        const rlim_t limit = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (64 << 20);
+        long data_kb = -1;
+        std::ifstream status("/proc/self/status");
+        for (std::string word; status >> word;)
+            if (word == "VmData:") status >> data_kb;
+        if (data_kb < 0) ::_exit(2);
+        const rlim_t limit = static_cast<rlim_t>(data_kb) * 1024 + (64 << 20);
         const rlimit low{limit, limit};
-        if (::setrlimit(RLIMIT_AS, &low) != 0) ::_exit(2);
+        if (::setrlimit(RLIMIT_DATA, &low) != 0) ::_exit(2);
         set_tableau_memory_limit(1e12);
         AnalysisSession s = session_with(counts);
         s.lp_dimensions.row_count = 9.0;
@@ -491,9 +492,8 @@ TEST(SizeLinearProgramme, ATableauThatCannotBeAllocatedIsRefusedWhileSizing)
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    // 3: sized without a refusal; 4: another message or a session changed.
+    // 2: no limit set; 3: sized without a refusal; 4: another message or a session changed.
     EXPECT_EQ(WEXITSTATUS(status), 0);
-#endif
 }
 
 // A failed allocation says that the memory ran out and how large the programme is.
