@@ -114,10 +114,11 @@ TEST(EngineEdge, LaterCasesOnDeadLoadsProvenWithoutEquilibriumAreUnstableWithout
         const LastFactor plain = analyse(m, true);
         ASSERT_EQ(engine.factors.size(), 2u);
         ASSERT_EQ(plain.factors.size(), 2u);
-        // The plain solve has no dead-load proof: with the axle at mid-span it finds the bridge
-        // held up by the vehicle.
         EXPECT_FALSE(stands(plain.factors[0])) << plain.factors[0];
         EXPECT_FALSE(stands(engine.factors[0])) << engine.factors[0];
+        // The plain solve has no dead-load proof: with the axle at mid-span it finds the bridge
+        // held up by the vehicle (a factor of about 0.25), which the engine does not count.
+        EXPECT_TRUE(stands(plain.factors[1])) << plain.factors[1];
         EXPECT_EQ(engine.factors[1], eng::kNoSolution);
         ASSERT_EQ(engine.pivots.size(), 2u);
         EXPECT_EQ(engine.pivots[1], 0);
