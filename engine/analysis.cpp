@@ -32,17 +32,30 @@ CaseResult no_result(const Model& m, CaseState state = CaseState::failed)
 // it, by the barrier as a rigid analysis of that size, and the dead loads' equilibrium it
 // proves is where the crushing programme's first proof starts.
 Programme::Solution solve_rigid_apart(const Model& model, Programme& crushing, int load_case,
-                                      const std::atomic<bool>& stop, const AnalysisOptions& options)
+                                      const std::atomic<bool>& stop, const AnalysisOptions& options,
+                                      CaseResult& standing)
 {
     Model rigid_model = model;
     rigid_model.settings.crushing = false;
     Programme rigid(rigid_model, &stop, options.programme);
     rigid.keep_standing_point();
     Programme::Solution sol = rigid.solve(load_case, options.warm_start);
-    const CaseResult standing = rigid.standing_forces();
+    standing = rigid.standing_forces();
     if (sol.outcome == Programme::Outcome::solved && standing.state == CaseState::solved)
         crushing.start_from(standing);
     return sol;
+}
+
+// True when the dead loads' rigid equilibrium `standing` puts more than its capacity on a joint:
+// then the masonry may crush under its own weight, and the proof of that is worth its cost.
+bool overloads(const CaseResult& standing, const std::vector<double>& capacity)
+{
+    if (standing.state != CaseState::solved) return false;
+    for (std::size_t i = 0; i < standing.contact_forces.size() && i < capacity.size(); ++i) {
+        const ContactForce& f = standing.contact_forces[i];
+        if (capacity[i] > 0.0 && f.n1 + f.n2 > capacity[i]) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -61,6 +74,7 @@ bool run_analysis(const Model& model, const std::atomic<bool>& stop, AnalysisSin
     }
 
     Programme programme(model, &stop, options.programme);
+    if (s.crushing) programme.keep_standing_point();
     const std::size_t contacts = model.contacts.size();
     std::vector<double> capacity;  // per contact: the force that crushes its whole face, kN
     std::size_t refinements = 0;   // even splits of every joint's chords so far
@@ -145,11 +159,13 @@ bool run_analysis(const Model& model, const std::atomic<bool>& stop, AnalysisSin
         IterationRecord last_record;
         CaseResult final_result;
         programme.set_crushing(false);
+        CaseResult standing;
         Programme::Solution rigid =
             programme.row_count() > kRigidApartRows && !options.programme.plain &&
                     options.programme.method == ProgrammeOptions::Method::by_size
-                ? solve_rigid_apart(model, programme, c, stop, options)
+                ? solve_rigid_apart(model, programme, c, stop, options, standing)
                 : programme.solve(c, options.warm_start);
+        if (standing.state != CaseState::solved) standing = programme.standing_forces();
         sink.solve_measured(c, rigid.pivots);
         if (rigid.outcome == Programme::Outcome::stopped) return false;
         if (rigid.outcome == Programme::Outcome::no_solution) {
@@ -157,6 +173,19 @@ bool run_analysis(const Model& model, const std::atomic<bool>& stop, AnalysisSin
             sink.case_finished({++iteration, c, kNoSolution, 1}, std::move(rigid.result));
             continue;
         }
+        int proof_pivots = 0;
+        const bool beyond = overloads(standing, capacity) &&
+                            programme.dead_load_beyond_zones(c, capacity, proof_pivots);
+        if (proof_pivots > 0) sink.solve_measured(c, proof_pivots);
+        if (beyond) {
+            // The dead loads cannot stand within the exact zones, so within no chords either:
+            // the case ends as the iterations would end it once every refinement failed.
+            sink.iteration_done({++iteration, c, rigid.result.load_factor, 0});
+            sink.case_finished({++iteration, c, kNoSolution, 1},
+                               no_result(model, CaseState::unstable));
+            continue;
+        }
+        if (stop.load()) return false;
         // A rigid lock is no answer for finite strength: the crushing rows bound each joint's
         // force.
         sink.iteration_done({++iteration, c, rigid.result.load_factor, 0});

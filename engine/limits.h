@@ -196,6 +196,25 @@ inline constexpr double kRayMargin = 1e-9;
 inline constexpr double kRayRounding = 1e-12;
 inline constexpr double kRayForceBound = 1e9;
 
+// A crushing analysis whose rigid dead-load equilibrium puts more than its capacity on a joint
+// first tries to prove that the dead loads cannot stand within any zone (see
+// Programme::dead_load_beyond_zones). The zones are bounded from outside by tangents of each
+// joint's parabola at these fractions of the force that crushes its face (and at the whole force,
+// as bounds): on 6 spans of 6 rings of 42 blocks at 0.5 N/mm2 the share of the dead loads that
+// stands within them is 1 on the bounds alone, 0.49 with the tangent at 0.5 and 0.32 with these.
+inline constexpr double kZoneTangents[] = {0.25, 0.5, 0.75};
+// The proof holds when less than this share of the dead loads stands within the tangents: far
+// beyond the tolerances, so no chords the iterations could reach hold them within those.
+inline constexpr double kZoneShareMargin = 1e-4;
+// A programme of more rows than this is tried in kZoneSlices slices by the x of its blocks'
+// centroids, the first that proves ending the search; a smaller one whole. 6 spans of 6 rings at
+// 0.5 N/mm2, processor s of the whole runner, before / now: 42-block rings (30,204 rows; whole:
+// 48 s, share 0.32) no answer in 600 / 2.0 (first slice, share 0.35), 80 (56,196 rows) no answer
+// in 600 / 3.6-5.3. Narrower slices prove less: 28 slices on the 80-block rings proved nothing,
+// 17 proved at 0.70 and 12 at 0.43. A slice that proves nothing costs about 0.5 s there.
+inline constexpr long kZoneWholeRows = 10000;
+inline constexpr int kZoneSlices = 8;
+
 // Tolerances of the re-solve of an optimum that is infeasible unscaled, of the confirming solves,
 // and of the check of a factor at the edge of 0 (kEdgeFactor).
 inline constexpr double kTightTolerance = 1e-10;

@@ -569,6 +569,137 @@ void Programme::set_crushing(bool on)
     }
 }
 
+bool Programme::dead_load_beyond_zones(int load_case, const std::vector<double>& capacity,
+                                       int& pivots)
+{
+    pivots = 0;
+    const Layout& L = *layout_;
+    const Model& m = model_;
+    if (plain_ || load_case < 1 || load_case > L.cases) return false;
+    const std::vector<double>& rhs = L.rhs[static_cast<std::size_t>(load_case - 1)];
+    for (const auto& [dead, beyond] : beyond_zones_)
+        if (dead == rhs) return beyond;
+    // A part of the bridge that cannot stand, each joint it touches within its zone as if the
+    // blocks beyond held firm, proves the whole cannot. A large bridge is tried in slices of its
+    // free blocks by their centroids' x, each solved on its own; a small one whole.
+    double left = kInf, right = -kInf;
+    for (const Block& b : m.blocks) {
+        if (b.fixed) continue;
+        left = std::min(left, b.centroid.x);
+        right = std::max(right, b.centroid.x);
+    }
+    const int slices = L.rows > kZoneWholeRows ? kZoneSlices : 1;
+    bool beyond = false;
+    pivots_ = 0;
+    for (int k = 0; k < slices && !beyond && !(stop_ != nullptr && stop_->load()); ++k) {
+        const double from = left + (right - left) * k / slices;
+        const double to = k + 1 == slices ? kInf : left + (right - left) * (k + 1) / slices;
+        std::vector<bool> part(m.blocks.size());
+        for (std::size_t b = 0; b < m.blocks.size(); ++b) {
+            const double x = m.blocks[b].centroid.x;
+            part[b] = !m.blocks[b].fixed && x >= from && x < to;
+        }
+        beyond = part_beyond_zones(load_case, capacity, part);
+    }
+    pivots = pivots_;
+    if (stop_ == nullptr || !stop_->load()) beyond_zones_.emplace_back(rhs, beyond);
+    return beyond;
+}
+
+bool Programme::part_beyond_zones(int load_case, const std::vector<double>& capacity,
+                                  const std::vector<bool>& part)
+{
+    const Layout& L = *layout_;
+    const Model& m = model_;
+    const std::vector<double>& rhs = L.rhs[static_cast<std::size_t>(load_case - 1)];
+    const double F0 = L.force_unit;
+
+    // The programme's contact and bar forces without breakpoint columns and crushing rows, every
+    // load factor held at 0, the equilibrium rows of the part's blocks alone (the others free),
+    // and a column for the share of the dead loads that stands.
+    ClpSimplex outer(*clp_);
+    outer.setLogLevel(0);
+    std::vector<int> gone;
+    for (int c = L.bar_col + static_cast<int>(m.bars.size()); c < outer.numberColumns(); ++c)
+        gone.push_back(c);
+    outer.deleteColumns(static_cast<int>(gone.size()), gone.data());
+    gone.clear();
+    for (const int r : L.crushing_row)
+        if (r >= 0)
+            for (int k = 0; k < 4; ++k) gone.push_back(r + k);
+    outer.deleteRows(static_cast<int>(gone.size()), gone.data());  // after every equilibrium row
+    for (int k = 1; k <= L.cases; ++k) {
+        outer.setColumnBounds(L.lambda(k), 0.0, 0.0);
+        outer.setObjectiveCoefficient(L.lambda(k), 0.0);
+    }
+    std::vector<int> share_rows;
+    std::vector<double> share_values;
+    for (std::size_t b = 0; b < m.blocks.size(); ++b) {
+        const int first = L.block_row[b];
+        for (int r = first; first >= 0 && r < first + 3; ++r) {
+            const double dead = rhs[static_cast<std::size_t>(r)];
+            outer.setRowBounds(r, part[b] ? 0.0 : -kInf, part[b] ? 0.0 : kInf);
+            if (!part[b] || dead == 0.0) continue;
+            share_rows.push_back(r);
+            share_values.push_back(-dead);
+        }
+    }
+    const CoinBigIndex share_start[2] = {0, static_cast<CoinBigIndex>(share_rows.size())};
+    const double lower = 0.0, upper = 1.0, cost = -1.0;  // maximise the share, at most whole
+    outer.addColumns(1, &lower, &upper, &cost, share_start, share_rows.data(), share_values.data());
+    const int share = outer.numberColumns() - 1;
+
+    // Each crushing joint's zone, n1 and n2 >= g(N) = N^2 / (2 s), lies within the tangents of
+    // g: at N = t s, n1 >= t N - t^2 s / 2, that is (1 - t) n1 - t n2 >= -t^2 s / 2 (and so
+    // for n2); at t = 1 that is n1, n2 <= s / 2, bounds on the columns. A shear keeps within
+    // the friction rows' mu s, which its bound says outright.
+    std::vector<double> row_lower, row_upper;
+    std::vector<CoinBigIndex> row_start{0};
+    std::vector<int> row_columns;
+    std::vector<double> row_values;
+    for (std::size_t i = 0; i < m.contacts.size() && i < capacity.size(); ++i) {
+        const Contact& c = m.contacts[i];
+        if (L.crushing_row[i] < 0 || !(capacity[i] > 0.0) || !c.active) continue;
+        const double s = capacity[i] / F0;
+        const int n1 = L.n1(static_cast<int>(i) + 1), n2 = n1 + 1, shear = n1 + 2;
+        outer.setColumnBounds(n1, 0.0, 0.5 * s);
+        outer.setColumnBounds(n2, 0.0, 0.5 * s);
+        if (c.friction > 0.0 && !m.constraint_between(c.block_a, c.block_b).no_sliding)
+            outer.setColumnBounds(shear, -c.friction * s, c.friction * s);
+        for (const double t : kZoneTangents) {
+            // At t = 1/2 the two tangents make one row: |n1 - n2| <= s / 4.
+            const bool both = t != 0.5;
+            for (const auto& [a, b] : {std::pair{n1, n2}, std::pair{n2, n1}}) {
+                row_columns.insert(row_columns.end(), {a, b});
+                row_values.insert(row_values.end(), {1.0 - t, -t});
+                row_start.push_back(static_cast<CoinBigIndex>(row_columns.size()));
+                row_lower.push_back(-0.5 * t * t * s);
+                row_upper.push_back(both ? kInf : 0.5 * t * t * s);
+                if (!both) break;
+            }
+        }
+    }
+    outer.addRows(static_cast<int>(row_lower.size()), row_lower.data(), row_upper.data(),
+                  row_start.data(), row_columns.data(), row_values.data());
+
+    // Every force 0 stands, so the programme has a point and an optimum. Presolve takes out the
+    // rows and columns beyond the part.
+    ClpSolve options;
+    options.setSolveType(ClpSolve::useDual);
+    options.setPresolveType(ClpSolve::presolveOn);
+    outer.setMaximumIterations(iteration_bound(outer));
+    if (auto* watch = dynamic_cast<StopHandler*>(outer.eventHandler())) watch->reset();
+    outer.initialSolve(options);
+    pivots_ += outer.numberIterations();
+    if (outer.status() != 0 || !(outer.primalColumnSolution()[share] < 1.0 - kZoneShareMargin))
+        return false;
+    // The multipliers of that optimum, with the whole dead load, are the certificate.
+    const std::vector<double> y(outer.dualRowSolution(),
+                                outer.dualRowSolution() + outer.numberRows());
+    outer.setColumnBounds(share, 1.0, 1.0);
+    return ray_proves_infeasible(outer, y.data());
+}
+
 const Programme::Standing* Programme::known_standing(int load_case) const
 {
     const std::vector<double>& rhs = layout_->rhs[static_cast<std::size_t>(load_case - 1)];

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/model.h"
@@ -82,6 +83,14 @@ public:
                                  const std::vector<double>& capacity, bool around = false);
     // True when the contact has crushing rows (crushing analysis, joint free to hinge).
     bool crushable(int contact) const;
+    // True when the dead loads of `load_case` are proven to have no equilibrium within the exact
+    // crushing zones of the crushable joints, which crush whole at capacity[i] kN (index
+    // contact - 1): then none within any chords either. The proof bounds each zone from outside
+    // by tangents of its parabola and finds the largest share of the dead loads that stands
+    // within them, on the whole bridge or on parts of it; a share below the whole, confirmed by
+    // its multipliers as a certificate, is the proof. False when no share falls short or no
+    // certificate holds. The answer is kept per dead load. `pivots`: the iterations it took.
+    bool dead_load_beyond_zones(int load_case, const std::vector<double>& capacity, int& pivots);
 
     int row_count() const;
     int column_count() const;
@@ -122,6 +131,9 @@ private:
     // Starts the basis from a tree of contact-force columns in place of equilibrium slacks.
     void tree_basis();
     int run_barrier();
+    // dead_load_beyond_zones on the equilibrium of the blocks in `part` (by block index) alone.
+    bool part_beyond_zones(int load_case, const std::vector<double>& capacity,
+                           const std::vector<bool>& part);
     // The dead-load proof from the point start_from gave (CLP's status, 0 when it stands).
     int run_from_point();
 
@@ -142,6 +154,8 @@ private:
         bool stands = true;
     };
     std::vector<Standing> standing_;  // answers of stands_unloaded so far
+    // Dead loads (right-hand sides) dead_load_beyond_zones was asked about, and its answers.
+    std::vector<std::pair<std::vector<double>, bool>> beyond_zones_;
     bool keep_standing_point_ = false;
     std::vector<double> standing_point_;  // columns of the last proof's equilibrium
     std::vector<double> start_point_;     // columns a proof starts from (start_from)

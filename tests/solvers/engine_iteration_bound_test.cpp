@@ -84,5 +84,37 @@ TEST(EngineIterationBound, ALargeCrushingBridgeStartsItsCrushingFromTheRigidEqui
     EXPECT_NEAR(counter.factors[0], 126.6489261, 1e-7 * 126.6489261);
 }
 
+// Bridges whose masonry (0.5 N/mm2, 200 mm rings, 4 m of fill) crushes under its own weight: the
+// dual simplex's proofs on the crushing programme, on the fixed breakpoints and on 16 and 64
+// chords, took 7 s on 2 spans of 4 rings of 20 blocks and 127 s on 6 spans of 6 rings (without
+// an answer in 10 minutes from 42 blocks a ring on). The tangents of the zones prove it at once,
+// on the whole bridge or on a slice of a large one.
+TEST(EngineIterationBound, MasonryThatCrushesUnderItsOwnWeightIsProvenSoWithinAFewPivots)
+{
+    struct Shape {
+        int spans, rings, blocks;
+        long most_pivots;
+    };
+    for (const Shape& shape : {Shape{2, 4, 20, 6000}, Shape{6, 6, 20, 15000}}) {
+        SCOPED_TRACE(shape.spans);
+        tavo::bench::BridgeShape b;
+        b.spans = shape.spans;
+        b.rings = shape.rings;
+        b.ring_blocks = shape.blocks;
+        b.fill_depth = 4000;
+        b.crushing_strength = 0.5;
+        tavo::testing::ScratchFolder folder;
+        std::ofstream(folder.folder() + "weak.tvx", std::ios::binary)
+            << tavo::bench::bridge_project(b);
+        const eng::Model model = tavo::testing::engine_model_of_project(folder.folder(), "weak");
+        ASSERT_TRUE(model.settings.crushing);
+        std::atomic<bool> stop{false};
+        Counter counter;
+        ASSERT_TRUE(eng::run_analysis(model, stop, counter));
+        EXPECT_LT(counter.pivots, shape.most_pivots);
+        EXPECT_EQ(counter.states, std::vector<eng::CaseState>{eng::CaseState::unstable});
+    }
+}
+
 }  // namespace
 }  // namespace tavo
