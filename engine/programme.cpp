@@ -527,12 +527,12 @@ Programme::Programme(const Model& model, const std::atomic<bool>* stop,
     proof_barrier_ = !plain_ && options.method != Method::dual && m.settings.crushing &&
                      L.rows > kBarrierProofRows;
     using Scaling = ProgrammeOptions::Scaling;
-    if (!plain_) {
-        if (options.scaling != Scaling::on) clp_->scaling(0);
-        if (options.scaling == Scaling::by_size && !small_programme(m)) {
-            clp_->setPrimalTolerance(kLargeProgrammeTolerance);
-            clp_->setDualTolerance(kLargeProgrammeTolerance);
-        }
+    if (!plain_ && options.scaling != Scaling::on) clp_->scaling(0);
+    // The plain solve keeps CLP's scaling but solves at the engine's tolerances, so that it solves
+    // the same programme to the same accuracy and its times compare like with like.
+    if (options.scaling == Scaling::by_size && !small_programme(m)) {
+        clp_->setPrimalTolerance(kLargeProgrammeTolerance);
+        clp_->setDualTolerance(kLargeProgrammeTolerance);
     }
     StopHandler handler(stop_);
     clp_->passInEventHandler(&handler);  // CLP keeps a clone

@@ -31,8 +31,9 @@ struct ProgrammeOptions {
     // by_size: unscaled, a large programme with tight tolerances (the engine's choice); on,
     // off: CLP's scaling forced on or off at its default tolerances (measurements).
     enum class Scaling { by_size, on, off } scaling = Scaling::by_size;
-    // A plain solve for measurements: CLP's own settings, every solve cold and its optimum
-    // taken as it comes, without the check of the unscaled rows or the dead-load proof.
+    // A plain solve for measurements: CLP's own settings but the tolerances, every solve cold
+    // and its optimum taken as it comes, without the check of the unscaled rows or the dead-load
+    // proof.
     bool plain = false;
     // Method of a cold solve. by_size: the barrier for a programme of more than
     // kBarrierProgrammeRows rows, else the dual simplex (the engine's choice); dual, barrier:

@@ -1,8 +1,9 @@
 // Engine measurements on generated semicircular arches under fill and a moving point load:
 // 1. a sweep of small arches (8 to 40 voussoirs, rigid and finite-strength, one to four load
 //    cases), each analysed through the library's C calls as the program does, next to a plain
-//    engine that builds the same programmes and solves each cold with CLP's own settings,
-//    synchronously; the engine's share of the plain time is the figure to watch;
+//    engine that builds the same programmes and solves each cold with CLP's own settings (but
+//    the engine's tolerances), synchronously; the engine's share of the plain time is the figure to
+//    watch;
 // 2. per arch size, the time of an analysis with and without CLP's scaling, the measurement
 //    behind the engine's small-programme threshold;
 // 3. one large arch over 20 load cases, every case cold and then each from the previous basis.
@@ -47,8 +48,8 @@ double cpu_ms()
 // An arch as the calls that send it: blocks, their loads and the contacts.
 struct ArchShape {
     int voussoirs = 40;
-    double radius = 5.0;     // intrados, m
-    double thickness = 0.75; // m
+    double radius = 5.0;      // intrados, m
+    double thickness = 0.75;  // m
     int cases = 1;
     double crushing_strength = 0.0;  // kN/m2; 0 rigid
 };
@@ -123,8 +124,7 @@ Model model_of(const Arch& arch)
     int number = 0;
     for (const SentBlock& b : arch.blocks) {
         add_block(m, b.v, 1, b.kind, ++number);
-        for (const auto& l : b.loads)
-            add_load(m, int(l[0]), {l[1], l[2]}, 90.0, l[3], int(l[4]));
+        for (const auto& l : b.loads) add_load(m, int(l[0]), {l[1], l[2]}, 90.0, l[3], int(l[4]));
     }
     for (const SentContact& c : arch.contacts) add_contact(m, c.a, c.b, c.e1, c.e2, kFriction);
     return m;
@@ -206,8 +206,7 @@ void small_arch_sweep(int repetitions)
         arches.push_back(make_arch({n, 2.0, 0.3, 2, 0.0}));
         arches.push_back(make_arch({n, 5.0, 0.6, 1, 5000.0}));
     }
-    double best_engine = 1e300, best_plain = 1e300, best_engine_cpu = 1e300,
-           best_plain_cpu = 1e300;
+    double best_engine = 1e300, best_plain = 1e300, best_engine_cpu = 1e300, best_plain_cpu = 1e300;
     int mismatches = 0, solved = 0;
     for (int rep = 0; rep < repetitions; ++rep) {
         double engine_ms = 0.0, plain_ms = 0.0, engine_cpu = 0.0, plain_cpu = 0.0;
@@ -234,12 +233,14 @@ void small_arch_sweep(int repetitions)
         best_engine_cpu = std::min(best_engine_cpu, engine_cpu);
         best_plain_cpu = std::min(best_plain_cpu, plain_cpu);
     }
-    std::printf("small arches: %zu analyses (8 to 40 voussoirs; rigid 1, 2 and 4 cases, finite "
-                "strength 1 case), %d cases solved, %d factors differ from the plain solve\n",
-                arches.size(), solved, mismatches);
-    std::printf("  engine through the C calls %.1f ms, plain cold CLP %.1f ms, engine / plain "
-                "%.2f (best of %d)\n",
-                best_engine, best_plain, best_engine / best_plain, repetitions);
+    std::printf(
+        "small arches: %zu analyses (8 to 40 voussoirs; rigid 1, 2 and 4 cases, finite "
+        "strength 1 case), %d cases solved, %d factors differ from the plain solve\n",
+        arches.size(), solved, mismatches);
+    std::printf(
+        "  engine through the C calls %.1f ms, plain cold CLP %.1f ms, engine / plain "
+        "%.2f (best of %d)\n",
+        best_engine, best_plain, best_engine / best_plain, repetitions);
     std::printf("  processor time: engine %.1f ms, plain %.1f ms, engine / plain %.2f\n",
                 best_engine_cpu, best_plain_cpu, best_engine_cpu / best_plain_cpu);
 }
