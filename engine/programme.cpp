@@ -1245,7 +1245,9 @@ Programme::Solution Programme::solve_case(int load_case, bool warm)
                 }
             }
         } else {
-            // Trouble without a proof: the factor is solved for as without the check.
+            // The factor from scratch: after a barrier's proof (the factor is a barrier solve of
+            // its own, which starts from no point), or after trouble that proved neither way (the
+            // factor is then solved for as without the proof).
             clp_->allSlackBasis(true);
             status = barrier ? run_barrier() : run(false);
         }
