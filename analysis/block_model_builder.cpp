@@ -12,7 +12,9 @@
 #include "analysis/block_model_stages.h"
 #include "analysis/model_springing.h"
 #include "analysis/spandrel_courses.h"
+#include "platform/number_text.h"
 #include "platform/vb_math.h"
+#include "project/value_limits.h"
 
 namespace tavo {
 namespace {
@@ -319,6 +321,21 @@ void outline_top_support_block(const AnalysisSession& s, BlockLoop& loop)
         top_block_outline(loop, {sides.outer.top, loop.e2}, {sides.inner.top, loop.i2});
 }
 
+// A support of several blocks has its top joint lowered by the drop of a springing joint below
+// its top; the blocks under it share what is left of its height. A support no higher than the
+// drop leaves them none (a height of 0 none at all): refused, naming the support's height.
+void require_room_below_top(const AnalysisSession& s, const BlockLoop& loop)
+{
+    const double height = s.bridge_data.pier_heights(loop.span);
+    if (loop.joint_offset < 2 || !(loop.support_top_drop > 0.0) || height > loop.support_top_drop)
+        return;
+    refuse_value(valid::support_height, height, "support " + std::to_string(loop.span - 1),
+                 "a support of " + std::to_string(loop.joint_offset) +
+                     " blocks must be higher than the " +
+                     rounded_number_text(loop.support_top_drop, 1) +
+                     " mm its springing joint falls below its top");
+}
+
 void set_up_ring(AnalysisSession& s, BlockLoop& loop)
 {
     const long k = loop.span;
@@ -333,6 +350,7 @@ void set_up_ring(AnalysisSession& s, BlockLoop& loop)
         loop.support_top_drop = 0.0;
         if (loop.joint_offset > 0 && !support_profile_on(s, loop)) {
             loop.support_top_drop = support_top_drop(support_sides(s, loop));
+            require_room_below_top(s, loop);
         }
         Table3<double>& angle = s.joint_geometry.joint_angle;
         angle(k, r, 1) = kHalfPi;

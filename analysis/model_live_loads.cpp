@@ -72,8 +72,10 @@ double reach_angle(double dx, double depth)
     return atn(dx / depth);
 }
 
-// Counts one more load of case c and returns its number; grows the three growing columns (and,
-// after the legacy record's first sizing, the five fixed ones) when it would not fit.
+// Counts one more load of case c and returns its number; grows the three growing columns when
+// it would not fit, and with them the five others: to 0..6001 at the legacy record's first
+// growth, beyond that as far as the growing ones (a case of many axles over deep fill under the
+// uniform model reaches more than 6,001 loads).
 long next_point_load(AnalysisSession& s, long c)
 {
     PointLoadList& p = s.point_load_list;
@@ -88,11 +90,12 @@ long next_point_load(AnalysisSession& s, long c)
         for (Table2<double>* t : {&p.point_load_span, &p.point_load_joint, &p.point_load_width}) {
             t->redim_preserve({cases, {0, upper}});
         }
-        if (p.point_load_magnitude.ubound(1) < kFixedPointLoadUpper) {
+        const long fixed_upper = std::max(upper, kFixedPointLoadUpper);
+        if (p.point_load_magnitude.ubound(1) < fixed_upper) {
             for (Table2<double>* t :
                  {&p.point_load_magnitude, &p.point_load_offset_angle, &p.point_load_offset_length,
                   &p.point_load_item, &ctx.point_load_x}) {
-                t->redim_preserve({cases, {0, kFixedPointLoadUpper}});
+                t->redim_preserve({cases, {0, fixed_upper}});
             }
         }
     }

@@ -16,8 +16,8 @@ namespace tavo {
 // reaches gets five loads, one in the middle of each fifth of its loaded stretch, their
 // magnitudes only proportional to the pressure until finish_point_loads scales them. Shares
 // beyond an end of the bridge go onto a virtual level face with block number 0. A face with no
-// horizontal extent gets no loads. Raises a subscript error when a case's loads outgrow their
-// columns and a division error for a zero depth where the dispersion needs one.
+// horizontal extent gets no loads; the list's columns grow with a case's loads. Raises a
+// division error for a zero depth where the dispersion needs one.
 void place_block_point_loads(AnalysisSession& session, const BlockLoop& loop);
 
 // After the block loop, whenever place_block_point_loads rebuilt the list in this build

@@ -22,6 +22,7 @@
 #include "platform/number_text.h"
 #include "platform/vb_math.h"
 #include "project/project_format.h"
+#include "project/value_limits.h"
 
 namespace tavo {
 
@@ -92,6 +93,20 @@ private:
     AnalysisSession& session_;
 };
 
+// What the call could not do when a step fails for a cause other than a file.
+const char* failed_step_text(StepKind kind)
+{
+    switch (kind) {
+        case StepKind::model:
+            return kModelNotBuiltText;
+        case StepKind::solution:
+            return kSolutionNotReadText;
+        case StepKind::view:
+            break;
+    }
+    return kDrawingNotMadeText;
+}
+
 class AnalysisCall {
 public:
     AnalysisCall(AnalysisSession& session, const HostServices& hosts,
@@ -152,12 +167,27 @@ private:
             ++failures_;
             if (kind == StepKind::model) s_.model_invalid = true;
             if (kind == StepKind::solution) s_.analysis_result.load_factor = kNoSolutionLoadFactor;
+            const auto* tavo_error = dynamic_cast<const TavoError*>(&e);
+            // A value the model cannot be built with names its section, item and value, as the
+            // reader's refusals do.
+            if (dynamic_cast<const ValueRefused*>(&e) != nullptr) {
+                const std::string text = "Input file has invalid format\r\n" +
+                                         analysed_project_path(s_) + "\r\n" + e.what();
+                show_error_once(text.c_str());
+                return false;
+            }
+            // Any other failure but a file's is said as it is: a table outgrown, an overflow,
+            // a division by zero is no missing file.
+            if (tavo_error != nullptr && tavo_error->kind() != ErrorKind::file) {
+                const std::string text = std::string(failed_step_text(kind)) + "\r\n" + e.what();
+                show_error_once(text.c_str());
+                return false;
+            }
             // A file the build needs and cannot read is named, with what the project reads
             // from it.
-            const std::string missing =
-                kind == StepKind::model && dynamic_cast<const TavoError*>(&e) != nullptr
-                    ? missing_file_lines(s_, e.what())
-                    : std::string();
+            const std::string missing = kind == StepKind::model && tavo_error != nullptr
+                                            ? missing_file_lines(s_, e.what())
+                                            : std::string();
             // A file that is there but holds what cannot be read is no missing file: the
             // project's file, then the file, the line and the cause.
             const bool unreadable =

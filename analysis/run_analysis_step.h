@@ -29,6 +29,11 @@ inline constexpr const char* kFiniteStrengthRingWarning =
     "Warning: the use of finite strength masonry with inter-ring constraints\r\n"
     "has not been tested. Unexpected results may be obtained!";
 inline constexpr const char* kSolvingStatus = "Solving...";
+// First line of the message of a step that failed for a cause other than a file (the cause
+// follows on the next line).
+inline constexpr const char* kModelNotBuiltText = "The model could not be built";
+inline constexpr const char* kSolutionNotReadText = "The solution could not be read";
+inline constexpr const char* kDrawingNotMadeText = "The drawing could not be made";
 // Blanks that clear the status bar.
 inline constexpr int kClearedStatusWidth = 34;
 
@@ -46,10 +51,17 @@ std::string tab_file_space_status(double row_count, double column_count);
 //   no-model state, model_invalid set, and the call returns (mode 0 also sets load_factor to
 //   -99999);
 // - the programme's size is refused: that message, model_invalid set;
-// - any other failure: "No such file, or path incorrect" and the call goes on with the next
-//   step. A failure while the model is completed or handed on, or the programme sized,
-//   formulated or written, sets model_invalid; a failure while a solution is read sets
-//   load_factor to -99999; a failure while drawing only costs the picture.
+// - a value the model cannot be built with (ValueRefused): "Input file has invalid format",
+//   the project's path and the error's line naming the section, item and value;
+// - a file that is missing or cannot be read: "No such file, or path incorrect" (with the file
+//   and what the project reads from it where the error names one);
+// - any other failure (a table outgrown, an overflow, a division by zero): what could not be
+//   done ("The model could not be built", "The solution could not be read", "The drawing could
+//   not be made") and the error's text on the next line.
+// After any of the last three the call goes on with the next step. A failure while the model
+// is completed or handed on, or the programme sized, formulated or written, sets
+// model_invalid; a failure while a solution is read sets load_factor to -99999; a failure
+// while drawing only costs the picture.
 // At most one error message is shown per call. Saving the picture in mode 1 fails silently.
 void run_analysis_step(AnalysisSession& session, HostServices& hosts,
                        AnalysisNeighbours& neighbours, std::int16_t& mode);

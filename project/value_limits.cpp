@@ -112,6 +112,14 @@ void check_value(const ValueRange& r, double value, std::string_view where)
     if (!r.contains(value)) raise_error(ErrorKind::invalid_argument, refusal_line(r, value, where));
 }
 
+void refuse_value(const ValueRange& r, double value, std::string_view where, std::string_view why)
+{
+    std::string line(r.section);
+    if (!where.empty()) line += " " + std::string(where);
+    line += ", " + std::string(r.item) + ": " + value_text(value) + " (" + std::string(why) + ")";
+    throw ValueRefused(ErrorKind::invalid_argument, line);
+}
+
 std::span<const ValueRange* const> every_value_range()
 {
     return kEveryRange;

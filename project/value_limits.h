@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/errors.h"
+
 namespace tavo {
 
 struct ValueRange {
@@ -39,6 +41,17 @@ std::string refusal_line(const ValueRange& range, double value, std::string_view
 
 // Raises ErrorKind::invalid_argument with refusal_line when `value` is not valid.
 void check_value(const ValueRange& range, double value, std::string_view where = {});
+
+// A value within its range that the model still cannot be built with (a support too low for
+// the blocks it is cut into): its line names the section, item and value, and why.
+class ValueRefused : public TavoError {
+public:
+    using TavoError::TavoError;
+};
+
+// Raises ValueRefused with the line "PIERDATA support 2, height (mm): 0 (`why`)".
+[[noreturn]] void refuse_value(const ValueRange& range, double value, std::string_view where,
+                               std::string_view why);
 
 namespace valid {
 // MATERIALS: unit weights (kN/m3), friction coefficients, uniform horizontal pressure

@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "analysis/block_model_builder.h"
+#include "analysis/model_springing.h"
 #include "analysis/project_reader.h"
 #include "analysis/reset.h"
 #include "platform/errors.h"
+#include "platform/number_text.h"
 #include "platform/vb_math.h"
+#include "project/value_limits.h"
 #include "tests/support/test_files.h"
 
 namespace tavo {
@@ -672,6 +675,60 @@ TEST(BlockModelEdges, FailuresRaiseTheirKind)
             ADD_FAILURE() << "no failure";
         } catch (const TavoError& e) {
             EXPECT_EQ(e.kind(), r.kind) << e.what();
+        }
+    }
+}
+
+// A springing joint that dips below a support's top lowers the top joint of a support of
+// several blocks by as much: to the depth of the ring's outer springing corner. A support no
+// higher than that leaves its lower blocks no height (a 0 high right abutment of two blocks
+// was once a division by zero, shown as a file not found, and one lower than the drop built
+// blocks upside down, "unstable under self weight"). Such a support is refused naming its
+// height and the drop; one block, or no drop, builds.
+TEST(BlockModelEdges, SupportsOfSeveralBlocksNeedRoomBelowADippingSpringing)
+{
+    const std::string span = "SPANDATA_1\r\n5000,1250,1,ANGLES,1,1,40,215,999\r\n999\r\n";
+    const struct {
+        const char* name;
+        std::string bridge;
+        SpringingCorner inner, outer;  // the springing corners beside the support
+        const char* refusal;           // null: builds
+    } rows[] = {
+        {"right abutment 0 high, 2 blocks",
+         replaced(span, "ANGLES", "998,-.2") + "PIERDATA_1\r\n0,1000,1500,2\r\n",
+         SpringingCorner::inner_right, SpringingCorner::outer_right,
+         "PIERDATA support 1, height (mm): 0 (a support of 2 blocks"},
+        {"left abutment below the drop, 3 blocks",
+         "PIERDATA_0\r\n40,1000,1500,3\r\n" + replaced(span, "ANGLES", "-.2,998"),
+         SpringingCorner::inner_left, SpringingCorner::outer_left,
+         "PIERDATA support 0, height (mm): 40 (a support of 3 blocks"},
+        {"right abutment 0 high, 1 block",
+         replaced(span, "ANGLES", "998,-.2") + "PIERDATA_1\r\n0,1000,1500,1\r\n",
+         SpringingCorner::inner_right, SpringingCorner::outer_right, nullptr},
+        {"right abutment 0 high, 2 blocks, no drop",
+         replaced(span, "ANGLES", "998,998") + "PIERDATA_1\r\n0,1000,1500,2\r\n",
+         SpringingCorner::inner_right, SpringingCorner::outer_right, nullptr},
+        {"right abutment above the drop, 2 blocks",
+         replaced(span, "ANGLES", "998,-.2") + "PIERDATA_1\r\n70,1000,1500,2\r\n",
+         SpringingCorner::inner_right, SpringingCorner::outer_right, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScratchFolder folder;
+        AnalysisSession s;
+        try {
+            build_text(s, folder, project_text("1,2000,1000,0,1000,0\r\n" + row.bridge));
+            EXPECT_EQ(row.refusal, nullptr) << "built";
+        } catch (const ValueRefused& e) {
+            ASSERT_NE(row.refusal, nullptr) << e.what();
+            // The support's top lies at the intrados springing.
+            const double drop = springing_corner(s.springing_corners, row.inner, 1, 1).y -
+                                springing_corner(s.springing_corners, row.outer, 1, 1).y;
+            EXPECT_GT(drop, 215.0 * std::sin(0.2)) << "a springing face longer than the ring";
+            EXPECT_EQ(std::string(e.what()), std::string(row.refusal) +
+                                                 " must be higher than the " +
+                                                 rounded_number_text(drop, 1) +
+                                                 " mm its springing joint falls below its top)");
         }
     }
 }

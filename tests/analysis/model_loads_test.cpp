@@ -505,6 +505,33 @@ TEST(ModelLiveLoads, GrowingColumnsGrowInStepsOfTheLargestCase)
     EXPECT_EQ(p.point_load_magnitude.ubound(1), 6001);
 }
 
+// Six four-axle vehicles over 5.79 m of fill under the uniform model reach more faces than
+// the other five columns' 6,001 loads (the build once failed there, shown as a missing file):
+// they grow with the growing three, and every axle still carries its 60 kN.
+TEST(ModelLiveLoads, ManyAxlesOverDeepFillOutgrowTheFixedColumns)
+{
+    AnalysisSession s;
+    build_loads_fixture(s, "four_spans_six_vehicles");
+    const PointLoadList& p = s.point_load_list;
+    const long count = cint(p.point_load_count(1));
+    ASSERT_EQ(s.load_item_table.case_load_item_counts(1), 24.0);
+    EXPECT_GT(count, 6001);
+    for (const Table2<double>* t : std::initializer_list<const Table2<double>*>{
+             &p.point_load_span, &p.point_load_joint, &p.point_load_width, &p.point_load_magnitude,
+             &p.point_load_offset_angle, &p.point_load_offset_length, &p.point_load_item,
+             &s.working_context.point_load_x}) {
+        EXPECT_GE(t->ubound(1), count);
+    }
+    std::vector<double> carried(25, 0.0);
+    for (long n = 1; n <= count; ++n) {
+        const long u = cint(p.point_load_item(1, n));
+        ASSERT_TRUE(u >= 1 && u <= 24) << n;
+        carried[static_cast<std::size_t>(u)] += p.point_load_magnitude(1, n);
+    }
+    for (long u = 1; u <= 24; ++u)
+        EXPECT_NEAR(carried[static_cast<std::size_t>(u)], 60.0, 1e-9) << u;
+}
+
 // A rebuild of an iterative analysis (analysis_count 1) keeps the first build's fill loads,
 // pressure areas and point loads.
 TEST(ModelLiveLoads, RebuildKeepsTheFirstBuildsLoads)

@@ -15,6 +15,7 @@
 
 #include "analysis/size_linear_programme.h"
 #include "project/project_format.h"
+#include "project/value_limits.h"
 #include "support/fake_neighbours.h"
 #include "support/fakes.h"
 #include "tests/support/test_files.h"
@@ -366,6 +367,50 @@ TEST_F(RunAnalysisStep, MemoryRunningOutWhileProgrammingSaysSoWithTheProgrammeSi
     EXPECT_NE(message_texts().at(0).find(" columns"), std::string::npos);
     EXPECT_EQ(s.analysis_result.load_factor, kNoSolutionLoadFactor);
     EXPECT_TRUE(s.model_invalid);
+}
+
+// A step that fails for a cause other than a file says what failed and why, never that a
+// file is missing (a point-load table outgrown, a division by zero in a support's blocks were
+// both shown as "No such file, or path incorrect"); a value the model cannot be built with
+// names its section, item and value as the reader's refusals do.
+TEST_F(RunAnalysisStep, AFailureOtherThanAFilesNamesItsCause)
+{
+    const struct {
+        const char* step;
+        std::int16_t mode;
+        std::function<void()> fail;
+        std::string message;
+    } rows[] = {
+        {"build_block_model", kModeLoadModel,
+         [] { raise_error(ErrorKind::subscript, "subscript out of range"); },
+         "The model could not be built\r\nsubscript out of range"},
+        {"build_block_model", kModeLoadModel,
+         [] { raise_error(ErrorKind::division_by_zero, "division by zero"); },
+         "The model could not be built\r\ndivision by zero"},
+        {"build_block_model", kModeLoadModel,
+         [] { throw ValueRefused(ErrorKind::invalid_argument, "PIERDATA support 1, height"); },
+         kInvalidFormat + "\r\n" + kFixtures + "template.tvx\r\nPIERDATA support 1, height"},
+        {"formulate_lp", kModeAssemble, [] { raise_error(ErrorKind::overflow, "overflow"); },
+         "The model could not be built\r\noverflow"},
+        {"plot_bridge", kModeLoadModel,
+         [] { raise_error(ErrorKind::subscript, "subscript out of range"); },
+         "The drawing could not be made\r\nsubscript out of range"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.message);
+        s = AnalysisSession{};
+        s.solver_code = kSolverInternalSimplex;
+        use_fixture("template");
+        fakes.log.effects.clear();
+        if (row.mode == kModeAssemble) load();
+        messages.shown.clear();
+        fakes.log.effects[row.step] = [&row](AnalysisSession&) { row.fail(); };
+        run(row.mode);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, row.message);
+        EXPECT_EQ(messages.shown[0].title, "TAVO Error!");
+        EXPECT_EQ(s.model_invalid, row.step != std::string("plot_bridge"));
+    }
 }
 
 TEST_F(RunAnalysisStep, AProgrammeBeyondTheColumnLimitIsRefusedWithItsOwnMessage)

@@ -139,6 +139,27 @@ TEST(ValueChecks, OkReadsTheFileThroughTheAnalysisBeforeReplacingTheWorkingCopy)
     EXPECT_FALSE(fs::exists(d.scratch.path() / "temp_temp.tvx"));
 }
 
+// A right abutment 0 high cut into two blocks under a springing that dips below its top has
+// no height for its lower block: OK says so, naming the support's height (it once said
+// "division by zero").
+TEST(ValueChecks, OkNamesTheHeightOfASupportTooLowForItsBlocks)
+{
+    OpenedDialog d(fixture_text("geometry/right_abutment_zero_high.tvx"), {}, false);
+    ASSERT_TRUE(prepare_properties_launch(*d.form, PropertiesLauncher::geometry));
+    d.form->show();
+    const std::string before = d.working_text();
+    d.form->Save_and_exit_button_Click();
+    EXPECT_FALSE(d.form->closed);
+    EXPECT_EQ(d.working_text(), before);
+    ASSERT_FALSE(d.messages.shown.empty());
+    const std::string& text = d.messages.shown.back().text;
+    EXPECT_EQ(text.rfind(kAnalysisRefusalText, 0), 0u) << text;
+    EXPECT_NE(text.find("PIERDATA support 1, height (mm): 0 (a support of 2 blocks must be "
+                        "higher than the 20.3 mm its springing joint falls below its top)"),
+              std::string::npos)
+        << text;
+}
+
 // A detail the readers would take for an end marker would end JOB_DETAILS there; one in
 // another script cannot be stored as typed.
 TEST(ValueChecks, ADetailThatIsAWordOfTheFileIsRefused)

@@ -71,6 +71,10 @@ TEST_F(AnalyseProjectExternalTest, BothExternalRoadsAgreeWithTheInternalSimplexE
     // the file's ten decimals turned them into constraints: 18.06 on both external roads
     // against 12.13.
     projects.push_back(fs::path(TAVO_FIXTURES_DIR) / "solvers/fixed_block_clusters.tvx");
+    // Six four-axle vehicles over deep fill: more point loads in one case than the load tables
+    // once held (the model was not built on any road, "No such file, or path incorrect").
+    const fs::path many_axles = fs::path(TAVO_FIXTURES_DIR) / "loads/four_spans_six_vehicles.tvx";
+    projects.push_back(many_axles);
     int solved = 0;
     for (const fs::path& original : projects) {
         SCOPED_TRACE(original.string());
@@ -85,6 +89,10 @@ TEST_F(AnalyseProjectExternalTest, BothExternalRoadsAgreeWithTheInternalSimplexE
         std::ofstream(project, std::ios::binary)
             << tavo::testing::without_masonry_strength(tavo::testing::file_text(original.string()));
         const RunResult simplex = run(0, project);
+        if (original == many_axles) {
+            EXPECT_EQ(simplex.exit_code, 0) << simplex.err;
+            EXPECT_EQ(simplex.factors.size(), 1u) << simplex.err;
+        }
         for (const int road : {3, 1}) {
             SCOPED_TRACE(road);
             const RunResult external = run(road, project);

@@ -348,6 +348,9 @@ TEST_F(AnalyseProjectTest, RefusesWhatItCannotAnalyse)
     const fs::path no_profile = dir_ / "no_profile.tvx";
     fs::copy_file(fs::path(TAVO_FIXTURES_DIR) / "geometry" / "profile.tvx", no_profile);
     fs::copy_file(fs::path(TAVO_FIXTURES_DIR) / "geometry" / "profile.adr", dir_ / "no_profile.adr");
+    // A right abutment 0 high of two blocks under a springing that dips below its top.
+    const fs::path too_low =
+        fs::path(TAVO_FIXTURES_DIR) / "geometry" / "right_abutment_zero_high.tvx";
     struct Case {
         std::string arguments;
         int exit_code;
@@ -363,6 +366,10 @@ TEST_F(AnalyseProjectTest, RefusesWhatItCannotAnalyse)
         {"'" + no_profile.string() + "'", 1,
          "No such file, or path incorrect\n" + (dir_ / "no_profile.adl").string() +
              "\nThe file is missing; the project reads the left abutment's profile from it."},
+        {"'" + too_low.string() + "'", 1,
+         "Input file has invalid format\n" + too_low.string() +
+             "\nPIERDATA support 1, height (mm): 0 (a support of 2 blocks must be higher than "
+             "the 20.3 mm its springing joint falls below its top)"},
         {"'" + (dir_ / "missing.tvx").string() + "'", 1, "no such project file"},
         {"--solver 2 '" + example.string() + "'", 2, "solver road 2 is not available yet"},
         {"", 2, "usage"},
