@@ -17,6 +17,7 @@
 #include "platform/item_reader.h"
 #include "platform/number_text.h"
 #include "platform/vb_math.h"
+#include "solvers/dead_load_proof.h"
 #include "solvers/mps_writer.h"
 
 namespace tavo {
@@ -47,9 +48,6 @@ constexpr double kNoCriticalObjective = 1E+99;
 constexpr const char* kDeadLoadStem = "_dead_load";
 constexpr const char* kPcxDeadScriptName = "PCXDEAD.bat";
 constexpr const char* kXpressDeadScriptName = "XPRESSDEAD.bat";
-// A lowest factor with an equilibrium above this proves the dead load alone has none; closer to
-// 0 it is the solver's round-off.
-constexpr double kDeadAloneProof = 1E-7;
 // Position (from 1) of the value in an MPS entry line.
 constexpr std::size_t kMpsValueColumn = 25;
 
@@ -353,10 +351,11 @@ bool write_and_start(ExternalReadHosts& read_hosts,
 
 // Whether the dead load alone is proved to have no equilibrium: PCx solves case k's programme
 // with its load row's right-hand side negated, whose optimum is minus the lowest factor with an
-// equilibrium. Only a negative optimum, both sides feasible, counts; a wait given up returns
-// false with abort_requested set as the case wait sets it.
+// equilibrium. Only a negative optimum, both sides feasible, beyond the solver's noise on a
+// case of optimum `highest` counts; a wait given up returns false with abort_requested set as
+// the case wait sets it.
 bool dead_load_alone_falls(AnalysisSession& session, const HostServices& hosts,
-                           ExternalReadHosts& read_hosts, long k)
+                           ExternalReadHosts& read_hosts, long k, double highest)
 {
     if (read_hosts.pcx_program.empty() || read_hosts.scripts == nullptr) return false;
     const std::string text = with_load_row_negated(file_lines(programme_file_path(session)), k);
@@ -381,7 +380,8 @@ bool dead_load_alone_falls(AnalysisSession& session, const HostServices& hosts,
         session, hosts, read_hosts, [&] { return file_exists(options); }, "PCx");
     const CaseReport r = finished ? scan_case_report(file_lines(report)) : CaseReport{};
     clean();
-    return r.negative && *r.objective < -kDeadAloneProof;
+    return r.negative &&
+           dead_load_check_proves_fall(-*r.objective, highest, kPcxFeasibilityTolerance);
 }
 
 // The load case whose right-hand-side set an XPRESS command script names ("rhsname NAME"); the
@@ -408,7 +408,7 @@ long xpress_command_case(const std::string& commands)
 // no equilibrium. A wait given up returns false with abort_requested set.
 bool xpress_dead_load_alone_falls(AnalysisSession& session, const HostServices& hosts,
                                   const ExternalSolverSettings& settings,
-                                  ExternalReadHosts& read_hosts)
+                                  ExternalReadHosts& read_hosts, double highest)
 {
     if (read_hosts.scripts == nullptr || !file_exists(programme_file_path(session))) return false;
     const long k = xpress_command_case(settings.xpress_folder + kXpressCommandScriptName);
@@ -443,7 +443,8 @@ bool xpress_dead_load_alone_falls(AnalysisSession& session, const HostServices& 
             if (name == "UNBOUNDED") {
                 falls = true;
             } else if (name.rfind("WOR", 0) == 0) {
-                falls = in.read_number() < -kDeadAloneProof;
+                falls =
+                    dead_load_check_proves_fall(-in.read_number(), highest, kTableSolverTolerance);
                 static_cast<void>(in.read_number());
             } else if (name.rfind("COL", 0) == 0 || (!name.empty() && name[0] == 'M')) {
                 static_cast<void>(in.read_number());
@@ -534,7 +535,8 @@ void read_external_solution_pcx(AnalysisSession& session, const HostServices& ho
         // depend on the case, so the critical case answers for all.
         if (unstable == 0 && chosen != 0 && session.abort_requested == 0 &&
             (!alone || results.solver_messages_by_case(lone).empty()) &&
-            dead_load_alone_falls(session, hosts, read_hosts, chosen))
+            dead_load_alone_falls(session, hosts, read_hosts, chosen,
+                                  results.load_factors_by_case(chosen)))
             unstable = cases;
         if (session.abort_requested == 1) return;
         // A bridge that does not stand under its own weight has no factor in any case (a
@@ -662,7 +664,8 @@ void read_external_solution_xpress(AnalysisSession& session, const HostServices&
     }
     // The case's optimum is the highest factor with an equilibrium; when the lowest lies above
     // 0 the vehicle holds up a bridge that does not stand under its own weight.
-    if (first_read && xpress_dead_load_alone_falls(session, hosts, settings, read_hosts)) {
+    if (first_read &&
+        xpress_dead_load_alone_falls(session, hosts, settings, read_hosts, *objective)) {
         no_solution(session, hosts, kUnstableMessage);
         return;
     }

@@ -68,8 +68,9 @@ std::string failure_load_factor_status(double load_factor);
 // A case unstable under its own weight leaves no case a factor. Otherwise, with a PCx program
 // named, PCx solves the critical case once more with its load row's right-hand side negated
 // (files "<stem>_dead_load.*" and the script "PCXDEAD.bat" beside the model, removed after):
-// a negative optimum proves that the dead load alone has no equilibrium, and every solved
-// case is then unstable under its own weight too.
+// a negative optimum beyond the solver's noise (dead_load_check_proves_fall) proves that the
+// dead load alone has no equilibrium, and every solved case is then unstable under its own
+// weight too.
 void read_external_solution_pcx(AnalysisSession& session, const HostServices& hosts,
                                 ExternalReadHosts& read_hosts, SolutionRead read);
 
@@ -79,8 +80,9 @@ void read_external_solution_pcx(AnalysisSession& session, const HostServices& ho
 // no-solution message); a negative objective or "UNBOUNDED" is unstable under its own weight.
 // On the first read, XPRESS then solves the case its command script names once more with its
 // load row's right-hand side negated (files "<stem>_dead_load.*" and the script
-// "XPRESSDEAD.bat" beside the model, removed after): a negative optimum proves that the dead
-// load alone has no equilibrium, and the case is unstable under its own weight. Raises
+// "XPRESSDEAD.bat" beside the model, removed after): a negative optimum beyond the solver's
+// noise, or none below, proves that the dead load alone has no equilibrium, and the case is
+// unstable under its own weight. Raises
 // ErrorKind::file when the file is missing.
 void read_external_solution_xpress(AnalysisSession& session, const HostServices& hosts,
                                    const ExternalSolverSettings& settings,

@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/number_text.h"
 #include "platform/vb_math.h"
+#include "solvers/dead_load_proof.h"
 #include "solvers/least_force_equilibrium.h"
 
 namespace tavo {
@@ -16,9 +17,6 @@ namespace {
 // Right-hand side of the load-case row of the case being solved: the live-load work is
 // normalised to 1000, the scale of every other row.
 constexpr double kOwnLoadCaseRhs = 1000.0;
-// A lower end of the factors' interval above this proves the dead load alone has no
-// equilibrium; closer to 0 it is the simplex's round-off.
-constexpr double kDeadAloneProof = 1E-7;
 
 // Forwards the simplex's status texts and keeps the last one for the case's record.
 class RecordingStatus final : public StatusHost {
@@ -192,7 +190,10 @@ void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices&
     if (!falls && critical != 0 && session.abort_requested == 0) {
         const SimplexCaseSolution lower = solve_case(critical, -kOwnLoadCaseRhs, true);
         falls =
-            lower.status == SimplexTableau::kSimplexSolved && lower.load_factor < -kDeadAloneProof;
+            lower.status == SimplexTableau::kSimplexSolved &&
+            dead_load_check_proves_fall(
+                -lower.load_factor, store.cases[static_cast<std::size_t>(critical - 1)].load_factor,
+                kTableSolverTolerance);
     }
     // A bridge that does not stand under its own weight has no factor in any case (a further
     // crushing run says so for its own case, whose zones those are).

@@ -355,5 +355,87 @@ TEST(PcxReader, CaseUnstableUnderItsOwnWeightIsCriticalBeforeAnyFactor)
     }
 }
 
+// A programme of one load case for the check of the dead load alone: its load row M1 with the
+// right-hand side that the check negates.
+std::string one_case_programme()
+{
+    auto entry = [](const std::string& column, const std::string& row, const std::string& v) {
+        std::string line = "    " + column;
+        line.resize(14, ' ');
+        line += row;
+        line.resize(24, ' ');
+        return line + v + "\r\n";
+    };
+    return "NAME          temp\r\nROWS\r\n G  M1\r\n N  WORK\r\nCOLUMNS\r\n" +
+           entry("COL1", "M1", "9") + entry("COL1", "WORK", "1") + "RHS\r\n" +
+           entry("RHS00001", "M1", "4.5") + "ENDATA\r\n";
+}
+
+// The check of the dead load alone, on both external roads: the lowest factor with an
+// equilibrium (minus the check's optimum) proves a bridge unstable under its own weight only
+// beyond the solver's noise, which grows with the case's own factor. A sound one-span bridge's
+// check came back at -4.1E-07 (CLP found 1.9E-17) and every case was called unstable.
+TEST(ExternalReaders, DeadLoadCheckWithinTheSolversNoiseProvesNothing)
+{
+    const struct {
+        double factor;      // the case's optimum
+        double dead_check;  // the check's optimum: minus the lowest factor
+        bool falls;
+    } rows[] = {
+        {1.37, -4.1E-07, false},  // the sound bridge
+        {1.37, 0.0, false},      {1.37, -3E-06, true},
+        {1.37, -0.25, true},     {400.0, -2E-04, false},  // a strong bridge's larger round-off
+        {400.0, -1E-03, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.factor << " " << row.dead_check);
+        char objective[120];
+        std::snprintf(objective, sizeof objective,
+                      "Primal Objective = %.9e\nDual   Objective = %.9e\n", row.dead_check,
+                      row.dead_check);
+        {
+            SCOPED_TRACE("PCx");
+            ReaderBench b(1);
+            b.s->solver_code = kSolverPcx;
+            b.read_hosts.pcx_program = "pcx";
+            b.scratch.write("temp.MPS", one_case_programme());
+            b.solved_case(1, row.factor, column_line(1, 2.0));
+            b.scripts.on_pause = [&](int) {
+                b.scratch.write("temp_dead_load.log",
+                                std::string("PCx stand-in\n") + objective +
+                                    "Relative Infeasibilities:\n"
+                                    "Primal:  0.0000e+00   Dual:      0.0000e+00\n");
+                fs::remove(b.scratch.folder() + "temp_dead_load.spc");
+            };
+            b.read_pcx();
+            EXPECT_GE(b.scripts.pauses, 1) << "the check ran";
+            EXPECT_EQ(b.s->analysis_result.load_factor,
+                      row.falls ? kNoSolutionLoadFactor : row.factor);
+            EXPECT_EQ(b.s->load_case_results.solver_messages_by_case(1),
+                      row.falls ? kUnstableMessage : "");
+        }
+        {
+            SCOPED_TRACE("XPRESS");
+            ReaderBench b(1);
+            const ExternalSolverSettings settings{"", b.scratch.folder("xpress")};
+            b.scratch.write("temp.MAT", one_case_programme());
+            auto work = [](double value) {
+                char line[80];
+                std::snprintf(line, sizeof line, "\"WORK    \", %.9e, 0\n", value);
+                return std::string(line);
+            };
+            b.scratch.write("temp.ASC", "\"COL1    \", 500, 0.5\n" + work(row.factor));
+            b.scripts.on_pause = [&](int) {
+                b.scratch.write("temp_dead_load.ASC", work(row.dead_check));
+                fs::remove(b.scratch.folder() + "XPRESSDEAD.bat");
+            };
+            read_external_solution_xpress(*b.s, b.hosts, settings, b.read_hosts,
+                                          SolutionRead::analysis);
+            EXPECT_EQ(b.status.last(), row.falls ? std::string(kUnstableMessage)
+                                                 : failure_load_factor_status(row.factor));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavo
