@@ -15,6 +15,9 @@
 namespace tavo {
 namespace {
 
+// Distance (mm) below which the span's end chord and a support's top joint end at one point.
+constexpr double kSameSupportPoint = 1E-6;
+
 // Projects whose stem starts with these letters (any case) load the self-weight point.
 constexpr const char* kSelfWeightPointStem = "DEZEVEZ";
 
@@ -73,7 +76,7 @@ public:
                 if (right_support) {
                     end_point(k, r);
                     right_support_chain(k);
-                    one_block_support_chord(k, r);
+                    support_top_chord(k, r);
                 }
                 unit_test_load(k);
                 f_.store(x_, f_.closure_row(ring_number, 0), RowBlock::closure);
@@ -270,21 +273,29 @@ private:
         }
     }
 
-    // A right support of one block: its walk ends at its base joint, while the end point's
-    // chord ends at the support's top middle at the springing level (where a taller support's
-    // top block begins). The chord from the base's reference point up to there closes the
-    // chain; without it the span's end stayed put when the support rocked on its base. The
-    // corners are those of the first build; crushing shortens the base equally at both ends, so
-    // its middle stays where they put it.
-    void one_block_support_chord(long k, long r)
+    // The next support's walk ends at the reference point of its top joint (the middle of its
+    // top block's lower joint; for a support of one block, its base), while the end point's chord
+    // ends at the support's top middle at the springing level. The two differ by the height of a
+    // one-block support, or by how far the top joint lies below the springing level where a
+    // springing joint dips below the support's top. The chord from that reference point up to
+    // there belongs to the top block: every hinge of the support's walk turns it. Without it
+    // the span's end stayed put when the support rocked on its base, or the top block's hinges
+    // moved the span's end as if it sat on the top joint. The corners are those of the first
+    // build; crushing shortens a support joint equally at both ends, so its middle stays where
+    // they put it.
+    void support_top_chord(long k, long r)
     {
         const long next = k + 1;
-        if (model_.span_joint_offset(next) != 1) return;
+        const long top = model_.span_joint_offset(next);
+        if (top < 1) return;
         const long last = model_.span_joint_offset(k) + model_.ring_block_count(k, r) + 1L;
-        const double dx = corner_middle_x(k, r, last, 3, 4) - corner_middle_x(next, 1, 1, 1, 2);
-        const double dy = corner_middle_y(k, r, last, 3, 4) - corner_middle_y(next, 1, 1, 1, 2);
+        const double dx = corner_middle_x(k, r, last, 3, 4) - corner_middle_x(next, 1, top, 1, 2);
+        const double dy = corner_middle_y(k, r, last, 3, 4) - corner_middle_y(next, 1, top, 1, 2);
+        // Where the top joint lies at the springing level the two points are one, but for the
+        // rounding of the frames they were carried through.
+        if (std::hypot(dx, dy) < kSameSupportPoint) return;
         const long base = f_.layout.span_base(next);
-        for (long j = 1; j <= 4L; j += 2) {
+        for (long j = 1; j <= 4L * top; j += 2) {
             const double t = pair_sign(j);
             const long c = base + j;
             x_(c) -= 2.0 * t * dx;

@@ -470,6 +470,45 @@ TEST_F(GeneratedBridges, SupportsOfSeveralBlocksUnderSpringingsBelowTheirTopsSta
     }
 }
 
+// One span whose springing joints dip 0.2 rad below the horizontal, on a right abutment of one,
+// two or five blocks, passive zones on with Kp 2.5; and its mirror image, on every road. Under a
+// dipping springing the support's top joint lies below the springing level; the table roads'
+// chain once ran from the span's end to the support's top middle at the springing level and on
+// down the support from its top joint, so the top block's hinges moved the span's end as if it
+// sat on that joint: 1.82249 on roads 0, 3 and 1 against 1.71357 on the engine, on one block
+// and mirrored. Cutting a support into more blocks can only lower a factor.
+TEST_F(GeneratedBridges, ADippingSpringingBesideASupportOfSeveralBlocksGivesOneFactorOnEveryRoad)
+{
+    const std::string drawn = tavo::testing::file_text(
+        std::string(TAVO_FIXTURES_DIR) + "/solvers/dipping_springing_beside_abutment.tvx");
+    const std::string mirror = tavo::testing::file_text(
+        std::string(TAVO_FIXTURES_DIR) + "/solvers/dipping_springing_beside_abutment_mirrored.tvx");
+    auto run = [&](const std::string& text, const std::string& blocks, int road) {
+        const fs::path project = folder_.path() / ("dipping_" + blocks + ".tvx");
+        std::ofstream(project, std::ios::binary | std::ios::trunc)
+            << tavo::testing::replaced(text, "3512,1691,1770,2", "3512,1691,1770," + blocks);
+        const tavo::testing::RunResult r = tavo::testing::run_runner(
+            folder_.path(),
+            "--digits 12 --solver " + std::to_string(road) + " '" + project.string() + "'");
+        EXPECT_EQ(r.factors.size(), 1u) << r.err;
+        return r.factors.empty() ? kNoSolution : r.factors[0];
+    };
+    const double engine = run(drawn, "2", 10);
+    ASSERT_GT(engine, 0.0);
+    for (const int road : {10, 0, 3, 1}) {
+        SCOPED_TRACE(road);
+        const double one_block = run(drawn, "1", road);
+        for (const char* blocks : {"2", "5"}) {
+            SCOPED_TRACE(std::string(blocks) + " blocks");
+            const double as_drawn = run(drawn, blocks, road);
+            const double mirrored = run(mirror, blocks, road);
+            EXPECT_TRUE(agree(as_drawn, engine)) << as_drawn << ", engine " << engine;
+            EXPECT_TRUE(agree(as_drawn, mirrored)) << as_drawn << " mirrored " << mirrored;
+            EXPECT_LE(as_drawn, one_block * (1.0 + 1e-6)) << "on one block " << one_block;
+        }
+    }
+}
+
 // Two aligned rings of 12 blocks whose springing angle is written to four places (0.1421 where
 // the radial angle is 0.142136) or 1e-4 rad off it: each ring divides its own arc, so their
 // joints lie micrometres apart. Joints that close meet at one point on both roads, and the
