@@ -161,10 +161,16 @@ struct FullDraw {
     double pointed_share = 0.4;         // of those, pointed arches
     double level_share = 0.6;           // of the circular ones, springings at different levels
     double explicit_angle_share = 0.2;  // segmental spans with explicit angles
-    double staggered_share = 0.4;       // multi-ring spans with unequal block counts
-    double fixed_share = 0.2;           // rings above the first with blocks fixed to the ring below
-    double abutment_share = 0.5;        // each end support modelled
-    double one_block_share = 0.25;      // supports of one block
+    // Of the explicit angles, this share leans off the radial one (the rest write it out), by up
+    // to these (rad) below and above it; far enough below, the springing joint dips below the
+    // horizontal.
+    double lean_share = 0.5;
+    double lean_below_radial = 0.15;
+    double lean_above_radial = 0.15;
+    double staggered_share = 0.4;   // multi-ring spans with unequal block counts
+    double fixed_share = 0.2;       // rings above the first with blocks fixed to the ring below
+    double abutment_share = 0.5;    // each end support modelled
+    double one_block_share = 0.25;  // supports of one block
     int max_support_blocks = 25;
     double passive_share = 0.7;
     double profile_share = 0.3;
@@ -174,8 +180,9 @@ struct FullDraw {
     int max_in_case = 3;                // vehicles in one case
     double near_springing_share = 0.5;  // vehicles placed with an axle within 0.4 m of a springing
     double packed_share = 0.5;
-    int max_voussoirs = 120;        // in all rings of all spans, roughly
-    double semicircle_share = 0.0;  // segmental spans drawn as exact semicircles
+    int max_voussoirs = 120;          // in all rings of all spans, roughly
+    double semicircle_share = 0.0;    // segmental spans drawn as exact semicircles
+    bool classical_pressure = false;  // every bridge with a classical fill pressure (Kp)
 };
 
 // The feature classes: each takes a plain bridge (one or two segmental spans, aligned rings,
@@ -183,8 +190,9 @@ struct FullDraw {
 // on every bridge; "mixed" draws everything at once.
 inline std::vector<std::string> full_feature_classes()
 {
-    return {"mixed",       "one_block_ends",  "multi_block_supports", "fixed_blocks", "staggered",
-            "user_shapes", "explicit_angles", "fill_backing",         "vehicles"};
+    return {"mixed",     "one_block_ends",    "multi_block_supports", "fixed_blocks",
+            "staggered", "user_shapes",       "explicit_angles",      "fill_backing",
+            "vehicles",  "dipping_springings"};
 }
 
 inline FullDraw full_feature_draw(const std::string& feature)
@@ -226,6 +234,19 @@ inline FullDraw full_feature_draw(const std::string& feature)
         d.packed_share = 0.5;
     } else if (feature == "explicit_angles") {
         d.explicit_angle_share = 1.0;
+    } else if (feature == "dipping_springings") {
+        // Springing joints leaning up to 1.2 rad below the radial, most of them dipping below
+        // the horizontal, beside supports of 1 to 25 blocks, with passive zones and Kp.
+        d.max_spans = 3;
+        d.explicit_angle_share = 1.0;
+        d.lean_share = 0.9;
+        d.lean_below_radial = 1.2;
+        d.abutment_share = 0.7;
+        d.one_block_share = 0.25;
+        d.max_support_blocks = 25;
+        d.passive_share = 1.0;
+        d.classical_pressure = true;
+        d.near_springing_share = 0.5;
     } else if (feature == "fill_backing") {
         d.profile_share = 0.7;
         d.backing_share = 0.7;
@@ -401,10 +422,12 @@ inline void draw_span(BridgeRandom& g, const FullDraw& draw, FullSpan& s, int bu
         const double L = s.span;
         const double h = s.rise;
         const double radial = std::atan(L / (4 * h) - h / L);
-        // Half the draws write the radial angle out, half lean the springing joints.
-        const bool lean = g.chance(0.5);
-        s.lhs_angle = generated_round(radial + (lean ? g.between(-0.15, 0.15) : 0.0));
-        s.rhs_angle = generated_round(radial + (lean ? g.between(-0.15, 0.15) : 0.0));
+        // Some draws write the radial angle out, the others lean the springing joints.
+        const bool lean = g.chance(draw.lean_share);
+        const double below = -draw.lean_below_radial;
+        const double above = draw.lean_above_radial;
+        s.lhs_angle = generated_round(radial + (lean ? g.between(below, above) : 0.0));
+        s.rhs_angle = generated_round(radial + (lean ? g.between(below, above) : 0.0));
     }
 }
 
@@ -463,6 +486,7 @@ inline FullBridge random_full_bridge(std::uint64_t seed, const FullDraw& draw = 
         b.backing = g.mm(100, std::max(100, lowest * 6 / 10), 10);
     }
     draw_materials(g, b, draw.passive_share);
+    if (draw.classical_pressure && b.kp == 0.0) b.kp = generated_round(g.between(1.0, 4.0));
     b.packed = b.has_user_span() && g.chance(draw.packed_share);
 
     const int vehicles = g.between(1, draw.max_vehicles);
@@ -505,6 +529,39 @@ inline FullBridge random_full_bridge(std::uint64_t seed, const FullDraw& draw = 
         b.cases.push_back(placements);
     }
     return b;
+}
+
+// The mirror image of a bridge of segmental spans (a user-defined span's geometry file is not
+// mirrored): spans, rings, springing angles, supports, backfill and the fill profile in reverse
+// order, each vehicle turned round and placed from the other end.
+inline FullBridge mirrored(const FullBridge& b)
+{
+    FullBridge m = b;
+    std::reverse(m.spans.begin(), m.spans.end());
+    for (FullSpan& s : m.spans) {
+        std::swap(s.lhs_angle, s.rhs_angle);
+        std::swap(s.backfill_left, s.backfill_right);
+        for (FullRing& r : s.rings) {
+            for (int& f : r.fixed) f = r.blocks + 1 - f;
+            std::reverse(r.fixed.begin(), r.fixed.end());
+        }
+    }
+    std::reverse(m.supports.begin(), m.supports.end());
+    std::swap(m.left_abutment, m.right_abutment);
+    const double length = b.length();
+    for (auto& [x, level] : m.fill_profile) x = static_cast<int>(std::lround(length)) - x;
+    std::reverse(m.fill_profile.begin(), m.fill_profile.end());
+    for (FullVehicle& v : m.vehicles) {
+        const double reach = v.axles.back().position;
+        for (GeneratedAxle& a : v.axles) a.position = reach - a.position;
+        std::reverse(v.axles.begin(), v.axles.end());
+    }
+    for (auto& c : m.cases) {
+        for (FullPlacement& p : c) {
+            p.position = length - p.position - b.vehicles[p.vehicle].axles.back().position;
+        }
+    }
+    return m;
 }
 
 // The project file of a bridge; a user span's geometry is packed into it when `packed` is set.

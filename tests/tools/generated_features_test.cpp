@@ -33,7 +33,7 @@ struct Coverage {
     int four_spans = 0, semicircles = 0, four_rings = 0, pointed = 0, levels = 0, packed = 0,
         span_files = 0, angles_in_file = 0, explicit_angles = 0, staggered = 0, fixed = 0,
         one_block_end = 0, one_block_pier = 0, tall_support = 0, passive = 0, profile = 0,
-        backing = 0, vehicles_in_case = 0, cases = 0, near_springing = 0;
+        backing = 0, vehicles_in_case = 0, cases = 0, near_springing = 0, dipping = 0;
 
     void add(const FullBridge& b)
     {
@@ -58,6 +58,7 @@ struct Coverage {
             levels += s.level != 0;
             angles_in_file += s.user() && s.angles_in_file;
             explicit_angles += s.lhs_angle != 998.0;
+            dipping += s.lhs_angle < 0.0 || s.rhs_angle < 0.0;
             staggered += std::any_of(s.rings.begin(), s.rings.end(),
                                      [&](const auto& r) { return r.blocks != s.rings[0].blocks; });
             for (const auto& r : s.rings) fixed += !r.fixed.empty();
@@ -127,7 +128,7 @@ constexpr ClassSample kSample[] = {
     {"user_shapes", 9},     {"fill_backing", 7},
     {"vehicles", 8},        {"mixed", 8},
     {"fixed_blocks", 6},    {"staggered", 6},
-    {"explicit_angles", 6},
+    {"explicit_angles", 6}, {"dipping_springings", 6},
 };
 
 int count_of(const std::string& feature)
@@ -159,7 +160,8 @@ TEST_P(GeneratedFeatures, EngineAndInternalSimplexAgree)
 INSTANTIATE_TEST_SUITE_P(Classes, GeneratedFeatures,
                          ::testing::Values("one_block_ends", "multi_block_supports", "user_shapes",
                                            "fill_backing", "vehicles", "staggered",
-                                           "explicit_angles", "fixed_blocks", "mixed"),
+                                           "explicit_angles", "fixed_blocks", "mixed",
+                                           "dipping_springings"),
                          [](const auto& info) { return info.param; });
 
 // The sample holds every feature a project file can hold, each more than once.
@@ -184,6 +186,7 @@ TEST(GeneratedFeaturesSample, HoldsEveryFeature)
         {"span geometry files", c.span_files},
         {"springing angles in the geometry file", c.angles_in_file},
         {"explicit springing angles", c.explicit_angles},
+        {"springings dipping below the horizontal", c.dipping},
         {"unequal block counts", c.staggered},
         {"blocks fixed to the ring below", c.fixed},
         {"one-block abutments", c.one_block_end},
@@ -197,6 +200,105 @@ TEST(GeneratedFeaturesSample, HoldsEveryFeature)
         {"axles within 0.4 m of a springing", c.near_springing},
     };
     for (const auto& [what, n] : counts) EXPECT_GE(n, 2) << what;
+}
+
+// Bridges whose springing joints lean up to 1.2 rad below the radial (most dipping below the
+// horizontal) beside supports of 1 to 25 blocks, passive zones on, on every road: mirror images
+// agree, and a support cut into more blocks never carries more. Seeds whose cases stand: one span
+// on abutments of 1 and 21 blocks, two spans on a 16-block pier, one span on 10 and 17 blocks,
+// and two spans on supports of 15, 18 and 19 blocks whose second span's springings dip 0.84 and
+// 0.53 rad (the table roads once gave it 2.62678 against the engine's 2.58297).
+class DippingSpringings : public ::testing::Test {
+protected:
+    std::vector<double> factors(const FullBridge& b, int road, const std::string& tag)
+    {
+        const fs::path project =
+            folder_.path() / ("dipping_" + std::to_string(b.seed) + tag + ".tvx");
+        tavo::testing::write_full_bridge(b, project);
+        const tavo::testing::RunResult r = tavo::testing::run_runner(
+            folder_.path(),
+            "--digits 12 --solver " + std::to_string(road) + " '" + project.string() + "'");
+        EXPECT_EQ(r.exit_code, 0) << "road " << road << "\n" << r.err;
+        EXPECT_EQ(r.factors.size(), b.cases.size()) << "road " << road << "\n" << r.err;
+        return r.factors;
+    }
+
+    static std::vector<FullBridge> bridges()
+    {
+        const tavo::testing::FullDraw draw = tavo::testing::full_feature_draw("dipping_springings");
+        std::vector<FullBridge> out;
+        for (const int seed : {1, 3, 9, 12}) {
+            out.push_back(tavo::testing::random_full_bridge(seed, draw, "dipping_springings"));
+        }
+        return out;
+    }
+
+    // The same bridge with every modelled support cut into `blocks(n)` blocks.
+    template <class Blocks>
+    static FullBridge cut(FullBridge b, Blocks blocks)
+    {
+        for (tavo::testing::GeneratedSupport& s : b.supports) s.blocks = blocks(s.blocks);
+        return b;
+    }
+
+    tavo::testing::ScratchFolder folder_;
+};
+
+// The table roads' chain once ended below a dipping springing's support top (0.4277 against the
+// engine's 0.3812 on two spans, 0.7804 mirrored).
+TEST_F(DippingSpringings, MirrorImagesAgreeOnEveryRoad)
+{
+    int compared = 0;
+    for (const FullBridge& b : bridges()) {
+        SCOPED_TRACE(b.summary());
+        int dipping = 0;
+        for (const FullSpan& s : b.spans) dipping += s.lhs_angle < 0.0 || s.rhs_angle < 0.0;
+        EXPECT_GE(dipping, 1);
+        EXPECT_TRUE(b.passive_zones);
+        for (const int road : {10, 0, 3, 1}) {
+            SCOPED_TRACE(road);
+            const std::vector<double> as_drawn = factors(b, road, "");
+            const std::vector<double> mirror = factors(tavo::testing::mirrored(b), road, "_m");
+            ASSERT_EQ(as_drawn.size(), mirror.size());
+            for (std::size_t c = 0; c < as_drawn.size(); ++c) {
+                EXPECT_TRUE(agree(as_drawn[c], mirror[c]))
+                    << "case " << c + 1 << ": " << as_drawn[c] << " mirrored " << mirror[c];
+                compared += as_drawn[c] > 0.0;
+            }
+        }
+    }
+    EXPECT_GE(compared, 12);
+}
+
+TEST_F(DippingSpringings, CuttingASupportIntoMoreBlocksNeverRaisesAFactor)
+{
+    int compared = 0;
+    for (const FullBridge& b : bridges()) {
+        SCOPED_TRACE(b.summary());
+        const FullBridge whole = cut(b, [](int) { return 1; });
+        const FullBridge finer = cut(b, [](int n) { return std::min(25, n + 3); });
+        for (const int road : {10, 0, 3, 1}) {
+            SCOPED_TRACE(road);
+            const std::vector<double> one = factors(whole, road, "_1");
+            const std::vector<double> drawn = factors(b, road, "");
+            const std::vector<double> more = factors(finer, road, "_more");
+            ASSERT_EQ(one.size(), drawn.size());
+            ASSERT_EQ(more.size(), drawn.size());
+            for (std::size_t c = 0; c < drawn.size(); ++c) {
+                SCOPED_TRACE("case " + std::to_string(c + 1));
+                if (drawn[c] != kNoSolution) {
+                    EXPECT_NE(one[c], kNoSolution) << "stands cut, not whole";
+                    EXPECT_LE(drawn[c], one[c] * (1.0 + 1e-6)) << "whole " << one[c];
+                    ++compared;
+                }
+                if (more[c] != kNoSolution) {
+                    EXPECT_NE(drawn[c], kNoSolution) << "stands cut finer, not as drawn";
+                    EXPECT_LE(more[c], drawn[c] * (1.0 + 1e-6)) << "as drawn " << drawn[c];
+                }
+            }
+        }
+    }
+    EXPECT_GE(compared, 12);
 }
 
 }  // namespace
