@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/block_model_builder.h"
@@ -20,6 +21,7 @@
 #include "platform/number_text.h"
 #include "platform/vb_math.h"
 #include "project/value_limits.h"
+#include "tests/support/full_bridge_generator.h"
 #include "tests/support/test_files.h"
 
 namespace tavo {
@@ -884,6 +886,8 @@ Polygon table_block(const AnalysisSession& s, long k, long r, long j)
 // not meet.
 struct DrawnSupport {
     Polygon outline;
+    // The outline in convex pieces: up to the top's level, and above it.
+    std::vector<Polygon> pieces;
     std::vector<Polygon> ring_blocks;
     std::vector<Polygon> rings;
 };
@@ -923,6 +927,10 @@ DrawnSupport drawn_support(const AnalysisSession& s, long k)
     // springing corners where they rise above it.
     ModelPoint top_outer, top_inner;
     std::vector<ModelPoint> rising_outer, rising_inner;
+    // Whether a ring's outer springing corner falls below the top, and the ring's first chord
+    // of its back from that corner.
+    bool falling_outer = false, falling_inner = false;
+    std::pair<ModelPoint, ModelPoint> back_outer, back_inner;
     if (k <= spans) {
         const long off = m.span_joint_offset(k);
         top_inner = table_corner(s, k, 1, off + 1, 1);
@@ -930,6 +938,8 @@ DrawnSupport drawn_support(const AnalysisSession& s, long k)
         const long t = m.span_ring_count(k);
         const ModelPoint o = table_corner(s, k, t, off + 1, 2);
         if (o.y > top_inner.y) rising_inner.push_back(o);
+        falling_inner = o.y < top_inner.y;
+        back_inner = {o, table_corner(s, k, t, off + 1, 3)};
         for (long r = 1; r <= t; ++r) {
             for (long j = off + 1; j <= off + 3; ++j)
                 d.ring_blocks.push_back(table_block(s, k, r, j));
@@ -945,6 +955,8 @@ DrawnSupport drawn_support(const AnalysisSession& s, long k)
         const long last = m.span_joint_offset(p) + m.ring_block_count(p, t);
         const ModelPoint o = table_corner(s, p, t, last, 3);
         if (o.y > top_outer.y) rising_outer.push_back(o);
+        falling_outer = o.y < top_outer.y;
+        back_outer = {o, table_corner(s, p, t, last, 2)};
         for (long r = 1; r <= t; ++r) {
             const long end = m.span_joint_offset(p) + m.ring_block_count(p, r);
             for (long j = end - 2; j <= end; ++j) d.ring_blocks.push_back(table_block(s, p, r, j));
@@ -955,11 +967,68 @@ DrawnSupport drawn_support(const AnalysisSession& s, long k)
     if (k == 1 && !rising_inner.empty()) rising_outer.push_back({top_outer.x, rising_inner[0].y});
     if (k > spans && !rising_outer.empty())
         rising_inner.push_back({top_inner.x, rising_outer[0].y});
+    // Between a falling ring and a rising one the top runs level from where the falling ring's
+    // back (its first chord, produced) rises through the top's level, up to the rising ring's
+    // outer springing.
+    auto at_level = [](std::pair<ModelPoint, ModelPoint> back, double level) {
+        const auto [a, b] = back;
+        return ModelPoint{a.x + (level - a.y) / (b.y - a.y) * (b.x - a.x), level};
+    };
+    if (falling_outer && !rising_inner.empty()) {
+        rising_outer.push_back(at_level(back_outer, top_outer.y));
+    }
+    if (falling_inner && !rising_outer.empty()) {
+        rising_inner.insert(rising_inner.begin(), at_level(back_inner, top_inner.y));
+    }
     d.outline = {base_inner, base_outer, top_outer};
     d.outline.insert(d.outline.end(), rising_outer.begin(), rising_outer.end());
     d.outline.insert(d.outline.end(), rising_inner.begin(), rising_inner.end());
     d.outline.push_back(top_inner);
+    d.pieces = {{base_inner, base_outer, top_outer, top_inner}};
+    if (!rising_outer.empty() || !rising_inner.empty()) {
+        Polygon above{top_outer};
+        above.insert(above.end(), rising_outer.begin(), rising_outer.end());
+        above.insert(above.end(), rising_inner.begin(), rising_inner.end());
+        above.push_back(top_inner);
+        d.pieces.push_back(above);
+    }
     return d;
+}
+
+// Every modelled support of the built model `s` is its masonry as drawn less the rings that
+// reach into it: its blocks weigh that area exactly, none turned inside out, none under a ring.
+void expect_supports_drawn(const AnalysisSession& s)
+{
+    const BridgeData& bridge = s.bridge_data;
+    const double kn_per_mm2 =
+        bridge.bridge_width * s.material_properties.masonry_unit_weight * 1e-9;
+    const long supports = bridge.span_count + (bridge.rhs_abutment_present == 1.0 ? 1 : 0);
+    for (long k = bridge.lhs_abutment_present == 1.0 ? 1 : 2; k <= supports; ++k) {
+        SCOPED_TRACE(::testing::Message() << "support " << k);
+        const long off = s.block_model.span_joint_offset(k);
+        if (off == 0) continue;
+        const DrawnSupport d = drawn_support(s, k);
+        double expected = 0.0;
+        for (const Polygon& piece : d.pieces) {
+            expected += std::fabs(signed_area(piece));
+            for (const Polygon& ring : d.rings) expected -= overlap(ring, piece);
+        }
+        for (const Polygon& ring_block : d.ring_blocks) {
+            EXPECT_LT(signed_area(ring_block), 0.0) << "a ring block turned inside out";
+        }
+        double weighed = 0.0;
+        for (long j = 1; j <= off; ++j) {
+            weighed += s.block_load_tables.block_weights(k, 1, j) / kn_per_mm2;
+            if (j == off) continue;
+            const Polygon block = table_block(s, k, 1, j);
+            EXPECT_LT(signed_area(block), 0.0) << "block " << j << " turned inside out";
+            for (const Polygon& ring_block : d.ring_blocks) {
+                EXPECT_LT(overlap(ring_block, block), 1e-6) << "block " << j << " under a ring";
+            }
+        }
+        EXPECT_GT(s.block_load_tables.block_weights(k, 1, off), 0.0);
+        EXPECT_NEAR(weighed, expected, 1e-7 * expected);
+    }
 }
 
 TEST(BlockModelSupportTops, EverySupportIsItsOwnMasonryLessTheRingsCountedOnce)
@@ -1020,31 +1089,111 @@ TEST(BlockModelSupportTops, EverySupportIsItsOwnMasonryLessTheRingsCountedOnce)
             if (!row.span_file.empty()) folder.write("project.tv1", row.span_file);
             build_text(s, folder, project_text(row.bridge));
         }
-        const BridgeData& bridge = s.bridge_data;
-        const double kn_per_mm2 =
-            bridge.bridge_width * s.material_properties.masonry_unit_weight * 1e-9;
-        const long supports = bridge.span_count + (bridge.rhs_abutment_present == 1.0 ? 1 : 0);
-        for (long k = bridge.lhs_abutment_present == 1.0 ? 1 : 2; k <= supports; ++k) {
-            SCOPED_TRACE(::testing::Message() << "support " << k);
-            const long off = s.block_model.span_joint_offset(k);
-            const DrawnSupport d = drawn_support(s, k);
-            double expected = std::fabs(signed_area(d.outline));
-            for (const Polygon& ring : d.rings) expected -= overlap(ring, d.outline);
-            for (const Polygon& ring_block : d.ring_blocks) {
-                EXPECT_LT(signed_area(ring_block), 0.0) << "a ring block turned inside out";
+        expect_supports_drawn(s);
+    }
+}
+
+// Whether every joint of ring r of span k meets the ring below's joint end for end (where
+// they do not, the rings' chords leave slivers between them).
+bool ring_joints_meet_throughout(const AnalysisSession& s, long k, long r)
+{
+    const BlockModel& m = s.block_model;
+    if (m.ring_block_count(k, r) != m.ring_block_count(k, r - 1)) return false;
+    const long off = m.span_joint_offset(k);
+    for (long j = off + 1; j <= off + m.ring_block_count(k, r); ++j) {
+        for (const auto& [upper, lower] : {std::pair{1, 2}, std::pair{4, 3}}) {
+            const ModelPoint a = table_corner(s, k, r, j, upper);
+            const ModelPoint b = table_corner(s, k, r - 1, j, lower);
+            if (std::hypot(a.x - b.x, a.y - b.y) > 1e-6) return false;
+        }
+    }
+    return true;
+}
+
+// Every ring of the built model `s` is covered once by its blocks: each block turns the ring's
+// way, their areas add up to the shoelace area of the ring's outline (its springing joints, the
+// intrados and the back through the blocks' corners), and no two blocks of the ring, of rings
+// whose joints meet, or of a support below its top block overlap.
+void expect_rings_covered(const AnalysisSession& s)
+{
+    const BlockModel& m = s.block_model;
+    constexpr double kSliver = 1e-3;  // mm2
+    for (long k = 1; k <= s.bridge_data.span_count; ++k) {
+        const long off = m.span_joint_offset(k);
+        const long t = m.span_ring_count(k);
+        std::vector<std::vector<Polygon>> rings(t + 1);
+        for (long r = 1; r <= t; ++r) {
+            SCOPED_TRACE(::testing::Message() << "span " << k << " ring " << r);
+            const long last = off + m.ring_block_count(k, r);
+            Polygon outline;
+            for (long j = off + 1; j <= last; ++j) outline.push_back(table_corner(s, k, r, j, 1));
+            outline.push_back(table_corner(s, k, r, last, 4));
+            outline.push_back(table_corner(s, k, r, last, 3));
+            for (long j = last; j >= off + 1; --j) outline.push_back(table_corner(s, k, r, j, 2));
+            double blocks = 0.0;
+            for (long j = off + 1; j <= last; ++j) {
+                const Polygon b = table_block(s, k, r, j);
+                EXPECT_LT(signed_area(b), 0.0) << "block " << j << " turned inside out";
+                blocks += std::fabs(signed_area(b));
+                rings[r].push_back(b);
             }
-            double weighed = 0.0;
-            for (long j = 1; j <= off; ++j) {
-                weighed += s.block_load_tables.block_weights(k, 1, j) / kn_per_mm2;
-                if (j == off) continue;
-                const Polygon block = table_block(s, k, 1, j);
-                EXPECT_LT(signed_area(block), 0.0) << "block " << j << " turned inside out";
-                for (const Polygon& ring_block : d.ring_blocks) {
-                    EXPECT_LT(overlap(ring_block, block), 1e-6) << "block " << j << " under a ring";
+            const double area = std::fabs(signed_area(outline));
+            EXPECT_NEAR(blocks, area, 1e-9 * area);
+            for (std::size_t a = 0; a < rings[r].size(); ++a) {
+                for (std::size_t b = a + 1; b < rings[r].size(); ++b) {
+                    EXPECT_LT(overlap(rings[r][a], rings[r][b]), kSliver)
+                        << "blocks " << off + 1 + a << " and " << off + 1 + b;
                 }
             }
-            EXPECT_GT(s.block_load_tables.block_weights(k, 1, off), 0.0);
-            EXPECT_NEAR(weighed, expected, 1e-7 * expected);
+            if (r > 1 && ring_joints_meet_throughout(s, k, r)) {
+                for (std::size_t a = 0; a < rings[r].size(); ++a) {
+                    for (const Polygon& below : rings[r - 1]) {
+                        EXPECT_LT(overlap(rings[r][a], below), kSliver)
+                            << "block " << off + 1 + a << " over the ring below";
+                    }
+                }
+            }
+        }
+    }
+    const long supports = s.bridge_data.span_count + (s.bridge_data.rhs_abutment_present == 1.0);
+    for (long k = 1; k <= supports; ++k) {
+        const long off = m.span_joint_offset(k);
+        for (long a = 1; a < off; ++a) {
+            for (long b = a + 1; b < off; ++b) {
+                EXPECT_LT(overlap(table_block(s, k, 1, a), table_block(s, k, 1, b)), kSliver)
+                    << "support " << k << " blocks " << a << " and " << b;
+            }
+        }
+    }
+}
+
+// Bridges of every generator class, each built through the reader: the blocks of each span and
+// support cover the masonry's outline once (rings above, supports as drawn less the rings).
+TEST(BlockModelCover, EveryGeneratorClassCoversEachSpanAndSupportOnce)
+{
+    constexpr int kBridgesPerClass = 6;
+    std::vector<std::string> classes = tavo::testing::full_feature_classes();
+    classes.push_back("bridge_generator");
+    for (const std::string& feature : classes) {
+        for (int seed = 1; seed <= kBridgesPerClass; ++seed) {
+            ScratchFolder folder;
+            std::string summary;
+            if (feature == "bridge_generator") {
+                const tavo::testing::BridgeRecipe b = tavo::testing::random_bridge(seed);
+                folder.write("project.tvx", tavo::testing::bridge_project_text(b));
+                summary = b.summary();
+            } else {
+                tavo::testing::FullBridge b = tavo::testing::random_full_bridge(
+                    seed, tavo::testing::full_feature_draw(feature), feature);
+                b.packed = false;  // File > Open unpacks the span files; the reader reads them
+                tavo::testing::write_full_bridge(b, folder.folder() + "project.tvx");
+                summary = b.summary();
+            }
+            SCOPED_TRACE(feature + " " + summary);
+            AnalysisSession s;
+            read_and_build(s, folder.folder(), "project");
+            expect_rings_covered(s);
+            expect_supports_drawn(s);
         }
     }
 }
