@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
@@ -107,6 +108,9 @@ IntroFrm::IntroFrm(const std::string& settings_folder, IntroActions actions, QWi
 {
     setObjectName(QStringLiteral("IntroFrm"));
     setWindowTitle(QStringLiteral("Welcome to TAVO!"));
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, [this] {
+        if (actions_.open_guide) actions_.open_guide(guide::welcome);
+    });
     const double dpi = logicalDpiX();
     const int width = twips_to_pixels(kWidthTwips, dpi);
     const int banner_height = twips_to_pixels(kBannerHeightTwips, dpi);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/recent_files.h"
+#include "platform/guide_sections.h"
 
 class QGroupBox;
 class QLabel;
@@ -22,6 +23,8 @@ struct IntroActions {
     std::function<void()> open_project;           // MainFrm.openfileoption_Click
     std::function<void(int index)> open_recent;   // MainFrm.recentfile_Click, index 1..4
     std::function<void()> do_events;              // lets pending window events run
+    // F1: opens a section of the user's guide (nothing when empty).
+    std::function<void(const GuideSection&)> open_guide;
 };
 
 class IntroFrm : public QDialog {

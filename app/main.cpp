@@ -51,6 +51,9 @@ int main(int argc, char* argv[])
             window.recentfile_Click(static_cast<std::int16_t>(index));
         };
         actions.do_events = [] { QCoreApplication::processEvents(); };
+        actions.open_guide = [&window](const tavo::GuideSection& section) {
+            window.report_commands().open_guide(section);
+        };
         tavo::IntroFrm welcome(window.session().run_folders.settings_folder, std::move(actions),
                                &window);
         welcome.exec();

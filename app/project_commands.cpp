@@ -159,6 +159,18 @@ std::optional<ProjectPathParts> split_project_path(const std::string& path)
     return parts;
 }
 
+std::string absolute_project_path(const std::string& path, const std::string& base)
+{
+    if (path.empty()) return path;
+    fs::path p(path);
+    if (p.is_relative()) {
+        std::error_code ec;
+        const fs::path from = base.empty() ? fs::current_path(ec) : fs::path(base);
+        p = from / p;
+    }
+    return p.lexically_normal().string();
+}
+
 std::string overwrite_converted_project_text(const std::string& stem)
 {
     return "The file " + stem + ".tvx already exists.\r\nDo you want to replace it with the " +
@@ -278,10 +290,10 @@ void ProjectCommands::set_status(const std::string& text)
 void ProjectCommands::Newfile_Click()
 {
     if (shell_.shows_hourglass()) return;
+    // A No leaves the dirty flag set until the default project has replaced this one: a New
+    // that fails keeps the change marked, so that the next command asks again.
     if (shell_.save_enabled() && shell_.dirty_flag() == 1) {
-        const std::int16_t answer = shell_.prompt_to_save();
-        if (answer == 1) return;
-        if (answer == 3) shell_.set_dirty_flag(0);
+        if (shell_.prompt_to_save() == 1) return;
     }
     shell_.clear_picture();
     set_status("");
@@ -302,6 +314,7 @@ void ProjectCommands::Newfile_Click()
         return;
     }
     initialise_parameters(1);
+    shell_.set_dirty_flag(0);
 
     shell_.clear_picture();
     set_status("");
@@ -331,10 +344,10 @@ OpenOutcome ProjectCommands::openfileoption_Click()
 OpenOutcome ProjectCommands::open_project_file(std::int16_t& have_path, std::string& path)
 {
     if (shell_.shows_hourglass()) return OpenOutcome::refused_busy;
+    // A No leaves the dirty flag set until another project has replaced this one: an Open
+    // cancelled in its dialog or refused keeps the change marked (and asked about again).
     if (shell_.dirty_flag() == 1) {
-        const std::int16_t answer = shell_.prompt_to_save();
-        if (answer == 1) return OpenOutcome::cancelled;
-        if (answer == 3) shell_.set_dirty_flag(0);
+        if (shell_.prompt_to_save() == 1) return OpenOutcome::cancelled;
     }
     std::string chosen;
     if (have_path == 1) {
@@ -351,11 +364,17 @@ OpenOutcome ProjectCommands::open_project_file(std::int16_t& have_path, std::str
         if (slash != std::string::npos) current_directory_ = chosen.substr(0, slash);
     }
     have_path = 0;
-    return open_chosen_file(chosen);
+    const OpenOutcome outcome = open_chosen_file(chosen);
+    if (outcome == OpenOutcome::opened) shell_.set_dirty_flag(0);
+    return outcome;
 }
 
-OpenOutcome ProjectCommands::open_chosen_file(const std::string& chosen)
+OpenOutcome ProjectCommands::open_chosen_file(const std::string& named)
 {
+    // The project's folder is kept whole: the report is copied beside it, the recent list and
+    // the messages name it, also once the program has left the directory it started in.
+    const std::string chosen =
+        absolute_project_path(named, session_.run_folders.start_up_directory);
     MessageHost* messages = hosts_.messages;
     auto not_found = [messages, &chosen] {
         if (messages != nullptr) {

@@ -137,6 +137,10 @@ ConversionOutcome convert_old_project(const std::string& folder, const std::stri
 // names the section and the line.
 bool check_project_file(const std::filesystem::path& path);
 
+// `path` made absolute against `base` (used when `path` is relative; the process's current
+// directory when `base` is empty), with "." and ".." steps taken out; empty stays empty.
+std::string absolute_project_path(const std::string& path, const std::string& base);
+
 // What keeps a project file from being read at all; none when it has a first byte to read.
 enum class ProjectFileProblem { none, missing, unreadable, empty };
 ProjectFileProblem project_file_problem(const std::filesystem::path& path);
@@ -165,9 +169,9 @@ public:
 
     // New: refused while busy; prompt to save when Save is enabled and the project dirty; the
     // first free name of "bridge1", "Bridge2", ... in the current directory; the default
-    // project as the working copy; re-initialise; model-loaded menus; the wizard. When the
-    // working copy cannot be written: "No such file, or path incorrect" and nothing else
-    // changes.
+    // project as the working copy; re-initialise; the dirty flag cleared; model-loaded menus;
+    // the wizard. When the working copy cannot be written: "No such file, or path incorrect"
+    // and nothing else changes (the dirty flag included, whatever the answer to the prompt).
     void Newfile_Click();
 
     // Open: the command-line project once while startup_state is 2, else the dialog; then
@@ -175,8 +179,10 @@ public:
     OpenOutcome openfileoption_Click();
 
     // Opens a project. have_path (in/out, set to 0): 1 = `path` names the file, 0 = ask with
-    // the dialog. On success the project is the working copy, loaded, drawn and listed first
-    // among the recent files.
+    // the dialog. A relative path is taken from the start-up directory. On success the project
+    // is the working copy, loaded, drawn and listed first among the recent files under its
+    // absolute path, and the dirty flag is cleared; any other outcome leaves the dirty flag as
+    // it was, also after a No to the prompt to save.
     OpenOutcome open_project_file(std::int16_t& have_path, std::string& path);
 
     // copy_flag 0: the model file is a project to copy into the working folder (copy failures

@@ -14,7 +14,7 @@ namespace {
 
 QString qt_text(const std::string& text)
 {
-    return QString::fromStdString(text);
+    return readable_text(text);
 }
 
 QMessageBox::Icon qt_icon(MessageIcon icon)
@@ -89,6 +89,63 @@ std::string folder_text(const QString& path)
 }
 
 }  // namespace
+
+QString readable_text(const std::string& text)
+{
+    // Length of the well-formed UTF-8 sequence at `at`; 0 when its bytes are not one.
+    const auto sequence_length = [&text](std::size_t at) -> std::size_t {
+        const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+        const unsigned char lead = byte(at);
+        std::size_t length = 0;
+        unsigned int code = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            code = lead & 0x1Fu;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            code = lead & 0x0Fu;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            code = lead & 0x07u;
+        } else {
+            return 0;
+        }
+        if (at + length > text.size()) return 0;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((byte(at + k) & 0xC0u) != 0x80u) return 0;
+            code = (code << 6) | (byte(at + k) & 0x3Fu);
+        }
+        // Overlong forms, surrogates and code points past U+10FFFF are not text.
+        const unsigned int least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < least[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
+            return 0;
+        }
+        return length;
+    };
+    std::string readable;
+    readable.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const bool line_break = c == '\r' || c == '\n' || c == '\t';
+        if (c >= 0x80) {
+            if (const std::size_t length = sequence_length(i); length > 0) {
+                readable.append(text, i, length);
+                i += length;
+                continue;
+            }
+        } else if ((c >= 0x20 && c != 0x7F) || line_break) {
+            readable += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        constexpr char kHex[] = "0123456789ABCDEF";
+        readable += "\\x";
+        readable += kHex[c >> 4];
+        readable += kHex[c & 0x0Fu];
+        ++i;
+    }
+    return QString::fromStdString(readable);
+}
 
 MessageAnswer QtMessageHost::show_message(const std::string& text, MessageIcon icon,
                                           MessageButtons buttons, const std::string& title)

@@ -52,7 +52,13 @@ private:
     std::vector<Waiting> waiting_;
 };
 
-// Modal QMessageBox with the title, text, icon and buttons as given, over `parent`. The box's
+// A text of the program (UTF-8) as a window shows it: bytes that are no text (a NUL, another
+// control character, a byte outside well-formed UTF-8) read "\x00", "\x1F", "\xFF", so a
+// damaged value quoted in a message is shown whole, not cut at its first NUL.
+QString readable_text(const std::string& text);
+
+// Modal QMessageBox with the title, text, icon and buttons as given, over `parent`. Texts are
+// shown through readable_text. The box's
 // close button counts as Cancel where there is one, else as the only or last button.
 class QtMessageHost final : public MessageHost {
 public:

@@ -36,10 +36,11 @@ QtShellHost::~QtShellHost()
 std::int32_t QtShellHost::open_file_with_shell(const std::string& folder, const std::string& file)
 {
     const std::size_t hash = file.find('#');
-    const std::string path = folder + file.substr(0, hash);
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return kShellFileNotFound;
-    QUrl url = QUrl::fromLocalFile(QString::fromStdString(path));
+    const fs::path path = fs::absolute(folder + file.substr(0, hash), ec).lexically_normal();
+    if (ec || !fs::is_regular_file(path, ec)) return kShellFileNotFound;
+    // A relative name would make an address ("file:report.rtf") that openers refuse.
+    QUrl url = QUrl::fromLocalFile(QString::fromStdString(path.string()));
     if (hash != std::string::npos) url.setFragment(QString::fromStdString(file.substr(hash + 1)));
     return run_opener(url.toString(QUrl::FullyEncoded).toStdString());
 }

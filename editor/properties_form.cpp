@@ -138,11 +138,19 @@ Properties_form::Properties_form(PropertiesContext context, QWidget* parent)
                 [this, step = step] { step_page(step); });
     }
     connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, [this] {
-        if (context_.open_guide) {
-            context_.open_guide(wizard_running != 0 ? guide::wizard : guide::properties);
-        }
+        if (context_.open_guide) context_.open_guide(guide_section());
     });
     resize(660, 600);
+}
+
+GuideSection Properties_form::guide_section() const
+{
+    if (wizard_running != 0) return guide::wizard;
+    for (const TabSet* set : {Geometry_tab, Materials_tab, loading_cases_tab, Advanced_tab,
+                              Comments_tab, Analysis_options}) {
+        if (set->isVisibleTo(this)) return guide::properties_page(set->TabCaption(set->Tab()));
+    }
+    return guide::properties;
 }
 
 void Properties_form::step_page(int step)

@@ -369,6 +369,9 @@ public:
     void set_object_name3(int span);
     void set_object_name5();
 
+    // The guide's section of what the dialog shows: the wizard, else the shown page.
+    GuideSection guide_section() const;
+
     // The next (step 1) or previous (step -1) enabled page of the tab set shown, wrapping
     // round; nothing while the focused field holds a value outside its limits.
     void step_page(int step);

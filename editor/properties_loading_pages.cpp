@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -122,6 +123,19 @@ void Properties_form::build_loading_pages()
 
 void Properties_form::run_sub_dialog(QDialog& dialog)
 {
+    // F1 in a sub-dialog opens its own section of the guide; one shortcut a dialog, made the
+    // first time it is shown (a second one on the same key would leave F1 ambiguous).
+    const QList<QShortcut*> shortcuts = dialog.findChildren<QShortcut*>();
+    const bool has_f1 = std::any_of(shortcuts.begin(), shortcuts.end(), [](const QShortcut* s) {
+        return s->key() == QKeySequence(Qt::Key_F1);
+    });
+    if (!has_f1) {
+        const GuideSection section = guide::editor_dialog(dialog.objectName().toStdString());
+        connect(new QShortcut(QKeySequence(Qt::Key_F1), &dialog), &QShortcut::activated, this,
+                [this, section] {
+                    if (context_.open_guide) context_.open_guide(section);
+                });
+    }
     if (show_sub_dialog) {
         show_sub_dialog(dialog);
     } else {

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -124,6 +125,13 @@ Vehicle_form::Vehicle_form(Properties_form& owner) : QDialog(&owner), owner_(own
         if (!move.store || !msfltext_axle_Validate()) return;
         Vehicle_Axle_Grid->setCurrent(move.row, move.col);
         msfltext_axle->txtValue()->setFocus();
+    });
+    // Tab in the editor moves the grid along the row: the edit goes in first, and a refused one
+    // keeps the editor on its cell (the grid would otherwise move and drop the edit).
+    filter_event(msfltext_axle->txtValue(), QEvent::KeyPress, [this](QEvent* e) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key != Qt::Key_Tab && key != Qt::Key_Backtab) return false;
+        return !validator_->field_accepted(msfltext_axle) || !msfltext_axle_Validate();
     });
     validator_ = new FieldValidator(this);
     validator_->set_teller([this](const QString& text) { message(text.toStdString()); });
@@ -342,6 +350,8 @@ bool Vehicle_form::msfltext_axle_Validate()
     const bool empty = Vehicle_Axle_Grid->TextMatrix(row, col).empty();
     if (axle_edit_refused(col, value, empty)) {
         message("Invalid value - please re-enter");
+        // The cell keeps its old text, which the editor shows again, selected for re-entry.
+        Vehicle_Axle_Grid_EnterCell();
         msfltext_axle->txtValue()->setFocus();
         return false;
     }

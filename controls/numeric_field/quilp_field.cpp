@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -127,7 +128,10 @@ QuilpField::QuilpField(QWidget* parent) : QWidget(parent), m_txtValue(new QLineE
     m_txtValue->installEventFilter(this);
     setFocusProxy(m_txtValue);
     setFocusPolicy(m_txtValue->focusPolicy());
-    connect(m_txtValue, &QLineEdit::textChanged, this, [this] { run_change_check(); });
+    connect(m_txtValue, &QLineEdit::textChanged, this, [this] {
+        run_change_check();
+        updateGeometry();  // the minimum width follows the text
+    });
     resize(sizeHint());
 }
 
@@ -143,9 +147,17 @@ QSize QuilpField::sizeHint() const
     return {kDesignedWidth, std::max(kDesignedHeight, m_txtValue->sizeHint().height())};
 }
 
+// Never narrower than the text it shows: a text wider than its box scrolls, and a value cut at
+// its start reads as another ("644" for 0.644). The text box's own minimum is one widest
+// character and its frame and margins; the text takes that character's place.
 QSize QuilpField::minimumSizeHint() const
 {
-    return {m_txtValue->minimumSizeHint().width(), m_txtValue->sizeHint().height()};
+    const int box_minimum = m_txtValue->minimumSizeHint().width();
+    const QFontMetrics metrics(m_txtValue->font());
+    constexpr int kCaretWidth = 2;  // px, the caret after the last character
+    const int fits_text = box_minimum - metrics.maxWidth() +
+                          metrics.horizontalAdvance(m_txtValue->text()) + kCaretWidth;
+    return {std::max(box_minimum, fits_text), m_txtValue->sizeHint().height()};
 }
 
 void QuilpField::resizeEvent(QResizeEvent* event)
@@ -283,6 +295,13 @@ bool QuilpField::filter_key_press(QKeyEvent* event)
         // The host cancelled the key (code 0) or substituted another.
         const int substitute = qt_key_of(key_code);
         if (key_code != 0 && substitute != 0) forward_key(substitute, modifiers_of(shift), {});
+        return true;
+    }
+
+    // Select-all is a command of the text box, not a character: the field's text is selected,
+    // so that what is typed next replaces it.
+    if (event->matches(QKeySequence::SelectAll)) {
+        m_txtValue->selectAll();
         return true;
     }
 

@@ -12,15 +12,13 @@ constexpr std::int16_t kAnswerYes = 2;
 RevertOutcome revert_to_revision(RevertSteps& steps, const std::string& stamp, int number,
                                  const std::string& caption)
 {
+    // A No leaves the dirty flag set: a restore that fails keeps the unsaved project, still
+    // marked, and one that succeeds marks the reverted copy anyway.
     bool save_first = false;
     if (steps.dirty_flag() != 0) {
         const std::int16_t answer = steps.prompt_to_save_later();
         if (answer == kAnswerCancel) return RevertOutcome::cancelled;
-        if (answer == kAnswerYes) {
-            save_first = true;
-        } else {
-            steps.set_dirty_flag(0);
-        }
+        save_first = answer == kAnswerYes;
     }
     steps.close_dialog();
     // The save shows its own failure; the project as it stood is then still the working copy.

@@ -230,6 +230,12 @@ TEST(AnalyseWindow, RefusalsOfAnOpenedFileNameTheFileAndWhatIsWrong)
     const std::size_t third_line = shape.find("\r\n", shape.find("\r\n") + 2) + 2;
     shape.insert(third_line, "x");
     std::ofstream(folder.folder() + "stray.tv1", std::ios::binary) << shape;
+    // A NUL byte inside a span length: the value is quoted whole, the NUL written out
+    // (regression: the message ended at the NUL).
+    const std::string nul = folder.folder() + "nul.tvx";
+    std::string project = testing::file_text(fs::path(TAVO_FIXTURES_DIR) / "template.tvx");
+    project.replace(project.find("5000,1250"), 4, std::string("50") + '\0' + "00");
+    std::ofstream(nul, std::ios::binary) << project;
     struct Case {
         std::string path;
         std::string text;  // the message begins with it
@@ -240,6 +246,8 @@ TEST(AnalyseWindow, RefusalsOfAnOpenedFileNameTheFileAndWhatIsWrong)
                      "user-defined arch shape from it."},
         {stray, "Input file has invalid format\r\n" + stray + "\r\n" + folder.folder() +
                     "stray.tv1\r\nThe file cannot be read, line 3: \"x"},
+        {nul, "Input file has invalid format\r\n" + nul +
+                  "\r\nSPANDATA_1: not a number: \"50\\x0000\" (line 10)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

@@ -526,7 +526,8 @@ TEST(MainFrm, HelpAndF1OpenTheGuideBesideTheProgram)
     EXPECT_EQ(w.shell.opened, (std::vector<std::string>{index, index}));
     EXPECT_TRUE(fs::is_regular_file(index)) << index;
 
-    // F1 in the iteration history and in the Properties dialog: their sections of the guide.
+    // F1 in the iteration history and in the Properties dialog: their sections of the guide
+    // (Geometry opens on its Global page).
     w.shell.opened.clear();
     w.frm->iteration_frm().show();
     QApplication::setActiveWindow(&w.frm->iteration_frm());
@@ -540,9 +541,8 @@ TEST(MainFrm, HelpAndF1OpenTheGuideBesideTheProgram)
         form.quit_button_Click();
     };
     w.frm->menu_item(MainFrmControl::Geometry)->trigger();
-    EXPECT_EQ(w.shell.opened,
-              (std::vector<std::string>{guide + "main_window.html#history",
-                                        guide + "properties.html#properties-dialog"}));
+    EXPECT_EQ(w.shell.opened, (std::vector<std::string>{guide + "main_window.html#history",
+                                                        guide + "geometry.html#global"}));
     EXPECT_TRUE(w.messages.shown.empty());
 }
 

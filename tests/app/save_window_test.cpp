@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include <QAction>
+#include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,6 +17,7 @@
 
 #include "app/intro_frm.h"
 #include "app/main_frm.h"
+#include "app/report_commands.h"
 #include "app/saved_frm.h"
 #include "support/fakes.h"
 #include "support/test_files.h"
@@ -38,10 +40,17 @@ struct Window {
     FixedClock clock{LocalTime{2024, 3, 5, 9, 7, 3}};
     int ends = 0;
     std::optional<std::string> save_choice;
+    std::optional<std::string> open_choice;  // the Open dialog's answer (nothing: Cancel)
     std::unique_ptr<MainFrm> frm;
     std::string settings = scratch.folder("settings");
     std::string working = scratch.folder("temp/tvx42");
     std::string user = scratch.folder("user");
+    // The desktop's opener: logs the address it is given, one a line, and fails while a file
+    // beside the log named ".fail" exists.
+    std::string opened_log = scratch.folder() + "opened.txt";
+    QtShellHost opener{
+        {"/bin/sh", "-c", "printf '%s\\n' \"$1\" >> \"$0\"; test ! -e \"$0.fail\"", opened_log},
+        2000};
 
     Window() { make(); }
 
@@ -55,6 +64,8 @@ struct Window {
         seams.clock = &clock;
         seams.end_program = [this] { ++ends; };
         seams.choose_save_file = [this](const std::string&) { return save_choice; };
+        seams.choose_project_file = [this](const std::string&) { return open_choice; };
+        seams.shell = &opener;
         frm = std::make_unique<MainFrm>(seams);
         RunFolders& run = frm->session().run_folders;
         run.settings_folder = settings;
@@ -109,6 +120,104 @@ TEST(SaveWindow, ExitAfterAFailedSaveKeepsRunningAndAsksAgain)
     w.frm->Exitoption_Click();
     EXPECT_EQ(w.messages.shown[4].text, "Do you want to save the current input file?");
     EXPECT_EQ(w.ends, 1);
+}
+
+// Regression: a No to the save question cleared the dirty flag at once, so an Open cancelled
+// or refused after it left the change unmarked and the next Exit went without asking.
+TEST(SaveWindow, ANoKeepsTheChangeMarkedUntilAnotherProjectIsOpen)
+{
+    Window w;
+    fs::copy_file(kExample, w.user + "a.tvx");
+    fs::copy_file(kExample, w.user + "b.tvx");
+    w.scratch.write("user/bad.tvx", "not a project\r\n");
+    w.open(w.user + "a.tvx");
+    w.frm->Dialog_dummy_form.saveCheck = 1;  // as the Properties dialog's OK leaves it
+    const std::string question = "Do you want to save the current input file?";
+
+    struct Row {
+        const char* name;
+        std::optional<std::string> choice;  // the Open dialog's answer
+        std::size_t boxes;                  // the question, and the refusal
+    } rows[] = {
+        {"the dialog cancelled", std::nullopt, 1},
+        {"a file that is no project", w.user + "bad.tvx", 2},
+        {"a file that is not there", w.user + "gone.tvx", 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        w.messages.shown.clear();
+        w.messages.answers = {MessageAnswer::no};
+        w.open_choice = row.choice;
+        w.frm->openfileoption_Click();
+        ASSERT_EQ(w.messages.shown.size(), row.boxes);
+        EXPECT_EQ(w.messages.shown[0].text, question);
+        EXPECT_EQ(w.frm->Dialog_dummy_form.saveCheck, 1);
+        EXPECT_EQ(w.frm->session().saved_project_location.saved_project_name, "a");
+    }
+    // New whose default project cannot be written: the change stays marked too.
+    RunFolders& run = w.frm->session().run_folders;
+    run.working_folder = w.scratch.folder() + "gone/";
+    w.messages.shown.clear();
+    w.messages.answers = {MessageAnswer::no};
+    w.frm->Newfile_Click();
+    run.working_folder = w.working;
+    EXPECT_EQ(w.messages.shown.size(), 2u);
+    EXPECT_EQ(w.frm->Dialog_dummy_form.saveCheck, 1);
+
+    // Exit asks.
+    w.messages.shown.clear();
+    w.messages.answers = {MessageAnswer::cancel};
+    w.frm->Exitoption_Click();
+    ASSERT_EQ(w.messages.shown.size(), 1u);
+    EXPECT_EQ(w.messages.shown[0].text, question);
+    EXPECT_EQ(w.ends, 0);
+
+    // An Open that takes the project's place clears the mark: the next Exit asks nothing.
+    w.messages.shown.clear();
+    w.messages.answers = {MessageAnswer::no};
+    w.open_choice = w.user + "b.tvx";
+    w.frm->openfileoption_Click();
+    EXPECT_EQ(w.frm->session().saved_project_location.saved_project_name, "b");
+    EXPECT_EQ(w.frm->Dialog_dummy_form.saveCheck, 0);
+    w.frm->Exitoption_Click();
+    EXPECT_EQ(w.messages.shown.size(), 1u);
+    EXPECT_EQ(w.ends, 1);
+}
+
+// Regression: a project opened by a relative name (on the command line, or through run.sh)
+// kept it: the report was handed to the opener as "file:bridge1.rtf", which openers refuse,
+// its message and the save notice named no folder, and the recent list lost the folder.
+TEST(SaveWindow, AProjectOpenedByARelativeNameIsKeptUnderItsWholePath)
+{
+    Window w;
+    fs::copy_file(kExample, w.user + "bridge1.tvx");
+    const std::string relative =
+        fs::path(w.user + "bridge1.tvx").lexically_relative(fs::current_path()).string();
+    ASSERT_EQ(relative.front(), '.');
+    w.frm->startup().startup_state = 2;
+    w.frm->startup().command_line_file = "\"" + relative + "\"";
+    w.frm->openfileoption_Click();
+    EXPECT_EQ(w.frm->session().saved_project_location.saved_project_folder, w.user);
+    EXPECT_EQ(file_text(w.settings + "tavo.ini").substr(0, 9 + w.user.size() + 2),
+              "bridge1\r\n" + w.user + "\r\n");
+
+    // Report output hands the opener the whole path; a failing opener's message names it.
+    w.scratch.write("temp/tvx42/temp.rtf", "report");
+    w.scratch.write("temp/tvx42/temp.bmp", "picture");
+    w.frm->report_commands().summary_Click();
+    EXPECT_TRUE(w.messages.shown.empty());
+    EXPECT_EQ(file_text(w.opened_log), "file://" + w.user + "bridge1.rtf\n");
+    w.scratch.write("opened.txt.fail", "");
+    w.frm->report_commands().summary_Click();
+    ASSERT_EQ(w.messages.shown.size(), 1u);
+    EXPECT_EQ(w.messages.shown[0].text, std::string(kNoWordProcessorText) + "\r\n" +
+                                            std::string(kReportWrittenToText) + w.user +
+                                            "bridge1.rtf");
+
+    EXPECT_TRUE(w.frm->Save_Click());
+    const auto* notice = w.frm->Saved_Form().findChild<QLabel*>(QStringLiteral("Label1"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text().toStdString(), "File has been saved as: " + w.user + "bridge1.tvx");
 }
 
 TEST(SaveWindow, SaveAndOpenListTheProjectInTheFileMenuAndTheSettingsFile)
@@ -182,6 +291,25 @@ TEST(WelcomeDialog, OffersTheRecentProjectsOnceThereAreAny)
     EXPECT_TRUE(dialog.Command1()->isEnabled());
     dialog.List1_DblClick();
     EXPECT_EQ(runs, (std::vector<std::string>{"new", "recent 2"}));
+}
+
+// Regression: F1 did nothing in the welcome dialog; it opens the guide's welcome section.
+TEST(WelcomeDialog, F1OpensItsSectionOfTheGuide)
+{
+    testing::ScratchFolder scratch;
+    std::vector<std::string> opened;
+    IntroActions actions;
+    actions.open_guide = [&](const GuideSection& section) {
+        opened.push_back(std::string(section.page) + "#" + std::string(section.anchor));
+    };
+    IntroFrm dialog(scratch.folder(), actions);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget()
+                                                           : static_cast<QWidget*>(&dialog),
+                    Qt::Key_F1);
+    EXPECT_EQ(opened, std::vector<std::string>{"getting_started.html#welcome"});
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 TEST(WelcomeDialog, SpaceChoosesTheCurrentRowAmongShortenedPaths)

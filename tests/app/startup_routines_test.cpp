@@ -528,3 +528,52 @@ TEST(IterationHistory, EngineLines)
 
 }  // namespace
 }  // namespace tavo
+
+namespace tavo {
+namespace {
+
+// Regression: run.sh changed into the checkout before starting the program, so a relative
+// project path was looked for there. It is taken from the folder the script was called from.
+// The script runs in a copy of the checkout whose setup, build and program are stand-ins; the
+// program logs its arguments.
+TEST(RunScript, ARelativeProjectPathIsTakenFromTheCallersFolder)
+{
+    testing::ScratchFolder scratch;
+    const fs::path script = fs::path(TAVO_FIXTURES_DIR).parent_path().parent_path() / "scripts";
+    const std::string tree = scratch.folder("tree/scripts");
+    fs::copy_file(script / "run.sh", tree + "run.sh");
+    scratch.write("tree/scripts/setup.sh", "true\n");
+    scratch.folder("tree/build/bin");
+    scratch.write("tree/build/bin/Tavo_1_5",
+                  "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$RUN_LOG\"\n");
+    scratch.folder("stand-ins");
+    scratch.write("stand-ins/cmake", "#!/bin/sh\nexit 0\n");
+    for (const char* program : {"tree/build/bin/Tavo_1_5", "stand-ins/cmake"}) {
+        fs::permissions(scratch.path() / program, fs::perms::owner_exec, fs::perm_options::add);
+    }
+    const std::string caller = scratch.folder("caller");
+    const std::string log = scratch.folder() + "arguments.txt";
+
+    struct Row {
+        const char* typed;   // the words after run.sh, as a shell reads them
+        std::string logged;  // the program's arguments, one a line
+    } rows[] = {
+        {"bridge1.tvx", caller + "bridge1.tvx\n"},
+        {"'sub/my bridge.tvx'", caller + "sub/my bridge.tvx\n"},
+        {"my bridge.tvx", caller + "my\nbridge.tvx\n"},  // unquoted: the program joins them
+        {"/abs/b.tvx", "/abs/b.tvx\n"},
+        {"", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed);
+        fs::remove(log);
+        const std::string command =
+            "cd '" + caller + "' && PATH='" + scratch.folder() + "stand-ins':\"$PATH\" RUN_LOG='" +
+            log + "' sh ../tree/scripts/run.sh " + row.typed + " > /dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(testing::file_text(log), row.logged);
+    }
+}
+
+}  // namespace
+}  // namespace tavo

@@ -4,10 +4,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTest>
@@ -252,6 +254,77 @@ TEST_F(QuilpFieldTest, KeysTheFilterPassesOrRefuses)
             EXPECT_EQ(QApplication::clipboard()->text(), "9");
         }
     }
+}
+
+// Regression: Ctrl+A was refused as a control character, so what was typed next went after the
+// text (1000 became 10002000). It selects the text, as select-all does in any text box, and is
+// no character: the host sees no KeyPress and nothing is refused.
+TEST_F(QuilpFieldTest, CtrlASelectsTheTextSoTypingReplacesIt)
+{
+    QuilpField f;
+    f.setMaxValue(10000);
+    f.setValue(1000);
+    f.txtValue()->setCursorPosition(4);
+    FieldRecorder r(f);
+    QTest::keyClick(f.txtValue(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(f.txtValue()->selectedText(), "1000");
+    for (const std::string& e : r.events) EXPECT_EQ(e.rfind("KeyDown", 0), 0u) << e;
+    type(f, "2000");
+    EXPECT_EQ(text(f), "2000");
+    EXPECT_EQ(f.value(), 2000.0);
+}
+
+// The text box's context menu copies the text and pastes through the change check: a pasted
+// text that is not a number is refused and the text returns to the last value.
+TEST_F(QuilpFieldTest, ContextMenuCopyAndPasteGoThroughTheCheck)
+{
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* f = new QuilpField(&dialog);
+    layout->addWidget(f);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    f->txtValue()->setFocus();
+    f->setValue(25);
+    f->txtValue()->selectAll();
+    // Runs the menu's entry whose caption starts with `entry` ("&Copy").
+    const auto run_menu = [f](const QString& entry) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2),
+                                f->txtValue()->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(f->txtValue(), &event);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->text().startsWith(entry)) chosen = action;
+        }
+        ASSERT_NE(chosen, nullptr);
+        EXPECT_TRUE(chosen->isEnabled());
+        chosen->trigger();
+        menu->close();
+    };
+    QApplication::clipboard()->clear();
+    run_menu(QStringLiteral("&Copy"));
+    EXPECT_EQ(QApplication::clipboard()->text(), "25");
+
+    struct Row {
+        const char* pasted;
+        Events checks;
+        const char* text;
+    } rows[] = {
+        {"12ab", {"BadValue 2", "Change", "Change"}, "25"},
+        {"300", {"Change"}, "300"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pasted);
+        f->txtValue()->selectAll();
+        QApplication::clipboard()->setText(QString::fromLatin1(row.pasted));
+        FieldRecorder r(*f);
+        run_menu(QStringLiteral("&Paste"));
+        EXPECT_EQ(r.checks(), row.checks);
+        EXPECT_EQ(text(*f), row.text);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), f->txtValue());
 }
 
 // Enter passes the filter and a refused Escape types nothing: both still reach the dialog that

@@ -1,12 +1,16 @@
 // The in-grid cell editor: its moves as a table, and typing a span's ring rows.
+#include "editor/cell_editor.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
-#include "editor/cell_editor.h"
 #include "editor/properties_launchers.h"
 #include "editor_fixture.h"
 
@@ -148,6 +152,62 @@ TEST(CellEditor, AClickIntoTheEditorEnterMovedSelectsTheValueOnce)
     EXPECT_EQ(box->text(), "4005");
     EXPECT_TRUE(f.validator->focus_moving(box, f.GlBridgeWidth->txtValue()));
     EXPECT_EQ(grid->TextMatrix(2, 2), "4005");
+}
+
+// Regression: Ctrl+A did nothing in a cell (nor in a number field), so with the caret at the end
+// what was typed next was added to the value. It selects the cell's text; the editor's context
+// menu copies and pastes, a pasted text that is no number refused, and the editor stays on its
+// cell with the focus.
+TEST(CellEditor, CtrlASelectsAndTheContextMenuCopiesAndPastes)
+{
+    OpenedDialog d(template_text());
+    Properties_form& f = *d.form;
+    ASSERT_TRUE(prepare_properties_launch(f, PropertiesLauncher::geometry));
+    f.show();
+    QApplication::setActiveWindow(&f);
+    f.Geometry_tab->setTab(1);  // Span 1
+    FlexGrid* grid = f.SpanRings[1];
+    QuilpField* editor = f.msfltext3[1];
+    QLineEdit* box = editor->txtValue();
+    grid->setCurrent(1, 2);
+    emit grid->Click();
+    ASSERT_EQ(box->text(), "215");
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, "250");
+    EXPECT_EQ(box->text(), "250");
+
+    const auto run_menu = [box](const QString& entry) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2),
+                                box->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(box, &event);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions()) {
+            if (action->text().startsWith(entry)) action->trigger();
+        }
+        menu->close();
+    };
+    box->selectAll();
+    QApplication::clipboard()->clear();
+    run_menu(QStringLiteral("&Copy"));
+    EXPECT_EQ(QApplication::clipboard()->text(), "250");
+    struct Row {
+        const char* pasted;
+        const char* text;
+    } rows[] = {{"abc", "250"}, {"330", "330"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pasted);
+        box->selectAll();
+        QApplication::clipboard()->setText(QString::fromLatin1(row.pasted));
+        run_menu(QStringLiteral("&Paste"));
+        EXPECT_EQ(box->text(), row.text);
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), box);
+    }
+    EXPECT_TRUE(f.validator->focus_moving(box, f.GlBridgeWidth->txtValue()));
+    EXPECT_EQ(grid->TextMatrix(1, 2), "330");
+    EXPECT_TRUE(d.messages.shown.empty());
 }
 
 // Regression: values outside a field's or a cell's limits were replaced by the limit without a

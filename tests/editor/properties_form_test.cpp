@@ -2,6 +2,8 @@
 // reader's dispatch, refused files, OK and Cancel.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -16,6 +18,8 @@
 #include "control_dump.h"
 #include "editor/project_file_reader.h"
 #include "editor/project_file_writer.h"
+#include "editor/properties_launchers.h"
+#include "editor/tab_set.h"
 #include "editor_fixture.h"
 #include "platform/errors.h"
 #include "project/span_file_packing.h"
@@ -528,6 +532,63 @@ TEST(EditorRoundTrip, LoadFactorsStayTheSame)
     }
     EXPECT_EQ(corpus, static_cast<int>(std::size(kRoundTripCorpus)));
     EXPECT_GE(compared, 20);
+}
+
+}  // namespace
+}  // namespace tavo::testing
+
+namespace tavo::testing {
+namespace {
+
+// Regression: at the dialog's smallest size number fields were narrower than their values and
+// showed only their ends (an angle of 0.644 read "644"). On every page every value shown fits
+// its field: with the caret at the end the field has not scrolled its start away.
+TEST(PropertiesForm, AtItsSmallestSizeNoValueIsCutOff)
+{
+    int checked = 0;
+    for (const PropertiesLauncher launcher :
+         {PropertiesLauncher::geometry, PropertiesLauncher::materials, PropertiesLauncher::loading,
+          PropertiesLauncher::block_properties}) {
+        // A dialog of its own for each launch, as the window makes one.
+        OpenedDialog d(file_text(kExampleFolder / "two_span.tvx"));
+        Properties_form& f = *d.form;
+        ASSERT_TRUE(prepare_properties_launch(f, launcher));
+        f.show();
+        TabSet* shown = nullptr;
+        for (TabSet* set : f.findChildren<TabSet*>()) {
+            if (set->isVisible()) shown = set;
+        }
+        ASSERT_NE(shown, nullptr);
+        for (int tab = 0; tab < shown->Tabs(); ++tab) {
+            if (!shown->TabVisible(tab) || !shown->TabEnabled(tab)) continue;
+            shown->setTab(tab);
+            f.resize(1, 1);  // the layout keeps it at its smallest
+            QApplication::processEvents();
+            for (QuilpField* field : f.findChildren<QuilpField*>()) {
+                QLineEdit* box = field->txtValue();
+                // Cell editors take their cell's size.
+                if (!box->isVisible() || qobject_cast<QAbstractScrollArea*>(
+                                             field->parentWidget()->parentWidget()) != nullptr) {
+                    continue;
+                }
+                const QString text = box->text();
+                if (text.isEmpty()) continue;
+                SCOPED_TRACE(shown->TabCaption(tab) + " " + field->objectName().toStdString() +
+                             " \"" + text.toStdString() + "\"");
+                box->setCursorPosition(0);
+                static_cast<void>(box->grab());  // the scroll is set as it paints
+                const int start =
+                    box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+                box->setCursorPosition(static_cast<int>(text.size()));
+                static_cast<void>(box->grab());
+                const int end = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+                EXPECT_GE(end - start, box->fontMetrics().horizontalAdvance(text) - 1);
+                ++checked;
+            }
+        }
+        f.hide();
+    }
+    EXPECT_GE(checked, 20);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <filesystem>
 
+#include "editor/tab_set.h"
 #include "editor_fixture.h"
 
 namespace tavo::testing {
@@ -196,38 +198,108 @@ TEST(PropertiesLaunchers, PageKeysWalkTheShownSetsEnabledPages)
     EXPECT_EQ(w.form->windowTitle().toStdString(), "New bridge wizard - Step 1 - Geometry");
 }
 
-// F1 opens the guide at the section of the dialog shown: the Properties dialog, the wizard and
-// the vehicle library.
-TEST(PropertiesLaunchers, F1OpensTheGuideAtTheDialogsSection)
+// F1 opens the guide at the section of what is shown: each page of the Properties dialog, each
+// of its sub-dialogs, and the wizard. Regression: every page opened the dialog's general
+// section, and the spandrel zone and add-load-case dialogs ignored F1.
+TEST(PropertiesLaunchers, F1OpensTheGuideAtTheShownPagesSection)
 {
     std::vector<std::string> opened;
     const auto record = [&opened](const GuideSection& section) {
         opened.push_back(std::string(section.page) + "#" + std::string(section.anchor));
     };
+    struct Page {
+        PropertiesLauncher launcher;
+        const char* caption;
+        const char* section;
+    } pages[] = {
+        {PropertiesLauncher::geometry, "Global", "geometry.html#global"},
+        {PropertiesLauncher::geometry, "Span 2", "geometry.html#span"},
+        {PropertiesLauncher::geometry, "Pier 1", "geometry.html#pier"},
+        {PropertiesLauncher::geometry, "Abut 2", "geometry.html#abut"},
+        {PropertiesLauncher::materials, "Masonry", "materials.html#masonry"},
+        {PropertiesLauncher::materials, "Backfill", "materials.html#backfill"},
+        {PropertiesLauncher::loading, "LC 1", "loading.html#load-case"},
+        {PropertiesLauncher::block_properties, "Weights/Pressures", "advanced.html#weights"},
+        {PropertiesLauncher::constraints, "Constraints", "advanced.html#constraints"},
+        {PropertiesLauncher::comments, "Bridge details", "details.html#bridge-details"},
+        {PropertiesLauncher::comments, "Revisions", "details.html#revisions"},
+    };
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.caption);
+        // A dialog of its own for each launch, as the window makes one.
+        OpenedDialog d(file_text(kExampleFolder / "two_span.tvx"), {}, false);
+        Properties_form& f = *d.form;
+        f.context().open_guide = record;
+        ASSERT_TRUE(prepare_properties_launch(f, page.launcher));
+        f.show();
+        QApplication::setActiveWindow(&f);
+        TabSet* shown = nullptr;
+        for (TabSet* set : f.findChildren<TabSet*>()) {
+            if (set->isVisible()) shown = set;
+        }
+        ASSERT_NE(shown, nullptr);
+        int tab = -1;
+        for (int t = 0; t < shown->Tabs(); ++t) {
+            if (shown->TabCaption(t) == page.caption) tab = t;
+        }
+        ASSERT_GE(tab, 0);
+        shown->setTab(tab);
+        opened.clear();
+        QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget()
+                                                               : static_cast<QWidget*>(&f),
+                        Qt::Key_F1);
+        EXPECT_EQ(opened, std::vector<std::string>{page.section});
+        f.hide();
+    }
+
+    // The sub-dialogs, each shown in turn from its page.
     OpenedDialog d(file_text(kExampleFolder / "two_span.tvx"), {}, false);
     Properties_form& f = *d.form;
     f.context().open_guide = record;
-    ASSERT_TRUE(prepare_properties_launch(f, PropertiesLauncher::loading));
-    f.show();
-    QApplication::setActiveWindow(&f);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
-    f.show_sub_dialog = [&](QDialog& library) {
-        library.show();
-        QApplication::setActiveWindow(&library);
+    opened.clear();
+    f.show_sub_dialog = [&](QDialog& dialog) {
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
-        library.hide();
+        dialog.hide();
     };
+    ASSERT_TRUE(prepare_properties_launch(f, PropertiesLauncher::geometry));
+    f.Modify_spandrel_button_Click();
+    ASSERT_TRUE(prepare_properties_launch(f, PropertiesLauncher::materials));
+    f.Advanced_masonry_button_Click();
+    ASSERT_TRUE(prepare_properties_launch(f, PropertiesLauncher::loading));
+    f.Add_loadcase_Click();
     f.View_vehicle_lib_Click();
+    f.View_vehicle_lib_Click();  // shown again, F1 still opens it once
+    EXPECT_EQ(opened, (std::vector<std::string>{
+                          "geometry.html#spandrel-zone", "materials.html#crushing-settings",
+                          "loading.html#add-load-case", "loading.html#vehicle-library",
+                          "loading.html#vehicle-library"}));
+    f.show_sub_dialog = nullptr;
 
+    opened.clear();
     OpenedDialog w(template_text(), {}, false);
     w.form->context().open_guide = record;
     ASSERT_TRUE(prepare_new_bridge_wizard(*w.form));
     w.form->show();
     QApplication::setActiveWindow(w.form.get());
     QTest::keyClick(w.form.get(), Qt::Key_F1);
-    EXPECT_EQ(opened, (std::vector<std::string>{"properties.html#properties-dialog",
-                                                "loading.html#vehicle-library",
-                                                "getting_started.html#wizard"}));
+    EXPECT_EQ(opened, std::vector<std::string>{"getting_started.html#wizard"});
+}
+
+// Every section that F1 opens is in the guide as built.
+TEST(PropertiesLaunchers, EverySectionF1OpensIsInTheGuide)
+{
+    const std::filesystem::path guide =
+        std::filesystem::path(TAVO_FIXTURES_DIR).parent_path().parent_path() / "guide";
+    for (const GuideSection& section : guide::every_section) {
+        SCOPED_TRACE(std::string(section.page) + "#" + std::string(section.anchor));
+        const std::string html = file_text(guide / std::string(section.page));
+        ASSERT_FALSE(html.empty());
+        if (!section.anchor.empty()) {
+            EXPECT_NE(html.find("id=\"" + std::string(section.anchor) + "\""), std::string::npos);
+        }
+    }
 }
 
 TEST(PropertiesLaunchers, RefusedWorkingCopyIsNotShown)

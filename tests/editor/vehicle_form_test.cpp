@@ -11,10 +11,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <filesystem>
+#include <functional>
 
 #include "editor/properties_launchers.h"
 #include "editor/vehicle_name_dialogs.h"
@@ -140,6 +142,64 @@ TEST(VehicleLibrary, AxleEditsFollowTheRule)
     EXPECT_FALSE(l.v->msfltext_axle->isHidden());
     // The stored values stay in the library.
     EXPECT_EQ(l.d.tables.vehicle_library.vehicles[0].axles.size(), 3u);
+}
+
+// Regression: a refused axle edit (an intensity of 0 over 100) left the editor showing 0 with
+// the focus where the user was going, and Tab moved on without the check, dropping the edit.
+// The cell keeps its old text, which the editor shows again selected for re-entry, and the
+// focus stays in the editor on that cell.
+TEST(VehicleLibrary, ARefusedEditKeepsTheOldTextAndTheFocusInTheEditor)
+{
+    Library l;
+    l.v->show();
+    QApplication::setActiveWindow(l.v);
+    l.v->No_of_Axles->setCurrentIndex(1);  // a second axle, for Enter to move down to
+    FlexGrid* grid = l.v->Vehicle_Axle_Grid;
+    QuilpField* editor = l.v->msfltext_axle;
+    struct Row {
+        const char* name;
+        std::function<void()> leave;
+    } rows[] = {
+        {"Tab", [&] { QTest::keyClick(editor->txtValue(), Qt::Key_Tab); }},
+        {"Enter", [&] { QTest::keyClick(editor->txtValue(), Qt::Key_Return); }},
+        {"a click on a button",
+         [&] {
+             QTest::mouseClick(static_cast<QWidget*>(l.v->Vehicle_change_name), Qt::LeftButton);
+         }},
+        {"a click on the axle count", [&] { l.v->No_of_Axles->setFocus(Qt::MouseFocusReason); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        grid->setCurrent(1, 3);
+        l.v->Vehicle_Axle_Grid_Click();
+        QTest::keyClicks(editor->txtValue(), "0");
+        ASSERT_EQ(editor->txtValue()->text(), "0");
+        const std::size_t shown = l.d.messages.shown.size();
+        row.leave();
+        QApplication::processEvents();
+        ASSERT_EQ(l.d.messages.shown.size(), shown + 1);
+        EXPECT_EQ(l.messages().back(), "Invalid value - please re-enter");
+        EXPECT_EQ(grid->TextMatrix(1, 3), "100");
+        EXPECT_EQ(grid->Row(), 1);
+        EXPECT_EQ(grid->Col(), 3);
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(editor->txtValue()->text(), "100");
+        EXPECT_EQ(editor->txtValue()->selectedText(), "100");
+        EXPECT_EQ(QApplication::focusWidget(), editor->txtValue());
+        // Typing again replaces the old text.
+        QTest::keyClicks(editor->txtValue(), "90");
+        EXPECT_TRUE(l.v->msfltext_axle_Validate());
+        EXPECT_EQ(grid->TextMatrix(1, 3), "90");
+        grid->setTextMatrix(1, 3, "100");
+    }
+    // An accepted edit goes in as Tab moves on.
+    grid->setCurrent(1, 2);
+    l.v->Vehicle_Axle_Grid_Click();
+    QTest::keyClicks(editor->txtValue(), "250");
+    QTest::keyClick(editor->txtValue(), Qt::Key_Tab);
+    EXPECT_EQ(grid->TextMatrix(1, 2), "250");
+    EXPECT_EQ(grid->Col(), 3);
+    l.v->hide();
 }
 
 // Regression: scrolling the axle grid only hid the editor; the edit goes in, the position column

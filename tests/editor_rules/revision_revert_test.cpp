@@ -71,16 +71,18 @@ TEST(RevisionRevert, SequenceByAnswerAndOutcome)
          RevertOutcome::reverted, "close " + restored},
         {"Yes saves before the restore", 1, 2, true, RestoreOutcome::restored,
          RevertOutcome::reverted, "prompt close save " + restored},
-        {"No clears the flag and restores", 1, 3, true, RestoreOutcome::restored,
-         RevertOutcome::reverted, "prompt dirty0 close " + restored},
+        {"No restores", 1, 3, true, RestoreOutcome::restored, RevertOutcome::reverted,
+         "prompt close " + restored},
         {"Cancel abandons with nothing changed", 1, 1, true, RestoreOutcome::restored,
          RevertOutcome::cancelled, "prompt "},
         {"a failed save stops the revert", 1, 2, false, RestoreOutcome::restored,
          RevertOutcome::save_failed, "prompt close save "},
         {"a revision not found restores nothing", 0, 2, true, RestoreOutcome::stamp_not_found,
          RevertOutcome::restore_failed, "close restore(" + stamp + ") failure "},
+        // Regression: No cleared the flag first, so the project left unsaved by a failed
+        // restore was no longer marked and Exit discarded it without asking.
         {"a revision without its end restores nothing", 1, 3, true, RestoreOutcome::no_end,
-         RevertOutcome::restore_failed, "prompt dirty0 close restore(" + stamp + ") failure "},
+         RevertOutcome::restore_failed, "prompt close restore(" + stamp + ") failure "},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -96,6 +98,7 @@ TEST(RevisionRevert, SequenceByAnswerAndOutcome)
             EXPECT_EQ(steps.dirty, 1);  // Exit asks before discarding the reverted copy
         }
         if (row.outcome == RevertOutcome::restore_failed) {
+            EXPECT_EQ(steps.dirty, row.dirty);  // the project stays as unsaved as it was
             ASSERT_EQ(steps.failures.size(), 1u);
             EXPECT_EQ(steps.failures[0], restore_failure_text(row.restore, stamp));
         }

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/report_commands.h"
 #include "app/solver_menu.h"
 #include "editor/editor_fixture.h"
 #include "editor/properties_launchers.h"
@@ -102,6 +103,7 @@ TEST(Guide, ClaimsFoundFalseStayCorrected)
         {"analysis.html", "made or changed"},
         {"limits.html", "made or changed"},
         {"analysis.html", "ten-millionth of itself when that is tighter than the tolerance"},
+        {"main_window.html", "shows the hinges as the joints that open, without marks"},
     };
     for (const auto& [page, claim] : false_claims) {
         const std::string html = file_text(kGuideSource / page);
@@ -109,6 +111,19 @@ TEST(Guide, ClaimsFoundFalseStayCorrected)
         std::string words;
         for (const char c : html) words += c == '\n' ? ' ' : c;
         EXPECT_EQ(words.find(claim), std::string::npos) << page << ": " << claim;
+    }
+}
+
+// Where a web page cannot be opened, the guide gives its address to type in by hand.
+TEST(Guide, GivesTheWebAddressesTheProgramOpens)
+{
+    const std::string messages = file_text(kGuideSource / "messages.html");
+    const std::size_t row = messages.find("Unable to open web browser");
+    ASSERT_NE(row, std::string::npos);
+    const std::string meaning = messages.substr(row, messages.find("</tr>", row) - row);
+    for (const std::string_view address : {kSupportPageAddress, kHomePageAddress}) {
+        EXPECT_NE(meaning.find("<code>" + std::string(address) + "</code>"), std::string::npos)
+            << address;
     }
 }
 
