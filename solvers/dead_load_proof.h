@@ -12,7 +12,8 @@ inline constexpr double kTableSolverTolerance = 1E-06;
 
 // Whether `lowest_factor` (the lowest factor with an equilibrium) lies beyond the solver's
 // noise: above `tolerance` times the scale of the programme's factors, the larger of 1 and
-// the case's own optimum `highest_factor` (its forces, and so its round-off, grow with it).
+// the case's own optimum `highest_factor` (its forces, and so its round-off, grow with it);
+// a `highest_factor` that is no factor (not above 0, or not finite) scales by 1.
 bool dead_load_check_proves_fall(double lowest_factor, double highest_factor, double tolerance);
 
 }  // namespace tavo

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "solvers/dead_load_proof.h"
 #include "support/fakes.h"
 #include "support/test_files.h"
 
@@ -434,6 +436,31 @@ TEST(ExternalReaders, DeadLoadCheckWithinTheSolversNoiseProvesNothing)
             EXPECT_EQ(b.status.last(), row.falls ? std::string(kUnstableMessage)
                                                  : failure_load_factor_status(row.factor));
         }
+    }
+}
+
+// The scale of the noise band comes only from a factor found: the no-solution marker or a
+// negative optimum passed for the case's factor would widen it to 0.1 and let a bridge that
+// needs a vehicle to stand pass as standing.
+TEST(ExternalReaders, DeadLoadCheckScalesOnlyByAFactorFound)
+{
+    const struct {
+        double lowest, highest;
+        bool falls;
+    } rows[] = {
+        {0.05, kNoSolutionLoadFactor, true},
+        {0.05, -2.0, true},
+        {0.05, 0.0, true},
+        {0.05, 1E+05, false},
+        {0.2, 1E+05, true},
+        {5E-07, 1.0, false},
+        {2E-06, 1.0, true},
+        {2E-06, HUGE_VAL, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.lowest << " " << row.highest);
+        EXPECT_EQ(dead_load_check_proves_fall(row.lowest, row.highest, kTableSolverTolerance),
+                  row.falls);
     }
 }
 
