@@ -320,9 +320,16 @@ private:
         return v;
     }
     std::int16_t int16() { return read_int16_strict(in_); }
+    // A count: a whole number, refused naming it when it is not, never rounded.
     std::int16_t int16(std::string_view item)
     {
-        return named(item, [this] { return int16(); });
+        const double value = number(item);
+        if (value != std::floor(value)) {
+            raise_error(
+                ErrorKind::invalid_argument,
+                item_place(item) + ": " + plain_number_text(value) + " (valid: a whole number)");
+        }
+        return named(item, [value] { return to_int16_item(value); });
     }
 
     // The first item of a glue, change or shape record, read as text to see the end marker.
@@ -795,10 +802,8 @@ private:
         profile.fill_profile_point_count = count;
         for (int i = 1; i <= count; ++i) {
             const std::string where = "point " + std::to_string(i);
-            profile.fill_profile_points(i, 1) = text_number(text(), valid::fill_profile_x.item);
-            profile.fill_profile_points(i, 2) = text_number(text(), valid::fill_profile_y.item);
-            check_value(valid::fill_profile_x, profile.fill_profile_points(i, 1), where);
-            check_value(valid::fill_profile_y, profile.fill_profile_points(i, 2), where);
+            profile.fill_profile_points(i, 1) = number(valid::fill_profile_x, where);
+            profile.fill_profile_points(i, 2) = number(valid::fill_profile_y, where);
             const std::string refusal = fill_profile_point_refusal(
                 i, profile.fill_profile_points(i, 1), profile.fill_profile_points(i, 2),
                 profile.fill_profile_points(i - 1, 1));
@@ -818,18 +823,19 @@ private:
                 index_item(record_number(current_, "element"), 1, bounds::kSpan, "element");
             const int ring = index_item(number("ring"), 1, kModelMaxRingsPerSpan, "ring");
             const int joint = index_item(number("block"), 1, kModelMaxJointsPerRing, "block");
-            const std::string f1 = text();
-            const std::string f2 = text();
-            const std::string f3 = text();
             const std::string where = "span " + std::to_string(span) + " ring " +
                                       std::to_string(ring) + " block " + std::to_string(joint);
-            for (const std::string* flag : {&f1, &f2, &f3}) {
-                check_value(valid::constraint_flag, text_number(*flag, valid::constraint_flag.item),
-                            where);
-            }
-            if (leading_number(f1) == 1.0) model.glued_joint_flags(span, ring, joint) = 1.0;
-            if (leading_number(f2) == 1.0) model.glued_joint_flags(span, ring, joint) += 4.0;
-            if (leading_number(f3) == 1.0) model.glued_joint_flags(span, ring, joint) += 10.0;
+            const double f1 = number(valid::constraint_flag, where);
+            const double f2 = number(valid::constraint_flag, where);
+            const double f3 = number(valid::constraint_flag, where);
+            // A block given in more than one record has every flag any of them sets.
+            double& code = model.glued_joint_flags(span, ring, joint);
+            const bool had_10 = code >= 10.0;
+            const double rest = code - (had_10 ? 10.0 : 0.0);
+            const bool had_4 = rest >= 4.0;
+            const bool had_1 = rest - (had_4 ? 4.0 : 0.0) >= 1.0;
+            code = (had_1 || f1 == 1.0 ? 1.0 : 0.0) + (had_4 || f2 == 1.0 ? 4.0 : 0.0) +
+                   (had_10 || f3 == 1.0 ? 10.0 : 0.0);
             current_ = text();
         }
     }
@@ -848,18 +854,19 @@ private:
             changes(record, 1) = span;
             changes(record, 2) = ring;
             changes(record, 3) = joint;
+            const std::string where = "span " + std::to_string(span) + " ring " +
+                                      std::to_string(ring) + " block " + std::to_string(joint);
             for (int type = 1; type <= 3; ++type) {
-                const std::string item = text();
-                if (item == keyword::not_changed) continue;
+                const std::optional<double> value =
+                    named(valid::block_value.item, [this] { return read_changed_value(in_); });
+                if (!value) continue;
+                check_value(valid::block_value, *value, where);
                 require(record <= bounds::kChangeRecord, "changed values", record);
                 changes(record, 1) = span;
                 changes(record, 2) = ring;
                 changes(record, 3) = joint;
                 changes(record, 4) = type;
-                changes(record, 5) = text_number(item, valid::block_value.item);
-                check_value(valid::block_value, changes(record, 5),
-                            "span " + std::to_string(span) + " ring " + std::to_string(ring) +
-                                " block " + std::to_string(joint));
+                changes(record, 5) = *value;
                 ++record;
             }
             current_ = text();
@@ -892,7 +899,8 @@ private:
     double user_point_coordinate()
     {
         const std::string item = in_.read_number_text();
-        if (!is_number_item_text(item)) raise_error(ErrorKind::file, "not a number: " + item);
+        if (!is_number_item_text(item))
+            refuse_item(in_, "not a number: \"" + item.substr(0, 40) + "\"");
         return parse_number_text(item);
     }
 
@@ -956,12 +964,11 @@ private:
         require(count >= 0 && count <= kModelMaxVehicles, "number of vehicles", count);
         library.vehicle_count = count;
         for (int v = 1; v <= count; ++v) {
-            library.vehicle_names(v) = text();
-            // Packing and unpacking would take such a name for a section word and stop there.
-            if (is_reserved_file_word(library.vehicle_names(v))) {
-                raise_error(ErrorKind::file, "VEHICLES, vehicle name: " + library.vehicle_names(v) +
-                                                 " (valid: any text but a word of the file)");
-            }
+            library.vehicle_names(v) = trim_blanks(text());
+            // Packing and unpacking would take a word of the file for a section word and stop
+            // there; a comma the writer could not write back.
+            const std::string refusal = vehicle_name_refusal(trim_blanks(library.vehicle_names(v)));
+            if (!refusal.empty()) raise_error(ErrorKind::file, refusal);
             // A load case names its vehicle: a name given twice would leave it to chance.
             for (int earlier = 1; earlier < v; ++earlier) {
                 if (trim_blanks(library.vehicle_names(earlier)) !=
@@ -1021,7 +1028,7 @@ private:
             require(slots >= 0 && slots <= bounds::kVehicleSlot, "vehicles of a load case", slots);
             cases.case_vehicle_counts(c) = slots;
             for (int slot = 1; slot <= slots; ++slot) {
-                cases.case_vehicle_names(c, slot) = text();
+                cases.case_vehicle_names(c, slot) = trim_blanks(text());
                 vehicle_name_lines_[static_cast<std::size_t>(c)].push_back(in_.item_line());
                 cases.case_vehicle_positions(c, slot) =
                     to_single(number(valid::vehicle_position, "load case " + std::to_string(c)));

@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/number_text.h"
 #include "platform/vb_math.h"
+#include "project/project_format.h"
 
 namespace tavo {
 namespace {
@@ -68,13 +69,18 @@ bool is_number_item_text(std::string_view text)
     return i == s.size();
 }
 
-double read_number_strict(ItemReader& in)
+namespace {
+
+[[noreturn]] void refuse_not_a_number(const ItemReader& in, const std::string& text,
+                                      std::string_view hint = {})
 {
-    const std::string text = in.read_number_text();
-    if (!is_number_item_text(text)) {
-        raise_error(ErrorKind::file, "not a number: \"" + text.substr(0, 40) + "\" (line " +
-                                         std::to_string(in.item_line()) + ")");
-    }
+    raise_error(ErrorKind::file, "not a number: \"" + text.substr(0, 40) + "\"" +
+                                     std::string(hint) + " (line " +
+                                     std::to_string(in.item_line()) + ")");
+}
+
+double number_of_item(const std::string& text)
+{
     try {
         return leading_number(text);
     } catch (const TavoError& e) {
@@ -86,9 +92,40 @@ double read_number_strict(ItemReader& in)
     }
 }
 
+}  // namespace
+
+double read_number_strict(ItemReader& in)
+{
+    const std::string text = in.read_number_text();
+    if (!is_number_item_text(text)) refuse_not_a_number(in, text);
+    return number_of_item(text);
+}
+
+std::optional<std::string> read_changed_value_text(ItemReader& in)
+{
+    std::string text = in.read_number_text();
+    if (text == keyword::not_changed) return std::nullopt;
+    if (!is_number_item_text(text)) {
+        refuse_not_a_number(in, text, ", nor n for a value not changed");
+    }
+    number_of_item(text);
+    return text;
+}
+
+std::optional<double> read_changed_value(ItemReader& in)
+{
+    const std::optional<std::string> text = read_changed_value_text(in);
+    if (!text) return std::nullopt;
+    return number_of_item(*text);
+}
+
 std::int16_t read_int16_strict(ItemReader& in)
 {
-    const double value = read_number_strict(in);
+    return to_int16_item(read_number_strict(in));
+}
+
+std::int16_t to_int16_item(double value)
+{
     const double rounded = round_half_even(value);
     if (rounded < -32768.0 || rounded > 32767.0) {
         raise_error(ErrorKind::overflow, file_number_text(value) +

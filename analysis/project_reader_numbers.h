@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/item_reader.h"
@@ -21,8 +23,15 @@ bool is_number_item_text(std::string_view text);
 // range.
 double read_number_strict(ItemReader& in);
 
+// A value of a CHANGES_IN_ADV_CHARS record, delimited as a number item: the word "n" (that
+// characteristic not changed) gives nothing, anything else must be a number item as above.
+std::optional<double> read_changed_value(ItemReader& in);
+// The same as the item's text (checked), for a reader that shows the value as written.
+std::optional<std::string> read_changed_value_text(ItemReader& in);
+
 // The same stored into a 16-bit integer (rounded half to even; overflow outside the range).
 std::int16_t read_int16_strict(ItemReader& in);
+std::int16_t to_int16_item(double value);
 
 // The same stored into a Single; overflow beyond the single-precision range.
 float read_single_strict(ItemReader& in);

@@ -8,8 +8,13 @@
 #include <QRadioButton>
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 
+#include "analysis/project_reader.h"
 #include "analysis/project_reader_numbers.h"
+#include "analysis/reset.h"
+#include "analysis/session.h"
 #include "editor/block_rows.h"
 #include "editor/properties_form.h"
 #include "editor/rules/spandrel_values.h"
@@ -168,8 +173,13 @@ private:
     // The same, naming the item when no number can hold it ("number too large: ...").
     double number(std::string_view item)
     {
+        return number_item(item, [this] { return number(); });
+    }
+    template <class Read>
+    auto number_item(std::string_view item, Read read) -> decltype(read())
+    {
         try {
-            return number();
+            return read();
         } catch (const TavoError& e) {
             if (e.kind() != ErrorKind::overflow) throw;
             raise_error(ErrorKind::overflow,
@@ -455,11 +465,11 @@ private:
         const double packed = number("iterations and convergence factor");
         if (!(packed > 0)) malformed("iteration value not above 0");
         const PackedIterations p = decode_packed_iterations(packed);
-        // The crushing dialog's fields hold these limits.
-        c.max_iterations =
-            std::clamp<double>(p.iterations, kPackedMinIterations, kPackedMaxIterations);
-        c.convergence_beta = std::clamp(p.beta, 0.1, 1.0);
-        c.tolerance_percent = std::clamp(number(valid::crushing_tolerance.item), 0.0001, 10.0);
+        // As read: a value beyond the crushing dialog's limits is refused by the analysis's
+        // reading first (check_project_file_for_editor), never clamped into them.
+        c.max_iterations = p.iterations;
+        c.convergence_beta = p.beta;
+        c.tolerance_percent = number(valid::crushing_tolerance.item);
     }
 
     void user_arch_shape()
@@ -555,15 +565,23 @@ private:
     {
         FileBlock record;
         while (block_record(record, keyword::end_of_glue_block_details)) {
-            std::array<std::string, 3> flags;
-            for (std::string& flag : flags) flag = trim_blanks(in_.read_item());
+            std::array<double, 3> flags{};
+            for (double& flag : flags) {
+                flag = number(valid::constraint_flag.item);
+                check_value(valid::constraint_flag, flag);
+            }
             const int row = find_block_row(f_, *f_.Block_con_grid, record);
             if (row == 0) {
-                f_.unmatched_records.push_back(record_text("GLUE_BLOCK_DETAILS", record));
+                // A block given twice is one block, carried or not.
+                const std::string text = record_text("GLUE_BLOCK_DETAILS", record);
+                std::vector<std::string>& unmatched = f_.unmatched_records;
+                if (std::find(unmatched.begin(), unmatched.end(), text) == unmatched.end()) {
+                    unmatched.push_back(text);
+                }
                 continue;
             }
             for (int c = 0; c < 3; ++c) {
-                if (flags[static_cast<std::size_t>(c)] == "1") {
+                if (flags[static_cast<std::size_t>(c)] == 1) {
                     f_.Block_con_grid->setTextMatrix(row, 3 + c, "Y");
                 }
             }
@@ -574,17 +592,21 @@ private:
     {
         FileBlock record;
         while (block_record(record, keyword::end_changes_in_adv_chars)) {
-            std::array<std::string, 3> values;
-            for (std::string& v : values) v = trim_blanks(in_.read_item());
+            std::array<std::optional<std::string>, 3> values;
+            for (std::optional<std::string>& v : values) {
+                v = number_item(valid::block_value.item,
+                                [this] { return read_changed_value_text(in_); });
+                if (v) check_value(valid::block_value, leading_number(*v));
+            }
             const int row = find_block_row(f_, *f_.Block_char_grid, record);
             if (row == 0) {
                 f_.unmatched_records.push_back(record_text("CHANGES_IN_ADV_CHARS", record));
                 continue;
             }
             for (int c = 3; c <= 5; ++c) {
-                const std::string& v = values[static_cast<std::size_t>(c - 3)];
-                if (v != keyword::not_changed) {
-                    f_.Block_char_grid->setTextMatrix(row, c, c == 3 ? v : shown_number(v));
+                const std::optional<std::string>& v = values[static_cast<std::size_t>(c - 3)];
+                if (v) {
+                    f_.Block_char_grid->setTextMatrix(row, c, c == 3 ? *v : shown_number(*v));
                     t_.block_override_flags.set(static_cast<std::size_t>(row), c, 1);
                     f_.Block_char_grid->setCellForeColor(row, c, QColor(255, 0, 0));
                 } else {
@@ -603,9 +625,8 @@ private:
             LibraryVehicle vehicle;
             vehicle.name = trim_blanks(item());
             // The analysis refuses such a name too: it would end or redirect the reading.
-            if (is_reserved_file_word(vehicle.name)) {
-                refuse_item(in_, "VEHICLES, vehicle name: " + vehicle.name +
-                                     " (valid: any text but a word of the file)");
+            if (const std::string refusal = vehicle_name_refusal(vehicle.name); !refusal.empty()) {
+                refuse_item(in_, refusal);
             }
             for (std::size_t earlier = 0; earlier < lib.vehicles.size(); ++earlier) {
                 if (lib.vehicles[earlier].name != vehicle.name) continue;
@@ -682,7 +703,7 @@ private:
             text += line;
             first = false;
         }
-        f_.CommentRTB->setTextRTF(text);
+        f_.CommentRTB->setTextRTF(std::move(text));
     }
 
     Properties_form& f_;
@@ -729,6 +750,21 @@ EditorReadOutcome read_project_file(Properties_form& form, const std::filesystem
 std::string check_project_file_for_editor(const Properties_form& form,
                                           const std::filesystem::path& path)
 {
+    // What the analysis refuses the editor refuses, in the same words: the editor's fields
+    // would clamp a value beyond its valid range, and a model that cannot be built leaves the
+    // block grids without the fixed-block, glue and change records. The session is gone before
+    // the dialog's read starts.
+    {
+        auto session = std::make_unique<AnalysisSession>();
+        session->model_file_location.model_file_folder = (path.parent_path() / "").string();
+        session->model_file_location.model_file_stem = path.stem().string();
+        try {
+            reset_analysis_state(*session);
+            read_project_for_analysis(*session);
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+    }
     EditorTables tables = *form.context().tables;
     PropertiesContext context;
     context.model_file_folder = form.context().model_file_folder;

@@ -26,8 +26,10 @@ enum class EditorReadOutcome { read, no_file };
 // so callers check a file on a scratch dialog first (check_project_file_for_editor).
 EditorReadOutcome read_project_file(Properties_form& form, const std::filesystem::path& path);
 
-// Reads the working copy of form's context into a scratch dialog with copies of its tables;
-// empty when the file would read, else the failure's text. Nothing of `form` changes.
+// Reads the working copy `path` (folder & stem & ".tvx") as the analysis reads it, and then
+// into a scratch dialog with copies of form's tables; empty when the file would read, else the
+// failure's text: the analysis's refusal word for word where it refuses. Nothing of `form`
+// changes.
 std::string check_project_file_for_editor(const Properties_form& form,
                                           const std::filesystem::path& path);
 

@@ -40,9 +40,9 @@ bool BlockOverrideFlags::all(std::size_t row) const
 
 std::string trim_blanks(std::string_view text)
 {
-    const auto first = text.find_first_not_of(' ');
+    const auto first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(' ');
+    const auto last = text.find_last_not_of(" \t");
     return std::string(text.substr(first, last - first + 1));
 }
 
@@ -50,7 +50,7 @@ std::string file_text_item(std::string_view text)
 {
     std::string s(text);
     for (char& c : s) {
-        if (c == ',' || c == '\r' || c == '\n' || c == '\t') c = ' ';
+        if (c == ',' || c == '\r' || c == '\n') c = ' ';
     }
     s = trim_blanks(s);
     while (!s.empty() && s.front() == '"') {

@@ -118,13 +118,13 @@ struct EditorTables {
     CrushingSettings crushing;
 };
 
-// A text item as the file can carry it: commas, CR and LF become blanks, blanks at both ends
-// are trimmed, and a leading double quote (which would start a quoted item) becomes a blank
-// too. Names used as keys go through the same function, so a load case still finds its
+// A text item as the file can carry it: commas, CR and LF become blanks, blanks and tabs at
+// both ends are trimmed, and a leading double quote (which would start a quoted item) becomes a
+// blank too. Names used as keys go through the same function, so a load case still finds its
 // vehicle.
 std::string file_text_item(std::string_view text);
 
-// ASCII blanks trimmed from both ends.
+// Blanks and tabs trimmed from both ends, as both readers of the project file trim an item.
 std::string trim_blanks(std::string_view text);
 
 }  // namespace tavo

@@ -56,6 +56,26 @@ std::string upper_case_ascii(std::string_view text)
     return out;
 }
 
+std::string vehicle_name_refusal(std::string_view name)
+{
+    if (is_reserved_file_word(name)) {
+        return "VEHICLES, vehicle name: " + std::string(name) +
+               " (valid: any text but a word of the file)";
+    }
+    if (name.find_first_of(",\r\n") != std::string_view::npos) {
+        std::string shown;
+        for (char c : name.substr(0, 40)) {
+            shown += c == '\r'   ? std::string("\\r")
+                     : c == '\n' ? std::string("\\n")
+                     : c == '\t' ? std::string("\\t")
+                                 : std::string(1, c);
+        }
+        return "VEHICLES, vehicle name: \"" + shown + (name.size() > 40 ? "...\"" : "\"") +
+               " (valid: a name without commas or line-break characters)";
+    }
+    return {};
+}
+
 bool is_reserved_file_word(std::string_view text)
 {
     // The writer's form: commas, tabs and line breaks are blanks, the ends trimmed.

@@ -60,6 +60,11 @@ bool equals_ignoring_case(std::string_view a, std::string_view b);
 // the reading of everything after it.
 bool is_reserved_file_word(std::string_view text);
 
+// Why both readers refuse a vehicle name of the library (blanks and tabs at its ends already
+// trimmed), or empty: a word of the file, or a comma or line break (a quoted item), which no
+// unquoted item the writer writes can hold.
+std::string vehicle_name_refusal(std::string_view name);
+
 // Sentinels that are part of the data.
 inline constexpr double kEndOfList = 999;             // fixed-block and boundary-joint lists
 inline constexpr double kUserDefinedSpanAngle = 999;  // both abutment angles of such a span

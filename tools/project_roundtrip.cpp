@@ -1,8 +1,8 @@
 // project_roundtrip IN.tvx OUT.tvx: opens IN as the program does (a working copy in a scratch
-// folder, per-span geometry unpacked), fills the Properties dialog offscreen with the reader,
-// writes the working copy with the writer (status 0), packs it as saving does and copies it to
-// OUT. Prints what the editor could not carry. A test tool: it checks that a file survives
-// the editor.
+// folder, per-span geometry unpacked or brought along), fills the Properties dialog offscreen with
+// the reader, writes the working copy with the writer (status 0), packs it as saving does and
+// copies it to OUT. Prints what the editor could not carry. A test tool: it checks that a file
+// survives the editor.
 #include <unistd.h>
 
 #include <QApplication>
@@ -16,6 +16,7 @@
 #include "editor/properties_form.h"
 #include "platform/errors.h"
 #include "project/span_file_packing.h"
+#include "project/working_copy.h"
 #include "tools/tool_support.h"
 
 namespace {
@@ -30,8 +31,9 @@ int run(const fs::path& in, const fs::path& out)
     ScratchFolder scratch("project_roundtrip");
     const std::string stem = "temp";
     fs::copy_file(in, scratch.folder() + stem + ".tvx", fs::copy_options::overwrite_existing);
-    // The abutment profiles beside IN come along, as File > Open takes them.
-    for (const char* extension : {".adl", ".adr"}) {
+    // The per-span geometry files and abutment profiles beside IN come along, as File > Open
+    // takes them (a packed span section, unpacked below, wins over a file beside IN).
+    for (const char* extension : kProjectGeometryExtensions) {
         fs::path profile = in;
         profile.replace_extension(extension);
         if (fs::exists(profile)) {

@@ -518,6 +518,18 @@ TEST(ReadProjectForAnalysis, WhatCannotBeBuiltOrIsNamedTwiceIsRefusedNamingIt)
                            "VEHICLES\r\n3\r\n"),
                   "1500,250,80\r\nEND_VEHICLES", "1500,250,80\r\nSingle axle\r\n1\r\n0,300,10\r\nEND_VEHICLES"),
          "VEHICLES, vehicle name: Single axle (vehicles 1 and 3; valid: each name once)"},
+        // Regression: a tab after a name made it another vehicle here, the same to the editor.
+        {"a vehicle named twice, once with a tab after it",
+         replaced(replaced(file_text(kFixtures + "two_span.tvx"), "VEHICLES\r\n2\r\n",
+                           "VEHICLES\r\n3\r\n"),
+                  "1500,250,80\r\nEND_VEHICLES",
+                  "1500,250,80\r\nSingle axle\t\r\n1\r\n0,300,10\r\nEND_VEHICLES"),
+         "VEHICLES, vehicle name: Single axle (vehicles 1 and 3; valid: each name once)"},
+        // Regression: a quoted name with a comma was read, and written back with a blank.
+        {"a quoted vehicle name with a comma",
+         replaced(file_text(kFixtures + "two_span.tvx"), "\r\nTandem\r\n", "\r\n\"HGV,\t44t\"\r\n"),
+         "VEHICLES, vehicle name: \"HGV,\\t44t\" (valid: a name without commas or line-break "
+         "characters)"},
     };
     ScratchFolder folder;
     for (const Row& row : rows) {
@@ -597,6 +609,104 @@ TEST(ReadProjectForAnalysis, ValuesBeyondWhatTheModelHoldsNameTheirItemAndLine)
         } catch (const TavoError& e) {
             EXPECT_EQ(std::string(e.what()), row.refusal);
         }
+    }
+}
+
+// Regression: a damaged number in a fill-profile point, a glue flag or a changed value was
+// read as its leading digits ("26x0" as 26, "N" or "-" as 0), and a count that is not whole
+// was rounded (abutment blocks -0.4 as 0, a ring of 2.0006 as 2).
+TEST(ReadProjectForAnalysis, DamagedNumbersAndCountsThatAreNotWholeAreRefusedNamingThem)
+{
+    const std::string two_span = file_text(kFixtures + "two_span.tvx");
+    auto changed = [&two_span](const std::string& from, const std::string& to) {
+        return replaced(two_span, from, to);
+    };
+    struct Row {
+        const char* name;
+        std::string text;
+        const char* refusal;
+    };
+    const Row rows[] = {
+        {"a fill-profile height with a letter", changed("7500,2600", "7500,26x0"),
+         "USER_DEFINED_FILL_PROFILE: not a number: \"26x0\" (line 42)"},
+        {"a fill-profile x with its unit", changed("7500,2600", "7500mm,2600"),
+         "USER_DEFINED_FILL_PROFILE: not a number: \"7500mm\" (line 42)"},
+        {"a glue flag y", changed("2,2,14,0,1,1", "2,2,14,0,y,1"),
+         "GLUE_BLOCK_DETAILS: not a number: \"y\" (line 48)"},
+        {"a glue flag of one half", changed("2,2,14,0,1,1", "2,2,14,0,.5,1"),
+         "GLUE_BLOCK_DETAILS span 2 ring 2 block 14, constraint flag: 0.5 (valid: 0 or 1) "
+         "(line 48)"},
+        {"a changed value N", changed("1,1,3,n,12,n", "1,1,3,N,12,n"),
+         "CHANGES_IN_ADV_CHARS: not a number: \"N\", nor n for a value not changed (line 53)"},
+        {"a changed value -", changed("1,1,3,n,12,n", "1,1,3,n,12,-"),
+         "CHANGES_IN_ADV_CHARS: not a number: \"-\", nor n for a value not changed (line 53)"},
+        {"a changed value with a letter", changed("1,1,3,n,12,n", "1,1,3,n,12kN,n"),
+         "CHANGES_IN_ADV_CHARS: not a number: \"12kN\", nor n for a value not changed (line 53)"},
+        {"abutment blocks of -0.4", changed("3000,1500,2000,10", "3000,1500,2000,-.4"),
+         "PIERDATA support 0, number of blocks: -0.4 (valid: a whole number) (line 14)"},
+        {"pier blocks of 10.4", changed("3500,1000,1500,12", "3500,1000,1500,10.4"),
+         "PIERDATA support 1, number of blocks: 10.4 (valid: a whole number) (line 19)"},
+        {"spans of 1.999999993", changed("BRIDGEDATA\r\n2\r\n", "BRIDGEDATA\r\n1.999999993\r\n"),
+         "BRIDGEDATA, number of spans: 1.999999993 (valid: a whole number) (line 10)"},
+        {"rings of 2.0006", changed("6000,1800,2,", "6000,1800,2.0006,"),
+         "SPANDATA span 2, number of rings: 2.0006 (valid: a whole number) (line 21)"},
+        {"a ring of 36.4 blocks", changed("36,215,3,4,999", "36.4,215,3,4,999"),
+         "SPANDATA span 2, ring 2 number of blocks: 36.4 (valid: a whole number) (line 22)"},
+        {"fill-profile points 3.5", changed(" 3 \r\n0,2000", " 3.5 \r\n0,2000"),
+         "USER_DEFINED_FILL_PROFILE, number of points: 3.5 (valid: a whole number) (line 40)"},
+        {"vehicles 2.0000002", changed("VEHICLES\r\n2\r\n", "VEHICLES\r\n2.0000002\r\n"),
+         "VEHICLES, number of vehicles: 2.0000002 (valid: a whole number) (line 57)"},
+        {"axles 1.5", changed("Tandem\r\n2\r\n", "Tandem\r\n1.5\r\n"),
+         "VEHICLES, vehicle 2 number of axles: 1.5 (valid: a whole number) (line 62)"},
+        {"load cases 2.5", changed("LOADCASE_DATA\r\n2\r\n", "LOADCASE_DATA\r\n2.5\r\n"),
+         "LOADCASE_DATA, number of load cases: 2.5 (valid: a whole number) (line 70)"},
+        {"vehicles of a load case 0.999999993",
+         changed("LOADCASE_1\r\n1\r\n", "LOADCASE_1\r\n.999999993\r\n"),
+         "LOADCASE_DATA, load case 1 number of vehicles: 0.999999993 (valid: a whole number) "
+         "(line 72)"},
+    };
+    ScratchFolder folder;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        AnalysisSession s;
+        try {
+            read_text(s, folder, row.text);
+            ADD_FAILURE() << "read";
+        } catch (const TavoError& e) {
+            EXPECT_EQ(std::string(e.what()), row.refusal);
+        }
+    }
+    // Whole counts in other forms and a blank around n still read as the original.
+    AnalysisSession original;
+    read_text(original, folder, two_span);
+    for (const std::string& text : {changed("VEHICLES\r\n2\r\n", "VEHICLES\r\n2.0\r\n"),
+                                    changed("3000,1500,2000,10", "3000,1500,2000,1E1"),
+                                    changed("1,1,3,n,12,n", "1,1,3, n ,12,n\t")}) {
+        AnalysisSession s;
+        read_text(s, folder, text);
+        EXPECT_EQ(reader_digest(s), reader_digest(original));
+    }
+}
+
+// Regression: a block given in two glue records kept the second record's first flag alone
+// when that flag was set; the flags of both are kept, in either order, as the editor shows
+// them.
+TEST(ReadProjectForAnalysis, AGlueBlockGivenTwiceHasTheFlagsOfBothRecords)
+{
+    const std::string two_span = file_text(kFixtures + "two_span.tvx");
+    const std::string both = "2,1,20,1,0,0\r\n2,1,20,0,1,1\r\n";
+    ScratchFolder folder;
+    AnalysisSession s;
+    read_text(s, folder, two_span);
+    EXPECT_EQ(s.block_model.glued_joint_flags(2, 1, 20), 15.0);
+    const std::string digest = reader_digest(s);
+    for (const std::string& records :
+         {std::string("2,1,20,0,1,1\r\n2,1,20,1,0,0\r\n"), std::string("2,1,20,1,1,1\r\n"),
+          std::string("2,1,20,0,1,0\r\n2,1,20,1,0,1\r\n2,1,20,0,0,0\r\n")}) {
+        SCOPED_TRACE(records);
+        AnalysisSession other;
+        read_text(other, folder, replaced(two_span, both, records));
+        EXPECT_EQ(reader_digest(other), digest);
     }
 }
 

@@ -496,7 +496,8 @@ TEST(GeometryValidationOnOk, RefusesWithTheCursorOnTheCell)
 // nothing replaced.
 TEST(GeometryValidationOnOk, UnbuildableUserSpanGoesToItsFirstEditablePoint)
 {
-    OpenedDialog d(fixture_text("user_span.tvx"));
+    // With its per-span file, which the analysis's reading of the working copy needs.
+    OpenedDialog d(fixture_text("user_span.tvx"), kFixtures / "user_span.tvx");
     Properties_form& f = *d.form;
     f.setWindowTitle("Properties - Geometry");
     const std::string before = d.working_text();

@@ -347,7 +347,7 @@ TEST(EditorWriter, FailedWritesLeaveTheWorkingCopyWhole)
 
 TEST(EditorWriter, UnbuildableUserSpanLeavesEveryOldFileInPlace)
 {
-    OpenedDialog d(fixture_text("user_span.tvx"));
+    OpenedDialog d(fixture_text("user_span.tvx"), kFixtures / "user_span.tvx");
     d.scratch.write("temp.tv1", "old geometry\r\n");
     const std::string before = d.working_text();
     // Two neighbouring highest points: no circle can be fitted.
@@ -470,6 +470,9 @@ TEST(EditorRoundTrip, LoadFactorsStayTheSame)
             companion.replace_extension(".tv" + std::to_string(k));
             if (fs::exists(companion)) {
                 fs::copy_file(companion, scratch.path() / ("original.tv" + std::to_string(k)));
+                // Beside the file as given too: Open brings a project's span files along.
+                if (k > 0)
+                    fs::copy_file(companion, scratch.path() / ("packed.tv" + std::to_string(k)));
             }
         }
         for (const char* extension : {".adl", ".adr"}) {

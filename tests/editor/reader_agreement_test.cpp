@@ -208,12 +208,78 @@ Mutation first_number_after(std::string word, std::string number)
     };
 }
 
+// Item `index` (from 0; -1 the last) of the line `offset` lines after the line `word`, its text
+// without the blanks around it changed by `change`; nothing when that line is a keyword line.
+Mutation item_after(std::string word, int offset, int index,
+                    std::function<std::string(const std::string&)> change)
+{
+    return [=](const std::string& text) -> std::optional<std::string> {
+        std::vector<std::string> lines = lines_of(text);
+        const auto at = std::find(lines.begin(), lines.end(), word);
+        if (lines.end() - at <= offset) return std::nullopt;
+        std::string& line = *(at + offset);
+        if (is_keyword_line(line)) return std::nullopt;
+        std::vector<std::string> items;
+        for (std::size_t from = 0;;) {
+            const std::size_t comma = line.find(',', from);
+            items.push_back(line.substr(from, comma - from));
+            if (comma == std::string::npos) break;
+            from = comma + 1;
+        }
+        const std::size_t i = index < 0 ? items.size() - 1 : static_cast<std::size_t>(index);
+        if (i >= items.size()) return std::nullopt;
+        std::string& item = items[i];
+        const std::size_t first = item.find_first_not_of(' ');
+        if (first == std::string::npos) return std::nullopt;
+        const std::size_t last = item.find_last_not_of(' ');
+        item = item.substr(0, first) + change(item.substr(first, last - first + 1)) +
+               item.substr(last + 1);
+        line.clear();
+        for (std::size_t k = 0; k < items.size(); ++k) line += (k > 0 ? "," : "") + items[k];
+        return joined(lines);
+    };
+}
+
+auto appending(std::string suffix)
+{
+    return [suffix](const std::string& item) { return item + suffix; };
+}
+
+// The line of the second vehicle's name in the library, from the line "VEHICLES".
+std::optional<std::size_t> second_vehicle_line(const std::vector<std::string>& lines)
+{
+    const auto at = std::find(lines.begin(), lines.end(), "VEHICLES");
+    if (lines.end() - at < 4 || std::stoi(*(at + 1)) < 2) return std::nullopt;
+    const std::size_t first = static_cast<std::size_t>(at - lines.begin()) + 2;
+    return first + 2 + static_cast<std::size_t>(std::stoi(lines[first + 1]));
+}
+
+// The first glue record with its flags changed to `flags`, and a record `extra` of the same
+// block placed before or after it.
+Mutation glue_record(std::string flags, std::optional<std::string> extra, bool extra_first)
+{
+    return [=](const std::string& text) -> std::optional<std::string> {
+        std::vector<std::string> lines = lines_of(text);
+        const auto at = std::find(lines.begin(), lines.end(), "GLUE_BLOCK_DETAILS");
+        if (lines.end() - at < 2 || is_keyword_line(*(at + 1))) return std::nullopt;
+        std::string& record = *(at + 1);
+        std::size_t third = 0;
+        for (int k = 0; k < 3; ++k) third = record.find(',', third) + 1;
+        const std::string block = record.substr(0, third);
+        record = block + flags;
+        if (extra) lines.insert(at + (extra_first ? 1 : 2), block + *extra);
+        return joined(lines);
+    };
+}
+
 enum class Expect { same, refused };
 
 struct MutantKind {
     const char* name;
     Mutation mutate;
     Expect expect;
+    // For a mutant that reads as another text does: that text; else the original.
+    Mutation reads_as = nullptr;
 };
 
 std::vector<MutantKind> mutant_kinds()
@@ -318,6 +384,89 @@ std::vector<MutantKind> mutant_kinds()
              return t.substr(0, t.rfind("\r\n", next - 1) + 2);
          },
          Expect::refused},
+        // Numbers with letters after them, in every record type that holds numbers.
+        {"MATERIALS: 20x", item_after("MATERIALS", 1, 0, appending("x")), Expect::refused},
+        {"LOADDATA: an intensity in kN", item_after("LOADDATA", 1, -1, appending("kN")),
+         Expect::refused},
+        {"BRIDGEDATA: a fill depth in mm", item_after("BRIDGEDATA", 2, 0, appending("mm")),
+         Expect::refused},
+        {"PIERDATA: a height in mm", item_after("PIERDATA_1", 1, 0, appending("mm")),
+         Expect::refused},
+        {"SPANDATA: a rise in mm", item_after("SPANDATA_1", 1, 1, appending("mm")),
+         Expect::refused},
+        {"MASONRY_STRENGTH: a strength in N", item_after("MASONRY_STRENGTH", 1, 0, appending("N")),
+         Expect::refused},
+        {"BACKFILL_OPTIONS: an angle in rad",
+         item_after("BACKFILL_OPTIONS", 3, 0, appending("rad")), Expect::refused},
+        {"BACKING: a depth in mm", item_after("BACKING", 1, 0, appending("mm")), Expect::refused},
+        {"USER_DEFINED_FILL_PROFILE: a height 26x0",
+         item_after("USER_DEFINED_FILL_PROFILE", 3, 1, appending("x0")), Expect::refused},
+        {"USER_DEFINED_ARCH_SHAPE: a point in mm",
+         item_after("USER_DEFINED_ARCH_SHAPE", 4, 1, appending("mm")), Expect::refused},
+        {"GLUE_BLOCK_DETAILS: a flag y",
+         item_after("GLUE_BLOCK_DETAILS", 1, 3, [](const std::string&) { return "y"; }),
+         Expect::refused},
+        {"GLUE_BLOCK_DETAILS: a flag 1x", item_after("GLUE_BLOCK_DETAILS", 1, 5, appending("x")),
+         Expect::refused},
+        {"CHANGES_IN_ADV_CHARS: N for n",
+         item_after("CHANGES_IN_ADV_CHARS", 1, 3,
+                    [](const std::string& v) { return v == "n" ? "N" : v + "kN"; }),
+         Expect::refused},
+        {"CHANGES_IN_ADV_CHARS: - for a value",
+         item_after("CHANGES_IN_ADV_CHARS", 1, 4, [](const std::string&) { return "-"; }),
+         Expect::refused},
+        {"VEHICLES: an intensity in kN", item_after("VEHICLES", 4, 2, appending("kN")),
+         Expect::refused},
+        {"LOADCASE_DATA: a position in mm", item_after("LOADCASE_1", 2, 1, appending("mm")),
+         Expect::refused},
+        // Counts that are not whole.
+        {"spans 1.999999993",
+         item_after(
+             "BRIDGEDATA", 1, 0,
+             [](const std::string& v) { return std::to_string(std::stoi(v) - 1) + ".999999993"; }),
+         Expect::refused},
+        {"rings 1.0006", item_after("SPANDATA_1", 1, 2, appending(".0006")), Expect::refused},
+        {"a ring's blocks 29.0158", item_after("SPANDATA_1", 1, 7, appending(".0158")),
+         Expect::refused},
+        {"abutment blocks -0.4",
+         item_after("PIERDATA_0", 1, 3, [](const std::string&) { return "-.4"; }), Expect::refused},
+        {"pier blocks 10.4", item_after("PIERDATA_1", 1, 3, appending(".4")), Expect::refused},
+        {"vehicles 2.0000002", item_after("VEHICLES", 1, 0, appending(".0000002")),
+         Expect::refused},
+        {"axles 1.5", item_after("VEHICLES", 3, 0, appending(".5")), Expect::refused},
+        {"load cases 1.5", item_after("LOADCASE_DATA", 1, 0, appending(".5")), Expect::refused},
+        {"vehicles of a load case 1.0006", item_after("LOADCASE_1", 1, 0, appending(".0006")),
+         Expect::refused},
+        {"fill-profile points 3.5", item_after("USER_DEFINED_FILL_PROFILE", 1, 0, appending(".5")),
+         Expect::refused},
+        {"user-shape points 3.5", item_after("USER_DEFINED_ARCH_SHAPE", 2, 0, appending(".5")),
+         Expect::refused},
+        // Names with tabs and commas.
+        {"a vehicle name with a tab after it", item_after("VEHICLES", 2, 0, appending("\t")),
+         Expect::same},
+        {"a vehicle name with a tab and blanks before it",
+         item_after("VEHICLES", 2, 0, [](const std::string& v) { return "\t " + v; }),
+         Expect::same},
+        {"two vehicle names that differ by a tab after one",
+         [](const std::string& t) -> std::optional<std::string> {
+             std::vector<std::string> lines = lines_of(t);
+             const std::optional<std::size_t> second = second_vehicle_line(lines);
+             if (!second) return std::nullopt;
+             const auto at = std::find(lines.begin(), lines.end(), "VEHICLES");
+             lines[*second] = *(at + 2) + "\t";
+             return joined(lines);
+         },
+         Expect::refused},
+        {"a quoted vehicle name with a comma",
+         item_after("VEHICLES", 2, 0, [](const std::string& v) { return "\"" + v + ", 44t\""; }),
+         Expect::refused},
+        // A block's glue given twice reads as one record with the flags of both.
+        {"a glue block given twice, the first flag second", glue_record("0,1,1", "1,0,0", false),
+         Expect::same, glue_record("1,1,1", std::nullopt, false)},
+        {"a glue block given twice, the first flag first", glue_record("0,1,1", "1,0,0", true),
+         Expect::same, glue_record("1,1,1", std::nullopt, false)},
+        {"a glue block given twice, nothing in the second", glue_record("0,1,0", "0,0,0", false),
+         Expect::same, glue_record("0,1,0", std::nullopt, false)},
         {"cut before END",
          [](const std::string& t) -> std::optional<std::string> {
              if (t.find("USER_SPAN_DETAILS_") != std::string::npos) return std::nullopt;
@@ -332,6 +481,21 @@ struct Source {
     fs::path path;
 };
 
+// The project at `path` with the per-span files beside it packed into it, as saving packs them.
+std::string packed_text(const fs::path& path)
+{
+    ScratchFolder folder;
+    folder.write("temp.tvx", file_text(path));
+    for (int k = 1; k <= 6; ++k) {
+        fs::path span_file = path;
+        span_file.replace_extension(".tv" + std::to_string(k));
+        if (fs::exists(span_file))
+            folder.write("temp.tv" + std::to_string(k), file_text(span_file));
+    }
+    pack_span_geometry_files(folder.base("temp"), ".tvx");
+    return file_text(folder.base("temp").string() + ".tvx");
+}
+
 // Every kind over every source: a mutant the kind does not apply to is left out.
 TEST(ReaderAgreement, EachMutantReadsToItsOriginalInBothReadersOrIsRefusedByBothAtOneLine)
 {
@@ -339,10 +503,13 @@ TEST(ReaderAgreement, EachMutantReadsToItsOriginalInBothReadersOrIsRefusedByBoth
         {"two_span example", kExamples / "two_span.tvx"},
         {"single_span example", kExamples / "single_span.tvx"},
         {"editor_full", kFixtureFolder / "editor_full.tvx"},
+        {"two user spans, packed", kFixtureFolder / "packing" / "two_user_spans_packed.tvx"},
+        {"user span", kFixtureFolder / "user_span.tvx"},
+        {"two user spans", kFixtureFolder / "packing" / "two_user_spans.tvx"},
     };
     int mutants = 0;
     for (const Source& source : sources) {
-        const std::string original = file_text(source.path);
+        const std::string original = packed_text(source.path);
         const Reading analysis_original = analysis_reading(original);
         const Reading editor_original = editor_reading(original);
         ASSERT_TRUE(analysis_original.read) << source.name << ": " << analysis_original.failure;
@@ -357,8 +524,18 @@ TEST(ReaderAgreement, EachMutantReadsToItsOriginalInBothReadersOrIsRefusedByBoth
             if (kind.expect == Expect::same) {
                 ASSERT_TRUE(analysis.read) << analysis.failure;
                 ASSERT_TRUE(editor.read) << editor.failure;
-                EXPECT_EQ(analysis.project, analysis_original.project);
-                EXPECT_EQ(editor.project, editor_original.project);
+                Reading analysis_expected = analysis_original;
+                Reading editor_expected = editor_original;
+                if (kind.reads_as) {
+                    const std::optional<std::string> equivalent = kind.reads_as(original);
+                    ASSERT_TRUE(equivalent);
+                    analysis_expected = analysis_reading(*equivalent);
+                    editor_expected = editor_reading(*equivalent);
+                    ASSERT_TRUE(analysis_expected.read) << analysis_expected.failure;
+                    ASSERT_TRUE(editor_expected.read) << editor_expected.failure;
+                }
+                EXPECT_EQ(analysis.project, analysis_expected.project);
+                EXPECT_EQ(editor.project, editor_expected.project);
             } else {
                 EXPECT_FALSE(analysis.read);
                 EXPECT_FALSE(editor.read);
@@ -368,7 +545,29 @@ TEST(ReaderAgreement, EachMutantReadsToItsOriginalInBothReadersOrIsRefusedByBoth
             }
         }
     }
-    EXPECT_GT(mutants, 60);
+    EXPECT_GT(mutants, 200);
+}
+
+// Regression: the editor's reader read values the analysis refuses and clamped them to its
+// fields' limits (a rise of -2000 kept as 1, a backfill flag 2 as 0, 102 iterations as 101);
+// it refuses them in the analysis's words.
+TEST(ReaderAgreement, TheEditorRefusesWhatTheAnalysisRefusesInTheSameWords)
+{
+    const std::string two_span = file_text(kExamples / "two_span.tvx");
+    const std::string rows[] = {
+        replacing("SPANDATA_1\r\n8000,2000,", "SPANDATA_1\r\n8000,-2000,")(two_span).value(),
+        replacing("998,998,1,1,40,300", "998,998,2,1,40,300")(two_span).value(),
+        replacing("15,-1,20.5,1", "15,-1,103.5,1")(two_span).value(),
+        replacing("15,-1,20.5,1", "15,-1,20.5,20")(two_span).value(),
+        replacing("\r\n.6,.5,.6\r\n", "\r\n0,6,.5,.6\r\n")(two_span).value(),
+    };
+    for (const std::string& text : rows) {
+        const Reading analysis = analysis_reading(text);
+        const Reading editor = editor_reading(text);
+        ASSERT_FALSE(analysis.read);
+        EXPECT_FALSE(editor.read);
+        EXPECT_EQ(editor.failure, analysis.failure);
+    }
 }
 
 }  // namespace
