@@ -10,6 +10,7 @@
 #include "editor/properties_form.h"
 #include "editor/rules/vehicle_rules.h"
 #include "editor/vehicle_form.h"
+#include "project/editor_tables.h"
 
 namespace tavo {
 
@@ -69,14 +70,16 @@ void VehicleNameDialog::Command1_Click()
         }
         return;
     }
+    // Blanks and tabs at the ends are no part of the name, as the file's readers trim them.
+    const QString stored = QString::fromStdString(trim_blanks(name));
     QComboBox* names = library_.Vehicle_name_combo;
     if (mode_ == Mode::rename) {
-        names->setItemText(names->currentIndex(), Text1->text());
+        names->setItemText(names->currentIndex(), stored);
         accept();
         return;
     }
     // The new vehicle: one axle at position 0, its width and intensity still to be typed.
-    library_.add_vehicle(Text1->text());
+    library_.add_vehicle(stored);
     library_.No_of_Axles->setCurrentIndex(0);
     library_.No_of_Axles_Click();
     FlexGrid* grid = library_.Vehicle_Axle_Grid;

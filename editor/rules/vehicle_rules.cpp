@@ -1,5 +1,6 @@
 #include "editor/rules/vehicle_rules.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "project/editor_tables.h"
@@ -20,7 +21,16 @@ bool axle_edit_refused(int column, double value, bool cell_empty)
 
 std::vector<std::string> unwritable_name_characters(const std::string& name)
 {
-    return characters_outside_windows_1252(name);
+    std::vector<std::string> characters = characters_outside_windows_1252(name);
+    // A comma or a line break would end the name's item: the rest would be read as a number.
+    for (const char* separator : {",", "\r", "\n"}) {
+        if (name.find(separator) != std::string::npos) characters.emplace_back(separator);
+    }
+    std::stable_sort(characters.begin(), characters.end(),
+                     [&name](const std::string& a, const std::string& b) {
+                         return name.find(a) < name.find(b);
+                     });
+    return characters;
 }
 
 std::string unwritable_name_text(const std::string& name, bool imported)

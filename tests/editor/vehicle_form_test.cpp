@@ -369,6 +369,34 @@ TEST(VehicleLibrary, ANameThatIsAWordOfTheFileOrTheSameOnceWrittenIsRefused)
     EXPECT_EQ(l.names(), "Single axle;Tandem;A B;Pont Neuf \u00e9\u20ac;");
 }
 
+// Regression: a comma typed in a name was taken and written as a blank ("HGV, 44t" became
+// "HGV  44t" after OK and in the file), and blanks and tabs around a name were stored with it.
+TEST(VehicleLibrary, ACommaTypedInANameIsRefusedNamingItAndTheEndsAreTrimmed)
+{
+    Library l;
+    l.typed = {"HGV, 44t"};
+    l.v->Create_New_Vehicle_Click();
+    EXPECT_EQ(l.names(), "Single axle;Tandem;");
+    const std::string refusal =
+        "Vehicle names cannot hold \",\" (the project file cannot store them as typed) - please "
+        "choose a new name";
+    EXPECT_EQ(l.messages(), std::vector<std::string>{refusal});
+    save_refusal_pictures(*l.v, "vehicle name with a comma", refusal);
+    l.typed = {"\t HGV 44t\t"};
+    l.v->Create_New_Vehicle_Click();
+    EXPECT_EQ(l.names(), "Single axle;Tandem;HGV 44t;");
+    l.type_into(1, 2, 300);
+    ASSERT_TRUE(l.v->msfltext_axle_Validate());
+    l.type_into(1, 3, 40);
+    ASSERT_TRUE(l.v->msfltext_axle_Validate());
+    l.v->msfltext_axle->hide();
+    l.typed = {"HGV,40t"};
+    l.v->Vehicle_change_name_Click();
+    EXPECT_EQ(l.names(), "Single axle;Tandem;HGV 44t;");
+    EXPECT_EQ(l.messages().back(), refusal);
+    EXPECT_EQ(l.messages().size(), 2u);
+}
+
 TEST(VehicleLibrary, DeleteAndRenameReachEveryLoadCase)
 {
     Library l;
@@ -409,7 +437,7 @@ TEST(VehicleLibrary, ExportAndImportAVehicleFile)
 {
     Library l;
     const std::filesystem::path csv = l.d.scratch.path() / "truck.csv";
-    l.typed = {"Truck, 3 axles"};
+    l.typed = {"Truck 3 axles"};
     l.v->Create_New_Vehicle_Click();
     l.v->msfltext_axle->hide();  // the cells are filled directly below
     l.v->No_of_Axles->setCurrentIndex(2);
@@ -419,7 +447,7 @@ TEST(VehicleLibrary, ExportAndImportAVehicleFile)
     }
     l.file = csv.string();
     l.v->Vehicle_to_file_Click();
-    EXPECT_EQ(file_text(csv), "\"Truck, 3 axles\"\r\n0,300,100\r\n1200,300,100\r\n2400.5,300,75\r\n");
+    EXPECT_EQ(file_text(csv), "Truck 3 axles\r\n0,300,100\r\n1200,300,100\r\n2400.5,300,75\r\n");
 
     // Over an existing file: Cancel keeps it; a write that fails keeps the old file and says so.
     l.v->Vehicle_Axle_Grid->setTextMatrix(3, 3, "80");
@@ -439,11 +467,20 @@ TEST(VehicleLibrary, ExportAndImportAVehicleFile)
     l.file = csv.string();
     l.v->Vehicle_from_File_Click();
     EXPECT_EQ(l.messages().back(), "Vehicle name already exists - please modify name in file");
-    EXPECT_EQ(l.names(), "Single axle;Tandem;Truck, 3 axles;");
+    EXPECT_EQ(l.names(), "Single axle;Tandem;Truck 3 axles;");
     l.v->Delete_Vehicle_Click();
     l.v->Vehicle_name_combo->setCurrentIndex(1);
+    // A file's name with a comma, which the project file cannot hold, is refused naming it.
+    l.d.scratch.write("comma.csv", "\"Truck, 3 axles\"\r\n0,300,100\r\n");
+    l.file = (l.d.scratch.path() / "comma.csv").string();
     l.v->Vehicle_from_File_Click();
-    EXPECT_EQ(l.names(), "Single axle;Tandem;Truck, 3 axles;");
+    EXPECT_EQ(l.messages().back(),
+              "Vehicle names cannot hold \",\" (the project file cannot store them as typed) - "
+              "please modify name in file");
+    EXPECT_EQ(l.names(), "Single axle;Tandem;");
+    l.file = csv.string();
+    l.v->Vehicle_from_File_Click();
+    EXPECT_EQ(l.names(), "Single axle;Tandem;Truck 3 axles;");
     EXPECT_EQ(l.v->Vehicle_name_combo->currentIndex(), 2);
     const LibraryVehicle& truck = l.d.tables.vehicle_library.vehicles[2];
     ASSERT_EQ(truck.axles.size(), 3u);

@@ -37,5 +37,23 @@ TEST(VehicleRules, Names)
     EXPECT_EQ(unwritable_name_characters("橋 A 橋 Ω"), (std::vector<std::string>{"橋", "Ω"}));
 }
 
+// Regression: a comma typed in a name was accepted and written as a blank ("HGV, 44t" became
+// "HGV  44t" in the file), and a tab after a name made a second vehicle of the same name to
+// the analysis.
+TEST(VehicleRules, ACommaIsRefusedWhenTypedAndTabsAtTheEndsAreNoPartOfAName)
+{
+    EXPECT_EQ(check_vehicle_name("HGV, 44t"), VehicleNameCheck::refused_characters);
+    EXPECT_EQ(unwritable_name_characters("Мост, HGV"),
+              (std::vector<std::string>{"М", "о", "с", "т", ","}));
+    EXPECT_EQ(unwritable_name_text("HGV, 44t", false),
+              "Vehicle names cannot hold \",\" (the project file cannot store them as typed) - "
+              "please choose a new name");
+    EXPECT_TRUE(same_vehicle_name("HGV\t", "HGV"));
+    EXPECT_TRUE(same_vehicle_name("\t HGV", "HGV "));
+    // A tab inside a name is the name's own: the file holds it as typed.
+    EXPECT_FALSE(same_vehicle_name("HGV\t44t", "HGV 44t"));
+    EXPECT_EQ(check_vehicle_name("HGV\t44t"), VehicleNameCheck::ok);
+}
+
 }  // namespace
 }  // namespace tavo
