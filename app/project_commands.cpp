@@ -16,6 +16,7 @@
 #include "platform/errors.h"
 #include "platform/file_replace.h"
 #include "platform/item_reader.h"
+#include "project/code_page_names.h"
 #include "project/project_format.h"
 #include "project/span_file_packing.h"
 #include "project/working_copy.h"
@@ -497,7 +498,24 @@ OpenOutcome ProjectCommands::open_chosen_file(const std::string& named)
     } catch (const std::exception&) {
         // The project is open; a settings file that cannot be written only loses the list.
     }
+    tell_names_in_another_code_page();
     return OpenOutcome::opened;
+}
+
+void ProjectCommands::tell_names_in_another_code_page()
+{
+    if (hosts_.messages == nullptr) return;
+    const ModelFileLocation& model = session_.model_file_location;
+    std::string text;
+    try {
+        text = code_page_names_text(names_in_another_code_page(
+            read_whole_file(model.model_file_folder + model.model_file_stem + ".tvx")));
+    } catch (const std::exception&) {
+        return;  // the project is open; only the remark is lost
+    }
+    if (!text.empty()) {
+        hosts_.messages->show_message(text, MessageIcon::information, MessageButtons::ok, "TAVO");
+    }
 }
 
 std::optional<ProjectCommands::PreviousProject> ProjectCommands::keep_previous_project() const

@@ -205,6 +205,9 @@ private:
     // The working copy's files, the locations and the caption put back; the model rebuilt
     // and the model-loaded menus.
     void restore_previous_project(const PreviousProject& previous);
+    // After an open: names a UTF-8 editor wrote into the file, shown in the program's code
+    // page, are named in a message.
+    void tell_names_in_another_code_page();
 
     OpenOutcome open_chosen_file(const std::string& chosen);
     // The refusal of a project cut short inside its packed span sections; empty otherwise.

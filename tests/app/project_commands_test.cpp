@@ -530,6 +530,43 @@ TEST(OpenCommand, ASettingsFileThatCannotBeWrittenDoesNotUndoTheOpen)
     EXPECT_EQ(f.driver.modes, std::vector<std::int16_t>{-1});
 }
 
+// Regression: a vehicle name a UTF-8 editor wrote in another script opened without a word and
+// showed as other characters. Opening names it as written and as shown; the bytes stay.
+TEST(OpenCommand, NamesInAnotherCodePageAreNamedOnOpening)
+{
+    Fixture f;
+    const std::string name = "\xCE\x8C\xCF\x87\xCE\xB7\xCE\xBC\xCE\xB1 B";  // "Όχημα B" in UTF-8
+    std::string text = fixture("two_span.tvx");
+    for (std::size_t at; (at = text.find("Tandem")) != std::string::npos;) {
+        text.replace(at, 6, name);
+    }
+    write_file(fs::path(f.user) / "b.tvx", text);
+    EXPECT_EQ(f.open(f.user + "b.tvx"), OpenOutcome::opened);
+    ASSERT_EQ(f.messages.shown.size(), 1u);
+    EXPECT_EQ(f.messages.shown[0].text,
+              "This project holds names written in another code page. The program shows them in "
+              "its own (Windows-1252), so they appear as other characters:\r\n"
+              "\"\xCE\x8C\xCF\x87\xCE\xB7\xCE\xBC\xCE\xB1 B\" shows as "
+              "\"\xC3\x8E\xC5\x92\xC3\x8F\xE2\x80\xA1\xC3\x8E\xC2\xB7\xC3\x8E\xC2\xBC\xC3\x8E\xC2"
+              "\xB1 B\"\r\n"
+              "Their bytes are kept when the project is saved.");
+    EXPECT_EQ(f.messages.shown[0].icon, MessageIcon::information);
+    EXPECT_EQ(read_file(f.working + "temp.tvx"), text);
+
+    // A name in the program's own code page ("Brücke", 0xFC) and ASCII ones say nothing.
+    Fixture plain;
+    std::string own = fixture("two_span.tvx");
+    own.replace(own.find("Tandem"), 6,
+                "Br\xFC"
+                "cke");
+    own.replace(own.find("Tandem"), 6,
+                "Br\xFC"
+                "cke");
+    write_file(fs::path(plain.user) / "c.tvx", own);
+    EXPECT_EQ(plain.open(plain.user + "c.tvx"), OpenOutcome::opened);
+    EXPECT_TRUE(plain.messages.shown.empty());
+}
+
 // Every file of a folder by name, with its text.
 std::map<std::string, std::string> folder_files(const std::string& folder)
 {
