@@ -9,17 +9,39 @@ CommentBox::CommentBox(QWidget* parent) : QTextEdit(parent)
 {
     setAcceptRichText(false);
     connect(this, &QTextEdit::textChanged, this, [this] {
-        if (!loading_) edited_ = true;
+        if (loading_) return;
+        // Text put in by hand replaces the rich text, shown or not.
+        edited_ = true;
+        text_shown_ = true;
     });
 }
 
-void CommentBox::setTextRTF(const std::string& rtf)
+void CommentBox::setTextRTF(std::string rtf)
+{
+    rtf_ = std::move(rtf);
+    edited_ = false;
+    text_shown_ = false;
+    if (isVisible()) {
+        show_text();
+    } else {
+        loading_ = true;
+        clear();
+        loading_ = false;
+    }
+}
+
+void CommentBox::show_text()
 {
     loading_ = true;
-    rtf_ = rtf;
-    setPlainText(QString::fromStdString(rtf_plain_text(rtf)));
+    setPlainText(QString::fromStdString(rtf_plain_text(rtf_)));
     loading_ = false;
-    edited_ = false;
+    text_shown_ = true;
+}
+
+void CommentBox::showEvent(QShowEvent* event)
+{
+    if (!text_shown_) show_text();
+    QTextEdit::showEvent(event);
 }
 
 std::string CommentBox::TextRTF() const
@@ -28,6 +50,10 @@ std::string CommentBox::TextRTF() const
     return rtf_from_plain_text(Text());
 }
 
-std::string CommentBox::Text() const { return toPlainText().toStdString(); }
+std::string CommentBox::Text() const
+{
+    if (!text_shown_) return rtf_plain_text(rtf_);
+    return toPlainText().toStdString();
+}
 
 }  // namespace tavo
