@@ -1,6 +1,9 @@
 // Plain text of the comment's rich text and the rich text written after an edit.
 #include <gtest/gtest.h>
 
+#include <QTextDocument>
+
+#include "editor/comment_box.h"
 #include "editor/rich_text.h"
 #include "project/project_format.h"
 
@@ -46,6 +49,32 @@ TEST(RichText, EditedTextRoundTripsThroughMinimalRtf)
         if (end == std::string::npos) break;
         start = end + 2;
     }
+}
+
+// Regression: every read of a project laid its comment out in the box, shown or not, so a 50 MB
+// comment took some 800 MB to read and write back. The box lays it out when first shown; its
+// rich text and plain text are the file's meanwhile.
+TEST(CommentBox, TheTextIsLaidOutOnlyWhenTheBoxIsShown)
+{
+    CommentBox box;
+    const std::string rtf = "{\\rtf1\\pard first\\par second\\par }";
+    box.setTextRTF(rtf);
+    EXPECT_TRUE(box.document()->isEmpty());
+    EXPECT_EQ(box.Text(), "first\nsecond");
+    EXPECT_EQ(box.TextRTF(), rtf);
+    box.show();
+    EXPECT_EQ(box.toPlainText().toStdString(), "first\nsecond");
+    EXPECT_EQ(box.TextRTF(), rtf);
+    // Shown, a new text is laid out at once; typed text replaces the rich text.
+    box.setTextRTF("{\\rtf1\\pard third\\par }");
+    EXPECT_EQ(box.toPlainText().toStdString(), "third");
+    box.hide();
+    box.setTextRTF(rtf);
+    box.setPlainText(QStringLiteral("typed"));
+    EXPECT_EQ(box.Text(), "typed");
+    EXPECT_EQ(rtf_plain_text(box.TextRTF()), "typed");
+    box.show();
+    EXPECT_EQ(box.toPlainText().toStdString(), "typed");
 }
 
 }  // namespace
