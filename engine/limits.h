@@ -102,18 +102,13 @@ inline constexpr double kCrushingTolerance = 1e-7;
 
 // A simplex run may take kIterationsPerSize iterations per row and column, plus
 // kIterationAllowance (sound solves take at most 0.8 a row and column); on that bound it starts
-// again from scratch with CLP's perturbation forced on (kForcedPerturbation), then with the other
-// method. Measurements: bench/README.md, kIterationsPerSize, kIterationAllowance,
-// kForcedPerturbation.
+// again from scratch with CLP's perturbation forced on (kForcedPerturbation,
+// platform/pivot_loop.h), then with the other method. Measurements: bench/README.md,
+// kIterationsPerSize, kIterationAllowance, kForcedPerturbation.
 inline constexpr long kIterationsPerSize = 5;
 inline constexpr long kIterationAllowance = 2000;
-inline constexpr int kForcedPerturbation = 50;
-// A run whose entering and leaving variables repeat with a period of at most kCycleLongestPeriod
-// iterations, kCycleRepeats times over and for at least kCycleShortest iterations, cycles; it
-// starts again as on the iteration bound.
-inline constexpr std::size_t kCycleLongestPeriod = 64;
-inline constexpr std::size_t kCycleRepeats = 20;
-inline constexpr std::size_t kCycleShortest = 200;
+// A run whose pivots go round a loop (platform/pivot_loop.h) starts again as on the iteration
+// bound.
 
 // A load factor below this, found by the primal simplex from the dead loads' equilibrium, lies
 // where the dead loads may stand only within the tolerances: it stands as found when its point

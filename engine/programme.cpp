@@ -24,13 +24,13 @@
 #include <ClpSolve.hpp>
 #include <CoinPackedMatrix.hpp>
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <vector>
 
 #include "engine/limits.h"
+#include "platform/pivot_loop.h"
 
 namespace tavo::engine {
 namespace {
@@ -38,8 +38,7 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // Ends CLP's iterations once the stop flag is set (status 5, "stopped by event"), or once the
-// pivots go round a loop: the same entering and leaving variables over a period of up to
-// kCycleLongestPeriod iterations, kCycleRepeats times in a row.
+// pivots go round a loop (PivotLoop).
 class StopHandler : public ClpEventHandler {
 public:
     explicit StopHandler(const std::atomic<bool>* stop) : stop_(stop) {}
@@ -52,27 +51,17 @@ public:
             feasible_ = true;
             return 0;
         }
-        const long pivot =
-            static_cast<long>(model_->sequenceIn()) * 0x100000L + model_->sequenceOut();
-        const std::size_t at = count_ % kCycleHistory;
-        for (std::size_t p = 1; p <= kCycleLongestPeriod; ++p) {
-            const bool same = count_ >= p && history_[(count_ - p) % kCycleHistory] == pivot;
-            run_[p] = same ? run_[p] + 1 : 0;
-            if (run_[p] >= kCycleRepeats * p && run_[p] >= kCycleShortest) {
-                cycled_ = true;
-                return 0;
-            }
+        if (loop_.step(model_->sequenceIn(), model_->sequenceOut())) {
+            cycled_ = true;
+            return 0;
         }
-        history_[at] = pivot;
-        ++count_;
         return -1;
     }
     ClpEventHandler* clone() const override { return new StopHandler(*this); }
     // Starts watching a new run.
     void reset()
     {
-        count_ = 0;
-        run_.fill(0);
+        loop_.reset();
         cycled_ = false;
         feasible_ = false;
     }
@@ -98,11 +87,8 @@ private:
         }
         return true;
     }
-    static constexpr std::size_t kCycleHistory = kCycleLongestPeriod + 1;
     const std::atomic<bool>* stop_;
-    std::array<long, kCycleHistory> history_{};
-    std::array<std::size_t, kCycleLongestPeriod + 1> run_{};
-    std::size_t count_ = 0;
+    PivotLoop loop_;
     bool cycled_ = false;
     bool until_feasible_ = false;
     bool feasible_ = false;

@@ -3,7 +3,6 @@
 #include <ClpEventHandler.hpp>
 #include <ClpSimplex.hpp>
 #include <ClpSolve.hpp>
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +10,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "engine/limits.h"
+#include "platform/pivot_loop.h"
 
 namespace tavo::standin {
 
@@ -29,47 +28,33 @@ constexpr double kInfiniteBound = 1E+30;
 constexpr int kIterationAllowance = 1000;
 constexpr int kIterationsPerRowAndColumn = 3;
 
-// Ends a run once its pivots go round a loop: the same entering and leaving variables over a
-// period of up to kCycleLongestPeriod iterations, kCycleRepeats times in a row (the engine's
-// rule). CLP's dual simplex after presolve was seen going round such a loop for 11,861
-// iterations (6.8 s) on a 737-row programme that its automatic choice shows unbounded in 384;
-// the watch ends it after 1,592. CLP hands a clone to the presolved programme: every clone sets
-// the one flag.
+// Ends a run once its pivots go round a loop (PivotLoop, the engine's watch too). CLP's dual
+// simplex after presolve was seen going round such a loop for 11,861 iterations (6.8 s) on a
+// 737-row programme that its automatic choice shows unbounded in 384; the watch ends it after
+// 1,592. CLP hands a clone to the presolved programme: every clone sets the one flag.
 class LoopWatch : public ClpEventHandler {
 public:
     explicit LoopWatch(bool* cycled) : cycled_(cycled) {}
     int event(Event which) override
     {
         if (which != endOfIteration || model_ == nullptr) return -1;
-        const long pivot =
-            static_cast<long>(model_->sequenceIn()) * 0x100000L + model_->sequenceOut();
-        for (std::size_t p = 1; p <= engine::kCycleLongestPeriod; ++p) {
-            const bool same = count_ >= p && history_[(count_ - p) % kHistory] == pivot;
-            run_[p] = same ? run_[p] + 1 : 0;
-            if (run_[p] >= engine::kCycleRepeats * p && run_[p] >= engine::kCycleShortest) {
-                *cycled_ = true;
-                return 0;  // CLP stops: "stopped by event"
-            }
+        if (loop_.step(model_->sequenceIn(), model_->sequenceOut())) {
+            *cycled_ = true;
+            return 0;  // CLP stops: "stopped by event"
         }
-        history_[count_ % kHistory] = pivot;
-        ++count_;
         return -1;
     }
     ClpEventHandler* clone() const override { return new LoopWatch(*this); }
     // Starts watching a new run.
     void reset()
     {
-        count_ = 0;
-        run_.fill(0);
+        loop_.reset();
         *cycled_ = false;
     }
 
 private:
-    static constexpr std::size_t kHistory = engine::kCycleLongestPeriod + 1;
     bool* cycled_;
-    std::array<long, kHistory> history_{};
-    std::array<std::size_t, engine::kCycleLongestPeriod + 1> run_{};
-    std::size_t count_ = 0;
+    PivotLoop loop_;
 };
 
 double parse_value(const std::string& text, long line)
@@ -283,7 +268,7 @@ LpResult solve(const MpsProgramme& p, const std::string& rhs_set, const Toleranc
         // presolve was once seen cycling for over an hour on an 823-row programme that the
         // dual simplex shows unbounded in 475 iterations), then the primal simplex so.
         const int perturbation = model.perturbation();
-        model.setPerturbation(engine::kForcedPerturbation);
+        model.setPerturbation(kForcedPerturbation);
         for (const ClpSolve::SolveType method : {ClpSolve::useDual, ClpSolve::usePrimal}) {
             ClpSolve options;
             options.setSolveType(method);
