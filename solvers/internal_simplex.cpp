@@ -2,9 +2,17 @@
 #include "solvers/internal_simplex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/errors.h"
@@ -20,7 +28,8 @@ constexpr const char* kPhaseOnePrefix = "Solving phase 1: ";
 constexpr const char* kPhaseTwoPrefix = "Solving phase 2: ";
 constexpr const char* kIterationsSuffix = " iterations";
 constexpr const char* kSolutionFoundText = "Solution found";
-constexpr const char* kInfeasibleText = "NO FEASIBLE SOLUTION  ( structure geometrically 'locked' )";
+constexpr const char* kInfeasibleText =
+    "NO FEASIBLE SOLUTION  ( structure geometrically 'locked' )";
 constexpr const char* kIterationLimitText = "NO SOLUTION  ( iteration limit reached after";
 constexpr const char* kIterationLimitSuffix = " iterations )";
 
@@ -47,13 +56,125 @@ Shape shape_of(const AnalysisSession& session)
     return s;
 }
 
+// x[0..count) -= f * p[0..count): one multiply and one subtract per element, in any order
+// and any vector width the same result (no fused multiply-add: the clones enable none).
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+[[gnu::target_clones("avx2", "default"), gnu::optimize("tree-vectorize")]]
+#endif
+void subtract_multiple(double* __restrict x, const double* __restrict p, double f,
+                       std::size_t count)
+{
+    for (std::size_t k = 0; k < count; ++k) x[k] -= f * p[k];
+}
+
+// Helper threads that share out the rows of one elimination step with the calling thread.
+// The caller hands out ranges of rows from a shared counter and takes ranges itself, so a
+// helper the system holds back only delays the ranges it took.
+class RowPool {
+public:
+    explicit RowPool(long helpers)
+    {
+        for (long i = 0; i < helpers; ++i) threads_.emplace_back([this] { serve(); });
+    }
+    RowPool(const RowPool&) = delete;
+    RowPool& operator=(const RowPool&) = delete;
+    ~RowPool()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+            ++generation_;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+
+    // Calls task(first, last) over ranges that cover 0..count once each; returns when all
+    // are done.
+    void run(std::size_t count, const std::function<void(std::size_t, std::size_t)>& task)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            task_ = &task;
+            count_ = count;
+            next_.store(0);
+            busy_ = threads_.size();
+            ++generation_;
+        }
+        wake_.notify_all();
+        take(task, count);
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [this] { return busy_ == 0; });
+        task_ = nullptr;
+    }
+
+private:
+    static constexpr std::size_t kRange = 8;  // rows per range
+
+    void take(const std::function<void(std::size_t, std::size_t)>& task, std::size_t count)
+    {
+        for (;;) {
+            const std::size_t first = next_.fetch_add(kRange);
+            if (first >= count) return;
+            task(first, std::min(count, first + kRange));
+        }
+    }
+
+    void serve()
+    {
+        std::uint64_t seen = 0;
+        for (;;) {
+            const std::function<void(std::size_t, std::size_t)>* task = nullptr;
+            std::size_t count = 0;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [&] { return generation_ != seen; });
+                seen = generation_;
+                if (stopping_) return;
+                task = task_;
+                count = count_;
+            }
+            take(*task, count);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (--busy_ == 0) done_.notify_one();
+            }
+        }
+    }
+
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::uint64_t generation_ = 0;
+    bool stopping_ = false;
+    const std::function<void(std::size_t, std::size_t)>* task_ = nullptr;
+    std::size_t count_ = 0;
+    std::size_t busy_ = 0;
+    std::atomic<std::size_t> next_{0};
+};
+
+// TAVO_SIMPLEX_THREADS=N sets the count, for measurements only.
+long default_thread_count()
+{
+    if (const char* forced = std::getenv("TAVO_SIMPLEX_THREADS")) {
+        const long n = std::strtol(forced, nullptr, 10);
+        if (n >= 1) return std::min(n, 64L);
+    }
+    const long cores = static_cast<long>(std::thread::hardware_concurrency());
+    return std::clamp(cores, 1L, kSimplexMaxThreads);
+}
+
 // One call of run_simplex_phase. Every step that lets events run reports an abort by
 // returning false after setting the aborted status; the caller then returns at once.
 class PhaseRun {
 public:
     PhaseRun(AnalysisSession& session, const HostServices& hosts, const SimplexLimits& limits)
-        : session_(session), hosts_(hosts), st_(session.simplex_tableau),
-          t_(session.simplex_tableau.simplex_tableau), s_(shape_of(session))
+        : session_(session),
+          hosts_(hosts),
+          st_(session.simplex_tableau),
+          t_(session.simplex_tableau.simplex_tableau),
+          s_(shape_of(session))
     {
         const Table2<double>& t = t_;
         if (t.empty() || t.lbound(0) != 0 || t.lbound(1) != 0 || t.ubound(0) < s_.n + 2 ||
@@ -65,8 +186,12 @@ public:
         anti_cycling_ = limits.anti_cycling;
         degenerate_run_limit_ = std::max(1L, limits.degenerate_run);
         shift_size_ = limits.shift;
+        bland_run_ = limits.bland_run;
         ties_.reserve(static_cast<std::size_t>(s_.n));
-        pivot_columns_.reserve(static_cast<std::size_t>(s_.rhs));
+        runs_.reserve(static_cast<std::size_t>(s_.rhs));
+        changed_rows_.reserve(static_cast<std::size_t>(s_.obj));
+        threads_ = limits.threads > 0 ? limits.threads : default_thread_count();
+        parallel_work_ = limits.parallel_work;
         shift_.assign(static_cast<std::size_t>(s_.n + 1), 0.0);
     }
 
@@ -89,7 +214,8 @@ public:
             raise_error(ErrorKind::invalid_argument, "simplex: phase 2 without phase 1");
         const long a = to_int32(st_.artificial_column_count);
         if (a < 0 || a > s_.n)
-            raise_error(ErrorKind::invalid_argument, "simplex: artificial column count out of range");
+            raise_error(ErrorKind::invalid_argument,
+                        "simplex: artificial column count out of range");
 
         prefix_ = kPhaseTwoPrefix;
         st_.iteration_count = 0.0;
@@ -178,24 +304,51 @@ private:
     }
 
     // One elimination step: column e is cleared from every row but l (row l already holds
-    // 1 in column e). Row n + 2 never takes part.
+    // 1 in column e). Row n + 2 never takes part. Each row's update is its own, element by
+    // element, so the rows may be shared out among threads with the same result to the bit.
     bool eliminate(long l, long e)
     {
         st_.iteration_count += 1.0;
         const double* p = row(l);
-        // Only the pivot row's non-zero columns change the other rows.
-        pivot_columns_.clear();
-        for (long j = 1; j <= s_.rhs; ++j)
-            if (p[j] != 0.0) pivot_columns_.push_back(j);
+        // Only the pivot row's non-zero columns change the other rows, and only the rows with
+        // a non-zero entry in column e change at all. The columns go by runs of non-zeros; a
+        // gap of a few zeros joins its neighbours, since subtracting f x 0 leaves a value as
+        // it is.
+        runs_.clear();
+        long width = 0;
+        for (long j = 1; j <= s_.rhs; ++j) {
+            if (p[j] == 0.0) continue;
+            if (!runs_.empty() && j - runs_.back().second <= kJoinedGap + 1) {
+                width += j - runs_.back().second;
+                runs_.back().second = j;
+            } else {
+                runs_.push_back({j, j});
+                width += 1;
+            }
+        }
+        changed_rows_.clear();
         for (long r = 1; r <= s_.obj; ++r) {
             if (!yield()) return false;
             if (r == l) continue;
-            double* x = row(r);
-            const double f = x[e];
-            if (f == 0.0) continue;
-            for (const long j : pivot_columns_) x[j] -= f * p[j];
-            x[e] = 0.0;  // exact, so the column stays a unit column
-            if (r <= s_.n) shift_[r] -= f * shift_[l];
+            double* x = row(r);  // the threads get the rows' addresses, never the table
+            if (x[e] != 0.0) changed_rows_.push_back({x, x[e], r});
+        }
+        const double shift = shift_[l];
+        const std::size_t work = changed_rows_.size() * static_cast<std::size_t>(width);
+        auto update = [&](std::size_t first, std::size_t last) {
+            for (std::size_t i = first; i < last; ++i) {
+                const auto [x, f, r] = changed_rows_[i];
+                for (const auto& [a, b] : runs_)
+                    subtract_multiple(x + a, p + a, f, static_cast<std::size_t>(b - a + 1));
+                x[e] = 0.0;  // exact, so the column stays a unit column
+                if (r <= s_.n) shift_[static_cast<std::size_t>(r)] -= f * shift;
+            }
+        };
+        if (work >= parallel_work_ && threads_ > 1) {
+            if (!pool_) pool_ = std::make_unique<RowPool>(threads_ - 1);
+            pool_->run(changed_rows_.size(), update);
+        } else {
+            update(0, changed_rows_.size());
         }
         return true;
     }
@@ -216,6 +369,12 @@ private:
     long entering_column(long last)
     {
         const double* o = row(s_.obj);
+        if (bland_) {
+            // Bland's rule: the lowest column that lowers the objective.
+            for (long j = 1; j <= last; ++j)
+                if (o[j] < -kSimplexTolerance) return j;
+            return 0;
+        }
         long e = 0;
         double best = 0.0;
         for (long j = 1; j <= last; ++j) {
@@ -250,10 +409,12 @@ private:
         for (long r = 1; r <= s_.n; ++r) {
             const double* x = row(r);
             if (x[e] < kSimplexTolerance) continue;
-            const double q = (std::max(0.0, x[s_.rhs] + shift_[r]) + kSimplexHarrisTolerance) / x[e];
+            const double q =
+                (std::max(0.0, x[s_.rhs] + shift_[r]) + kSimplexHarrisTolerance) / x[e];
             if (q < bound) bound = q;
         }
         if (bound == kSimplexNoRatio) return 0;
+        if (bland_) return bland_leaving_row(e, bound, step);
         if (!anti_cycling_) {
             long l = 0;
             for (long r = 1; r <= s_.n; ++r) {
@@ -291,6 +452,28 @@ private:
         if (l == 0) {
             for (const long r : ties_)
                 if (l == 0 || row(r)[e] > row(l)[e]) l = r;
+        }
+        step = std::max(0.0, t_(l, s_.rhs) + shift_[l]) / t_(l, e);
+        return l;
+    }
+
+    // Bland's rule for the leaving row: among the rows within Harris' bound whose entry is at
+    // least kSimplexStablePivotShare of the largest there, the one whose basic column is the
+    // lowest. With the lowest entering column this cannot cycle.
+    long bland_leaving_row(long e, double bound, double& step)
+    {
+        double biggest = 0.0;
+        for (long r = 1; r <= s_.n; ++r) {
+            const double* x = row(r);
+            if (x[e] < kSimplexTolerance) continue;
+            if (std::max(0.0, x[s_.rhs] + shift_[r]) / x[e] > bound) continue;
+            ties_.push_back(r);
+            biggest = std::max(biggest, x[e]);
+        }
+        long l = 0;
+        for (const long r : ties_) {
+            if (row(r)[e] < kSimplexStablePivotShare * biggest) continue;
+            if (l == 0 || st_.basic_columns(r) < st_.basic_columns(l)) l = r;
         }
         step = std::max(0.0, t_(l, s_.rhs) + shift_[l]) / t_(l, e);
         return l;
@@ -422,6 +605,8 @@ private:
     void iterate(long last_eligible)
     {
         degenerate_run_ = 0;
+        stalled_ = 0;
+        bland_ = false;
         for (;;) {
             const long e = entering_column(last_eligible);
             double step = 0.0;
@@ -460,7 +645,24 @@ private:
                 return;
             }
             show(prefix_ + signed_number_text(st_.iteration_count) + kIterationsSuffix);
+            const double before = t_(s_.obj, s_.rhs);
             if (!pivot_and_clean(l, e, step)) return;
+            note_progress(before);
+        }
+    }
+
+    // A pivot that lowers the objective by no more than round-off makes no progress, however
+    // long its step looks (tiny positive steps reset the shift's count of zero steps but can
+    // cycle as well). After bland_run_ such pivots in a row Bland's rule picks both the entering
+    // column and the leaving row until a pivot makes progress again.
+    void note_progress(double before)
+    {
+        const double after = t_(s_.obj, s_.rhs);  // minus the objective: rises as it falls
+        if (after - before > kSimplexProgress * std::max(1.0, std::fabs(before))) {
+            stalled_ = 0;
+            bland_ = false;
+        } else if (bland_run_ > 0 && ++stalled_ >= bland_run_) {
+            bland_ = true;
         }
     }
 
@@ -525,12 +727,26 @@ private:
     Shape s_;
     long iteration_limit_ = 0;
     bool anti_cycling_ = true;
-    long degenerate_run_ = 0;   // zero steps in a row
+    long degenerate_run_ = 0;  // zero steps in a row
+    long stalled_ = 0;         // pivots without progress in a row
+    long bland_run_ = kSimplexBlandRun;
+    bool bland_ = false;  // Bland's rule picks the pivots
     long degenerate_run_limit_ = kSimplexDegenerateRun;
     double shift_size_ = kSimplexShift;
-    std::vector<long> pivot_columns_;  // non-zero columns of the pivot row; reserved
-    std::vector<long> ties_;    // rows tied in the last ratio test; reserved for n rows
-    std::vector<double> shift_; // rows 0..n: the right-hand-side shift, 0 until a stall
+    // Zeros of the pivot row within which its runs of non-zero columns are joined.
+    static constexpr long kJoinedGap = 3;
+    std::vector<std::pair<long, long>> runs_;  // first and last column of each run; reserved
+    struct ChangedRow {
+        double* x;  // the row's elements, by column
+        double f;   // its multiplier: its entry in the entering column
+        long r;
+    };
+    std::vector<ChangedRow> changed_rows_;  // reserved for n + 1 rows
+    long threads_ = 1;
+    std::size_t parallel_work_ = kSimplexParallelWork;
+    std::unique_ptr<RowPool> pool_;  // helpers of a large elimination, started on first use
+    std::vector<long> ties_;         // rows tied in the last ratio test; reserved for n rows
+    std::vector<double> shift_;      // rows 0..n: the right-hand-side shift, 0 until a stall
     bool phase_one_ = true;
     std::string prefix_;
 };

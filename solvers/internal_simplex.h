@@ -5,6 +5,8 @@
 // right-hand side, which in row n + 1 holds minus the current objective value.
 #pragma once
 
+#include <cstddef>
+
 #include "analysis/session.h"
 
 namespace tavo {
@@ -54,9 +56,23 @@ inline constexpr double kSimplexShift = 1E-6;
 // column of its own), so once the shift is dropped a deficit is the basis' true value: only
 // round-off may be forgiven.
 inline constexpr double kSimplexShiftResidue = 1E-8;
+// Pivots in a row that lower the objective by no more than round-off after which Bland's rule
+// picks the pivots until one makes progress: well beyond the shift's runs, so it only acts
+// where they have not ended a stall.
+inline constexpr long kSimplexBlandRun = 200;
+// Progress of a pivot: the objective falls by more than this share of its size (at least 1).
+inline constexpr double kSimplexProgress = 1E-12;
 // Iteration limit of one phase = this x (rows + columns), columns counting slacks and
 // artificials: far above what a run needs on these programmes; a guard against stalling.
 inline constexpr long kSimplexIterationsPerDimension = 50;
+
+// An elimination step of at least this many multiply-and-subtract operations (changed rows x
+// non-zero columns of the pivot row) shares its rows among threads; smaller ones are not worth
+// waking them.
+inline constexpr std::size_t kSimplexParallelWork = 200000;
+// Threads of one elimination at most (the calling thread included): the rows of a large
+// tableau stream from memory, and more threads than this only wait on it.
+inline constexpr long kSimplexMaxThreads = 4;
 
 // Limits of one phase; the defaults are the constants above. Tests lower or raise them.
 struct SimplexLimits {
@@ -68,6 +84,13 @@ struct SimplexLimits {
     // scale); tests lower the run and raise the shift to reach the shift and its repair.
     long degenerate_run = kSimplexDegenerateRun;
     double shift = kSimplexShift;
+    // Pivots without progress before Bland's rule takes over; 0: never (the rules above alone).
+    long bland_run = kSimplexBlandRun;
+    // Threads of a large elimination step, the calling thread included; 0: the machine's cores,
+    // at most kSimplexMaxThreads. The result is the same to the bit for any count.
+    long threads = 0;
+    // Elimination steps of at least this much work share their rows; tests lower it.
+    std::size_t parallel_work = kSimplexParallelWork;
 };
 
 // Runs one phase on session.simplex_tableau: phase 1.0 sets up the slack and artificial

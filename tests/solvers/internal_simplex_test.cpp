@@ -219,19 +219,50 @@ TEST(InternalSimplex, StatusTextsCountEliminationStepsOfEachPhase)
     EXPECT_EQ(o.texts.front(), "Solving phase 2: ");
 }
 
-TEST(InternalSimplex, BealeCyclesWithoutTheAntiCyclingRulesAndNotWithThem)
-{
-    const Outcome solved = solve(kBeale);
-    EXPECT_EQ(solved.status, Status::kSimplexSolved);
-    EXPECT_LT(solved.iterations, 10.0);
+// Chvatal's example: max 10 x1 - 57 x2 - 9 x3 - 24 x4 under two rows at zero and x1 <= 1
+// cycles under Dantzig's rule with lowest-row ties; its optimum is 1 at x1 = x3 = 1.
+const Programme kChvatal{
+    {{0.5, -5.5, -2.5, 9, 0}, {0.5, -1.5, -0.5, 1, 0}, {1, 0, 0, 0, 1}}, {}, {-10, 57, 9, 24}};
 
-    // Dantzig's rule with lowest-row ties alone cycles until the limit: 50 x (3 rows + 4 + 3
-    // columns).
-    SimplexLimits lowest_row;
-    lowest_row.anti_cycling = false;
-    const Outcome cycled = solve(kBeale, lowest_row);
-    EXPECT_EQ(cycled.status, Status::kSimplexIterationLimit);
-    EXPECT_EQ(cycled.texts.back(), "NO SOLUTION  ( iteration limit reached after 500 iterations )");
+TEST(InternalSimplex, TextbookCyclingProgrammesEndUnderEachAntiCyclingRule)
+{
+    struct Cycling {
+        const char* name;
+        Programme programme;
+        double objective;
+        std::vector<double> x;
+    };
+    const Cycling programmes[] = {{"Beale", kBeale, -0.05, {0.04, 0, 1, 0}},
+                                  {"Chvatal", kChvatal, -1.0, {1, 0, 1, 0}}};
+    for (const Cycling& c : programmes) {
+        SCOPED_TRACE(c.name);
+        const Outcome solved = solve(c.programme);
+        EXPECT_EQ(solved.status, Status::kSimplexSolved);
+        EXPECT_LT(solved.iterations, 10.0);
+
+        // Dantzig's rule with lowest-row ties alone cycles until the limit: 50 x (3 rows + 4 +
+        // 3 columns).
+        SimplexLimits lowest_row;
+        lowest_row.anti_cycling = false;
+        lowest_row.bland_run = 0;
+        const Outcome cycled = solve(c.programme, lowest_row);
+        EXPECT_EQ(cycled.status, Status::kSimplexIterationLimit);
+        EXPECT_EQ(cycled.texts.back(),
+                  "NO SOLUTION  ( iteration limit reached after 500 iterations )");
+
+        // Bland's rule after a run of pivots without progress ends the cycle by itself, both
+        // after the default run and after a short one.
+        for (const long run : {kSimplexBlandRun, 3L}) {
+            SCOPED_TRACE(run);
+            SimplexLimits bland = lowest_row;
+            bland.bland_run = run;
+            const Outcome ended = solve(c.programme, bland);
+            EXPECT_EQ(ended.status, Status::kSimplexSolved);
+            EXPECT_NEAR(ended.objective, c.objective, 1e-9);
+            for (std::size_t j = 0; j < c.x.size(); ++j) EXPECT_NEAR(ended.x[j], c.x[j], 1e-9);
+            EXPECT_LT(ended.iterations, static_cast<double>(run + 20));
+        }
+    }
 }
 
 // Sets the abort flag at its n-th call.
@@ -396,6 +427,62 @@ SimplexLimits early_shift()
     limits.degenerate_run = 1;
     limits.shift = 0.5;
     return limits;
+}
+
+// A programme large enough that its elimination steps share their rows among threads: the
+// tableau after both phases is the same to the bit with one thread and with several, and the
+// optimum is CLP's.
+TEST(InternalSimplex, RowsSharedAmongThreadsGiveTheSameTableau)
+{
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> coeff(-10, 10);
+    std::uniform_real_distribution<double> point(0.0, 3.0), cost(-5.0, 5.0);
+    std::bernoulli_distribution zero(0.3);
+    Programme p;
+    const int m = 240;
+    std::vector<double> x0(m);
+    for (double& v : x0) v = zero(rng) ? 0.0 : point(rng);
+    // A <= row holds at x0, tightly (degenerate) when `tight`; an equality row passes through it.
+    auto random_row = [&](bool tight, bool equality) {
+        std::vector<double> r;
+        double at_x0 = 0.0;
+        for (int j = 0; j < m; ++j) {
+            r.push_back(zero(rng) ? 0.0 : coeff(rng) / 2.0);
+            at_x0 += r.back() * x0[static_cast<size_t>(j)];
+        }
+        r.push_back(equality ? at_x0 : std::max(0.0, at_x0) + (tight ? 0.0 : 1.0));
+        return r;
+    };
+    for (int i = 0; i < 200; ++i) p.le.push_back(random_row(i % 4 == 0, false));
+    p.le.push_back(std::vector<double>(m + 1, 1.0));
+    p.le.back().back() = 1000.0;
+    for (int i = 0; i < 20; ++i) p.eq.push_back(random_row(true, true));
+    for (int j = 0; j < m; ++j) p.cost.push_back(cost(rng));
+
+    std::vector<std::unique_ptr<AnalysisSession>> sessions;
+    for (const long threads : {1L, 4L}) {
+        SimplexLimits limits;
+        limits.threads = threads;
+        limits.parallel_work = 1000;
+        auto s = load(p);
+        NullEventPump pump;
+        HostServices hosts;
+        hosts.events = &pump;
+        run_simplex_phase(*s, hosts, 1.0, limits);
+        s->simplex_tableau.artificial_column_count = static_cast<double>(p.eq.size());
+        run_simplex_phase(*s, hosts, 2.0, limits);
+        ASSERT_EQ(s->simplex_tableau.simplex_status, Status::kSimplexSolved);
+        sessions.push_back(std::move(s));
+    }
+    const SimplexTableau& one = sessions[0]->simplex_tableau;
+    const SimplexTableau& four = sessions[1]->simplex_tableau;
+    EXPECT_GT(one.iteration_count, 100.0);
+    EXPECT_EQ(one.iteration_count, four.iteration_count);
+    EXPECT_TRUE(same_tableau(one.simplex_tableau, four.simplex_tableau));
+    const long n = rows_of(p);
+    const double expected = clp_optimum(p);
+    EXPECT_NEAR(-one.simplex_tableau(n + 1, m + n + 1), expected,
+                1e-6 * std::max(1.0, std::fabs(expected)));
 }
 
 TEST(InternalSimplex, StallShiftAndItsRepairKeepTheOptimumAndEveryConstraint)
