@@ -49,14 +49,20 @@ protected:
     std::vector<RunResult> sweep(const std::string& example, int road)
     {
         const std::string text = tavo::testing::file_text(kExamples + example);
-        std::vector<RunResult> runs;
+        // Every strength at once, four runner processes at a time.
+        std::vector<std::string> arguments;
         for (const double strength : kStrengths) {
-            const fs::path project = dir_ / "sweep.tvx";
+            const fs::path project = dir_ / ("sweep_" + std::to_string(road) + "_" +
+                                             std::to_string(arguments.size()) + ".tvx");
             std::ofstream(project, std::ios::binary)
                 << tavo::testing::with_masonry_strength(text, strength);
-            runs.push_back(run_runner(dir_, "--digits 10 --solver " + std::to_string(road) + " '" +
-                                                project.string() + "'"));
-            EXPECT_EQ(runs.back().exit_code, 0) << strength << ": " << runs.back().err;
+            arguments.push_back("--digits 10 --solver " + std::to_string(road) + " '" +
+                                project.string() + "'");
+        }
+        const fs::path runs_dir = dir_ / ("runs_" + std::to_string(road));
+        const std::vector<RunResult> runs = tavo::testing::run_runners(runs_dir, arguments);
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            EXPECT_EQ(runs[i].exit_code, 0) << kStrengths[i] << ": " << runs[i].err;
         }
         return runs;
     }

@@ -87,7 +87,21 @@ TEST_F(GeneratedBridges, EngineAndInternalSimplexAgree)
     slender.supports.back() = {2500, 1300, 1500, 1};
     unaligned.push_back(slender);
     bridges.insert(bridges.end(), unaligned.begin(), unaligned.end());
-    std::size_t index = 0;
+    // Every bridge on both roads, four runner processes at a time.
+    std::vector<std::string> runs;
+    for (std::size_t index = 0; index < bridges.size(); ++index) {
+        const BridgeRecipe& b = bridges[index];
+        const std::string tag = index < aligned.size() ? "" : "_u";
+        const fs::path project =
+            folder_.path() / ("bridge_" + std::to_string(b.seed) + tag + ".tvx");
+        std::ofstream(project, std::ios::binary | std::ios::trunc) << bridge_project_text(b);
+        for (const int road : kRoads) {
+            runs.push_back("--digits 12 --solver " + std::to_string(road) + " '" +
+                           project.string() + "'");
+        }
+    }
+    const std::vector<tavo::testing::RunResult> results =
+        tavo::testing::run_runners(folder_.path(), runs);
     int multi_span = 0;
     int multi_ring = 0;
     int unaligned_rings = 0;
@@ -95,7 +109,8 @@ TEST_F(GeneratedBridges, EngineAndInternalSimplexAgree)
     int passive_between_spans = 0;
     int piers = 0;
     int solved = 0;
-    for (BridgeRecipe b : bridges) {
+    for (std::size_t index = 0; index < bridges.size(); ++index) {
+        const BridgeRecipe& b = bridges[index];
         SCOPED_TRACE(b.summary());
         multi_span += b.spans.size() > 1;
         multi_ring += b.ring_count() > 1;
@@ -106,10 +121,15 @@ TEST_F(GeneratedBridges, EngineAndInternalSimplexAgree)
         piers += b.spans.size() > 1 && b.supports[1].blocks > 1;
         passive += b.passive_zones;
         passive_between_spans += b.passive_zones && b.spans.size() > 1;
-        const bool from_aligned = index++ < aligned.size();
-        const std::string tag = from_aligned ? "" : "_u";
-        const std::vector<double> engine = factors(b, 10, tag);
-        const std::vector<double> simplex = factors(b, 0, tag);
+        std::vector<std::vector<double>> by_road;
+        for (std::size_t road = 0; road < std::size(kRoads); ++road) {
+            const tavo::testing::RunResult& r = results[index * std::size(kRoads) + road];
+            EXPECT_EQ(r.exit_code, 0) << "road " << kRoads[road] << "\n" << r.err;
+            EXPECT_EQ(r.factors.size(), b.case_positions.size()) << "road " << kRoads[road];
+            by_road.push_back(r.factors);
+        }
+        const std::vector<double>& engine = by_road[0];
+        const std::vector<double>& simplex = by_road[1];
         if (engine.size() != simplex.size()) continue;
         for (std::size_t c = 0; c < engine.size(); ++c) {
             EXPECT_TRUE(agree(engine[c], simplex[c]))

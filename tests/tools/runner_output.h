@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tavo::testing {
@@ -75,8 +77,8 @@ inline RunResult run_runner(const std::filesystem::path& dir, const std::string&
 {
     const std::filesystem::path out = dir / "out.txt";
     const std::filesystem::path err = dir / "err.txt";
-    const std::string command = "'" + kRunner + "' " + arguments + " >'" + out.string() +
-                                "' 2>'" + err.string() + "'";
+    const std::string command =
+        "'" + kRunner + "' " + arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
     const int status = std::system(command.c_str());
     auto text_of = [](const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);
@@ -106,6 +108,26 @@ inline RunResult run_runner(const std::filesystem::path& dir, const std::string&
         }
     }
     return result;
+}
+
+// Runs the runner once per entry of `arguments`, up to `jobs` at a time, each with its output
+// in a folder of its own under `dir`: the results in the order of `arguments`.
+inline std::vector<RunResult> run_runners(const std::filesystem::path& dir,
+                                          const std::vector<std::string>& arguments, int jobs = 4)
+{
+    std::vector<RunResult> results(arguments.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < arguments.size(); i = next++) {
+            const std::filesystem::path own = dir / ("run_" + std::to_string(i));
+            std::filesystem::create_directories(own);
+            results[i] = run_runner(own, arguments[i]);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < jobs; ++t) threads.emplace_back(work);
+    for (std::thread& t : threads) t.join();
+    return results;
 }
 
 // Exit 0, `case_count` finite positive factors, a critical case among them and the time line.
