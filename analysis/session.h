@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "analysis/state.h"
@@ -11,6 +12,8 @@
 #include "project/project_format.h"  // kNoSolutionLoadFactor, a load factor meaning "no solution"
 
 namespace tavo {
+
+struct CrushingBoundProgramme;  // solvers/crushing_bound.h
 
 // Solver codes held in AnalysisSession::solver_code; any value above 9 takes the engine road.
 inline constexpr std::int16_t kSolverInternalSimplex = 0;
@@ -82,6 +85,9 @@ struct AnalysisSession {
     // control and the Analyse command end the analysis at once as "no solution". The next
     // rebuild that runs through without a failure clears it.
     bool model_invalid = false;
+    // A finite-strength analysis on a table road: the first pass's programme (no crushing
+    // terms), kept by the road that formulated it, which bounds what the crushed joints carry.
+    std::shared_ptr<const CrushingBoundProgramme> rigid_programme;
 };
 
 // The host services the analysis reaches the window and the operating system through. Any of

@@ -12,6 +12,7 @@
 #include "analysis/run_analysis_step.h"
 #include "platform/errors.h"
 #include "platform/number_text.h"
+#include "solvers/crushing_bound.h"
 #include "solvers/external_readers.h"
 #include "solvers/iteration_history.h"
 
@@ -437,6 +438,47 @@ bool same_pass_state(const CrushingPassRecord& a, const CrushingPassRecord& b)
            same_table(a.crushing_chord_low, b.crushing_chord_low);
 }
 
+// A crushed factor of the passes may lie above what the crushing model lets the bridge carry
+// (its zones sized from forces the passes' own programmes mis-stated): above the outer bound of
+// solvers/crushing_bound.h no bridge of that strength carries it. Such a factor gives way to the
+// optimum of chords inside every joint's bound, whose equilibrium is admissible, or to none when
+// that has none; `say` writes the history's line. Without a rigid programme, or where the bound
+// cannot be solved, the factor stands.
+void keep_within_crushing_bound(AnalysisSession& session, EnginePollingWindow& window, bool say,
+                                std::vector<std::pair<long, double>>& bounded)
+{
+    const double lf = session.analysis_result.load_factor;
+    if (!session.rigid_programme || lf == kNoSolutionLoadFactor || !(lf > 0.0)) return;
+    const long c = static_cast<long>(session.current_load_case);
+    const CrushingBound outer =
+        crushing_bracket(*session.rigid_programme, c, false, true, false).outer;
+    if (outer.kind == CrushingBound::Kind::failed || outer.kind == CrushingBound::Kind::locked)
+        return;
+    if (outer.kind == CrushingBound::Kind::factor && lf <= outer.factor * (1 + kCrushingBoundSlack))
+        return;
+    const CrushingBound inner =
+        crushing_bracket(*session.rigid_programme, c, true, false, true).inner;
+    const bool kept = inner.has_factor() && inner.factor > 0.0 && inner.factor < lf;
+    const double taken = kept ? inner.factor : kNoSolutionLoadFactor;
+    if (say) {
+        std::string line = "Load factor " + history_number_text(round_to_decimals(lf, 2)) +
+                           " above the crushing limit";
+        if (outer.kind == CrushingBound::Kind::factor)
+            line += " " + history_number_text(round_to_decimals(outer.factor, 2));
+        line += kept ? ": load factor " + history_number_text(round_to_decimals(taken, 2)) +
+                           " taken, within every joint's crushing limit"
+                     : ": no load factor within every joint's crushing limit";
+        window.add_history_line(line);
+        window.show_history();
+    }
+    session.analysis_result.load_factor = taken;
+    bounded.emplace_back(c, taken);
+    LoadCaseResults& results = session.load_case_results;
+    if (results.load_factors_by_case.contains(c)) results.load_factors_by_case(c) = taken;
+    if (!kept && results.solver_messages_by_case.contains(c))
+        results.solver_messages_by_case(c) = std::string(kAboveCrushingLimitLine);
+}
+
 bool ask_gross_continue(const HostServices& hosts)
 {
     if (hosts.messages == nullptr) return false;
@@ -475,6 +517,8 @@ TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostService
     bool replayed = false;      // the lowest case's last pass was solved again at the end
     std::vector<CrushingPassRecord> run_records;  // of the passes of the case in hand
     bool run_repeated = false;  // the case in hand's passes came back to an earlier state
+    // Cases whose passes ended above the crushing limit, with the factor taken instead.
+    std::vector<std::pair<long, double>> bounded;
     for (;;) {
         if (further) before_pass = copy_without_tableau(session);
         driver.start_analysis();
@@ -543,6 +587,7 @@ TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostService
 
         // End of the loop, also after an abort.
         if (iterative) {
+            if (!aborted) keep_within_crushing_bound(session, window, true, bounded);
             std::string status;
             std::vector<std::string> summary = crushing_summary_lines(session, run_passes, &status);
             const double lf = session.analysis_result.load_factor;
@@ -616,12 +661,23 @@ TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostService
                     driver.run_lp_solver();
                     if (session.abort_requested != 1) driver.post_process_solution();
                     if (session.abort_requested == 1) abort_table_pass(hosts, window);
+                    if (session.abort_requested != 1)
+                        keep_within_crushing_bound(session, window, false, bounded);
                     status.clear();
                     summary = crushing_summary_lines(session, run_passes, &status);
                     replayed = session.abort_requested != 1;
                 }
             }
             LoadCaseResults& results = session.load_case_results;
+            // A later solve (the replay of the lowest case) reads every case's factor again.
+            for (const auto& [c, taken] : bounded) {
+                if (!results.load_factors_by_case.contains(c) ||
+                    !results.solver_messages_by_case.contains(c))
+                    continue;
+                results.load_factors_by_case(c) = taken;
+                if (taken == kNoSolutionLoadFactor)
+                    results.solver_messages_by_case(c) = std::string(kAboveCrushingLimitLine);
+            }
             for (const long c : stalled) {
                 if (!results.load_factors_by_case.contains(c) ||
                     !results.solver_messages_by_case.contains(c))

@@ -118,6 +118,12 @@ inline constexpr std::string_view kRepeatedPassesLine = "Passes repeat!";
 // without a factor, and a first pass's uncrushed factor is none.
 inline constexpr std::string_view kNotCrushedLine =
     "No solution with crushing (the crushing calculations ended at a load case without one)";
+// A case whose passes ended above what the crushing model lets the bridge carry, where no
+// equilibrium within every joint's crushing limit has a factor either.
+inline constexpr std::string_view kAboveCrushingLimitLine =
+    "No solution within the crushing limit of the joints";
+// A factor above the crushing model's outer bound by more than this share is above it.
+inline constexpr double kCrushingBoundSlack = 1e-6;
 inline constexpr std::string_view kSummaryAbortedLine = "Analysis aborted";
 inline constexpr std::string_view kSummaryNoSolutionLine = "*no solution could be obtained*";
 // The summary's note that the crushing passes ran on the critical case only.

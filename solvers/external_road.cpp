@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/vb_math.h"
+#include "solvers/crushing_bound.h"
 #include "solvers/mps_writer.h"
 
 namespace tavo {
@@ -45,6 +46,12 @@ void ExternalRoadSolvers::write_mps_file(AnalysisSession& session, const HostSer
         const long m = dims.column_count;
         kept_ = keep_programme(session.lp_row_buffers.external_tableau, dims, cases,
                                to_int32(dims.row_count) + 1, m + 1, cases);
+        // The first pass of a crushing run formulates the rigid programme, which bounds the
+        // crushed factors of its later passes.
+        if (rigid_crushing_depths(session)) {
+            session.rigid_programme = std::make_shared<const CrushingBoundProgramme>(
+                crushing_bound_programme(session, *kept_));
+        }
     }
     tavo::write_mps_file(session, hosts);
 }

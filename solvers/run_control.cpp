@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/number_text.h"
 #include "platform/vb_math.h"
+#include "solvers/crushing_bound.h"
 #include "solvers/dead_load_proof.h"
 #include "solvers/least_force_equilibrium.h"
 
@@ -68,6 +69,14 @@ void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices&
     // Every case starts from the formulated programme. Until phase 1 only columns 0..m + 1 hold
     // anything, so only they are kept: the dense tableau is the one large table of the run.
     const Table2<double> formulated = narrow_copy(st.simplex_tableau, n, m);
+    // The first pass of a crushing run formulates the rigid programme, which bounds the
+    // crushed factors of its later passes.
+    if (session.crushing_iteration_settings.finite_strength_on == 1.0 &&
+        rigid_crushing_depths(session)) {
+        session.rigid_programme =
+            std::make_shared<const CrushingBoundProgramme>(crushing_bound_programme(
+                session, keep_programme(formulated, dims, cases, n + 2, m + 1, 1)));
+    }
 
     LoadCaseResults& results = session.load_case_results;
     // A further crushing run solves its own case alone; the others keep what they had.

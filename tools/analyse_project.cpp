@@ -453,8 +453,10 @@ std::string pass_left_without_factor(const AnalysisSession& session, std::int16_
     const LoadCaseResults& results = session.load_case_results;
     if (!results.solver_messages_by_case.contains(c)) return {};
     const std::string& message = results.solver_messages_by_case(c);
-    return message == kNoConvergedSolutionLine || message == kNotCrushedLine ? message
-                                                                             : std::string();
+    return message == kNoConvergedSolutionLine || message == kNotCrushedLine ||
+                   message == kAboveCrushingLimitLine
+               ? message
+               : std::string();
 }
 
 // The window's passes on a table road; their number, or none (said on stderr) when the programme
@@ -511,6 +513,10 @@ int run_internal_simplex(AnalysisSession& session, HostServices& hosts, Headless
     for (std::int16_t c = 1; c <= case_count; ++c) {
         const SimplexCaseSolution* kept = store.find(c);
         double factor = kept != nullptr ? kept->load_factor : kNoSolutionLoadFactor;
+        // The passes take a factor above the crushing limit down to what it allows.
+        const LoadCaseResults& results = session.load_case_results;
+        if (results.load_factors_by_case.contains(c) && results.load_factors_by_case(c) < factor)
+            factor = results.load_factors_by_case(c);
         if (kept != nullptr && kept->status != SimplexTableau::kSimplexSolved) {
             std::cerr << "case " << c << ": " << kept->message << '\n';
         } else if (unconverged && c == session.current_load_case) {

@@ -96,27 +96,31 @@ std::string fixture(const std::string& name)
     return tavo::testing::file_text(std::string(TAVO_FIXTURES_DIR) + "/" + name);
 }
 
-// The oracle itself: on the examples its bracket closes to 1e-5 of the factor and holds the
-// engine's; a rigid case stays below the rigid programme; a span that no rigid mechanism moves
-// (locked) gets a factor only with crushing.
-TEST_F(CrushingBracketTest, EngineFactorsLieInTheBracketOnExamplesAndFixtures)
+// On every road. The table roads' passes once settled above the bound on the two-span example
+// (at 15 N/mm2 2.0169 and 2.6853 where it allows 2.00756 and 2.6702; at 2 N/mm2 1.7259 and
+// 2.2718 against 1.71673 and 2.23384). The oracle itself: on the examples its bracket closes to
+// 1e-5 of the factor; a span that no rigid mechanism moves (locked) gets a factor only with
+// crushing.
+TEST_F(CrushingBracketTest, FactorsLieInTheBracketOnExamplesAndFixtures)
 {
     struct Project {
         std::string text;
         double strength;
+        std::vector<int> roads;  // the table roads take long on the two-span example at 2 N/mm2
     };
     const std::string single =
         tavo::testing::file_text(tavo::testing::kExamples + "single_span.tvx");
     const std::string two = tavo::testing::file_text(tavo::testing::kExamples + "two_span.tvx");
     const std::string locked = fixture("solvers/locked_two_ring_span.tvx");
     int decided = 0;
-    for (const auto& [text, strength] :
-         {Project{single, 2.0}, Project{single, 20.0}, Project{two, 15.0}, Project{two, 2.0},
-          Project{locked, 20.0}, Project{locked, 5.0}}) {
+    for (const auto& [text, strength, roads] :
+         {Project{single, 2.0, {10, 0, 3}}, Project{two, 15.0, {10, 0, 3}}, Project{two, 2.0, {10}},
+          Project{locked, 20.0, {10, 0, 3}}, Project{locked, 5.0, {10, 0, 3}}}) {
         SCOPED_TRACE(strength);
-        decided += check(tavo::testing::with_masonry_strength(text, strength), 10, 0.01);
+        for (const int road : roads)
+            decided += check(tavo::testing::with_masonry_strength(text, strength), road, 0.01);
     }
-    EXPECT_GE(decided, 10);
+    EXPECT_GE(decided, 20);
 
     // The bracket's width on the one-span example at 2 N/mm2 (engine 58.0609).
     const fs::path project = dir_ / "single.tvx";

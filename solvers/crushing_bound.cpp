@@ -1,0 +1,314 @@
+#include "solvers/crushing_bound.h"
+
+#include <ClpSimplex.hpp>
+#include <ClpSolve.hpp>
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <set>
+
+#include "platform/vb_math.h"
+
+namespace tavo {
+
+namespace {
+
+// A line of the bound at a joint end: the rotation point's fraction t of the depth from the end
+// and its extra work (kN m).
+struct BoundLine {
+    long joint = 0;  // index into the joints
+    int end = 1;     // 1 or 2
+    double t = 0.0;
+    double work = 0.0;
+};
+
+std::vector<CrushingJoint> crushing_joints(const AnalysisSession& s, long column_count)
+{
+    const Table3<double>& map = s.lp_row_buffers.joint_column_map;
+    const Table3<double>& radius = s.joint_geometry.joint_radius;
+    const Table3<double>& glued = s.block_model.glued_joint_flags;
+    std::vector<CrushingJoint> joints;
+    std::set<long> seen;
+    auto add = [&](long column, long k, long r, long j) {
+        if (column < 1 || column + 2 > column_count || !radius.contains(k, r, j)) return;
+        if (glued.contains(k, r, j) && glued(k, r, j) != 0) return;  // held, no hinge to crush
+        const double rho = radius(k, r, j);
+        if (!(rho > 0) || !seen.insert(column).second) return;
+        joints.push_back({column, 2 * rho});
+    };
+    if (map.empty()) return joints;
+    for (long k = map.lbound(0); k <= map.ubound(0); ++k) {
+        for (long r = map.lbound(1); r <= map.ubound(1); ++r) {
+            for (long j = map.lbound(2); j <= map.ubound(2); ++j) {
+                const long column = static_cast<long>(map(k, r, j));
+                if (column < 1) continue;
+                add(column, k, r, j);
+                // The block from joint j reaches the ring's end joint through c + 4.
+                add(column + 4, k, r, j + 1);
+            }
+        }
+    }
+    return joints;
+}
+
+// Solves `p` with the extra bound-line columns; `rhs` normalises the live-load work. The
+// result: CLP's status and, when optimal, the objective and the reduced costs of p's columns.
+struct Solved {
+    int status = -1;
+    double objective = 0.0;
+    std::vector<double> reduced;  // 1..m
+};
+
+Solved solve(const CaseProgramme& p, const std::vector<CrushingJoint>& joints,
+             const std::vector<BoundLine>& lines, bool has_mechanism)
+{
+    const long n = p.row_count();
+    const long m = p.column_count();
+    // Columns of p from its rows.
+    std::vector<std::vector<std::pair<int, double>>> columns(static_cast<std::size_t>(m + 1));
+    for (long i = 1; i <= n; ++i) {
+        for (const auto& [j, a] : p.rows[static_cast<std::size_t>(i)]) {
+            if (j >= 1 && j <= m && a != 0.0)
+                columns[static_cast<std::size_t>(j)].emplace_back(static_cast<int>(i - 1), a);
+        }
+    }
+    // Each row scaled to a largest coefficient of 1, as the MPS file is written: the rows'
+    // own scales differ by many orders.
+    std::vector<double> row_scale(static_cast<std::size_t>(n), 1.0);
+    for (long i = 1; i <= n; ++i) {
+        double largest = 0.0;
+        for (const auto& [j, a] : p.rows[static_cast<std::size_t>(i)])
+            largest = std::max(largest, std::fabs(a));
+        if (largest > 0) row_scale[static_cast<std::size_t>(i - 1)] = 1.0 / largest;
+    }
+    for (auto& column : columns) {
+        for (auto& [i, a] : column) a *= row_scale[static_cast<std::size_t>(i)];
+    }
+    std::vector<CoinBigIndex> start{0};
+    std::vector<int> index;
+    std::vector<double> value;
+    std::vector<double> cost;
+    for (long j = 1; j <= m; ++j) {
+        for (const auto& [i, a] : columns[static_cast<std::size_t>(j)]) {
+            index.push_back(i);
+            value.push_back(a);
+        }
+        start.push_back(static_cast<CoinBigIndex>(index.size()));
+        cost.push_back(p.cost[static_cast<std::size_t>(j)]);
+    }
+    std::vector<double> dense(static_cast<std::size_t>(n), 0.0);
+    for (const BoundLine& line : lines) {
+        const CrushingJoint& joint = joints[static_cast<std::size_t>(line.joint)];
+        const long own = line.end == 1 ? joint.column : joint.column + 2;
+        const long other = line.end == 1 ? joint.column + 2 : joint.column;
+        std::fill(dense.begin(), dense.end(), 0.0);
+        for (const auto& [i, a] : columns[static_cast<std::size_t>(own)])
+            dense[static_cast<std::size_t>(i)] += (1 - line.t) * a;
+        for (const auto& [i, a] : columns[static_cast<std::size_t>(other)])
+            dense[static_cast<std::size_t>(i)] -= line.t * a;
+        for (long i = 0; i < n; ++i) {
+            const double a = dense[static_cast<std::size_t>(i)];
+            if (a == 0.0) continue;
+            index.push_back(static_cast<int>(i));
+            value.push_back(a);
+        }
+        start.push_back(static_cast<CoinBigIndex>(index.size()));
+        cost.push_back((1 - line.t) * p.cost[static_cast<std::size_t>(own)] -
+                       line.t * p.cost[static_cast<std::size_t>(other)] + line.work);
+    }
+    const int columns_total = static_cast<int>(cost.size());
+    const double inf = COIN_DBL_MAX;
+    std::vector<double> low(static_cast<std::size_t>(columns_total), 0.0);
+    std::vector<double> high(static_cast<std::size_t>(columns_total), inf);
+    std::vector<double> row_low(static_cast<std::size_t>(n)), row_high(static_cast<std::size_t>(n));
+    for (long i = 1; i <= n; ++i) {
+        const double rhs =
+            p.rhs[static_cast<std::size_t>(i)] * row_scale[static_cast<std::size_t>(i - 1)];
+        const bool empty = p.rows[static_cast<std::size_t>(i)].empty();
+        row_low[static_cast<std::size_t>(i - 1)] = i <= p.le_rows || empty ? -inf : rhs;
+        row_high[static_cast<std::size_t>(i - 1)] = empty ? inf : rhs;
+    }
+    ClpSimplex model;
+    model.setLogLevel(0);
+    model.loadProblem(columns_total, static_cast<int>(n), start.data(), index.data(), value.data(),
+                      low.data(), high.data(), cost.data(), row_low.data(), row_high.data());
+    // Tight tolerances and CLP's own choice after presolve: the plain simplex stops on these
+    // programmes up to 1e-3 of the factor from their optimum. Where that does not decide, or
+    // calls a programme without a mechanism whose rigid part has one (a column more never
+    // takes a mechanism away), the dual and then the primal simplex without presolve, with
+    // CLP's perturbation on, as the solver stand-ins do.
+    model.setPrimalTolerance(1e-10);
+    model.setDualTolerance(1e-10);
+    model.setMaximumIterations(static_cast<int>(20 * (n + columns_total)));
+    model.setMaximumSeconds(20.0);
+    auto decided = [&] {
+        return model.isProvenOptimal() || model.isProvenDualInfeasible() ||
+               (model.isProvenPrimalInfeasible() && !has_mechanism);
+    };
+    model.initialSolve();
+    for (const ClpSolve::SolveType method : {ClpSolve::useDual, ClpSolve::usePrimal}) {
+        if (decided()) break;
+        ClpSolve options;
+        options.setSolveType(method);
+        options.setPresolveType(ClpSolve::presolveOff);
+        model.setPerturbation(50);
+        model.allSlackBasis(true);
+        model.initialSolve(options);
+    }
+    if (!decided()) {
+        Solved failed;
+        failed.status = 4;
+        return failed;
+    }
+    Solved out;
+    out.status = model.status();
+    if (out.status != 0) return out;
+    out.objective = model.objectiveValue();
+    const double* reduced = model.dualColumnSolution();
+    out.reduced.assign(static_cast<std::size_t>(m + 1), 0.0);
+    for (long j = 1; j <= m; ++j) out.reduced[static_cast<std::size_t>(j)] = reduced[j - 1];
+    return out;
+}
+
+constexpr double kLiveWork = 1000.0;  // the runner's normalisation of the live-load work
+constexpr double kStandsSlack = 1e-7;
+
+// The answer of the programme with these lines: its largest factor and whether the dead load
+// alone stands (the smallest factor, from the live work normalised to -1000, at most 0).
+CrushingBound answer(const KeptProgramme& kept, long c, const std::vector<CrushingJoint>& joints,
+                     const std::vector<BoundLine>& lines, const CrushingBound* rigid,
+                     bool dead_load_check, Solved* upper_out = nullptr)
+{
+    CrushingBound a;
+    const bool mechanism = rigid != nullptr && rigid->kind != CrushingBound::Kind::locked &&
+                           rigid->kind != CrushingBound::Kind::failed;
+    const Solved upper = solve(case_programme(kept, c, kLiveWork), joints, lines, mechanism);
+    if (upper_out != nullptr) *upper_out = upper;
+    // Primal infeasible: no mechanism does live work (locked); unbounded: the dead load has no
+    // equilibrium.
+    if (upper.status == 1) {
+        a.kind = CrushingBound::Kind::locked;
+    } else if (upper.status == 2) {
+        a.kind = CrushingBound::Kind::unstable;
+        return a;
+    } else if (upper.status != 0) {
+        return a;
+    } else {
+        a.kind = CrushingBound::Kind::factor;
+        a.factor = upper.objective;
+    }
+    if (!dead_load_check) {
+        a.stands = true;
+        a.lower_mechanism = true;
+        return a;
+    }
+    const Solved lower = solve(case_programme(kept, c, -kLiveWork), joints, lines,
+                               rigid != nullptr && rigid->lower_mechanism);
+    // The smallest factor is -lower.objective; with no mechanism against the live load
+    // (infeasible) any factor down to minus infinity stands.
+    a.lower_mechanism = lower.status != 1 && lower.status != 4;
+    a.stands = lower.status == 1 || (lower.status == 0 && -lower.objective <= kStandsSlack);
+    if (lower.status == 4) a.kind = CrushingBound::Kind::failed;
+    if (lower.status == 2) a.stands = false;
+    if (!a.stands && a.kind == CrushingBound::Kind::factor) a.kind = CrushingBound::Kind::unstable;
+    return a;
+}
+
+// The joint force (kN) of a solution at a joint: (r1 + r2) / (0.002 D).
+double joint_force(const Solved& s, const CrushingJoint& joint)
+{
+    const double r1 = s.reduced[static_cast<std::size_t>(joint.column)];
+    const double r2 = s.reduced[static_cast<std::size_t>(joint.column + 2)];
+    return (r1 + r2) / (0.002 * joint.depth);
+}
+
+// Breakpoints per joint of the first programmes, evenly spaced over the depth; each later round
+// adds the zones of the previous round's forces.
+constexpr int kEvenBreakpoints = 12;
+constexpr int kRounds = 3;
+
+}  // namespace
+
+CrushingBoundProgramme crushing_bound_programme(const AnalysisSession& session, KeptProgramme kept)
+{
+    CrushingBoundProgramme p;
+    p.joints = crushing_joints(session, static_cast<long>(kept.cost.size()) - 1);
+    p.kept = std::move(kept);
+    p.strength = session.crushing_iteration_settings.crushing_strength;
+    p.width = session.bridge_data.bridge_width;
+    return p;
+}
+
+bool rigid_crushing_depths(const AnalysisSession& session)
+{
+    const CrushingDepths& d = session.crushing_depths;
+    for (const Table3<double>* t : {&d.crushing_depth, &d.crushing_depth_previous}) {
+        if (t->empty()) continue;
+        for (long i = t->lbound(0); i <= t->ubound(0); ++i)
+            for (long j = t->lbound(1); j <= t->ubound(1); ++j)
+                for (long k = t->lbound(2); k <= t->ubound(2); ++k)
+                    if ((*t)(i, j, k) != 0.0) return false;
+    }
+    return true;
+}
+
+CrushingBracket crushing_bracket(const CrushingBoundProgramme& p, long c, bool want_inner,
+                                 bool want_outer, bool dead_load_check)
+{
+    const KeptProgramme& kept = p.kept;
+    const std::vector<CrushingJoint>& joints = p.joints;
+    const double strength = p.strength;
+    const double width = p.width;
+    CrushingBracket oc;
+    if (!(strength > 0) || !(width > 0)) return oc;
+    // Work of a line through the zones a and b (mm) of the bound: sigma b a b, kN m.
+    auto line_work = [&](double a, double b) { return strength * width * a * b * 1e-6; };
+    // The zone of a force, within the joint.
+    auto zone = [&](double force, double depth) {
+        return std::clamp(force * 1000.0 / (strength * width), 0.0, depth);
+    };
+    oc.rigid = answer(kept, c, joints, {}, nullptr, dead_load_check);
+    // Per joint the breakpoints (zones, mm) of both programmes.
+    std::vector<std::set<double>> points(joints.size());
+    for (std::size_t i = 0; i < joints.size(); ++i) {
+        for (int b = 0; b <= kEvenBreakpoints; ++b)
+            points[i].insert(joints[i].depth * b / kEvenBreakpoints);
+    }
+    std::vector<std::set<double>> tangents = points;
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<BoundLine> inner;
+        std::vector<BoundLine> outer;
+        for (std::size_t i = 0; i < joints.size(); ++i) {
+            const double depth = joints[i].depth;
+            for (int end : {1, 2}) {
+                for (auto b = std::next(points[i].begin()); b != points[i].end(); ++b) {
+                    const double lo = *std::prev(b);
+                    inner.push_back(
+                        {static_cast<long>(i), end, (lo + *b) / (2 * depth), line_work(lo, *b)});
+                }
+                for (const double z : tangents[i]) {
+                    if (z <= 0) continue;
+                    outer.push_back({static_cast<long>(i), end, z / depth, line_work(z, z)});
+                }
+            }
+        }
+        Solved inner_solution;
+        Solved outer_solution;
+        if (want_inner)
+            oc.inner = answer(kept, c, joints, inner, &oc.rigid, dead_load_check, &inner_solution);
+        if (want_outer)
+            oc.outer = answer(kept, c, joints, outer, &oc.rigid, dead_load_check, &outer_solution);
+        if (round + 1 == kRounds) break;
+        // Refine where each programme's forces lie.
+        for (std::size_t i = 0; i < joints.size(); ++i) {
+            const double depth = joints[i].depth;
+            if (inner_solution.status == 0)
+                points[i].insert(zone(joint_force(inner_solution, joints[i]), depth));
+            if (outer_solution.status == 0)
+                tangents[i].insert(zone(joint_force(outer_solution, joints[i]), depth));
+        }
+    }
+    return oc;
+}
+
+}  // namespace tavo
