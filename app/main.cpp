@@ -15,6 +15,7 @@
 #include "app/splash_frm.h"
 #include "app/startup_routines.h"
 #include "app/termination_signal.h"
+#include "platform/allocator.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ float screen_font_scale()
 
 int main(int argc, char* argv[])
 {
+    tavo::tune_allocator_for_analyses();  // as the headless runner does
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavo"));
 

@@ -74,8 +74,8 @@ inline constexpr int kBarrierOptions = 8;
 // Measurements: bench/README.md, kBarrierTolerance.
 inline constexpr double kBarrierTolerance = 1e-10;
 
-// Environment variable that forces the method of cold solves for measurements: "dual" or
-// "barrier"; unset (or anything else), the choice by kBarrierProgrammeRows.
+// Environment variable that forces the method of cold solves in the benches' method-choice build
+// of the library (never the shipped one): "dual" or "barrier"; unset, the engine's choice.
 inline constexpr const char* kMethodVariable = "TAVO_ENGINE_METHOD";
 
 // Crushing: the breakpoints every crushable contact starts with, as fractions of the force that

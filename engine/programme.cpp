@@ -25,8 +25,10 @@
 #include <CoinPackedMatrix.hpp>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/limits.h"
@@ -522,6 +524,11 @@ Programme::Programme(const Model& model, const std::atomic<bool>* stop,
     }
     StopHandler handler(stop_);
     clp_->passInEventHandler(&handler);  // CLP keeps a clone
+#ifdef TAVO_ENGINE_METHOD_CHOICE
+    // The benches' method-choice build names each programme's size and shape.
+    std::fprintf(stderr, "programme %d rows %d columns %ld elements\n", L.rows, L.columns,
+                 static_cast<long>(index.size()));
+#endif
 }
 
 Programme::~Programme() = default;
@@ -577,7 +584,7 @@ bool Programme::dead_load_beyond_zones(int load_case, const std::vector<double>&
     const int slices = L.rows > kZoneWholeRows ? kZoneSlices : 1;
     bool beyond = false;
     pivots_ = 0;
-    for (int k = 0; k < slices && !beyond && !(stop_ != nullptr && stop_->load()); ++k) {
+    for (int k = 0; k < slices && !beyond && !stopped(); ++k) {
         const double from = left + (right - left) * k / slices;
         const double to = k + 1 == slices ? kInf : left + (right - left) * (k + 1) / slices;
         std::vector<bool> part(m.blocks.size());
@@ -588,7 +595,7 @@ bool Programme::dead_load_beyond_zones(int load_case, const std::vector<double>&
         beyond = part_beyond_zones(load_case, capacity, part);
     }
     pivots = pivots_;
-    if (stop_ == nullptr || !stop_->load()) beyond_zones_.emplace_back(rhs, beyond);
+    if (!stopped()) beyond_zones_.emplace_back(rhs, beyond);
     return beyond;
 }
 
@@ -722,8 +729,7 @@ bool Programme::stands_unloaded(int load_case)
     int pivots = 0;
     int result = bounded_simplex(check, false, stop_, pivots);
     if (result == 0 && !feasible_unscaled(check)) result = -1;
-    if (result != 0 && !(stop_ != nullptr && stop_->load()) &&
-        !(result == 1 && infeasibility_proven(check))) {
+    if (result != 0 && !stopped() && !(result == 1 && infeasibility_proven(check))) {
         // Confirm from scratch with tight tolerances, as a solve confirms a failure met from a
         // warm start or an optimum that is not feasible unscaled (unless the dual simplex's
         // infeasibility ray is itself a proof).
@@ -735,8 +741,7 @@ bool Programme::stands_unloaded(int load_case)
     }
     // Only a proof of no equilibrium counts: trouble or a stop leaves the factor as found.
     const bool stands = result != 1;
-    if (stop_ == nullptr || !stop_->load())
-        standing_.push_back({rhs, crushing_on_, columns, stands});
+    if (!stopped()) standing_.push_back({rhs, crushing_on_, columns, stands});
     return stands;
 }
 
@@ -1072,6 +1077,11 @@ Programme::Solution Programme::solve(int load_case, bool warm)
     return out;
 }
 
+bool Programme::stopped() const
+{
+    return stop_ != nullptr && stop_->load();
+}
+
 Programme::Solution Programme::solve_case(int load_case, bool warm)
 {
     const Layout& L = *layout_;
@@ -1086,25 +1096,24 @@ Programme::Solution Programme::solve_case(int load_case, bool warm)
         out.result.state = CaseState::no_live_load;
         return out;
     }
-
     prepare_case(load_case);
     if (plain_) {
         clp_->allSlackBasis(true);
         clp_->dual();
         pivots_ += clp_->numberIterations();
         const int status = clp_->status();
-        if (stop_ != nullptr && stop_->load()) {
+        if (stopped()) {
             out.outcome = Outcome::stopped;
         } else if (status == 0) {
             out.outcome = Outcome::solved;
             out.result = extract(load_case);
         } else {
-            out.result.state = failure_state(status);
+            out.result.state = failure_state(status);  // a plain solve reports no lock apart
         }
         return out;
     }
-    if (const Standing* known = known_standing(load_case);
-        known != nullptr && !known->stands && !model_.settings.crushing) {
+    const Standing* known = known_standing(load_case);
+    if (known != nullptr && !known->stands && !model_.settings.crushing) {
         // The dead loads these cases share are proven to have no equilibrium: the bridge does not
         // stand under its own weight, whatever factor a vehicle might hold it up with, and the
         // case is unstable as the case that proved it was. Rigid analyses (at finite strength the
@@ -1112,6 +1121,40 @@ Programme::Solution Programme::solve_case(int load_case, bool warm)
         out.result.state = CaseState::unstable;
         return out;
     }
+    const bool warm_start = start_basis(load_case, warm);
+    const bool barrier = barrier_ && !warm_start;
+    // The factor counts only when the dead loads alone stand. Unless that is known for these
+    // dead loads and crushing rows, the solve proves it first (once per bridge and zone set), and
+    // the factor goes on by the primal simplex from the equilibrium the proof found, so the proof
+    // costs about one phase of the solve. Where the cold solves run the barrier (large rigid
+    // programmes) the proof is a barrier solve of its own and the factor another, from no point.
+    FactorRun factor{-1, warm_start};
+    if (known == nullptr) {
+        const Proof proof = prove_standing(load_case, warm_start, barrier);
+        if (stopped()) return finish(load_case, std::nullopt, std::move(out));
+        if (proof.status == 1) {
+            out.result.state = CaseState::unstable;
+            return out;
+        }
+        if (proof.status == 0 && !barrier) {
+            factor = solve_from_standing(load_case, proof);
+            factor.confirm_failure = factor.confirm_failure || warm_start;
+        } else {
+            // The factor from scratch: after a barrier's proof (the factor is a barrier solve of
+            // its own, which starts from no point), or after trouble that proved neither way.
+            clp_->allSlackBasis(true);
+            factor.status = barrier ? run_barrier() : run(false);
+        }
+    } else {
+        factor.status = barrier ? run_barrier() : run(false);
+    }
+    if (stopped()) return finish(load_case, std::nullopt, std::move(out));
+    return finish(load_case, confirm_factor(factor, barrier), std::move(out));
+}
+
+bool Programme::start_basis(int load_case, bool warm)
+{
+    const Layout& L = *layout_;
     const bool warm_start = warm && basis_case_ != 0;
     if (warm_start && basis_case_ != load_case) {
         // The new load-factor column takes the old one's place in the basis; with the previous
@@ -1125,175 +1168,144 @@ Programme::Solution Programme::solve_case(int load_case, bool warm)
         clp_->allSlackBasis(true);
     }
     basis_case_ = load_case;
+    return warm_start;
+}
 
-    auto stopped = [&] { return stop_ != nullptr && stop_->load(); };
-    const bool barrier = barrier_ && !warm_start;
+Programme::Proof Programme::prove_standing(int load_case, bool warm_start, bool barrier)
+{
+    const Layout& L = *layout_;
+    clp_->setColumnBounds(L.lambda(load_case), 0.0, 0.0);
+    Proof proof = first_proof(warm_start, barrier);
+    if (proof.status == 0 && !unscaled_feasible()) proof.status = -1;
+    if (proof.status != 0 && !stopped() && !(proof.status == 1 && ray_proof())) {
+        // Only a proof counts: a failure is confirmed from scratch with tight tolerances, unless
+        // the dual simplex's infeasibility ray is itself a proof.
+        proof.start_finish = 0;
+        const double primal_tol = clp_->primalTolerance();
+        const double dual_tol = clp_->dualTolerance();
+        clp_->setPrimalTolerance(kTightTolerance);
+        clp_->setDualTolerance(kTightTolerance);
+        clp_->allSlackBasis(true);
+        if (!model_.settings.crushing) tree_basis();
+        proof.status = run(true);
+        if (proof.status == 0 && !unscaled_feasible()) proof.status = -1;
+        clp_->setPrimalTolerance(primal_tol);
+        clp_->setDualTolerance(dual_tol);
+    }
+    clp_->setColumnBounds(L.lambda(load_case), 0.0, kInf);
+    if (stopped()) return proof;
+    if (proof.status == 0 && keep_standing_point_) {
+        standing_point_.assign(clp_->primalColumnSolution(),
+                               clp_->primalColumnSolution() + clp_->numberColumns());
+    }
+    // Trouble that proved neither way leaves the factor as found.
+    standing_.push_back({L.rhs[static_cast<std::size_t>(load_case - 1)], crushing_on_,
+                         clp_->numberColumns(), proof.status != 1});
+    return proof;
+}
+
+Programme::Proof Programme::first_proof(bool warm_start, bool barrier)
+{
+    if (!start_point_.empty() && !warm_start) return {run_from_point(), 0, true};
+    if (barrier) return {run_barrier(), 0, false};
     // A crushing analysis of a size the barrier handles well proves its dead loads stand by the
-    // barrier, and the factor follows by the primal simplex from the barrier's point (see
-    // kBarrierProofRows).
-    const bool proof_barrier =
-        proof_barrier_ && !barrier &&
-        L.rows <= (crushing_on_ ? kBarrierCrushingProofLargestRows : kBarrierProofLargestRows);
-    bool values_pass = false;
-    // The factor counts only when the dead loads alone stand. Unless that is known for these
-    // dead loads and crushing rows, the solve proves it first: the programme with its factor
-    // held at 0, whose equilibrium, once found, is where the primal simplex starts on the
-    // factor. So the proof costs about one phase of the solve, once per bridge and zone set.
-    bool from_standing = false;
-    int status = -1;
-    if (known_standing(load_case) == nullptr) {
-        clp_->setColumnBounds(L.lambda(load_case), 0.0, 0.0);
-        int found = -1;
-        bool factorization_kept = false;  // the proof's basis is factorized for the next run
-        if (!start_point_.empty() && !warm_start) {
-            found = run_from_point();
-            values_pass = true;
-        } else if (proof_barrier) {
-            // The barrier is weak at proving a programme infeasible: when it finds no
-            // equilibrium, the dual simplex takes over from the basis the solve started with,
-            // and the analysis's later proofs keep to it (a bridge near crushing under its own
-            // weight costs one barrier, not one per refinement of its chords).
-            const int n = clp_->numberRows() + clp_->numberColumns();
-            const std::vector<unsigned char> basis(clp_->statusArray(), clp_->statusArray() + n);
-            const std::vector<double> x(clp_->primalColumnSolution(),
-                                        clp_->primalColumnSolution() + clp_->numberColumns());
-            found = run_barrier();
-            if (found == 0 && !unscaled_feasible()) found = -1;
-            if (found != 0 && !stopped()) {
-                proof_barrier_ = false;
-                std::copy(basis.begin(), basis.end(), clp_->statusArray());
-                std::copy(x.begin(), x.end(), clp_->primalColumnSolution());
-                found = run(false);
-            } else {
-                values_pass = true;
-            }
-        } else if (barrier) {
-            found = run_barrier();
-        } else {
-            // The proof's factorization stays for the primal simplex that goes on from its basis.
-            // With the factor held at 0 the proof has no objective, so any basis is dual
-            // feasible: a cold proof starts from a tree of contact forces, fewer pivots than from
-            // the slack basis (whose equality slacks must all leave it). Rigid analyses only: at
-            // finite strength the zones follow the optimum's forces, which the start would move.
-            if (!warm_start && !model_.settings.crushing) tree_basis();
-            found = model_.settings.crushing ? run(false, false, kKeepFactorization)
-                                             : run_to_equilibrium(kKeepFactorization);
-            factorization_kept = true;
-        }
-        if (found == 0 && !unscaled_feasible()) found = -1;
-        if (found != 0 && !stopped() && !(found == 1 && ray_proof())) {
-            factorization_kept = false;
-            // Only a proof counts: a failure is confirmed from scratch with tight tolerances,
-            // unless the dual simplex's infeasibility ray is itself a proof.
-            const double primal_tol = clp_->primalTolerance();
-            const double dual_tol = clp_->dualTolerance();
-            clp_->setPrimalTolerance(kTightTolerance);
-            clp_->setDualTolerance(kTightTolerance);
-            clp_->allSlackBasis(true);
-            if (!model_.settings.crushing) tree_basis();
-            found = run(true);
-            if (found == 0 && !unscaled_feasible()) found = -1;
-            clp_->setPrimalTolerance(primal_tol);
-            clp_->setDualTolerance(dual_tol);
-        }
-        clp_->setColumnBounds(L.lambda(load_case), 0.0, kInf);
-        if (stopped()) {
-            out.outcome = Outcome::stopped;
-            return out;
-        }
-        const bool stands = found != 1;
-        if (found == 0 && keep_standing_point_) {
-            standing_point_.assign(clp_->primalColumnSolution(),
-                                   clp_->primalColumnSolution() + clp_->numberColumns());
-        }
-        standing_.push_back({L.rhs[static_cast<std::size_t>(load_case - 1)], crushing_on_,
-                             clp_->numberColumns(), stands});
-        if (!stands) {
-            out.result.state = CaseState::unstable;
-            return out;
-        }
-        if (found == 0 && !barrier) {
-            from_standing = true;
-            status = model_.settings.crushing
-                         ? run(true, values_pass, factorization_kept ? kReuseFactorization : 0)
-                         : run_from_equilibrium(factorization_kept ? kReuseFactorization : 0);
-            if (status == 0 && !stopped() &&
-                clp_->primalColumnSolution()[L.lambda(load_case)] < kEdgeFactor) {
-                // A factor at the edge of 0: the dead loads may stand only within the
-                // tolerances. A factor above 0 whose point meets every row and bound within
-                // kTightTolerance stands; otherwise the case is solved again cold by the dual
-                // simplex, whose verdict at that edge (often no equilibrium for any factor of 0
-                // or more) stays the engine's.
-                if (!edge_factor_holds(load_case)) {
-                    from_standing = false;
-                    clp_->allSlackBasis(true);
-                    status = run(false);
-                }
-            }
-        } else {
-            // The factor from scratch: after a barrier's proof (the factor is a barrier solve of
-            // its own, which starts from no point), or after trouble that proved neither way (the
-            // factor is then solved for as without the proof).
-            clp_->allSlackBasis(true);
-            status = barrier ? run_barrier() : run(false);
-        }
-    } else {
-        status = barrier ? run_barrier() : run(false);
-    }
-    if (stopped()) {
-        out.outcome = Outcome::stopped;
-        return out;
-    }
-    if (status != 0 && barrier && !from_standing) {
+    // barrier (see kBarrierProofRows).
+    const long largest = crushing_on_ ? kBarrierCrushingProofLargestRows : kBarrierProofLargestRows;
+    if (proof_barrier_ && layout_->rows <= largest) return barrier_proof();
+    // With the factor held at 0 the proof has no objective, so any basis is dual feasible: a cold
+    // proof starts from a tree of contact forces, fewer pivots than from the slack basis (whose
+    // equality slacks must all leave it). Rigid analyses only: at finite strength the zones
+    // follow the optimum's forces, which the start would move. The proof's factorization stays
+    // for the primal simplex that goes on from its basis.
+    if (model_.settings.crushing)
+        return {run(false, false, kKeepFactorization), kReuseFactorization};
+    if (!warm_start) tree_basis();
+    return {run_to_equilibrium(kKeepFactorization), kReuseFactorization};
+}
+
+Programme::Proof Programme::barrier_proof()
+{
+    // The barrier is weak at proving a programme infeasible: when it finds no equilibrium, the
+    // dual simplex takes over from the basis the solve started with, and the analysis's later
+    // proofs keep to it (a bridge near crushing under its own weight costs one barrier, not one
+    // per refinement of its chords).
+    const int n = clp_->numberRows() + clp_->numberColumns();
+    const std::vector<unsigned char> basis(clp_->statusArray(), clp_->statusArray() + n);
+    const std::vector<double> x(clp_->primalColumnSolution(),
+                                clp_->primalColumnSolution() + clp_->numberColumns());
+    const int found = run_barrier();
+    if ((found == 0 && unscaled_feasible()) || stopped()) return {found, 0, true};
+    proof_barrier_ = false;
+    std::copy(basis.begin(), basis.end(), clp_->statusArray());
+    std::copy(x.begin(), x.end(), clp_->primalColumnSolution());
+    return {run(false), 0, false};
+}
+
+Programme::FactorRun Programme::solve_from_standing(int load_case, const Proof& proof)
+{
+    const int status = model_.settings.crushing ? run(true, proof.values_pass, proof.start_finish)
+                                                : run_from_equilibrium(proof.start_finish);
+    if (status != 0 || stopped() ||
+        clp_->primalColumnSolution()[layout_->lambda(load_case)] >= kEdgeFactor ||
+        edge_factor_holds(load_case))
+        return {status, true};
+    // A factor at the edge of 0, where the dead loads may stand only within the tolerances, and
+    // whose point does not meet every row and bound within kTightTolerance: the case is solved
+    // again cold by the dual simplex, whose verdict at that edge (often no equilibrium for any
+    // factor of 0 or more) stays the engine's.
+    clp_->allSlackBasis(true);
+    return {run(false), false};
+}
+
+std::optional<int> Programme::confirm_factor(FactorRun factor, bool barrier)
+{
+    int status = factor.status;
+    if (status != 0 && barrier) {
         // The barrier is weak at proving a programme infeasible or unbounded: the dual simplex
         // from scratch has the last word.
         clp_->allSlackBasis(true);
         status = run(false);
-        if (stopped()) {
-            out.outcome = Outcome::stopped;
-            return out;
-        }
+        if (stopped()) return std::nullopt;
     }
-    if (status != 0 && (warm_start || from_standing || status == 4)) {
-        // Confirm a failure met from a warm start, or numerical trouble, from scratch.
+    if (status != 0 && (factor.confirm_failure || status == 4)) {
+        // Confirm a failure met from a warm start or from the proof's point, or numerical
+        // trouble, from scratch.
         clp_->allSlackBasis(true);
         status = run(true);
-        if (stopped()) {
-            out.outcome = Outcome::stopped;
-            return out;
-        }
+        if (stopped()) return std::nullopt;
     }
-    if (status == 0) {
-        const int secondary = clp_->secondaryStatus();
-        if ((secondary >= 2 && secondary <= 4) || !unscaled_feasible()) {
-            // A scaled optimum that is not feasible unscaled: re-solve unscaled with tight
-            // tolerances, and report nothing unless that one holds.
-            const double primal_tol = clp_->primalTolerance();
-            const double dual_tol = clp_->dualTolerance();
-            const int scaling = clp_->scalingFlag();
-            clp_->setPrimalTolerance(kTightTolerance);
-            clp_->setDualTolerance(kTightTolerance);
-            clp_->scaling(0);
-            status = run(true);
-            const int again = clp_->secondaryStatus();
-            const bool sound = status == 0 && !(again >= 2 && again <= 4) && unscaled_feasible();
-            clp_->setPrimalTolerance(primal_tol);
-            clp_->setDualTolerance(dual_tol);
-            clp_->scaling(scaling);
-            if (stopped()) {
-                out.outcome = Outcome::stopped;
-                return out;
-            }
-            if (!sound) status = -1;
-        }
+    if (status != 0) return status;
+    const int secondary = clp_->secondaryStatus();
+    if ((secondary < 2 || secondary > 4) && unscaled_feasible()) return status;
+    // A scaled optimum that is not feasible unscaled: re-solve unscaled with tight tolerances,
+    // and report nothing unless that one holds.
+    const double primal_tol = clp_->primalTolerance();
+    const double dual_tol = clp_->dualTolerance();
+    const int scaling = clp_->scalingFlag();
+    clp_->setPrimalTolerance(kTightTolerance);
+    clp_->setDualTolerance(kTightTolerance);
+    clp_->scaling(0);
+    status = run(true);
+    const int again = clp_->secondaryStatus();
+    const bool sound = status == 0 && !(again >= 2 && again <= 4) && unscaled_feasible();
+    clp_->setPrimalTolerance(primal_tol);
+    clp_->setDualTolerance(dual_tol);
+    clp_->scaling(scaling);
+    if (stopped()) return std::nullopt;
+    return sound ? 0 : -1;
+}
+
+Programme::Solution Programme::finish(int load_case, std::optional<int> status, Solution out) const
+{
+    if (!status.has_value()) {
+        out.outcome = Outcome::stopped;
+    } else if (*status == 0) {
+        out.outcome = Outcome::solved;
+        out.result = extract(load_case);
+    } else {  // infeasible, unbounded or unsound: no solution
+        if (*status == 2) out.outcome = Outcome::unbounded;
+        out.result.state = failure_state(*status);
     }
-    if (status != 0) {  // infeasible, unbounded or unsound: no solution
-        if (status == 2) out.outcome = Outcome::unbounded;
-        out.result.state = failure_state(status);
-        return out;
-    }
-    out.outcome = Outcome::solved;
-    out.result = extract(load_case);
     return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -110,7 +111,39 @@ public:
 
 private:
     struct Layout;
+    // How a dead-load proof ended: CLP's status (0: an equilibrium found, whose point the model
+    // holds; 1: proven to have none; anything else proved neither way), and how the factor's
+    // primal simplex goes on from its point.
+    struct Proof {
+        int status = -1;
+        int start_finish = 0;      // kReuseFactorization: the proof's basis stays factorized
+        bool values_pass = false;  // the point is no vertex (a barrier's or a given one)
+    };
+    // A factor's solve: CLP's status, and whether a failure is to be confirmed from scratch
+    // (met from a warm start or from the proof's point).
+    struct FactorRun {
+        int status = -1;
+        bool confirm_failure = false;
+    };
     Solution solve_case(int load_case, bool warm);
+    bool stopped() const;
+    // Starts the basis of the case: warm from the previous case's basis (true) or all slack.
+    bool start_basis(int load_case, bool warm);
+    // Proves the case's dead loads alone stand (their equilibrium found) or fall (none exists),
+    // with its factor held at 0, and keeps the answer. barrier: the cold solves run the barrier.
+    Proof prove_standing(int load_case, bool warm_start, bool barrier);
+    // The proof's first try, by the method the start and the programme's size call for.
+    Proof first_proof(bool warm_start, bool barrier);
+    // The dead-load proof by the barrier, the dual simplex taking over when it finds nothing.
+    Proof barrier_proof();
+    // The factor by the primal simplex from the equilibrium the proof found, confirmed when it
+    // lies at the edge of 0.
+    FactorRun solve_from_standing(int load_case, const Proof& proof);
+    // The factor's status once a failure has been confirmed and an optimum checked unscaled;
+    // none when the solve was stopped.
+    std::optional<int> confirm_factor(FactorRun factor, bool barrier);
+    // The solution of a solve that ended with `status` (none: stopped).
+    Solution finish(int load_case, std::optional<int> status, Solution out) const;
     void prepare_case(int load_case);
     bool unscaled_feasible() const;
     // True when the optimum just found has a factor above 0 and meets every row and bound

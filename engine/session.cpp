@@ -13,18 +13,21 @@ namespace tavo::engine {
 
 namespace {
 
-// The method of cold solves: the engine's choice by size, unless the measurement variable
-// kMethodVariable names one ("dual" or "barrier"); the benchmarks time both through it. Only the
-// benchmarks' own build of the library (TAVO_ENGINE_PLAIN_REFERENCE) makes every solve the plain
-// one, without the dead-load proof: the shipped library never skips it.
+// The engine's own choices. Two builds for the benches and tests alone change them: the method
+// choice (TAVO_ENGINE_METHOD_CHOICE), where kMethodVariable may force the method of cold solves
+// ("dual" or "barrier"), and the plain reference (TAVO_ENGINE_PLAIN_REFERENCE), where every solve
+// is the plain one, without the dead-load proof. The shipped library reads no environment and
+// never skips the proof.
 AnalysisOptions analysis_options()
 {
     AnalysisOptions options;
+#ifdef TAVO_ENGINE_METHOD_CHOICE
     const char* method = std::getenv(kMethodVariable);
     if (method != nullptr && std::strcmp(method, "dual") == 0)
         options.programme.method = ProgrammeOptions::Method::dual;
     else if (method != nullptr && std::strcmp(method, "barrier") == 0)
         options.programme.method = ProgrammeOptions::Method::barrier;
+#endif
 #ifdef TAVO_ENGINE_PLAIN_REFERENCE
     options.programme.plain = true;
 #endif

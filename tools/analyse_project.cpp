@@ -32,7 +32,6 @@
 // Exit status: 0 analysed, 1 the project could not be read, built or solved, 2 bad usage or a
 // solver road that is not available yet. Messages go to stderr as "TITLE: TEXT".
 #include <dlfcn.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -61,6 +60,7 @@
 #include "output/plot_bridge.h"
 #include "output/plot_ring_steps.h"
 #include "output/rtf_report.h"
+#include "platform/allocator.h"
 #include "platform/errors.h"
 #include "platform/host.h"
 #include "platform/script_host.h"
@@ -836,12 +836,7 @@ int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures
 
 int main(int argc, char** argv)
 {
-    // One analysis, then the process ends: malloc keeps the memory it is given back (no trim of
-    // the heap, no mapping of its own below 32 MiB) and grows its heap a megabyte at a time, so
-    // the solve's repeated allocations reuse pages already mapped instead of asking for more.
-    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    ::mallopt(M_TOP_PAD, 1 << 20);
+    tavo::tune_allocator_for_analyses();  // as the window does
     std::int16_t solver_code = kSolverEngine;
     int gross_passes = 1;
     std::string project;

@@ -74,10 +74,11 @@ struct RunnerProcess {
 };
 
 // Starts `args` (args[0] the executable's path) directly, with the environment of this process
-// and the assignments `environment` ("NAME=value"), stdout on a pipe and stderr to /dev/null,
+// and the assignments `environment` ("NAME=value"), stdout on a pipe and stderr to `error_path`,
 // and waits for it. exit_code stays -1 when it could not be started or did not exit by itself.
 inline RunnerProcess run_runner_process(const std::vector<std::string>& args,
-                                        const std::vector<std::string>& environment = {})
+                                        const std::vector<std::string>& environment = {},
+                                        const std::string& error_path = "/dev/null")
 {
     RunnerProcess p;
     std::vector<char*> argv;
@@ -103,7 +104,8 @@ inline RunnerProcess run_runner_process(const std::vector<std::string>& args,
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, error_path.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const auto w0 = std::chrono::steady_clock::now();
     pid_t pid = 0;
     const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());

@@ -547,7 +547,8 @@ int main(int argc, char** argv)
     // Crushing analyses of 8,316 and 15,156 rows, where the proofs that the dead loads stand run
     // the barrier; "dual" is this build with every proof by the dual simplex, as before.
     std::vector<Runner> crushing = runners;
-    crushing.insert(crushing.begin() + 2, {"dual", runner, {"TAVO_ENGINE_METHOD=dual"}});
+    crushing.insert(crushing.begin() + 2,
+                    {"dual", TAVO_METHOD_CHOICE_RUNNER, {"TAVO_ENGINE_METHOD=dual"}});
     std::vector<fs::path> crushed;
     for (const int blocks : {10, 20}) {
         tavo::bench::BridgeShape shape;

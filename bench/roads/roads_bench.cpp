@@ -49,14 +49,15 @@ struct RoadRun {
 constexpr int kRunLimitSeconds = 600;
 
 // One run of the runner; its stdout lines "case <n> <factor>", "critical <n>", "total_ms <ms>".
-// `environment`: assignments put before the command ("TAVO_ENGINE_METHOD=dual "), or empty.
-bool run_once(int road, const fs::path& project, RoadRun& run, const std::string& environment = "")
+// `environment`: assignments put before the command ("TAVO_ENGINE_METHOD=dual "), or empty;
+// `runner`: the runner to run (the method-choice build's for such an assignment).
+bool run_once(int road, const fs::path& project, RoadRun& run, const std::string& environment,
+              const std::string& runner)
 {
     const std::string limit =
         kRunLimitSeconds > 0 ? "timeout " + std::to_string(kRunLimitSeconds) + " " : "";
-    const std::string command = environment + limit + "'" + TAVO_RUNNER +
-                                "' --digits 10 --solver " + std::to_string(road) + " '" +
-                                project.string() + "' 2>/dev/null";
+    const std::string command = environment + limit + "'" + runner + "' --digits 10 --solver " +
+                                std::to_string(road) + " '" + project.string() + "' 2>/dev/null";
     const tavo::bench::RunnerLines lines = tavo::bench::run_runner_command(command);
     if (lines.exit_code == 124) run.timed_out = true;  // timeout's code
     if (lines.exit_code != 0 || lines.factors.empty() || lines.total_ms < 0) return false;
@@ -68,11 +69,11 @@ bool run_once(int road, const fs::path& project, RoadRun& run, const std::string
 }
 
 RoadRun run_road(int road, const fs::path& project, int repetitions,
-                 const std::string& environment = "")
+                 const std::string& environment = "", const std::string& runner = TAVO_RUNNER)
 {
     RoadRun run;
     for (int i = 0; i < repetitions; ++i) {
-        if (!run_once(road, project, run, environment)) {
+        if (!run_once(road, project, run, environment, runner)) {
             run.ok = false;
             break;
         }
@@ -166,7 +167,8 @@ int main(int argc, char** argv)
             if (g.axle_kn == 1) {
                 largest_factor = engine.factors[0];
                 // The engine solves this programme by the barrier; before, by the dual simplex.
-                const RoadRun dual = run_road(10, project, 1, "TAVO_ENGINE_METHOD=dual ");
+                const RoadRun dual =
+                    run_road(10, project, 1, "TAVO_ENGINE_METHOD=dual ", TAVO_METHOD_CHOICE_RUNNER);
                 std::printf(
                     "largest bridge on the engine road: %s ms by the engine's choice, "
                     "%s ms by the dual simplex it replaced (factor %s",

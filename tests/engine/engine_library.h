@@ -46,11 +46,12 @@ struct EngineLibrary {
     TAVO_FN(TAVO_get_bar_element_status)
 #undef TAVO_FN
 
-    // A fresh handle of the library; throws when it or one of its functions is missing.
-    static EngineLibrary open_fresh()
+    // A fresh handle of the library (by default the shipped one); throws when it or one of its
+    // functions is missing.
+    static EngineLibrary open_fresh(const char* path = TAVO_BINARY_DIR "/bin/libtavo_1_5.so")
     {
         EngineLibrary e;
-        e.handle = dlopen(TAVO_BINARY_DIR "/bin/libtavo_1_5.so", RTLD_NOW | RTLD_LOCAL);
+        e.handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
         if (e.handle == nullptr) throw std::runtime_error(dlerror());
         auto bind = [&](auto& fn, const char* name) {
             fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(e.handle, name));

@@ -598,12 +598,16 @@ TEST(EnginePhysics, ArchCollapsesThroughFourHinges)
 }
 
 // The barrier (the engine's method for large programmes, forced here on small ones through the
-// measurement variable) gives the dual simplex's factors, mechanisms and verdicts: hand-checked
-// blocks, a block with no equilibrium (the dual simplex confirms what the barrier cannot prove),
-// an arch with its hinges, and load cases warm-started from the barrier's basis.
+// measurement variable of the benches' method-choice build) gives the dual simplex's factors,
+// mechanisms and verdicts: hand-checked blocks, a block with no equilibrium (the dual simplex
+// confirms what the barrier cannot prove), an arch with its hinges, and load cases warm-started
+// from the barrier's basis.
 TEST(EnginePhysics, TheBarrierGivesTheDualSimplexAnswers)
 {
-    const auto& e = engine();
+#ifndef TAVO_METHOD_CHOICE_DIR
+    GTEST_SKIP() << "needs the benches' method-choice build (TAVO_BUILD_BENCH)";
+#else
+    const EngineLibrary e = EngineLibrary::open_fresh(TAVO_METHOD_CHOICE_DIR "/libtavo_1_5.so");
     struct Results {
         std::vector<double> factors;
         double displacement = 0.0;
@@ -645,6 +649,7 @@ TEST(EnginePhysics, TheBarrierGivesTheDualSimplexAnswers)
     }
     EXPECT_GT(dual.displacement, 0.0);
     EXPECT_NEAR(barrier.displacement, dual.displacement, 1e-6 * dual.displacement);
+#endif
 }
 
 }  // namespace

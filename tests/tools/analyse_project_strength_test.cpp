@@ -287,11 +287,15 @@ TEST_F(StrengthSweepTest, NearLockedRingsSettleOrGiveNoFactor)
 
 // A crushing analysis of more than 2,000 rows proves its dead loads stand by the barrier and
 // solves its factor by the primal simplex from the barrier's point; the dual simplex alone
-// (TAVO_ENGINE_METHOD=dual) gives the same factors and verdicts: a bridge that stands, and
-// one whose rings of 5 mm do not stand rigid (the barrier finds no equilibrium and the dual
-// simplex has the last word).
+// (TAVO_ENGINE_METHOD=dual, in the benches' method-choice build) gives the same factors and
+// verdicts: a bridge that stands, and one whose rings of 5 mm do not stand rigid (the barrier
+// finds no equilibrium and the dual simplex has the last word).
 TEST_F(StrengthSweepTest, LargeCrushingBridgesGetTheDualSimplexAnswersFromTheBarrierProofs)
 {
+#ifndef TAVO_METHOD_CHOICE_DIR
+    GTEST_SKIP() << "needs the benches' method-choice build (TAVO_BUILD_BENCH)";
+#else
+    const std::string method_choice = TAVO_METHOD_CHOICE_DIR "/analyse_project";
     struct Shape {
         int spans, rings, blocks, thickness;
     };
@@ -310,7 +314,7 @@ TEST_F(StrengthSweepTest, LargeCrushingBridgesGetTheDualSimplexAnswersFromTheBar
         const std::string args = "--digits 10 --solver 10 '" + project.string() + "'";
         const RunResult by_size = run_runner(dir_, args);
         ::setenv("TAVO_ENGINE_METHOD", "dual", 1);
-        const RunResult dual = run_runner(dir_, args);
+        const RunResult dual = run_runner(dir_, args, method_choice);
         ::unsetenv("TAVO_ENGINE_METHOD");
         ASSERT_EQ(by_size.factors.size(), 1u) << by_size.err;
         ASSERT_EQ(dual.factors.size(), 1u) << dual.err;
@@ -319,6 +323,7 @@ TEST_F(StrengthSweepTest, LargeCrushingBridgesGetTheDualSimplexAnswersFromTheBar
         EXPECT_EQ(by_size.err.find("unstable under self weight alone") != std::string::npos,
                   dual.err.find("unstable under self weight alone") != std::string::npos);
     }
+#endif
 }
 
 }  // namespace

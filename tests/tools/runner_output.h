@@ -71,14 +71,15 @@ inline std::string scale_vehicle_axles(const std::string& text, double factor)
     return join_lines(lines);
 }
 
-// Runs the runner with `arguments` (already quoted for the shell), its output kept in `dir`,
-// and reads the "case", "critical" and "total_ms" lines.
-inline RunResult run_runner(const std::filesystem::path& dir, const std::string& arguments)
+// Runs the runner (by default the built one) with `arguments` (already quoted for the shell), its
+// output kept in `dir`, and reads the "case", "critical" and "total_ms" lines.
+inline RunResult run_runner(const std::filesystem::path& dir, const std::string& arguments,
+                            const std::string& runner = kRunner)
 {
     const std::filesystem::path out = dir / "out.txt";
     const std::filesystem::path err = dir / "err.txt";
     const std::string command =
-        "'" + kRunner + "' " + arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
+        "'" + runner + "' " + arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
     const int status = std::system(command.c_str());
     auto text_of = [](const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);
