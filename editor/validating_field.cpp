@@ -2,6 +2,7 @@
 #include "editor/validating_field.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
@@ -88,10 +89,7 @@ bool FieldValidator::focus_moving(QWidget* from, QWidget* to)
         const bool ok = field_accepted(field);
         checking_ = false;
         if (!ok) {
-            QPointer<QWidget> back = field->txtValue();
-            QTimer::singleShot(0, this, [back] {
-                if (back != nullptr) back->setFocus();
-            });
+            refuse_move(field->txtValue(), to);
             return false;
         }
     }
@@ -100,15 +98,35 @@ bool FieldValidator::focus_moving(QWidget* from, QWidget* to)
         checking_ = true;
         const bool ok = w.check();
         checking_ = false;
-        if (!ok) {
-            QPointer<QWidget> back = w.control;
-            QTimer::singleShot(0, this, [back] {
-                if (back != nullptr) back->setFocus();
-            });
-        }
+        if (!ok) refuse_move(w.control, to);
         return ok;
     }
     return true;
+}
+
+// A focus change by mouse comes before the press itself is delivered: the press that follows
+// here goes to the control the focus was refused to, and is dropped.
+void FieldValidator::refuse_move(QWidget* back, QWidget* to)
+{
+    qApp->installEventFilter(this);  // once: a second install only moves it to the front
+    drop_clicks_in_ = to;
+    QPointer<QWidget> back_to = back;
+    QTimer::singleShot(0, this, [this, back_to] {
+        qApp->removeEventFilter(this);
+        drop_clicks_in_ = nullptr;
+        if (back_to != nullptr) back_to->setFocus();
+    });
+}
+
+bool FieldValidator::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (drop_clicks_in_ != nullptr &&
+        (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget != nullptr && inside(widget, drop_clicks_in_)) return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 }  // namespace tavo

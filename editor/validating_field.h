@@ -2,7 +2,9 @@
 // control of the same dialog, and puts the focus back when the check refuses. Every numeric
 // field is checked against its limits first: a value outside them is refused with a message
 // naming the range. Moving to an exempt control (Cancel) or leaving the dialog (close box, a
-// message box) runs no check, so a refused field never traps the user.
+// message box) runs no check, so a refused field never traps the user. The click that tried to
+// move the focus is dropped with the refusal: a button does not act, a grid keeps its current
+// cell and a tab bar its page.
 #pragma once
 
 #include <QObject>
@@ -10,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+class QEvent;
 class QString;
 class QWidget;
 
@@ -44,7 +47,13 @@ public:
     // when the focus may stay at `to`. Exposed for tests and for code that moves the focus.
     bool focus_moving(QWidget* from, QWidget* to);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Puts the focus back on `back` and drops the mouse press under way in `to`.
+    void refuse_move(QWidget* back, QWidget* to);
+
     struct Watched {
         QPointer<QWidget> control;
         Check check;
@@ -56,6 +65,7 @@ private:
     std::vector<QPointer<QWidget>> exempt_;
     bool checking_ = false;
     Tell tell_;
+    QPointer<QWidget> drop_clicks_in_;  // until the focus is back
 };
 
 }  // namespace tavo

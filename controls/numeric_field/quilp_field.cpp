@@ -2,12 +2,16 @@
 // property bag.
 #include "controls/numeric_field/quilp_field.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPalette>
 #include <QResizeEvent>
@@ -277,8 +281,29 @@ bool QuilpField::eventFilter(QObject* watched, QEvent* event)
             return filter_key_press(static_cast<QKeyEvent*>(event));
         }
         if (event->type() == QEvent::FocusOut) run_focus_loss_check();
+        if (event->type() == QEvent::ContextMenu) {
+            QMenu* menu = create_context_menu();
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QMenu* QuilpField::create_context_menu() const
+{
+    QMenu* menu = m_txtValue->createStandardContextMenu();
+    const QList<QKeySequence> select_all = QKeySequence::keyBindings(QKeySequence::SelectAll);
+    for (QAction* action : menu->actions()) {
+        // A command's key follows its name after a tab.
+        const QString text = action->text();
+        const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+        if (tab < 0) continue;
+        const QKeySequence key(text.mid(tab + 1), QKeySequence::NativeText);
+        if (!select_all.contains(key)) action->setText(text.left(tab));
+    }
+    return menu;
 }
 
 // Returns true when the key is consumed here and the text box must not see it.

@@ -13,6 +13,7 @@
 #include "controls/numeric_field/quilp_number.h"
 
 class QLineEdit;
+class QMenu;
 
 namespace quilp {
 
@@ -91,6 +92,9 @@ public:
     QString range_message() const;
 
     QLineEdit* txtValue() const { return m_txtValue; }
+    // The text box's right-click menu (the caller owns it): the text box's own commands, naming
+    // the key only of select-all; the keys of the others type characters the field refuses.
+    QMenu* create_context_menu() const;
     QSize sizeHint() const override;
     // Never lower than the text box needs to show its text inside the frame.
     QSize minimumSizeHint() const override;

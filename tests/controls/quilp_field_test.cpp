@@ -327,6 +327,40 @@ TEST_F(QuilpFieldTest, ContextMenuCopyAndPasteGoThroughTheCheck)
     EXPECT_EQ(QApplication::focusWidget(), f->txtValue());
 }
 
+// Regression: the context menu named Ctrl+Z, Ctrl+X, Ctrl+C and Ctrl+V beside its commands, keys
+// that type control characters the field refuses; only select-all's key is named there.
+TEST_F(QuilpFieldTest, ContextMenuNamesOnlyTheKeyTheFieldTakes)
+{
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* f = new QuilpField(&dialog);
+    layout->addWidget(f);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    f->txtValue()->setFocus();
+    f->setValue(25);
+    f->txtValue()->selectAll();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2),
+                            f->txtValue()->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(f->txtValue(), &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QStringList named;  // entries with a key after the tab
+    QStringList commands;
+    for (const QAction* action : menu->actions()) {
+        if (action->isSeparator()) continue;
+        commands << action->text().section(QLatin1Char('\t'), 0, 0);
+        if (action->text().contains(QLatin1Char('\t'))) named << action->text();
+    }
+    menu->close();
+    for (const char* command : {"&Undo", "Cu&t", "&Copy", "&Paste", "Select All"}) {
+        EXPECT_TRUE(commands.contains(QLatin1String(command))) << command;
+    }
+    ASSERT_EQ(named.size(), 1) << named.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(named.front().section(QLatin1Char('\t'), 1),
+              QKeySequence(QKeySequence::SelectAll).toString(QKeySequence::NativeText));
+}
+
 // Enter passes the filter and a refused Escape types nothing: both still reach the dialog that
 // holds the field, for its default and cancel buttons.
 TEST_F(QuilpFieldTest, EnterAndEscapeStillReachTheDialog)

@@ -147,7 +147,7 @@ TEST(VehicleLibrary, AxleEditsFollowTheRule)
 // Regression: a refused axle edit (an intensity of 0 over 100) left the editor showing 0 with
 // the focus where the user was going, and Tab moved on without the check, dropping the edit.
 // The cell keeps its old text, which the editor shows again selected for re-entry, and the
-// focus stays in the editor on that cell.
+// focus stays in the editor on that cell (a click on another cell does not take it there).
 TEST(VehicleLibrary, ARefusedEditKeepsTheOldTextAndTheFocusInTheEditor)
 {
     Library l;
@@ -167,6 +167,11 @@ TEST(VehicleLibrary, ARefusedEditKeepsTheOldTextAndTheFocusInTheEditor)
              QTest::mouseClick(static_cast<QWidget*>(l.v->Vehicle_change_name), Qt::LeftButton);
          }},
         {"a click on the axle count", [&] { l.v->No_of_Axles->setFocus(Qt::MouseFocusReason); }},
+        {"a click on another cell",
+         [&] {
+             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                               grid->visualRect(grid->model()->index(1, 1)).center());
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
