@@ -487,250 +487,361 @@ bool ask_gross_continue(const HostServices& hosts)
                                         std::string(kGrossContinueTitle)) == MessageAnswer::yes;
 }
 
+// The table road's run from pass to pass: which case is crushed, what the passes of that case
+// have shown so far, and the copies of the session the further crushing runs start from.
+class TablePassRun {
+public:
+    TablePassRun(AnalysisSession& session, const HostServices& hosts, AnalysisDriver& driver,
+                 EnginePollingWindow& window)
+        : session_(session),
+          hosts_(hosts),
+          driver_(driver),
+          window_(window),
+          iterative_(finite_strength(session)),
+          gross_(session.gross_displacement_state.gross_displacement_option == 1.0),
+          further_(crushes_further_cases(session))
+    {
+    }
+
+    // The menus of a running analysis; the first pass's session kept for the further runs.
+    void begin();
+    // One pass: assembled, solved and post-processed. True when it was aborted.
+    bool solve_pass();
+    // After a pass that was not aborted: whether another pass of this run follows.
+    bool after_pass();
+    // The end of a crushing run (also after an abort). True when another case's run follows.
+    bool end_crushing_run(bool aborted);
+    // The gross-displacement question, once the automatic passes have ended.
+    bool gross_continues() const
+    {
+        return gross_ && displaced_geometry_ready(session_) && ask_gross_continue(hosts_);
+    }
+    bool iterative() const { return iterative_; }
+    // The report and the menu states of the end of an analysis.
+    TableRoadRun finish();
+
+private:
+    // What a crushing run's end makes of its case.
+    struct CaseOutcome {
+        long this_case = 0;
+        bool settled = false;        // on a factor
+        bool stalled_above = false;  // unsettled at the limit above the lowest settled factor
+        bool never_solved = false;   // no first-pass factor, and none from its own passes
+        std::string result_line;
+    };
+
+    bool decide_crushing_pass();
+    bool repeats_earlier_pass();
+    CaseOutcome case_outcome(bool aborted, const std::string& status) const;
+    void start_next_case(long next, const std::string& result_line);
+    void replay_lowest_case(const std::string& result_line, std::string& status,
+                            std::vector<std::string>& summary);
+    void restore_results(long this_case, bool aborted);
+    void write_summary(std::vector<std::string> summary, const std::string& status);
+    // `from` with the results of the cases solved so far and the abort flag of the session.
+    void restart_from(AnalysisSession from, long load_case);
+
+    AnalysisSession& session_;
+    const HostServices& hosts_;
+    AnalysisDriver& driver_;
+    EnginePollingWindow& window_;
+    const bool iterative_;
+    const bool gross_;
+    const bool further_;
+
+    TableRoadRun run_;
+    // The further crushing runs: the session as the first pass found it, the one before the
+    // pass in hand, and the one before the last pass of the lowest settled case so far.
+    std::optional<AnalysisSession> fresh_;
+    std::optional<AnalysisSession> before_pass_;
+    std::optional<AnalysisSession> before_lowest_;
+    std::vector<double> first_factors_;
+    std::vector<bool> crushed_;
+    long lowest_case_ = 0;
+    double lowest_factor_ = 0.0;
+    std::vector<long> stalled_;  // further cases that stopped unsettled above the lowest
+    double last_factor_ = 0.0;   // of the pass in hand, before an unsettled end clears it
+    int run_passes_ = 0;         // passes of the case in hand
+    int further_runs_ = 0;       // runs begun after the first case's
+    bool replayed_ = false;      // the lowest case's last pass was solved again at the end
+    std::vector<CrushingPassRecord> run_records_;  // of the passes of the case in hand
+    bool run_repeated_ = false;  // the case in hand's passes came back to an earlier state
+    // Cases whose passes ended above the crushing limit, with the factor taken instead.
+    std::vector<std::pair<long, double>> bounded_;
+};
+
+void TablePassRun::begin()
+{
+    window_.apply_menu_state(MenuState::analysis_running);
+    session_.lone_crushing_case = 0;
+    if (further_) fresh_ = copy_without_tableau(session_);
+}
+
+bool TablePassRun::solve_pass()
+{
+    if (further_) before_pass_ = copy_without_tableau(session_);
+    driver_.start_analysis();
+    driver_.run_lp_solver();
+    if (session_.abort_requested == 1) return true;
+    driver_.post_process_solution();
+    return session_.abort_requested == 1;
+}
+
+bool TablePassRun::after_pass()
+{
+    ++run_.passes;
+    ++run_passes_;
+    const CrushingIterationSettings& crushing = session_.crushing_iteration_settings;
+    if (!iterative_) {
+        return run_.passes < crushing.max_crushing_iterations && gross_ &&
+               displaced_geometry_ready(session_);
+    }
+    window_.add_history_line(iteration_history_line(
+        crushing.analysis_count, session_.analysis_result.load_factor, crushing.crushing_strength,
+        crushing.previous_crushing_factor, crushing.convergence_beta));
+    window_.show_history();
+    last_factor_ = session_.analysis_result.load_factor;
+    const bool next_pass = decide_crushing_pass();
+    if (further_ && first_factors_.empty()) {
+        first_factors_ = first_pass_factors(session_);
+        crushed_.assign(first_factors_.size(), false);
+    }
+    return next_pass;
+}
+
+// The crushing iteration's continuation rule, ended early as at the iteration limit by a pass
+// that leaves the run where an earlier pass of the case left it.
+bool TablePassRun::decide_crushing_pass()
+{
+    const CrushingIterationSettings& crushing = session_.crushing_iteration_settings;
+    CrushingPassState state;
+    state.load_factor = session_.analysis_result.load_factor;
+    state.previous_load_factor = session_.analysis_result.previous_load_factor;
+    state.analysis_count = crushing.analysis_count;
+    state.pass_count = run_passes_;
+    state.max_crushing_iterations = crushing.max_crushing_iterations;
+    state.convergence_tolerance_percent = crushing.convergence_tolerance_percent;
+    state.crushing_factor = crushing.crushing_factor;
+    state.previous_crushing_factor = crushing.previous_crushing_factor;
+    state.depth_mismatch = crushing.depth_mismatch;
+    CrushingContinuation decision = decide_next_crushing_pass(state);
+    if (decision.next_pass && repeats_earlier_pass()) {
+        state.max_crushing_iterations = state.pass_count;
+        decision = decide_next_crushing_pass(state);
+    }
+    if (decision.clear_load_factor) session_.analysis_result.load_factor = 0.0;
+    return decision.next_pass;
+}
+
+// A pass that leaves the run where an earlier pass left it makes no progress: the history says
+// so. Otherwise the pass's record is kept for the passes after it.
+bool TablePassRun::repeats_earlier_pass()
+{
+    CrushingPassRecord record = crushing_pass_record(session_);
+    const auto earlier =
+        std::find_if(run_records_.begin(), run_records_.end(),
+                     [&record](const CrushingPassRecord& r) { return same_pass_state(r, record); });
+    if (earlier == run_records_.end()) {
+        run_records_.push_back(std::move(record));
+        return false;
+    }
+    window_.add_history_line(repeated_pass_line(record.analysis_count, earlier->analysis_count));
+    window_.show_history();
+    run_repeated_ = true;
+    return true;
+}
+
+bool TablePassRun::end_crushing_run(bool aborted)
+{
+    if (!aborted) keep_within_crushing_bound(session_, window_, true, bounded_);
+    std::string status;
+    std::vector<std::string> summary = crushing_summary_lines(session_, run_passes_, &status);
+    const CaseOutcome outcome = case_outcome(aborted, status);
+    if (outcome.stalled_above) stalled_.push_back(outcome.this_case);
+    if (outcome.settled || outcome.stalled_above || outcome.never_solved) {
+        crushed_[static_cast<std::size_t>(outcome.this_case)] = true;
+        const double lf = session_.analysis_result.load_factor;
+        if (outcome.settled && (lowest_case_ == 0 || lf < lowest_factor_)) {
+            lowest_case_ = outcome.this_case;
+            lowest_factor_ = lf;
+            before_lowest_ = std::move(before_pass_);
+        }
+        const long next = next_case_to_crush(first_factors_, crushed_);
+        if (next != 0) {
+            start_next_case(next, outcome.result_line);
+            return true;
+        }
+        if (lowest_case_ != outcome.this_case && before_lowest_) {
+            replay_lowest_case(outcome.result_line, status, summary);
+        }
+    }
+    restore_results(outcome.this_case, aborted);
+    write_summary(std::move(summary), status);
+    return false;
+}
+
+TablePassRun::CaseOutcome TablePassRun::case_outcome(bool aborted, const std::string& status) const
+{
+    CaseOutcome o;
+    const double lf = session_.analysis_result.load_factor;
+    o.this_case = static_cast<long>(session_.current_load_case);
+    const bool counted = further_ && !aborted && o.this_case >= 1 &&
+                         static_cast<std::size_t>(o.this_case) < crushed_.size();
+    // Settled on a factor. A case without one is critical before any factor, unless it is a
+    // further case whose passes ran to the limit unsettled with their last factor above the
+    // lowest settled one: it then has no factor and is not critical.
+    o.settled = counted && status.empty() && lf != kNoSolutionLoadFactor;
+    o.stalled_above = counted && lowest_case_ != 0 && !status.empty() &&
+                      lf != kNoSolutionLoadFactor && last_factor_ != kNoSolutionLoadFactor &&
+                      last_factor_ > lowest_factor_;
+    // A further case without a first-pass factor whose own passes found none either (locked on
+    // every pass): no factor, its own reason kept, and not critical.
+    o.never_solved = counted && lowest_case_ != 0 && !o.settled &&
+                     first_factors_[static_cast<std::size_t>(o.this_case)] == kCrushedLast &&
+                     (lf == kNoSolutionLoadFactor || last_factor_ == kNoSolutionLoadFactor);
+    o.result_line = converged_solution_line(run_passes_);
+    if (o.never_solved) o.result_line = std::string(kSummaryNoSolutionLine);
+    if (o.stalled_above) {
+        o.result_line = std::string(run_repeated_ ? kRepeatedPassesLine : kIterationLimitLine) +
+                        " Last load factor " +
+                        history_number_text(round_to_decimals(last_factor_, 2));
+    }
+    return o;
+}
+
+void TablePassRun::restart_from(AnalysisSession from, long load_case)
+{
+    LoadCaseResults results = std::move(session_.load_case_results);
+    const std::int16_t abort = session_.abort_requested;
+    session_ = std::move(from);
+    session_.load_case_results = std::move(results);
+    session_.abort_requested = abort;
+    session_.lone_crushing_case = static_cast<std::int16_t>(load_case);
+    session_.current_load_case = static_cast<double>(load_case);
+}
+
+// This case's result, then the next case's passes from the first pass's session; the results
+// of the cases solved so far and an abort stay.
+void TablePassRun::start_next_case(long next, const std::string& result_line)
+{
+    window_.add_history_line(" ");
+    window_.add_history_line(result_line);
+    window_.add_history_line(" ");
+    window_.add_history_line("Crushing calculations for loadcase " +
+                             history_number_text(static_cast<double>(next)));
+    window_.show_history();
+    restart_from(*fresh_, next);
+    run_passes_ = 0;
+    run_records_.clear();
+    run_repeated_ = false;
+    ++further_runs_;
+}
+
+// This case's result; then the lowest case's last pass solved again, so that the drawing, the
+// report and the kept solution are its own.
+void TablePassRun::replay_lowest_case(const std::string& result_line, std::string& status,
+                                      std::vector<std::string>& summary)
+{
+    window_.add_history_line(" ");
+    window_.add_history_line(result_line);
+    restart_from(std::move(*before_lowest_), lowest_case_);
+    driver_.start_analysis();
+    driver_.run_lp_solver();
+    if (session_.abort_requested != 1) driver_.post_process_solution();
+    if (session_.abort_requested == 1) abort_table_pass(hosts_, window_);
+    if (session_.abort_requested != 1)
+        keep_within_crushing_bound(session_, window_, false, bounded_);
+    status.clear();
+    summary = crushing_summary_lines(session_, run_passes_, &status);
+    replayed_ = session_.abort_requested != 1;
+}
+
+// The cases' results as the runs decided them: a later solve (the replay of the lowest case)
+// reads every case's factor again.
+void TablePassRun::restore_results(long this_case, bool aborted)
+{
+    LoadCaseResults& results = session_.load_case_results;
+    const auto recorded = [&results](long c) {
+        return results.load_factors_by_case.contains(c) &&
+               results.solver_messages_by_case.contains(c);
+    };
+    for (const auto& [c, taken] : bounded_) {
+        if (!recorded(c)) continue;
+        results.load_factors_by_case(c) = taken;
+        if (taken == kNoSolutionLoadFactor)
+            results.solver_messages_by_case(c) = std::string(kAboveCrushingLimitLine);
+    }
+    for (const long c : stalled_) {
+        if (!recorded(c)) continue;
+        results.load_factors_by_case(c) = kNoSolutionLoadFactor;
+        results.solver_messages_by_case(c) = std::string(kNoConvergedSolutionLine);
+    }
+    // Ended at a case without a factor before every case was crushed: the others keep only
+    // their first pass's factor, which their crushing would lower. None is shown.
+    if (!further_ || aborted || crushed_.empty()) return;
+    for (long c = 1; c < static_cast<long>(crushed_.size()); ++c) {
+        if (crushed_[static_cast<std::size_t>(c)] || c == this_case || !recorded(c) ||
+            results.load_factors_by_case(c) == kNoSolutionLoadFactor ||
+            results.solver_messages_by_case(c) == kNoLoadMessage)
+            continue;
+        results.load_factors_by_case(c) = kNoSolutionLoadFactor;
+        results.solver_messages_by_case(c) = std::string(kNotCrushedLine);
+    }
+}
+
+void TablePassRun::write_summary(std::vector<std::string> summary, const std::string& status)
+{
+    // Passes that came back to an earlier state stopped before the limit.
+    if (run_repeated_ && !replayed_) {
+        std::replace(summary.begin(), summary.end(), std::string(kNoConvergedSolutionLine),
+                     std::string(kRepeatedNoConvergedLine));
+    }
+    // After a replay the lowest case's result line stands above already.
+    if (replayed_ && summary.size() >= 2) summary.erase(summary.begin(), summary.begin() + 2);
+    // The note that one case alone was crushed is untrue once another case's run came.
+    if (further_runs_ > 0) drop_single_case_note(summary);
+    for (const std::string& line : summary) window_.add_history_line(line);
+    if (!status.empty()) show_status(hosts_, status);
+    window_.complete_history();
+}
+
+TableRoadRun TablePassRun::finish()
+{
+    session_.lone_crushing_case = 0;
+    window_.write_rtf_report();
+    window_.apply_menu_state(MenuState::model_loaded);
+    run_.aborted = session_.abort_requested == 1;
+    if (run_.aborted) {
+        enable_analyse(window_, true);
+    } else {
+        window_.apply_menu_state(MenuState::results_present);
+        enable_analyse(window_, false);
+    }
+    if (iterative_) window_.set_control_enabled(MainFrmControl::IterativeReport, true);
+    window_.set_default_pointers();
+    return run_;
+}
+
 }  // namespace
 
 TableRoadRun run_table_road_analysis(AnalysisSession& session, const HostServices& hosts,
                                      AnalysisDriver& driver, EnginePollingWindow& window)
 {
-    const CrushingIterationSettings& crushing = session.crushing_iteration_settings;
-    const bool iterative = finite_strength(session);
-    const bool gross = session.gross_displacement_state.gross_displacement_option == 1.0;
-
-    window.apply_menu_state(MenuState::analysis_running);
-    TableRoadRun run;
-    session.lone_crushing_case = 0;
-    // The further crushing runs: the session as the first pass found it, the one before the
-    // pass in hand, and the one before the last pass of the lowest settled case so far.
-    const bool further = crushes_further_cases(session);
-    std::optional<AnalysisSession> fresh;
-    std::optional<AnalysisSession> before_pass;
-    std::optional<AnalysisSession> before_lowest;
-    if (further) fresh = copy_without_tableau(session);
-    std::vector<double> first_factors;
-    std::vector<bool> crushed;
-    long lowest_case = 0;
-    double lowest_factor = 0.0;
-    std::vector<long> stalled;  // further cases that stopped unsettled above the lowest
-    double last_factor = 0.0;   // of the pass in hand, before an unsettled end clears it
-    int run_passes = 0;         // passes of the case in hand
-    int further_runs = 0;       // runs begun after the first case's
-    bool replayed = false;      // the lowest case's last pass was solved again at the end
-    std::vector<CrushingPassRecord> run_records;  // of the passes of the case in hand
-    bool run_repeated = false;  // the case in hand's passes came back to an earlier state
-    // Cases whose passes ended above the crushing limit, with the factor taken instead.
-    std::vector<std::pair<long, double>> bounded;
+    TablePassRun passes(session, hosts, driver, window);
+    passes.begin();
     for (;;) {
-        if (further) before_pass = copy_without_tableau(session);
-        driver.start_analysis();
-        driver.run_lp_solver();
-        bool aborted = session.abort_requested == 1;
-        if (!aborted) {
-            driver.post_process_solution();
-            aborted = session.abort_requested == 1;
-        }
-
-        bool next_pass = false;
-        if (aborted) {
-            abort_table_pass(hosts, window);
-        } else {
-            ++run.passes;
-            ++run_passes;
-            if (iterative) {
-                window.add_history_line(iteration_history_line(
-                    crushing.analysis_count, session.analysis_result.load_factor,
-                    crushing.crushing_strength, crushing.previous_crushing_factor,
-                    crushing.convergence_beta));
-                window.show_history();
-                last_factor = session.analysis_result.load_factor;
-                CrushingPassState state;
-                state.load_factor = session.analysis_result.load_factor;
-                state.previous_load_factor = session.analysis_result.previous_load_factor;
-                state.analysis_count = crushing.analysis_count;
-                state.pass_count = run_passes;
-                state.max_crushing_iterations = crushing.max_crushing_iterations;
-                state.convergence_tolerance_percent = crushing.convergence_tolerance_percent;
-                state.crushing_factor = crushing.crushing_factor;
-                state.previous_crushing_factor = crushing.previous_crushing_factor;
-                state.depth_mismatch = crushing.depth_mismatch;
-                CrushingContinuation decision = decide_next_crushing_pass(state);
-                if (decision.next_pass) {
-                    // A pass that leaves the run where an earlier pass left it makes no
-                    // progress: the run ends here as at the iteration limit, unsettled.
-                    CrushingPassRecord record = crushing_pass_record(session);
-                    const auto earlier = std::find_if(run_records.begin(), run_records.end(),
-                                                      [&record](const CrushingPassRecord& r) {
-                                                          return same_pass_state(r, record);
-                                                      });
-                    if (earlier != run_records.end()) {
-                        window.add_history_line(
-                            repeated_pass_line(record.analysis_count, earlier->analysis_count));
-                        window.show_history();
-                        run_repeated = true;
-                        state.max_crushing_iterations = state.pass_count;
-                        decision = decide_next_crushing_pass(state);
-                    } else {
-                        run_records.push_back(std::move(record));
-                    }
-                }
-                if (decision.clear_load_factor) session.analysis_result.load_factor = 0.0;
-                next_pass = decision.next_pass;
-                if (further && first_factors.empty()) {
-                    first_factors = first_pass_factors(session);
-                    crushed.assign(first_factors.size(), false);
-                }
-            } else {
-                next_pass = run.passes < crushing.max_crushing_iterations && gross &&
-                            displaced_geometry_ready(session);
-            }
-        }
-        if (next_pass) continue;
-
-        // End of the loop, also after an abort.
-        if (iterative) {
-            if (!aborted) keep_within_crushing_bound(session, window, true, bounded);
-            std::string status;
-            std::vector<std::string> summary = crushing_summary_lines(session, run_passes, &status);
-            const double lf = session.analysis_result.load_factor;
-            const long this_case = static_cast<long>(session.current_load_case);
-            const bool counted = further && !aborted && this_case >= 1 &&
-                                 static_cast<std::size_t>(this_case) < crushed.size();
-            // Settled on a factor. A case without one is critical before any factor, unless
-            // it is a further case whose passes ran to the limit unsettled with their last
-            // factor above the lowest settled one: it then has no factor and is not critical.
-            const bool settled = counted && status.empty() && lf != kNoSolutionLoadFactor;
-            const bool stalled_above =
-                counted && lowest_case != 0 && !status.empty() && lf != kNoSolutionLoadFactor &&
-                last_factor != kNoSolutionLoadFactor && last_factor > lowest_factor;
-            // A further case without a first-pass factor whose own passes found none either
-            // (locked on every pass): no factor, its own reason kept, and not critical.
-            const bool never_solved =
-                counted && lowest_case != 0 && !settled &&
-                first_factors[static_cast<std::size_t>(this_case)] == kCrushedLast &&
-                (lf == kNoSolutionLoadFactor || last_factor == kNoSolutionLoadFactor);
-            std::string result_line = converged_solution_line(run_passes);
-            if (never_solved) result_line = std::string(kSummaryNoSolutionLine);
-            if (stalled_above) {
-                stalled.push_back(this_case);
-                result_line =
-                    std::string(run_repeated ? kRepeatedPassesLine : kIterationLimitLine) +
-                    " Last load factor " + history_number_text(round_to_decimals(last_factor, 2));
-            }
-            if (settled || stalled_above || never_solved) {
-                crushed[static_cast<std::size_t>(this_case)] = true;
-                if (settled && (lowest_case == 0 || lf < lowest_factor)) {
-                    lowest_case = this_case;
-                    lowest_factor = lf;
-                    before_lowest = std::move(before_pass);
-                }
-                const long next = next_case_to_crush(first_factors, crushed);
-                if (next != 0) {
-                    // This case's result, then the next case's passes from the first pass's
-                    // session; the results of the cases solved so far and an abort stay.
-                    window.add_history_line(" ");
-                    window.add_history_line(result_line);
-                    window.add_history_line(" ");
-                    window.add_history_line("Crushing calculations for loadcase " +
-                                            history_number_text(static_cast<double>(next)));
-                    window.show_history();
-                    LoadCaseResults results = std::move(session.load_case_results);
-                    const std::int16_t abort = session.abort_requested;
-                    session = *fresh;
-                    session.load_case_results = std::move(results);
-                    session.abort_requested = abort;
-                    session.lone_crushing_case = static_cast<std::int16_t>(next);
-                    session.current_load_case = static_cast<double>(next);
-                    run_passes = 0;
-                    run_records.clear();
-                    run_repeated = false;
-                    ++further_runs;
-                    continue;
-                }
-                if (lowest_case != this_case && before_lowest) {
-                    // This case's result; then the lowest case's last pass solved again, so
-                    // that the drawing, the report and the kept solution are its own.
-                    window.add_history_line(" ");
-                    window.add_history_line(result_line);
-                    LoadCaseResults results = std::move(session.load_case_results);
-                    const std::int16_t abort = session.abort_requested;
-                    session = std::move(*before_lowest);
-                    session.load_case_results = std::move(results);
-                    session.abort_requested = abort;
-                    session.lone_crushing_case = static_cast<std::int16_t>(lowest_case);
-                    session.current_load_case = static_cast<double>(lowest_case);
-                    driver.start_analysis();
-                    driver.run_lp_solver();
-                    if (session.abort_requested != 1) driver.post_process_solution();
-                    if (session.abort_requested == 1) abort_table_pass(hosts, window);
-                    if (session.abort_requested != 1)
-                        keep_within_crushing_bound(session, window, false, bounded);
-                    status.clear();
-                    summary = crushing_summary_lines(session, run_passes, &status);
-                    replayed = session.abort_requested != 1;
-                }
-            }
-            LoadCaseResults& results = session.load_case_results;
-            // A later solve (the replay of the lowest case) reads every case's factor again.
-            for (const auto& [c, taken] : bounded) {
-                if (!results.load_factors_by_case.contains(c) ||
-                    !results.solver_messages_by_case.contains(c))
-                    continue;
-                results.load_factors_by_case(c) = taken;
-                if (taken == kNoSolutionLoadFactor)
-                    results.solver_messages_by_case(c) = std::string(kAboveCrushingLimitLine);
-            }
-            for (const long c : stalled) {
-                if (!results.load_factors_by_case.contains(c) ||
-                    !results.solver_messages_by_case.contains(c))
-                    continue;
-                results.load_factors_by_case(c) = kNoSolutionLoadFactor;
-                results.solver_messages_by_case(c) = std::string(kNoConvergedSolutionLine);
-            }
-            // Ended at a case without a factor before every case was crushed: the others keep
-            // only their first pass's factor, which their crushing would lower. None is shown.
-            if (further && !aborted && !crushed.empty()) {
-                for (long c = 1; c < static_cast<long>(crushed.size()); ++c) {
-                    if (crushed[static_cast<std::size_t>(c)] || c == this_case ||
-                        !results.load_factors_by_case.contains(c) ||
-                        !results.solver_messages_by_case.contains(c) ||
-                        results.load_factors_by_case(c) == kNoSolutionLoadFactor ||
-                        results.solver_messages_by_case(c) == kNoLoadMessage)
-                        continue;
-                    results.load_factors_by_case(c) = kNoSolutionLoadFactor;
-                    results.solver_messages_by_case(c) = std::string(kNotCrushedLine);
-                }
-            }
-            // Passes that came back to an earlier state stopped before the limit.
-            if (run_repeated && !replayed) {
-                std::replace(summary.begin(), summary.end(), std::string(kNoConvergedSolutionLine),
-                             std::string(kRepeatedNoConvergedLine));
-            }
-            // After a replay the lowest case's result line stands above already.
-            if (replayed && summary.size() >= 2)
-                summary.erase(summary.begin(), summary.begin() + 2);
-            // The note that one case alone was crushed is untrue once another case's run came.
-            if (further_runs > 0) drop_single_case_note(summary);
-            for (const std::string& line : summary) window.add_history_line(line);
-            if (!status.empty()) show_status(hosts, status);
-            window.complete_history();
+        const bool aborted = passes.solve_pass();
+        if (aborted) abort_table_pass(hosts, window);
+        if (!aborted && passes.after_pass()) continue;
+        // End of the passes, also after an abort.
+        if (passes.iterative()) {
+            if (passes.end_crushing_run(aborted)) continue;
             break;
         }
-        if (gross && displaced_geometry_ready(session) && ask_gross_continue(hosts)) continue;
+        if (passes.gross_continues()) continue;
         break;
     }
-    session.lone_crushing_case = 0;
-
-    window.write_rtf_report();
-    window.apply_menu_state(MenuState::model_loaded);
-    run.aborted = session.abort_requested == 1;
-    if (run.aborted) {
-        enable_analyse(window, true);
-    } else {
-        window.apply_menu_state(MenuState::results_present);
-        enable_analyse(window, false);
-    }
-    if (iterative) window.set_control_enabled(MainFrmControl::IterativeReport, true);
-    window.set_default_pointers();
-    return run;
+    return passes.finish();
 }
 
 }  // namespace tavo

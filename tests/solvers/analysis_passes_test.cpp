@@ -1,3 +1,5 @@
+#include "solvers/analysis_passes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,13 +8,29 @@
 #include <vector>
 
 #include "analysis/run_analysis_step.h"
-#include "app/menu_states.h"
-#include "solvers/analysis_passes.h"
 #include "support/fakes.h"
 #include "support/recording_engine.h"
 
 namespace tavo {
 namespace {
+
+// The window's name of the members the passes enable and disable (a toolbar button by the
+// toolbar and its position on it).
+std::string control_text(MainFrmControl control)
+{
+    switch (control) {
+        case MainFrmControl::AnalysisGo:
+            return "AnalysisGo";
+        case MainFrmControl::toolbar_Analyse:
+            return "Toolbar113";
+        case MainFrmControl::summary:
+            return "summary";
+        case MainFrmControl::IterativeReport:
+            return "IterativeReport";
+        default:
+            return "control " + std::to_string(static_cast<int>(control));
+    }
+}
 
 // Records what a tick does to the window, in order, as short texts.
 class RecordingPollingWindow final : public EnginePollingWindow {
@@ -35,9 +53,7 @@ public:
     }
     void set_control_enabled(MainFrmControl control, bool enabled) override
     {
-        steps.push_back(std::string(control_name(control)) +
-                        (is_toolbar_button(control) ? std::to_string(control_index(control)) : "") +
-                        (enabled ? " on" : " off"));
+        steps.push_back(control_text(control) + (enabled ? " on" : " off"));
     }
     void clear_picture() override { steps.push_back("clear"); }
     void show_load_case(std::int16_t load_case, std::int16_t maximum) override
