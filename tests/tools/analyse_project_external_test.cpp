@@ -29,28 +29,13 @@ using tavo::testing::RunResult;
 // file carries its coefficients to ten decimals.
 constexpr double kAgreement = 1e-6;
 
-class AnalyseProjectExternalTest : public ::testing::Test {
+class AnalyseProjectExternalTest : public tavo::testing::RunnerTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(fs::exists(tavo::testing::kRunner)) << tavo::testing::kRunner;
-        char pattern[] = "/tmp/analyse_project_external_test.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
     RunResult run(int road, const fs::path& project)
     {
         return run_runner(
             dir_, "--digits 12 --solver " + std::to_string(road) + " '" + project.string() + "'");
     }
-
-    fs::path dir_;
 };
 
 TEST_F(AnalyseProjectExternalTest, BothExternalRoadsAgreeWithTheInternalSimplexEverywhere)

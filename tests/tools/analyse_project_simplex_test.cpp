@@ -21,22 +21,8 @@ using tavo::testing::RunResult;
 using tavo::testing::run_runner;
 using tavo::testing::scale_vehicle_axles;
 
-class AnalyseProjectSimplexTest : public ::testing::Test {
+class AnalyseProjectSimplexTest : public tavo::testing::RunnerTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(fs::exists(tavo::testing::kRunner)) << tavo::testing::kRunner;
-        char pattern[] = "/tmp/analyse_project_simplex_test.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
-    fs::path dir_;
 };
 
 TEST_F(AnalyseProjectSimplexTest, EveryExampleSolvesEveryCaseAndTheLowestIsCritical)

@@ -30,21 +30,8 @@ const double kStrengths[] = {1000.0, 100.0, 15.0, 5.0, 2.0, 1.0, 0.7, 0.5, 0.2, 
 // factor never exceeds a stronger one's by more than that.
 constexpr double kTolerance = 0.01;
 
-class StrengthSweepTest : public ::testing::Test {
+class StrengthSweepTest : public tavo::testing::RunnerTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(fs::exists(tavo::testing::kRunner)) << tavo::testing::kRunner;
-        char pattern[] = "/tmp/analyse_project_strength_test.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
     // The run at every strength of kStrengths on `road`.
     std::vector<RunResult> sweep(const std::string& example, int road)
     {
@@ -96,8 +83,6 @@ protected:
             }
         }
     }
-
-    fs::path dir_;
 };
 
 // The table road iterates its critical case, whose passes end either converged, on a factor

@@ -19,10 +19,10 @@ namespace fs = std::filesystem;
 namespace {
 
 using tavo::testing::expect_solved;
+using tavo::testing::join_lines;
 using tavo::testing::kExamples;
 using tavo::testing::kRunner;
 using tavo::testing::RunResult;
-using tavo::testing::join_lines;
 using tavo::testing::scale_vehicle_axles;
 using tavo::testing::split_lines;
 
@@ -86,21 +86,8 @@ std::string section(const std::string& text, const std::string& first, const std
     return join_lines(out);
 }
 
-class AnalyseProjectTest : public ::testing::Test {
+class AnalyseProjectTest : public tavo::testing::RunnerTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(fs::exists(kRunner)) << kRunner;
-        char pattern[] = "/tmp/analyse_project_test.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
     fs::path write_project(const std::string& name, const std::string& text)
     {
         const fs::path path = dir_ / name;
@@ -108,11 +95,12 @@ protected:
         return path;
     }
 
-    RunResult run(const std::string& arguments) { return tavo::testing::run_runner(dir_, arguments); }
+    RunResult run(const std::string& arguments)
+    {
+        return tavo::testing::run_runner(dir_, arguments);
+    }
 
     RunResult run_project(const fs::path& project) { return run("'" + project.string() + "'"); }
-
-    fs::path dir_;
 };
 
 TEST_F(AnalyseProjectTest, ExamplesGiveAFinitePositiveFactorForEveryCaseAndTheLowestIsCritical)
@@ -138,10 +126,9 @@ TEST_F(AnalyseProjectTest, TheBackfillWarningComesWhereTheFillLiesBelowAnExtrado
     const std::string two_span = read_text(kExamples + std::string("two_span.tvx"));
     // The road lowered so that span 1's crown (2300 mm above its springing) stands 90 mm above it.
     const fs::path crown_through = write_project(
-        "crown_through.tvx",
-        replace_line(replace_line(replace_line(two_span, "0,2600", "0,2000"), "7500,2950",
-                                  "7500,2400"),
-                     "2600", "2000"));
+        "crown_through.tvx", replace_line(replace_line(replace_line(two_span, "0,2600", "0,2000"),
+                                                       "7500,2950", "7500,2400"),
+                                          "2600", "2000"));
     struct Row {
         std::string project;
         bool warned;
@@ -172,7 +159,8 @@ TEST_F(AnalyseProjectTest, DoublingEveryAxleLoadHalvesEveryFactor)
          [](const std::string& t) {
              return replace_line(t, kSingleSpanAxle, "1,1,1250,300,0.524,2");
          }},
-        {kExamples + "two_span.tvx", [](const std::string& t) { return scale_vehicle_axles(t, 2.0); }},
+        {kExamples + "two_span.tvx",
+         [](const std::string& t) { return scale_vehicle_axles(t, 2.0); }},
         // Two spans of two rigid rings under deep fill: the largest bridge's layout, small.
         {std::string(TAVO_FIXTURES_DIR) + "/multi_ring_bridge.tvx",
          [](const std::string& t) {
@@ -279,7 +267,8 @@ TEST_F(AnalyseProjectTest, RefusesOutOfRangeValuesNamingSectionItemAndValue)
          "MATERIALS, fill unit weight (kN/m3): -18"},
         {"no masonry weight", &two, "20,20,18,20", "0,20,18,20",
          "MATERIALS, masonry unit weight (kN/m3): 0"},
-        {"uniform pressure 30000", &two, "0", "-30000", "MATERIALS, uniform pressure (kN/m2): 30000"},
+        {"uniform pressure 30000", &two, "0", "-30000",
+         "MATERIALS, uniform pressure (kN/m2): 30000"},
         {"dispersal angle 1.6", &two, "1, 0, 0, 0,.7,0", "1, 0, 0, 0,1.6,0",
          "LOADDATA, limiting dispersion angle (rad): 1.6"},
         {"negative fill depth", &two, "2600", "-100", "BRIDGEDATA, fill depth (mm): -100"},
@@ -298,8 +287,7 @@ TEST_F(AnalyseProjectTest, RefusesOutOfRangeValuesNamingSectionItemAndValue)
         {"crushing strength 1e-6", &two, "15,-1,20.5,1", "1E-06,-1,20.5,1",
          "MASONRY_STRENGTH, crushing strength (N/mm2): 1E-06"},
         {"method 2", &two, "15,-1,20.5,1", "15,2,20.5,1", "MASONRY_STRENGTH, method code: 2"},
-        {"tolerance 0", &two, "15,-1,20.5,1", "15,-1,20.5,0",
-         "MASONRY_STRENGTH, tolerance (%): 0"},
+        {"tolerance 0", &two, "15,-1,20.5,1", "15,-1,20.5,0", "MASONRY_STRENGTH, tolerance (%): 0"},
         {"Kp 1e9", &two, "1\r\n1\r\n.524", "1\r\n1000000000\r\n.524",
          "BACKFILL_OPTIONS, earth pressure coefficient: 1000000000"},
         {"Boussinesq flag 2", &two, "1\r\n1\r\n.524", "2\r\n1\r\n.524",
@@ -347,7 +335,8 @@ TEST_F(AnalyseProjectTest, RefusesWhatItCannotAnalyse)
     fs::copy_file(fs::path(TAVO_FIXTURES_DIR) / "user_span.tvx", no_shape);
     const fs::path no_profile = dir_ / "no_profile.tvx";
     fs::copy_file(fs::path(TAVO_FIXTURES_DIR) / "geometry" / "profile.tvx", no_profile);
-    fs::copy_file(fs::path(TAVO_FIXTURES_DIR) / "geometry" / "profile.adr", dir_ / "no_profile.adr");
+    fs::copy_file(fs::path(TAVO_FIXTURES_DIR) / "geometry" / "profile.adr",
+                  dir_ / "no_profile.adr");
     // A right abutment 0 high of two blocks under a springing that dips below its top.
     const fs::path too_low =
         fs::path(TAVO_FIXTURES_DIR) / "geometry" / "right_abutment_zero_high.tvx";
@@ -388,8 +377,7 @@ TEST_F(AnalyseProjectTest, RefusesWhatItCannotAnalyse)
 TEST_F(AnalyseProjectTest, ACaseWithoutLiveLoadOnTheBridgeSaysSoOnBothRoads)
 {
     // Its axle stands where the fill surface lies below the arch's extrados.
-    const fs::path project =
-        fs::path(TAVO_FIXTURES_DIR) / "packing" / "two_user_spans_packed.tvx";
+    const fs::path project = fs::path(TAVO_FIXTURES_DIR) / "packing" / "two_user_spans_packed.tvx";
     for (const char* solver : {"10", "0"}) {
         SCOPED_TRACE(solver);
         const RunResult r = run(std::string("--solver ") + solver + " '" + project.string() + "'");
@@ -407,9 +395,10 @@ TEST_F(AnalyseProjectTest, ACaseWithoutLiveLoadOnTheBridgeSaysSoOnBothRoads)
 TEST_F(AnalyseProjectTest, AProjectWithoutLoadCasesSaysSo)
 {
     const std::string text = read_text(kExamples + std::string("single_span.tvx"));
-    const fs::path project = write_project(
-        "no_cases.tvx", replace_line(text, "END_JOB_COMMENTS",
-                                     "END_JOB_COMMENTS\r\nLOADCASE_DATA\r\n0\r\nEND_LOADCASE_DATA"));
+    const fs::path project =
+        write_project("no_cases.tvx",
+                      replace_line(text, "END_JOB_COMMENTS",
+                                   "END_JOB_COMMENTS\r\nLOADCASE_DATA\r\n0\r\nEND_LOADCASE_DATA"));
     for (const char* solver : {"10", "0"}) {
         SCOPED_TRACE(solver);
         const RunResult r = run(std::string("--solver ") + solver + " '" + project.string() + "'");
@@ -434,10 +423,11 @@ TEST_F(AnalyseProjectTest, FiniteStrengthTwoRingBridgeCrushesAtItsAbutmentsUnder
     int solved = 0;
     for (const char* strength : {"1000", "15", "7", "6", "5", "2", "1"}) {
         SCOPED_TRACE(strength);
-        const RunResult r = run_project(write_project(
-            "strength.tvx", replace_line(text, "OPTIONAL PARAMETERS",
-                                         std::string("OPTIONAL PARAMETERS\r\nMASONRY_STRENGTH\r\n") +
-                                             strength + ",-1,20.5,1\r\nEND_MASONRY_STRENGTH")));
+        const RunResult r = run_project(
+            write_project("strength.tvx",
+                          replace_line(text, "OPTIONAL PARAMETERS",
+                                       std::string("OPTIONAL PARAMETERS\r\nMASONRY_STRENGTH\r\n") +
+                                           strength + ",-1,20.5,1\r\nEND_MASONRY_STRENGTH")));
         ASSERT_EQ(r.factors.size(), 1u) << r.err;
         if (std::atof(strength) >= 6.0) {
             EXPECT_GT(r.factors[0], 0.0);

@@ -26,21 +26,8 @@ constexpr double kNone = -99999.0;
 // The solves' round-off, relative: far below any digit a factor is compared to.
 constexpr double kRoundOff = 1e-6;
 
-class CrushingBracketTest : public ::testing::Test {
+class CrushingBracketTest : public tavo::testing::RunnerTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(fs::exists(tavo::testing::kRunner)) << tavo::testing::kRunner;
-        char pattern[] = "/tmp/crushing_bracket_test.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
     // Writes `text` as the project, brackets its cases and runs `road` on it; `settle` is the
     // project's convergence tolerance (a fraction), by which the engine may stop below its
     // optimum. Returns the cases the oracle decided.
@@ -87,8 +74,6 @@ protected:
         }
         return decided;
     }
-
-    fs::path dir_;
 };
 
 std::string fixture(const std::string& name)

@@ -14,9 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "support/runner_test.h"
+
 namespace tavo::testing {
 
-inline const std::string kRunner = std::string(TAVO_BINARY_DIR) + "/bin/analyse_project";
 inline const std::string kExamples = std::string(TAVO_FIXTURES_DIR) + "/../../examples/";
 
 struct RunResult {
