@@ -43,6 +43,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iomanip>
 #include <iostream>
 #include <memory>
@@ -281,6 +282,7 @@ public:
 class HeadlessEngineHosts final : public EngineExitHost, public EngineTimerHost {
 public:
     bool end_requested = false;
+    std::int32_t poll_interval = 0;  // ms; the polling timer runs while it is positive
 
     bool project_dirty() const override { return false; }
     std::int16_t prompt_to_save() override { return kSavePromptNo; }
@@ -288,7 +290,7 @@ public:
     void note_down_temp_dir() override {}
     void end_program() override { end_requested = true; }
     void set_mouse_pointers(std::int16_t) override {}
-    void set_poll_interval(std::int32_t) override {}
+    void set_poll_interval(std::int32_t milliseconds) override { poll_interval = milliseconds; }
 };
 
 // The run control's window without a window: never busy, no menus to check.
@@ -384,8 +386,10 @@ protected:
     bool do_save_picture(const std::string&) override { return false; }
 };
 
-// The main window as the table road's passes see it: no menus or pointers; the iteration
-// history goes to stderr as "history: LINE".
+// The main window as the analysis passes see it: no menus or pointers; the iteration history
+// goes to stderr as "history: LINE". On the engine road the polling tick stops the timer the
+// solve started, reads the status, and hands the finished solve to `read_solution` and its
+// report to `report`; the table road's passes reach neither.
 class HeadlessPassWindow final : public EnginePollingWindow {
 public:
     explicit HeadlessPassWindow(AnalysisSession& session, HostServices& hosts,
@@ -393,7 +397,15 @@ public:
         : session_(session), hosts_(hosts), neighbours_(neighbours)
     {
     }
-    void stop_poll_timer() override {}
+    HeadlessEngineHosts* timer = nullptr;
+    const std::string* status = nullptr;
+    std::function<void()> read_solution;
+    std::function<void()> report;
+
+    void stop_poll_timer() override
+    {
+        if (timer != nullptr) timer->set_poll_interval(0);
+    }
     void set_default_pointers() override {}
     void initialise_parameters() override {}
     void apply_menu_state(MenuState) override {}
@@ -404,16 +416,21 @@ public:
     {
         tavo::run_analysis_step(session_, hosts_, neighbours_, mode);
     }
-    std::string status_text() const override { return {}; }
+    std::string status_text() const override { return status != nullptr ? *status : ""; }
     void add_history_line(const std::string& line) override
     {
         std::cerr << "history: " << line << '\n';
     }
     void show_history() override {}
     void complete_history() override {}
-    void write_rtf_report() override {}
-    // The engine road's finishing tick; the table road's passes never reach it.
-    void post_process_solution() override {}
+    void write_rtf_report() override
+    {
+        if (report) report();
+    }
+    void post_process_solution() override
+    {
+        if (read_solution) read_solution();
+    }
 
 private:
     AnalysisSession& session_;
@@ -787,34 +804,48 @@ int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures
         return kExitFailed;
     }
 
-    // The window's timer polls every 100 ms; a runner that is also timed polls finer.
-    std::int32_t finished_case = 0;
+    // The window's polling tick while the solve's timer runs: every 100 ms in the window, finer
+    // in a runner that is also timed. A solve past the cap is stopped as Esc stops it.
     bool result_saved = true;
     bool report_written = true;
+    HeadlessPassWindow poll_window(session, hosts, neighbours);
+    poll_window.timer = &engine_hosts;
+    poll_window.status = &window.status;
+    poll_window.read_solution = [&] {
+        // The critical case is read as the window reads it after a solve, and saved at once:
+        // the drawing and the contact forces are those of the critical case.
+        std::int16_t read = kModeReadSolution;
+        run_analysis_step(session, hosts, neighbours, read);
+        if (pictures != nullptr) result_saved = pictures->save_result();
+    };
+    poll_window.report = [&] { report_written = write_report(session, files, stamp); };
+    EngineHistoryListing listing;
+    EnginePollResult polled = EnginePollResult::running;
     const auto solve_started = std::chrono::steady_clock::now();
-    for (;;) {
-        std::int32_t current_case = 0;
-        std::int32_t iterations = 0;
-        engine.TAVO_get_status(&finished_case, &current_case, &iterations);
-        if (finished_case != 0) break;
+    while (engine_hosts.poll_interval > 0) {
         if (std::chrono::steady_clock::now() - solve_started > kSolveCap) {
-            engine.TAVO_kill_analysis();
-            std::cerr << "analyse_project: the solve did not end within 10 minutes\n";
-            return kExitFailed;
+            session.abort_requested = 1;
+        } else {
+            std::this_thread::sleep_for(kPollInterval);
         }
-        std::this_thread::sleep_for(kPollInterval);
+        polled = engine_poll_tick(session, hosts, engine, poll_window, listing);
+    }
+    if (polled == EnginePollResult::aborted) {
+        std::cerr << "analyse_project: the solve did not end within 10 minutes\n";
+        return kExitFailed;
+    }
+    if (polled != EnginePollResult::finished) {
+        std::cerr << "analyse_project: the engine could not be asked for its solve\n";
+        return kExitFailed;
     }
 
+    const std::int32_t finished_case = static_cast<std::int32_t>(session.current_load_case);
+    const double critical_factor = session.analysis_result.load_factor;
     const std::int16_t case_count = session.analysis_load_cases.load_case_count;
     for (std::int16_t c = 1; c <= case_count; ++c) {
         session.current_load_case = c;
         if (c == finished_case) {
-            // The critical case is read as the window reads it after a solve.
-            mode = kModeReadSolution;
-            run_analysis_step(session, hosts, neighbours, mode);
-            // Saved at once: the drawing and the contact forces are those of the critical case.
-            if (pictures != nullptr) result_saved = pictures->save_result();
-            report_written = write_report(session, files, stamp);
+            session.analysis_result.load_factor = critical_factor;
         } else {
             solvers.show_engine_load_factor(session, hosts, session.current_load_case);
         }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "solvers/iteration_history.h"
 #include "tools/runner_output.h"
 
 namespace fs = std::filesystem;
@@ -440,6 +441,44 @@ TEST_F(AnalyseProjectTest, FiniteStrengthTwoRingBridgeCrushesAtItsAbutmentsUnder
         }
     }
     EXPECT_EQ(solved, 4);
+}
+
+// The engine road is awaited by the window's own polling tick, so a finite strength lists the
+// engine's crushing iterations as the window's history does: each case's iterations under the
+// column header, the last one at the case's factor, then the status the solve left (the
+// critical case's factor). The runner once polled the library with a loop of its own and
+// listed nothing.
+TEST_F(AnalyseProjectTest, EngineRoadListsTheEnginesIterationsAsTheWindowDoes)
+{
+    const RunResult r = run("--digits 10 --solver 10 '" + kExamples + "two_span.tvx'");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(r.factors.size(), 2u) << r.err;
+    std::vector<std::string> history;
+    for (const std::string& line : split_lines(r.err)) {
+        if (line.rfind("history: ", 0) == 0) history.push_back(line.substr(9));
+    }
+    const auto two_decimals = [](double f) {
+        return tavo::history_number_text(tavo::round_to_decimals(f, 2));
+    };
+    // Each case's iterations follow the column header, up to the blank line.
+    std::vector<std::string> last_of_case;
+    for (std::size_t i = 0; i < history.size(); ++i) {
+        if (history[i] != "Load case   Iteration   Load factor") continue;
+        std::size_t last = i + 1;
+        while (last + 1 < history.size() && history[last + 1] != " ") ++last;
+        ASSERT_LT(last, history.size()) << r.err;
+        std::istringstream fields(history[last]);
+        std::string load_case, iteration, factor;
+        fields >> load_case >> iteration >> factor;
+        last_of_case.push_back(factor);
+    }
+    ASSERT_EQ(last_of_case.size(), 2u) << r.err;
+    for (std::size_t c = 0; c < 2; ++c) {
+        EXPECT_EQ(last_of_case[c], two_decimals(r.factors[c])) << "case " << c + 1 << "\n" << r.err;
+    }
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ(history.back(), "Failure load factor = " + two_decimals(r.factors[r.critical - 1]))
+        << r.err;
 }
 
 }  // namespace
