@@ -165,6 +165,164 @@ long default_thread_count()
     return std::clamp(cores, 1L, kSimplexMaxThreads);
 }
 
+// The tableau while a phase runs, compacted in place within the session's table. A basic
+// column is a unit column (1 in its row, 0 in the others) and takes no part in the arithmetic,
+// so each row 1..n + 1 keeps only its non-basic columns, in slots 0..width - 1 (in no order),
+// and its right-hand side in slot width: on the bridges' programmes two fifths of a full row,
+// and the elimination streams through nearly every row at every pivot. The rows lie one after
+// the other from the start of the table's storage, each padded to whole cache lines where the
+// table has room (a compacted row never reaches past the start of the full row it came from,
+// so compacting goes up the rows and restoring down them). Row 0, column 0 and any column past
+// the right-hand side are kept aside; rows n + 2 on stay where they are. A column that enters
+// the basis gives its slot to the column that leaves.
+class CompactTableau {
+public:
+    CompactTableau(Table2<double>& t, const Shape& s, Table1<std::int32_t>& basic)
+        : t_(t), s_(s), basic_(basic)
+    {
+    }
+    CompactTableau(const CompactTableau&) = delete;
+    CompactTableau& operator=(const CompactTableau&) = delete;
+    ~CompactTableau() { restore(); }
+
+    // Compacts rows 1..n + 1 around the basis in basic_columns (0: a dropped row, which has no
+    // basic column). The objective row's entries in the basic columns (not yet priced out in
+    // phase 2, else zero) are kept as pending(row).
+    void compact()
+    {
+        const long n = s_.n, columns = s_.m + s_.n;
+        full_ = t_.ubound(1) + 1;
+        base_ = &t_(0L, 0L);
+        basic_row_.assign(static_cast<std::size_t>(columns + 1), 0);
+        for (long i = 1; i <= n; ++i) {
+            const long j = basic_(i);
+            if (j >= 1 && j <= columns) basic_row_[static_cast<std::size_t>(j)] = i;
+        }
+        slot_of_.assign(static_cast<std::size_t>(columns + 1), -1);
+        column_of_.clear();
+        for (long j = 1; j <= columns; ++j) {
+            if (basic_row_[static_cast<std::size_t>(j)] != 0) continue;
+            slot_of_[static_cast<std::size_t>(j)] = static_cast<long>(column_of_.size());
+            column_of_.push_back(j);
+        }
+        width_ = static_cast<long>(column_of_.size());
+        constexpr long kLine = 8;  // doubles per cache line
+        stride_ = (width_ + 1 + kLine - 1) / kLine * kLine;
+        if (stride_ > full_) stride_ = width_ + 1;
+
+        const long tail = full_ - s_.rhs - 1;
+        row_zero_.assign(base_, base_ + full_);
+        column_zero_.assign(static_cast<std::size_t>(s_.obj + 1), 0.0);
+        tail_.assign(static_cast<std::size_t>((s_.obj + 1) * tail), 0.0);
+        pending_.assign(static_cast<std::size_t>(n + 1), 0.0);
+        const double* o = base_ + s_.obj * full_;
+        for (long i = 1; i <= n; ++i) {
+            if (basic_(i) >= 1) pending_[static_cast<std::size_t>(i)] = o[basic_(i)];
+        }
+        for (long r = 1; r <= s_.obj; ++r) {
+            const double* from = base_ + r * full_;
+            column_zero_[static_cast<std::size_t>(r)] = from[0];
+            std::copy(from + s_.rhs + 1, from + full_,
+                      tail_.begin() + static_cast<std::ptrdiff_t>(r * tail));
+        }
+        for (long r = 1; r <= s_.obj; ++r) {
+            const double* from = base_ + r * full_;
+            double* to = row(r);
+            for (long k = 0; k < width_; ++k) to[k] = from[column_of_[static_cast<std::size_t>(k)]];
+            to[width_] = from[s_.rhs];
+            std::fill(to + width_ + 1, to + stride_, 0.0);
+        }
+        compacted_ = true;
+    }
+
+    // Puts the full table back: the non-basic columns from their slots, the basic columns as
+    // unit columns (in the objective row the pending entries), a dropped row's column as zeros.
+    void restore() noexcept
+    {
+        if (!compacted_) return;
+        compacted_ = false;
+        const long columns = s_.m + s_.n;
+        const long tail = full_ - s_.rhs - 1;
+        for (long r = s_.obj; r >= 1; --r) {
+            const double* from = row(r);
+            double* to = base_ + r * full_;
+            to[0] = column_zero_[static_cast<std::size_t>(r)];
+            for (long j = 1; j <= columns; ++j) {
+                const long k = slot_of_[static_cast<std::size_t>(j)];
+                if (k >= 0) {
+                    to[j] = from[k];
+                    continue;
+                }
+                const long i = basic_row_[static_cast<std::size_t>(j)];
+                if (i == 0)
+                    to[j] = 0.0;
+                else if (r == s_.obj)
+                    to[j] = pending_[static_cast<std::size_t>(i)];
+                else
+                    to[j] = i == r ? 1.0 : 0.0;
+            }
+            to[s_.rhs] = from[width_];
+            std::copy_n(tail_.begin() + static_cast<std::ptrdiff_t>(r * tail), tail,
+                        to + s_.rhs + 1);
+        }
+        std::copy(row_zero_.begin(), row_zero_.end(), base_);
+    }
+
+    double* row(long r) { return base_ + (r - 1) * stride_; }  // rows 1..n + 1
+    long width() const { return width_; }                      // slot of the right-hand side
+    long slot(long j) const { return slot_of_[static_cast<std::size_t>(j)]; }  // -1: none
+    long column(long k) const { return column_of_[static_cast<std::size_t>(k)]; }
+    double& pending(long i) { return pending_[static_cast<std::size_t>(i)]; }
+
+    // Entry of any column 1..m + n in row r (not the objective row).
+    double value(long r, long j)
+    {
+        const long k = slot(j);
+        if (k >= 0) return row(r)[k];
+        return basic_row_[static_cast<std::size_t>(j)] == r ? 1.0 : 0.0;
+    }
+
+    // Column e takes the basis in row l; the column that leaves takes e's slot.
+    void enter(long e, long l)
+    {
+        const long k = slot(e);
+        const long leaving = basic_(l);
+        slot_of_[static_cast<std::size_t>(e)] = -1;
+        basic_row_[static_cast<std::size_t>(e)] = l;
+        slot_of_[static_cast<std::size_t>(leaving)] = k;
+        basic_row_[static_cast<std::size_t>(leaving)] = 0;
+        column_of_[static_cast<std::size_t>(k)] = leaving;
+        basic_(l) = static_cast<std::int32_t>(e);
+        pending(l) = 0.0;
+    }
+
+    // Row l is dropped: all zeros, its basic column with it, which stays a zero column.
+    void drop_row(long l)
+    {
+        std::fill(row(l), row(l) + width_ + 1, 0.0);
+        basic_row_[static_cast<std::size_t>(basic_(l))] = 0;
+        basic_(l) = 0;
+        pending(l) = 0.0;
+    }
+
+private:
+    Table2<double>& t_;
+    Shape s_;
+    Table1<std::int32_t>& basic_;
+    bool compacted_ = false;
+    double* base_ = nullptr;
+    long full_ = 0;                 // elements of a full row
+    long width_ = 0;                // non-basic columns
+    long stride_ = 0;               // elements from one compacted row to the next
+    std::vector<long> slot_of_;     // by column: its slot, -1 when basic or dropped
+    std::vector<long> column_of_;   // by slot: its column
+    std::vector<long> basic_row_;   // by column: the row it is basic in, 0 when none
+    std::vector<double> pending_;   // by row: the objective's entry in its basic column
+    std::vector<double> row_zero_;  // row 0, which the compacted rows overwrite
+    std::vector<double> column_zero_;
+    std::vector<double> tail_;  // columns past the right-hand side, by row
+};
+
 // One call of run_simplex_phase. Every step that lets events run reports an abort by
 // returning false after setting the aborted status; the caller then returns at once.
 class PhaseRun {
@@ -174,7 +332,8 @@ public:
           hosts_(hosts),
           st_(session.simplex_tableau),
           t_(session.simplex_tableau.simplex_tableau),
-          s_(shape_of(session))
+          s_(shape_of(session)),
+          tab_(t_, s_, st_.basic_columns)
     {
         const Table2<double>& t = t_;
         if (t.empty() || t.lbound(0) != 0 || t.lbound(1) != 0 || t.ubound(0) < s_.n + 2 ||
@@ -202,7 +361,9 @@ public:
         st_.simplex_status = Status::kSimplexSolved;
         st_.iteration_count = 0.0;
         if (!set_up_phase_one()) return;
+        tab_.compact();
         iterate(s_.m + s_.n);
+        tab_.restore();
     }
 
     void phase_two()
@@ -224,19 +385,17 @@ public:
         // The work equation becomes the objective row, then the basic columns are priced out
         // of it. The basis comes from the kept list, not from spotting unit columns: a
         // non-basic column that happens to be a unit column must not be priced out.
-        const double* work = row(s_.n + 2);
-        double* o = row(s_.obj);
+        const double* work = &t_(s_.n + 2, 0L);
+        double* o = &t_(s_.obj, 0L);
         for (long j = 1; j <= s_.rhs; ++j) o[j] = work[j];
-        for (long i = 1; i <= s_.n; ++i) {
-            if (!yield()) return;
-            const long j = st_.basic_columns(i);
-            if (j != 0 && o[j] != 0.0 && !eliminate(i, j)) return;
-        }
-        iterate(s_.m + s_.n - a);
+        tab_.compact();
+        if (price_out()) iterate(s_.m + s_.n - a);
+        tab_.restore();
     }
 
 private:
-    double* row(long r) { return &t_(r, 0L); }  // a tableau row is contiguous over its columns
+    double* row(long r) { return tab_.row(r); }  // a compacted row: slots, then right-hand side
+    double& rhs_of(long r) { return tab_.row(r)[tab_.width()]; }
 
     void show(const std::string& text)
     {
@@ -275,10 +434,10 @@ private:
             }
         }
         st_.basic_columns.redim({{0, n}});
-        double* o = row(s_.obj);
+        double* o = &t_(s_.obj, 0L);
         for (long j = 1; j <= rhs; ++j) o[j] = 0.0;
         for (long i = 1; i <= n; ++i) {
-            double* r = row(i);
+            double* r = &t_(i, 0L);
             for (long j = m + 2; j <= rhs; ++j) r[j] = 0.0;
             // An equality row with a negative right-hand side is negated so that its
             // artificial starts non-negative and every quotient of the ratio test is too.
@@ -294,7 +453,7 @@ private:
             }
         }
         for (long i = 1; i <= s_.obj; ++i) {
-            double* r = row(i);
+            double* r = &t_(i, 0L);
             for (long j = 1; j <= rhs; ++j) r[j] /= kSimplexRowScale;
         }
         double artificial_sum = 0.0;
@@ -303,20 +462,23 @@ private:
         return true;
     }
 
-    // One elimination step: column e is cleared from every row but l (row l already holds
-    // 1 in column e). Row n + 2 never takes part. Each row's update is its own, element by
-    // element, so the rows may be shared out among threads with the same result to the bit.
-    bool eliminate(long l, long e)
+    // One elimination step with pivot row l. After a pivot, k is the slot of the column that
+    // entered, which now holds the column that left (row l holds its entry, 1 / pivot): every
+    // other row with a non-zero entry in slot k takes that entry times row l away, starting
+    // from 0 in slot k (the leaving column was a unit column). When pricing out (k < 0) only
+    // the objective row changes, by its pending entry in row l's basic column. Row n + 2 never
+    // takes part. Each row's update is its own, element by element, so the rows may be shared
+    // out among threads with the same result to the bit.
+    bool eliminate(long l, long k)
     {
         st_.iteration_count += 1.0;
         const double* p = row(l);
-        // Only the pivot row's non-zero columns change the other rows, and only the rows with
-        // a non-zero entry in column e change at all. The columns go by runs of non-zeros; a
-        // gap of a few zeros joins its neighbours, since subtracting f x 0 leaves a value as
-        // it is.
+        // Only the pivot row's non-zero slots change the other rows. The slots go by runs of
+        // non-zeros; a gap of a few zeros joins its neighbours, since subtracting f x 0 leaves
+        // a value as it is.
         runs_.clear();
         long width = 0;
-        for (long j = 1; j <= s_.rhs; ++j) {
+        for (long j = 0; j <= tab_.width(); ++j) {
             if (p[j] == 0.0) continue;
             if (!runs_.empty() && j - runs_.back().second <= kJoinedGap + 1) {
                 width += j - runs_.back().second;
@@ -331,16 +493,17 @@ private:
             if (!yield()) return false;
             if (r == l) continue;
             double* x = row(r);  // the threads get the rows' addresses, never the table
-            if (x[e] != 0.0) changed_rows_.push_back({x, x[e], r});
+            const double f = k >= 0 ? x[k] : (r == s_.obj ? tab_.pending(l) : 0.0);
+            if (f != 0.0) changed_rows_.push_back({x, f, r});
         }
         const double shift = shift_[l];
         const std::size_t work = changed_rows_.size() * static_cast<std::size_t>(width);
         auto update = [&](std::size_t first, std::size_t last) {
             for (std::size_t i = first; i < last; ++i) {
                 const auto [x, f, r] = changed_rows_[i];
+                if (k >= 0) x[k] = 0.0;
                 for (const auto& [a, b] : runs_)
                     subtract_multiple(x + a, p + a, f, static_cast<std::size_t>(b - a + 1));
-                x[e] = 0.0;  // exact, so the column stays a unit column
                 if (r <= s_.n) shift_[static_cast<std::size_t>(r)] -= f * shift;
             }
         };
@@ -350,18 +513,34 @@ private:
         } else {
             update(0, changed_rows_.size());
         }
+        if (k < 0) tab_.pending(l) = 0.0;
         return true;
     }
 
+    // Column e enters the basis in row l: row l is divided by its entry in e, whose slot
+    // passes to the leaving column, and e is cleared from the other rows.
     bool pivot(long l, long e)
     {
+        const long k = tab_.slot(e);
         double* p = row(l);
-        const double pivot_value = p[e];
-        for (long j = 1; j <= s_.rhs; ++j) p[j] /= pivot_value;
-        p[e] = 1.0;
+        const double pivot_value = p[k];
+        p[k] = 1.0;  // the leaving column's unit entry
+        for (long j = 0; j <= tab_.width(); ++j) p[j] /= pivot_value;
         shift_[l] /= pivot_value;
-        st_.basic_columns(l) = static_cast<std::int32_t>(e);
-        return eliminate(l, e);
+        tab_.enter(e, l);
+        return eliminate(l, k);
+    }
+
+    // Phase 2's start: each basic column's entry in the objective row (the work equation's) is
+    // priced out by its row. False on abort.
+    bool price_out()
+    {
+        for (long i = 1; i <= s_.n; ++i) {
+            if (!yield()) return false;
+            if (st_.basic_columns(i) != 0 && tab_.pending(i) != 0.0 && !eliminate(i, -1))
+                return false;
+        }
+        return true;
     }
 
     // Entering column among 1..last by Dantzig's rule: the most negative reduced cost, the
@@ -369,17 +548,21 @@ private:
     long entering_column(long last)
     {
         const double* o = row(s_.obj);
+        long e = 0;
         if (bland_) {
             // Bland's rule: the lowest column that lowers the objective.
-            for (long j = 1; j <= last; ++j)
-                if (o[j] < -kSimplexTolerance) return j;
-            return 0;
+            for (long k = 0; k < tab_.width(); ++k) {
+                const long j = tab_.column(k);
+                if (j <= last && o[k] < -kSimplexTolerance && (e == 0 || j < e)) e = j;
+            }
+            return e;
         }
-        long e = 0;
         double best = 0.0;
-        for (long j = 1; j <= last; ++j) {
-            if (o[j] < best) {
-                best = o[j];
+        for (long k = 0; k < tab_.width(); ++k) {
+            const long j = tab_.column(k);
+            if (j > last) continue;
+            if (o[k] < best || (o[k] == best && e != 0 && j < e)) {
+                best = o[k];
                 e = j;
             }
         }
@@ -402,15 +585,15 @@ private:
     //    is ended by the shift (shift_degenerate_rows).
     long leaving_row(long e, double& step)
     {
+        const long k = tab_.slot(e), v = tab_.width();
         ties_.clear();
         step = kSimplexNoRatio;
         // Pass 1: the longest step that keeps every row above minus the Harris tolerance.
         double bound = kSimplexNoRatio;
         for (long r = 1; r <= s_.n; ++r) {
             const double* x = row(r);
-            if (x[e] < kSimplexTolerance) continue;
-            const double q =
-                (std::max(0.0, x[s_.rhs] + shift_[r]) + kSimplexHarrisTolerance) / x[e];
+            if (x[k] < kSimplexTolerance) continue;
+            const double q = (std::max(0.0, x[v] + shift_[r]) + kSimplexHarrisTolerance) / x[k];
             if (q < bound) bound = q;
         }
         if (bound == kSimplexNoRatio) return 0;
@@ -419,8 +602,8 @@ private:
             long l = 0;
             for (long r = 1; r <= s_.n; ++r) {
                 const double* x = row(r);
-                if (x[e] < kSimplexTolerance) continue;
-                const double q = std::max(0.0, x[s_.rhs] + shift_[r]) / x[e];
+                if (x[k] < kSimplexTolerance) continue;
+                const double q = std::max(0.0, x[v] + shift_[r]) / x[k];
                 if (q < step) {
                     step = q;
                     l = r;
@@ -433,27 +616,27 @@ private:
         bool degenerate = false;
         for (long r = 1; r <= s_.n; ++r) {
             const double* x = row(r);
-            if (x[e] < kSimplexTolerance) continue;
-            const double value = std::max(0.0, x[s_.rhs] + shift_[r]);
-            if (value / x[e] > bound) continue;
+            if (x[k] < kSimplexTolerance) continue;
+            const double value = std::max(0.0, x[v] + shift_[r]);
+            if (value / x[k] > bound) continue;
             ties_.push_back(r);
-            biggest = std::max(biggest, x[e]);
+            biggest = std::max(biggest, x[k]);
             if (value == 0.0) degenerate = true;
         }
         long l = 0;
         if (degenerate) {
             for (const long r : ties_) {
                 const double* x = row(r);
-                if (std::max(0.0, x[s_.rhs] + shift_[r]) != 0.0) continue;
-                if (x[e] < kSimplexStablePivotShare * biggest) continue;
+                if (std::max(0.0, x[v] + shift_[r]) != 0.0) continue;
+                if (x[k] < kSimplexStablePivotShare * biggest) continue;
                 if (l == 0 || lexicographically_smaller(r, l, e)) l = r;
             }
         }
         if (l == 0) {
             for (const long r : ties_)
-                if (l == 0 || row(r)[e] > row(l)[e]) l = r;
+                if (l == 0 || row(r)[k] > row(l)[k]) l = r;
         }
-        step = std::max(0.0, t_(l, s_.rhs) + shift_[l]) / t_(l, e);
+        step = std::max(0.0, row(l)[v] + shift_[l]) / row(l)[k];
         return l;
     }
 
@@ -462,20 +645,21 @@ private:
     // lowest. With the lowest entering column this cannot cycle.
     long bland_leaving_row(long e, double bound, double& step)
     {
+        const long k = tab_.slot(e), v = tab_.width();
         double biggest = 0.0;
         for (long r = 1; r <= s_.n; ++r) {
             const double* x = row(r);
-            if (x[e] < kSimplexTolerance) continue;
-            if (std::max(0.0, x[s_.rhs] + shift_[r]) / x[e] > bound) continue;
+            if (x[k] < kSimplexTolerance) continue;
+            if (std::max(0.0, x[v] + shift_[r]) / x[k] > bound) continue;
             ties_.push_back(r);
-            biggest = std::max(biggest, x[e]);
+            biggest = std::max(biggest, x[k]);
         }
         long l = 0;
         for (const long r : ties_) {
-            if (row(r)[e] < kSimplexStablePivotShare * biggest) continue;
+            if (row(r)[k] < kSimplexStablePivotShare * biggest) continue;
             if (l == 0 || st_.basic_columns(r) < st_.basic_columns(l)) l = r;
         }
-        step = std::max(0.0, t_(l, s_.rhs) + shift_[l]) / t_(l, e);
+        step = std::max(0.0, row(l)[v] + shift_[l]) / row(l)[k];
         return l;
     }
 
@@ -483,11 +667,12 @@ private:
     // entries in column e, compared column by column.
     bool lexicographically_smaller(long a, long b, long e)
     {
-        const double* x = row(a);
-        const double* y = row(b);
+        const long k = tab_.slot(e);
+        const double xe = row(a)[k];
+        const double ye = row(b)[k];
         for (long j = s_.m + 1; j <= s_.m + s_.n; ++j) {
-            const double u = x[j] / x[e];
-            const double v = y[j] / y[e];
+            const double u = tab_.value(a, j) / xe;
+            const double v = tab_.value(b, j) / ye;
             if (std::fabs(u - v) > kSimplexLexicographicTie) return u < v;
         }
         return false;
@@ -501,13 +686,13 @@ private:
     // next ratio test. The end of the phase drops the shift and repairs what it hid.
     bool pivot_and_clean(long l, long e, double step)
     {
-        const double leaving = t_(l, s_.rhs) + shift_[l];
+        const double leaving = rhs_of(l) + shift_[l];
         if (leaving < 0.0) shift_[l] -= leaving;
         if (!pivot(l, e)) return false;
         for (const long r : ties_)
-            if (r != l && t_(r, s_.rhs) + shift_[r] < 0.0) shift_[r] = -t_(r, s_.rhs);
+            if (r != l && rhs_of(r) + shift_[r] < 0.0) shift_[r] = -rhs_of(r);
         for (long r = 1; r <= s_.n; ++r) {
-            double& v = t_(r, s_.rhs);
+            double& v = rhs_of(r);
             if (std::fabs(v) <= kSimplexZeroRhs) v = 0.0;
             if (std::fabs(v + shift_[r]) <= kSimplexZeroRhs) shift_[r] = -v;
         }
@@ -528,12 +713,12 @@ private:
     void shift_degenerate_rows()
     {
         for (long r = 1; r <= s_.n; ++r) {
-            if (t_(r, s_.rhs) + shift_[r] > kSimplexZeroRhs) continue;
+            if (rhs_of(r) + shift_[r] > kSimplexZeroRhs) continue;
             // A fixed sequence (Knuth's multiplicative hash) gives distinct shifts in
             // [1, 2) x the shift size, reproducible from run to run.
             const std::uint32_t h = static_cast<std::uint32_t>(r) * 2654435761U;
             const double u = static_cast<double>(h) / 4294967296.0;
-            shift_[r] = -t_(r, s_.rhs) + shift_size_ * (1.0 + u);
+            shift_[r] = -rhs_of(r) + shift_size_ * (1.0 + u);
         }
     }
 
@@ -554,8 +739,8 @@ private:
             long l = 0;
             double worst = -kSimplexZeroRhs;
             for (long r = 1; r <= s_.n; ++r) {
-                if (t_(r, s_.rhs) < worst) {
-                    worst = t_(r, s_.rhs);
+                if (rhs_of(r) < worst) {
+                    worst = rhs_of(r);
                     l = r;
                 }
             }
@@ -564,25 +749,31 @@ private:
             // Harris' rule on the reduced costs: the longest dual step that keeps every
             // reduced cost above minus the dual tolerance, then the largest entry within it.
             double bound = kSimplexNoRatio;
-            for (long j = 1; j <= last_eligible; ++j) {
-                if (x[j] > -kSimplexTolerance) continue;
-                const double q = (std::max(0.0, o[j]) + kSimplexDualHarrisTolerance) / -x[j];
+            for (long k = 0; k < tab_.width(); ++k) {
+                if (x[k] > -kSimplexTolerance || tab_.column(k) > last_eligible) continue;
+                const double q = (std::max(0.0, o[k]) + kSimplexDualHarrisTolerance) / -x[k];
                 if (q < bound) bound = q;
             }
+            // The most negative entry, the lowest column on ties.
             long e = 0;
-            for (long j = 1; j <= last_eligible; ++j) {
-                if (x[j] > -kSimplexTolerance) continue;
-                if (std::max(0.0, o[j]) / -x[j] > bound) continue;
-                if (e == 0 || x[j] < x[e]) e = j;
+            double most = 0.0;
+            for (long k = 0; k < tab_.width(); ++k) {
+                const long j = tab_.column(k);
+                if (x[k] > -kSimplexTolerance || j > last_eligible) continue;
+                if (std::max(0.0, o[k]) / -x[k] > bound) continue;
+                if (e == 0 || x[k] < most || (x[k] == most && j < e)) {
+                    e = j;
+                    most = x[k];
+                }
             }
             if (e == 0) {
                 // No eligible entry can raise the row. Only a round-off deficit may be zeroed;
                 // anything larger would be read as a mechanism that breaks its constraints.
-                if (-t_(l, s_.rhs) > kSimplexShiftResidue) {
+                if (-rhs_of(l) > kSimplexShiftResidue) {
                     fail(Status::kSimplexPhaseOneError, kSimplexSolverErrorText);
                     return false;
                 }
-                t_(l, s_.rhs) = 0.0;
+                rhs_of(l) = 0.0;
                 continue;
             }
             if (st_.iteration_count >= static_cast<double>(iteration_limit_)) {
@@ -594,7 +785,7 @@ private:
             show(prefix_ + signed_number_text(st_.iteration_count) + kIterationsSuffix);
             if (!pivot(l, e)) return false;
             for (long r = 1; r <= s_.n; ++r) {
-                double& v = t_(r, s_.rhs);
+                double& v = rhs_of(r);
                 if (std::fabs(v) <= kSimplexZeroRhs) v = 0.0;
             }
         }
@@ -645,7 +836,7 @@ private:
                 return;
             }
             show(prefix_ + signed_number_text(st_.iteration_count) + kIterationsSuffix);
-            const double before = t_(s_.obj, s_.rhs);
+            const double before = rhs_of(s_.obj);
             if (!pivot_and_clean(l, e, step)) return;
             note_progress(before);
         }
@@ -657,7 +848,7 @@ private:
     // column and the leaving row until a pivot makes progress again.
     void note_progress(double before)
     {
-        const double after = t_(s_.obj, s_.rhs);  // minus the objective: rises as it falls
+        const double after = rhs_of(s_.obj);  // minus the objective: rises as it falls
         if (after - before > kSimplexProgress * std::max(1.0, std::fabs(before))) {
             stalled_ = 0;
             bland_ = false;
@@ -668,7 +859,7 @@ private:
 
     // The phase-1 cost (the sum of the artificials) is zero within the tolerance that ends
     // phase 1 as feasible.
-    bool artificials_at_zero() { return t_(s_.obj, s_.rhs) > -kSimplexTolerance; }
+    bool artificials_at_zero() { return rhs_of(s_.obj) > -kSimplexTolerance; }
 
     void end_of_phase()
     {
@@ -694,12 +885,15 @@ private:
         const long last_real = s_.m + s_.k;
         for (long i = 1; i <= s_.n; ++i) {
             if (st_.basic_columns(i) <= last_real) continue;
-            double* x = row(i);
+            const double* x = row(i);
+            // The largest entry, the lowest column on ties.
             long e = 0;
             double biggest = 0.0;
-            for (long j = 1; j <= last_real; ++j) {
-                const double v = std::fabs(x[j]);
-                if (v >= kSimplexTolerance && v > biggest) {
+            for (long k = 0; k < tab_.width(); ++k) {
+                const long j = tab_.column(k);
+                const double v = std::fabs(x[k]);
+                if (j > last_real || v < kSimplexTolerance) continue;
+                if (v > biggest || (v == biggest && j < e)) {
                     biggest = v;
                     e = j;
                 }
@@ -709,12 +903,11 @@ private:
             } else {
                 // The row reads artificial = value: dropping it with a value beyond round-off
                 // would report a solution that breaks its equality by that much.
-                if (x[s_.rhs] > kSimplexShiftResidue) {
+                if (rhs_of(i) > kSimplexShiftResidue) {
                     fail(Status::kSimplexInfeasible, kInfeasibleText);
                     return false;
                 }
-                for (long j = 1; j <= s_.rhs; ++j) x[j] = 0.0;
-                st_.basic_columns(i) = 0;
+                tab_.drop_row(i);
             }
         }
         return true;
@@ -725,6 +918,7 @@ private:
     SimplexTableau& st_;
     Table2<double>& t_;
     Shape s_;
+    CompactTableau tab_;
     long iteration_limit_ = 0;
     bool anti_cycling_ = true;
     long degenerate_run_ = 0;  // zero steps in a row

@@ -429,10 +429,10 @@ SimplexLimits early_shift()
     return limits;
 }
 
-// A programme large enough that its elimination steps share their rows among threads: the
-// tableau after both phases is the same to the bit with one thread and with several, and the
-// optimum is CLP's.
-TEST(InternalSimplex, RowsSharedAmongThreadsGiveTheSameTableau)
+// A programme large enough that its elimination steps share their rows among threads: 240
+// columns, 201 <= rows (a quarter of them tight at the point they pass through) and 20
+// equality rows.
+Programme threaded_programme()
 {
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> coeff(-10, 10);
@@ -458,7 +458,15 @@ TEST(InternalSimplex, RowsSharedAmongThreadsGiveTheSameTableau)
     p.le.back().back() = 1000.0;
     for (int i = 0; i < 20; ++i) p.eq.push_back(random_row(true, true));
     for (int j = 0; j < m; ++j) p.cost.push_back(cost(rng));
+    return p;
+}
 
+// The tableau after both phases is the same to the bit with one thread and with several, and
+// the optimum is CLP's.
+TEST(InternalSimplex, RowsSharedAmongThreadsGiveTheSameTableau)
+{
+    const Programme p = threaded_programme();
+    const long m = columns_of(p);
     std::vector<std::unique_ptr<AnalysisSession>> sessions;
     for (const long threads : {1L, 4L}) {
         SimplexLimits limits;
@@ -627,6 +635,130 @@ TEST(InternalSimplex, DegenerateProgrammesAgreeWithClpWithAndWithoutTheShift)
         }
     }
     EXPECT_GT(solved, 450);  // most programmes of the mix have an optimum
+}
+
+// Checks that the tableau t, as a phase left it, is the basis inverse times the programme p:
+// each constraint row's columns 1..m and right-hand side are its slack and artificial entries
+// (the basis inverse) times the rows as phase 1 set them up (unit scale, an equality row with
+// a negative right-hand side negated), every basic column is a unit column, and the objective
+// row is the one it started as (`start`, the work equation or phase 1's sum of the
+// artificials) less its prices (minus its slack and artificial entries) times those rows.
+void expect_basis_inverse_times_programme(const Programme& p, const SimplexTableau& st,
+                                          const std::vector<double>& start)
+{
+    const Table2<double>& t = st.simplex_tableau;
+    const long m = columns_of(p), n = rows_of(p), k = static_cast<long>(p.le.size()),
+               rhs = m + n + 1;
+    std::vector<std::vector<double>> rows;  // rows 1..n as set up, columns 1..m and right-hand side
+    for (const auto* group : {&p.le, &p.eq}) {
+        for (const std::vector<double>& r : *group) {
+            const double sign = static_cast<long>(rows.size()) >= k && r.back() < 0.0 ? -1.0 : 1.0;
+            rows.emplace_back();
+            for (const double v : r) rows.back().push_back(sign * v);
+        }
+    }
+    auto expect_combination = [&](long r, const std::vector<double>& base) {
+        for (long j = 1; j <= m + 1; ++j) {
+            const long column = j <= m ? j : rhs;
+            double sum = base[static_cast<size_t>(j - 1)], size = std::fabs(sum);
+            for (long i = 1; i <= n; ++i) {
+                const double term =
+                    t(r, m + i) * rows[static_cast<size_t>(i - 1)][static_cast<size_t>(j - 1)];
+                sum += term;
+                size += std::fabs(term);
+            }
+            ASSERT_NEAR(t(r, column), sum, 1e-9 * std::max(1.0, size))
+                << "row " << r << " column " << column;
+        }
+    };
+    for (long r = 1; r <= n; ++r)
+        expect_combination(r, std::vector<double>(static_cast<size_t>(m + 1), 0.0));
+    expect_combination(n + 1, start);
+    for (long i = 1; i <= n; ++i) {
+        const long b = st.basic_columns(i);
+        if (b == 0) continue;
+        for (long r = 1; r <= n + 1; ++r)
+            ASSERT_EQ(t(r, b), r == i ? 1.0 : 0.0) << "basic column " << b;
+    }
+}
+
+// So every column keeps its place through the pivots of both phases, under each pivot rule,
+// and the table's cells outside the programme (row 0, column 0, the work equation, a row and
+// columns past the programme) keep what they held.
+TEST(InternalSimplex, EachPhaseLeavesTheBasisInverseTimesTheProgrammeAndTheRestOfTheTable)
+{
+    std::vector<std::pair<std::string, Programme>> programmes = {
+        {"threaded", threaded_programme()},
+        {"hand worked", kHandWorked},
+        {"redundant equality", {{}, {{1, 1, 2}, {2, 2, 4}}, {3, 1}}}};
+    std::mt19937 rng(99);
+    for (int i = 0; i < 30; ++i)
+        programmes.emplace_back("random " + std::to_string(i), random_programme(rng));
+    for (int i = 0; i < 30; ++i)
+        programmes.emplace_back("degenerate " + std::to_string(i),
+                                random_degenerate_programme(rng));
+    SimplexLimits bland;
+    bland.bland_run = 1;
+    SimplexLimits threads;
+    threads.threads = 3;
+    threads.parallel_work = 1;
+    int solved = 0;
+    for (const auto& [name, p] : programmes) {
+        for (const auto& [rule, limits] :
+             {std::pair{"default", SimplexLimits{}}, std::pair{"shift", early_shift()},
+              std::pair{"Bland", bland}, std::pair{"threads", threads}}) {
+            SCOPED_TRACE(name + " " + rule);
+            auto s = load(p);
+            const long m = columns_of(p), n = rows_of(p);
+            // A table one row and two columns larger than the programme, marked outside it.
+            Table2<double>& t = s->simplex_tableau.simplex_tableau;
+            Table2<double> wide({{0, n + 3}, {0, m + n + 3}});
+            auto mark = [&](long r, long c) {
+                return 1000.0 * static_cast<double>(r) + static_cast<double>(c) + 0.5;
+            };
+            for (long r = 0; r <= n + 3; ++r) {
+                for (long c = 0; c <= m + n + 3; ++c) {
+                    const bool outside = r == 0 || c == 0 || r > n + 2 || c > m + n + 1;
+                    wide(r, c) = outside ? mark(r, c) : t(r, c);
+                }
+            }
+            t = wide;
+            NullEventPump pump;
+            HostServices hosts;
+            hosts.events = &pump;
+            std::vector<double> phase_one_start(static_cast<size_t>(m + 1), 0.0);
+            for (long i = static_cast<long>(p.le.size()); i < n; ++i) {
+                const std::vector<double>& r = p.eq[static_cast<size_t>(i) - p.le.size()];
+                const double sign = r.back() < 0.0 ? -1.0 : 1.0;
+                for (long j = 0; j <= m; ++j)
+                    phase_one_start[static_cast<size_t>(j)] -= sign * r[static_cast<size_t>(j)];
+            }
+            run_simplex_phase(*s, hosts, 1.0, limits);
+            {
+                SCOPED_TRACE("phase 1");
+                expect_basis_inverse_times_programme(p, s->simplex_tableau, phase_one_start);
+            }
+            s->simplex_tableau.artificial_column_count = static_cast<double>(p.eq.size());
+            const bool phase_two = s->simplex_tableau.simplex_status == Status::kSimplexSolved;
+            run_simplex_phase(*s, hosts, 2.0, limits);
+            if (phase_two) {
+                SCOPED_TRACE("phase 2");
+                std::vector<double> work = p.cost;
+                work.push_back(0.0);
+                expect_basis_inverse_times_programme(p, s->simplex_tableau, work);
+                solved += s->simplex_tableau.simplex_status == Status::kSimplexSolved;
+            }
+            for (long r = 0; r <= n + 3; ++r) {
+                for (long c = 0; c <= m + n + 3; ++c) {
+                    if (r == 0 || c == 0 || r > n + 2 || c > m + n + 1)
+                        ASSERT_EQ(t(r, c), mark(r, c)) << "row " << r << " column " << c;
+                    else if (r == n + 2)
+                        ASSERT_EQ(t(r, c), wide(r, c)) << "work equation column " << c;
+                }
+            }
+        }
+    }
+    EXPECT_GT(solved, 200);
 }
 
 TEST(InternalSimplex, RefusesATableauSmallerThanTheProgramme)
