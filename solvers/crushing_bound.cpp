@@ -13,6 +13,11 @@ namespace tavo {
 
 namespace {
 
+// Glue codes (sums of 1, 4 and 10) that hold a joint's turning about its first (1) or its
+// second (4) contact point.
+constexpr long kHeldFirstTurn = 1;
+constexpr long kHeldSecondTurn = 4;
+
 // A line of the bound at a joint end: the rotation point's fraction t of the depth from the end
 // and its extra work (kN m).
 struct BoundLine {
@@ -29,22 +34,23 @@ std::vector<CrushingJoint> crushing_joints(const AnalysisSession& s, long column
     const Table3<double>& glued = s.block_model.glued_joint_flags;
     std::vector<CrushingJoint> joints;
     std::set<long> seen;
-    auto add = [&](long column, long k, long r, long j) {
-        if (column < 1 || column + 2 > column_count || !radius.contains(k, r, j)) return;
-        if (glued.contains(k, r, j) && glued(k, r, j) != 0) return;  // held, no hinge to crush
-        const double rho = radius(k, r, j);
-        if (!(rho > 0) || !seen.insert(column).second) return;
-        joints.push_back({column, 2 * rho});
-    };
     if (map.empty()) return joints;
+    // Every joint that owns columns is in the map with its own radius (the columns after a
+    // ring's last joint belong to the next ring or support, or to no joint at all).
     for (long k = map.lbound(0); k <= map.ubound(0); ++k) {
         for (long r = map.lbound(1); r <= map.ubound(1); ++r) {
             for (long j = map.lbound(2); j <= map.ubound(2); ++j) {
                 const long column = static_cast<long>(map(k, r, j));
-                if (column < 1) continue;
-                add(column, k, r, j);
-                // The block from joint j reaches the ring's end joint through c + 4.
-                add(column + 4, k, r, j + 1);
+                if (column < 1 || column + 2 > column_count || !radius.contains(k, r, j)) continue;
+                // A joint held against turning about either end carries a pull there and has
+                // no hinge to crush; one held only against sliding still turns and crushes.
+                const long code = glued.contains(k, r, j)
+                                      ? static_cast<long>(std::lround(glued(k, r, j)))
+                                      : 0;
+                if ((code & (kHeldFirstTurn | kHeldSecondTurn)) != 0) continue;
+                const double rho = radius(k, r, j);
+                if (!(rho > 0) || !seen.insert(column).second) continue;
+                joints.push_back({column, 2 * rho});
             }
         }
     }
@@ -196,6 +202,12 @@ CrushingBound answer(const KeptProgramme& kept, long c, const std::vector<Crushi
     } else {
         a.kind = CrushingBound::Kind::factor;
         a.factor = upper.objective;
+    }
+    // The factors with an equilibrium form one interval; wholly below 0 it leaves the dead
+    // load alone without one.
+    if (a.kind == CrushingBound::Kind::factor && a.factor < -kStandsSlack) {
+        a.kind = CrushingBound::Kind::unstable;
+        return a;
     }
     if (!dead_load_check) {
         a.stands = true;

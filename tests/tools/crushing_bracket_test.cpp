@@ -5,12 +5,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "support/bridge_generator.h"
 #include "support/crushing_oracle.h"
+#include "support/full_bridge_generator.h"
 #include "support/test_files.h"
 #include "tools/runner_output.h"
 
@@ -26,6 +32,56 @@ constexpr double kNone = -99999.0;
 // The solves' round-off, relative: far below any digit a factor is compared to.
 constexpr double kRoundOff = 1e-6;
 
+// What a comparison of a run with the oracle found.
+struct Tally {
+    int decided = 0;  // cases whose outer bound the oracle decided
+    int factors = 0;  // of those, cases the road gave a factor
+    int above = 0;    // factors above the outer bound or the rigid factor
+    int below = 0;    // engine factors below the inner optimum
+};
+
+// Every factor of `run` against the oracle's bracket of its case. `settle`: the fraction by which
+// the engine may stop below the inner optimum, or below 0 where the engine may crush more joints
+// than the oracle (the faces between rings, the backing's): then only counted.
+Tally compare(const std::vector<OracleCase>& oracle, const RunResult& run, int road, double settle)
+{
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.factors.size(), oracle.size()) << run.err;
+    Tally t;
+    for (std::size_t c = 0; c < oracle.size() && c < run.factors.size(); ++c) {
+        SCOPED_TRACE("road " + std::to_string(road) + ", case " + std::to_string(c + 1));
+        const OracleCase& o = oracle[c];
+        const double f = run.factors[c];
+        const bool outer_known = o.outer.kind != OracleAnswer::Kind::failed;
+        const bool inner_known = o.inner.kind != OracleAnswer::Kind::failed;
+        if (!outer_known) continue;
+        ++t.decided;
+        if (f == kNone) {
+            // The exact optimum has a factor whenever the inner programme has one; only
+            // the engine solves for it.
+            if (road == 10 && inner_known) {
+                EXPECT_FALSE(o.inner.has_factor()) << run.err;
+            }
+            continue;
+        }
+        ++t.factors;
+        // A factor needs an equilibrium of the dead load alone within the outer bound.
+        const bool admitted = o.outer.kind == OracleAnswer::Kind::locked || o.outer.has_factor();
+        EXPECT_TRUE(admitted) << f << "\n" << run.err;
+        const bool above_outer = o.outer.has_factor() && f > o.outer.factor * (1 + kRoundOff);
+        const bool above_rigid = o.rigid.has_factor() && f > o.rigid.factor * (1 + kRoundOff);
+        EXPECT_FALSE(above_outer) << f << " above the crushing bound " << o.outer.factor;
+        EXPECT_FALSE(above_rigid) << f << " above the rigid factor " << o.rigid.factor;
+        t.above += !admitted || above_outer || above_rigid;
+        if (road == 10 && inner_known && o.inner.has_factor() &&
+            f < o.inner.factor * (1 - (settle >= 0 ? settle : 0.01))) {
+            if (settle >= 0) ADD_FAILURE() << f << " below the inner optimum " << o.inner.factor;
+            ++t.below;
+        }
+    }
+    return t;
+}
+
 class CrushingBracketTest : public tavo::testing::RunnerTest {
 protected:
     // Writes `text` as the project, brackets its cases and runs `road` on it; `settle` is the
@@ -39,40 +95,7 @@ protected:
             tavo::testing::crushing_oracle(dir_.string() + "/", "bracket");
         const RunResult run = run_runner(
             dir_, "--digits 10 --solver " + std::to_string(road) + " '" + project.string() + "'");
-        EXPECT_EQ(run.exit_code, 0) << run.err;
-        EXPECT_EQ(run.factors.size(), oracle.size()) << run.err;
-        int decided = 0;
-        for (std::size_t c = 0; c < oracle.size() && c < run.factors.size(); ++c) {
-            SCOPED_TRACE("road " + std::to_string(road) + ", case " + std::to_string(c + 1));
-            const OracleCase& o = oracle[c];
-            const double f = run.factors[c];
-            const bool outer_known = o.outer.kind != OracleAnswer::Kind::failed;
-            const bool inner_known = o.inner.kind != OracleAnswer::Kind::failed;
-            if (!outer_known) continue;
-            ++decided;
-            if (f == kNone) {
-                // The exact optimum has a factor whenever the inner programme has one; only
-                // the engine solves for it.
-                if (road == 10 && inner_known) {
-                    EXPECT_FALSE(o.inner.has_factor()) << run.err;
-                }
-                continue;
-            }
-            // A factor needs an equilibrium of the dead load alone within the outer bound.
-            EXPECT_TRUE(o.outer.kind == OracleAnswer::Kind::locked || o.outer.has_factor())
-                << f << "\n"
-                << run.err;
-            if (o.outer.has_factor()) {
-                EXPECT_LE(f, o.outer.factor * (1 + kRoundOff)) << "above the crushing bound";
-            }
-            if (o.rigid.has_factor()) {
-                EXPECT_LE(f, o.rigid.factor * (1 + kRoundOff)) << "above the rigid factor";
-            }
-            if (road == 10 && inner_known && o.inner.has_factor()) {
-                EXPECT_GE(f, o.inner.factor * (1 - settle)) << "below the inner optimum";
-            }
-        }
-        return decided;
+        return compare(oracle, run, road, settle).decided;
     }
 };
 
@@ -119,5 +142,129 @@ TEST_F(CrushingBracketTest, FactorsLieInTheBracketOnExamplesAndFixtures)
     EXPECT_NEAR(o[0].inner.factor, o[0].outer.factor, 1e-5 * o[0].outer.factor);
     EXPECT_LT(o[0].outer.factor, 0.8 * o[0].rigid.factor);
 }
+
+// Bridges of every generator class, and of the first generator, at four strengths from one
+// that crushes most bridges under their own weight to one that barely lowers a factor: no road's
+// factor lies above the outer bound or the case's rigid factor. The engine may lie below the
+// inner optimum where it crushes the faces between rings and the backing's joints, which the
+// table roads' programme does not hinge. TAVO_BRACKET_SAMPLE sets the bridges per class (default
+// 1) for a longer run outside the suite.
+class GeneratedBracketTest : public CrushingBracketTest,
+                             public ::testing::WithParamInterface<double> {};
+
+TEST_P(GeneratedBracketTest, EveryRoadLiesAtOrBelowTheBound)
+{
+    int per_class = 1;
+    if (const char* n = std::getenv("TAVO_BRACKET_SAMPLE")) per_class = std::max(1, std::atoi(n));
+    const double strength = GetParam();
+    constexpr int kRoads[] = {10, 0, 3};
+    struct Project {
+        std::string name;     // the project's stem, in a folder of its own
+        std::string summary;  // the bridge in a few words
+        double strength = 0.0;
+    };
+    std::vector<Project> projects;
+    auto folder_of = [&](const Project& p) { return dir_ / p.name; };
+    std::vector<std::string> classes = tavo::testing::full_feature_classes();
+    classes.push_back("random_bridge");
+    for (const std::string& feature : classes) {
+        for (int seed = 1; seed <= per_class; ++seed) {
+            {
+                Project p;
+                p.name = feature + "_" + std::to_string(seed);
+                p.strength = strength;
+                fs::create_directories(folder_of(p));
+                const fs::path file = folder_of(p) / "bridge.tvx";
+                std::string text;
+                if (feature == "random_bridge") {
+                    tavo::testing::BridgeDraw draw;
+                    draw.rigid_share = 0.0;
+                    draw.max_spans = 2;
+                    draw.max_rings = 2;
+                    tavo::testing::BridgeRecipe b = tavo::testing::random_bridge(seed, draw);
+                    b.crushing_strength = strength;
+                    p.summary = b.summary();
+                    text = tavo::testing::bridge_project_text(b);
+                } else {
+                    tavo::testing::FullDraw draw = tavo::testing::full_feature_draw(feature);
+                    draw.max_voussoirs = 40;
+                    // The oracle reads the span files beside the project, as File > Open leaves
+                    // them.
+                    tavo::testing::FullBridge b =
+                        tavo::testing::random_full_bridge(seed, draw, feature);
+                    b.packed = false;
+                    p.summary = b.summary();
+                    tavo::testing::write_full_bridge(b, file);
+                    text = tavo::testing::with_masonry_strength(
+                        tavo::testing::file_text(file.string()), strength);
+                }
+                std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+                projects.push_back(p);
+            }
+        }
+    }
+    // The runners work beside the oracle, which solves in this process.
+    std::vector<std::string> arguments;
+    for (const Project& p : projects) {
+        for (const int road : kRoads) {
+            arguments.push_back("--digits 10 --solver " + std::to_string(road) + " '" +
+                                (folder_of(p) / "bridge.tvx").string() + "'");
+        }
+    }
+    std::future<std::vector<RunResult>> runs = std::async(std::launch::async, [&] {
+        return tavo::testing::run_runners(dir_ / "runs", arguments, 4);
+    });
+    std::vector<std::vector<OracleCase>> oracles;
+    for (const Project& p : projects) {
+        oracles.push_back(tavo::testing::crushing_oracle(folder_of(p).string() + "/", "bridge"));
+    }
+    const std::vector<RunResult> results = runs.get();
+
+    std::map<int, Tally> per_road;
+    int bracketed = 0;      // cases whose inner and outer optima both have a factor
+    int one_road_only = 0;  // cases with a factor on one of roads 0 and 3
+    for (std::size_t i = 0; i < projects.size(); ++i) {
+        const Project& p = projects[i];
+        SCOPED_TRACE(p.summary + " at " + std::to_string(p.strength) + " N/mm2");
+        for (std::size_t r = 0; r < std::size(kRoads); ++r) {
+            const int road = kRoads[r];
+            const Tally t = compare(oracles[i], results[i * std::size(kRoads) + r], road, -1.0);
+            Tally& sum = per_road[road];
+            sum.decided += t.decided;
+            sum.factors += t.factors;
+            sum.above += t.above;
+            sum.below += t.below;
+        }
+        for (const OracleCase& o : oracles[i])
+            bracketed += o.inner.has_factor() && o.outer.has_factor();
+        // Roads 0 and 3 run the same passes.
+        const RunResult& simplex = results[i * std::size(kRoads) + 1];
+        const RunResult& pcx = results[i * std::size(kRoads) + 2];
+        for (std::size_t c = 0; c < simplex.factors.size() && c < pcx.factors.size(); ++c) {
+            if ((simplex.factors[c] == kNone) != (pcx.factors[c] == kNone)) {
+                ++one_road_only;
+                std::cout << "case " << c + 1 << " of " << p.summary << " at " << p.strength
+                          << ": road 0 " << simplex.factors[c] << ", road 3 " << pcx.factors[c]
+                          << "\n";
+            }
+        }
+    }
+    for (const auto& [road, t] : per_road) {
+        std::cout << "road " << road << ": " << t.decided << " cases decided, " << t.factors
+                  << " factors, " << t.above << " above the bound, " << t.below
+                  << " below the inner optimum\n";
+    }
+    std::cout << bracketed << " cases with a factor on both bounds, " << one_road_only
+              << " with a factor on one of roads 0 and 3\n";
+    // Most cases get a bound and many a factor within it: the sample is not all crushed.
+    EXPECT_GE(per_road[10].decided, static_cast<int>(projects.size()));
+    EXPECT_GE(bracketed, static_cast<int>(projects.size()) / 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Strengths, GeneratedBracketTest, ::testing::Values(0.5, 2.0, 5.0, 20.0),
+                         [](const auto& info) {
+                             return "at_" + std::to_string(static_cast<int>(info.param * 10)) +
+                                    "_tenths";
+                         });
 
 }  // namespace
