@@ -25,6 +25,7 @@
 #include "project/number_parsing.h"
 #include "project/project_format.h"
 #include "project/project_lexer.h"
+#include "project/user_span_geometry.h"
 #include "project/value_limits.h"
 
 namespace tavo {
@@ -878,6 +879,7 @@ private:
         UserShapeInput& shape = s_.user_shape_input;
         current_ = text();
         while (!is_keyword(current_, keyword::end_user_defined_arch_shape)) {
+            const long span_line = in_.item_line();
             const int span = index_item(record_number(current_, "span"), 1, kModelMaxSpans, "span");
             const std::int16_t count = int16("number of points");
             require(count >= 0 && count <= bounds::kUserPoint, "points of a user-defined shape",
@@ -892,7 +894,36 @@ private:
                 check_value(valid::user_shape_x, shape.user_points(span, i, 1), where);
                 check_value(valid::user_shape_y, shape.user_points(span, i, 2), where);
             }
+            check_user_span_file(span, span_line);
             current_ = text();
+        }
+    }
+
+    // The per-span geometry file the model is built from must be what the span's points give,
+    // as the editor fits them again: else the two would build two bridges from one file.
+    void check_user_span_file(int span, long span_line) const
+    {
+        const SpringingAngles& angles = s_.springing_angles;
+        if (span > s_.bridge_data.span_count ||
+            angles.lhs_angle_inputs(span) != kUserDefinedSpanAngle ||
+            angles.rhs_angle_inputs(span) != kUserDefinedSpanAngle) {
+            return;
+        }
+        const UserShapeInput& input = s_.user_shape_input;
+        const BlockModel& model = s_.block_model;
+        UserSpanShape shape;
+        for (int i = 1; i <= input.user_span_point_counts(span); ++i) {
+            shape.points.push_back({input.user_points(span, i, 1), input.user_points(span, i, 2)});
+        }
+        for (int r = 1; r <= model.span_ring_count(span); ++r) {
+            shape.ring_thicknesses.push_back(model.ring_thickness(span, r));
+            shape.ring_block_counts.push_back(model.ring_block_count(span, r));
+        }
+        const std::string refusal = user_span_file_mismatch(
+            model_file(session_.model_file_location, ".tv" + std::to_string(span)), span, shape);
+        if (!refusal.empty()) {
+            refuse_at_line(span_line,
+                           std::string(keyword::user_defined_arch_shape) + ", " + refusal);
         }
     }
 

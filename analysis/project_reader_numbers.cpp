@@ -13,64 +13,6 @@
 namespace tavo {
 namespace {
 
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool is_radix_digit(char c, int radix)
-{
-    if (radix == 8) return c >= '0' && c <= '7';
-    return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-}  // namespace
-
-bool is_number_item_text(std::string_view text)
-{
-    std::string s;
-    s.reserve(text.size());
-    for (char c : text) {
-        if (c != ' ' && c != '\t') s.push_back(c);
-    }
-    if (s.empty()) return true;
-
-    std::size_t i = 0;
-    if (s[0] == '&') {
-        if (s.size() < 3) return false;
-        int radix = 0;
-        if (s[1] == 'H' || s[1] == 'h')
-            radix = 16;
-        else if (s[1] == 'O' || s[1] == 'o')
-            radix = 8;
-        else
-            return false;
-        for (i = 2; i < s.size(); ++i) {
-            if (!is_radix_digit(s[i], radix)) return false;
-        }
-        return true;
-    }
-
-    if (s[i] == '+' || s[i] == '-') ++i;
-    std::size_t digits = 0;
-    while (i < s.size() && is_digit(s[i])) ++i, ++digits;
-    if (i < s.size() && s[i] == '.') {
-        ++i;
-        while (i < s.size() && is_digit(s[i])) ++i, ++digits;
-    }
-    if (digits == 0) return false;
-    if (i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
-        ++i;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-        std::size_t exponent_digits = 0;
-        while (i < s.size() && is_digit(s[i])) ++i, ++exponent_digits;
-        if (exponent_digits == 0) return false;
-    }
-    return i == s.size();
-}
-
-namespace {
-
 [[noreturn]] void refuse_not_a_number(const ItemReader& in, const std::string& text,
                                       std::string_view hint = {})
 {

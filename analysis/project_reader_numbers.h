@@ -9,14 +9,9 @@
 #include <string_view>
 
 #include "platform/item_reader.h"
+#include "platform/number_text.h"  // is_number_item_text
 
 namespace tavo {
-
-// True when text (blanks and tabs ignored, as leading_number ignores them) is empty or is one
-// whole number in file notation: optional sign, digits with an optional "." and fraction (at
-// least one digit in all), optional exponent "E" or "D" (either case) with optional sign and at
-// least one digit; or "&H" / "&O" (either case) and at least one hexadecimal / octal digit.
-bool is_number_item_text(std::string_view text);
 
 // The next number item as a Double. An empty item reads as 0. Raises ErrorKind::file at the
 // end of the text or for an item that is not a number, ErrorKind::overflow beyond the double

@@ -25,6 +25,7 @@
 #include "project/number_parsing.h"
 #include "project/project_format.h"
 #include "project/project_lexer.h"
+#include "project/user_span_geometry.h"
 #include "project/value_limits.h"
 #include "project/vehicle_file.h"
 
@@ -477,6 +478,7 @@ private:
         for (;;) {
             const std::string text = item();
             if (is_keyword(text, keyword::end_user_defined_arch_shape)) return;
+            const long span_line = in_.item_line();
             const std::string span_text = trim_blanks(text);
             if (!is_number_item_text(span_text)) malformed("span number expected");
             const double s = leading_number(span_text);
@@ -492,6 +494,36 @@ private:
                 put(f_.SpanUserShape[span], j, 1, shown_number(number_text()));
                 put(f_.SpanUserShape[span], j, 2, shown_number(number_text()));
             }
+            check_user_span_file(span, points, span_line);
+        }
+    }
+
+    // The span's per-span geometry file beside the file read, which the analysis builds from,
+    // must be what OK would fit from the points and rings now in the dialog.
+    void check_user_span_file(int span, int points, long span_line)
+    {
+        const bool user_defined = f_.abutangtext1[span]->value() == kUserDefinedSpanAngle &&
+                                  f_.abutangtext2[span]->value() == kUserDefinedSpanAngle;
+        if (span > f_.GlSpans->currentIndex() + 1 || !user_defined) return;
+        auto cell = [](const FlexGrid* grid, int row, int col) {
+            return parse_number_text(grid->TextMatrix(row, col));
+        };
+        UserSpanShape shape;
+        for (int j = 1; j <= points; ++j) {
+            shape.points.push_back(
+                {cell(f_.SpanUserShape[span], j, 1), cell(f_.SpanUserShape[span], j, 2)});
+        }
+        for (int r = 1; r <= f_.SpanNrings[span]->currentIndex() + 1; ++r) {
+            shape.ring_block_counts.push_back(cell(f_.SpanRings[span], r, 1));
+            shape.ring_thicknesses.push_back(cell(f_.SpanRings[span], r, 2));
+        }
+        // Beside the file read: its folder and stem.
+        const std::filesystem::path base = std::filesystem::path(in_.source()).replace_extension();
+        const std::string refusal = user_span_file_mismatch(
+            user_span_file_path(base, static_cast<std::int16_t>(span)), span, shape);
+        if (!refusal.empty()) {
+            refuse_at_line(span_line,
+                           std::string(keyword::user_defined_arch_shape) + ", " + refusal);
         }
     }
 

@@ -67,4 +67,10 @@ std::string integer_print_line(long value);
 // raises ErrorKind::overflow (an infinity never reaches a table).
 double leading_number(std::string_view text);
 
+// True when text (blanks and tabs ignored, as leading_number ignores them) is empty or is one
+// whole number in file notation: optional sign, digits with an optional "." and fraction (at
+// least one digit in all), optional exponent "E" or "D" (either case) with optional sign and at
+// least one digit; or "&H" / "&O" (either case) and at least one hexadecimal / octal digit.
+bool is_number_item_text(std::string_view text);
+
 }  // namespace tavo

@@ -1,10 +1,12 @@
 // The project file's shared reading rules.
 #include "project/project_lexer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/errors.h"
 #include "platform/number_text.h"
+#include "project/limits.h"
 #include "project/project_format.h"
 
 namespace tavo {
@@ -22,13 +24,25 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-// An item shown in a message: quoted, cut to a readable length.
-std::string shown_item(std::string_view item)
+// The old end-of-file byte some editors leave at the end of a text file.
+constexpr char kCtrlZ = '\x1A';
+
+// A line that holds nothing but blanks, tabs and Ctrl-Z bytes.
+bool is_blank_tail(std::string_view text)
 {
-    constexpr std::size_t kShown = 40;
-    std::string text(item.substr(0, kShown));
-    if (item.size() > kShown) text += "...";
-    return "\"" + text + "\"";
+    return text.find_first_not_of(" \t\x1A") == std::string_view::npos;
+}
+
+bool is_field_separator(char c)
+{
+    return c == ' ' || c == '\t' || c == ',';
+}
+
+// Bytes that a message would show as nothing, or as something else.
+bool is_invisible(unsigned char c)
+{
+    return c < 0x20 || c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D ||
+           c == 0xA0 || c == 0xAD;
 }
 
 bool is_numbered(std::string_view item, std::string_view prefix, int number)
@@ -58,6 +72,99 @@ constexpr SectionWord kSections[] = {
 };
 
 }  // namespace
+
+std::string quoted_item(std::string_view item)
+{
+    constexpr std::size_t kShown = 40;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text;
+    for (const char c : item.substr(0, kShown)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (is_invisible(byte)) {
+            text += "\\x";
+            text += kHex[byte >> 4];
+            text += kHex[byte & 0x0F];
+        } else {
+            text += c;
+        }
+    }
+    if (item.size() > kShown) text += "...";
+    return "\"" + text + "\"";
+}
+
+bool is_end_line(std::string_view line)
+{
+    while (!line.empty() && (line.back() == kCtrlZ || is_blank(line.back()))) {
+        line.remove_suffix(1);
+    }
+    return is_keyword(line, keyword::end);
+}
+
+std::string after_end_refusal(std::string_view text, long line)
+{
+    if (is_blank_tail(text)) return {};
+    const std::string where = " (line " + std::to_string(line) + ")";
+    const std::string k = keyword_form(text);
+    const bool section = k.starts_with(keyword::user_span_details_prefix) ||
+                         std::any_of(std::begin(kSections), std::end(kSections),
+                                     [&k](const SectionWord& s) { return k == s.word; });
+    if (section) {
+        return k + " after END: END closes the project file, so no section may follow it" + where;
+    }
+    return "text after END: " + quoted_item(text) +
+           " (END closes the project file, so nothing may follow it)" + where;
+}
+
+void check_nothing_after_end(ItemReader& in)
+{
+    while (!in.at_end()) {
+        const std::string line = in.read_line();
+        const std::string refusal = after_end_refusal(line, in.item_line());
+        if (!refusal.empty()) raise_error(ErrorKind::file, refusal);
+    }
+}
+
+int span_section_number(std::string_view header, long line)
+{
+    const std::string k = keyword_form(header);
+    const std::string_view rest =
+        std::string_view(k).substr(std::min(k.size(), keyword::user_span_details_prefix.size()));
+    const bool digit = k.starts_with(keyword::user_span_details_prefix) && !rest.empty() &&
+                       rest[0] >= '1' && rest[0] <= '0' + kModelMaxSpans;
+    if (!digit || rest.size() > 1) {
+        refuse_at_line(line, "not a span section header: " + quoted_item(trimmed(header)) +
+                                 " (valid: " + std::string(keyword::user_span_details_prefix) +
+                                 " and one span number from 1 to " +
+                                 std::to_string(kModelMaxSpans) + ")");
+    }
+    return rest[0] - '0';
+}
+
+std::string span_section_line_refusal(std::string_view header, std::string_view line)
+{
+    std::size_t at = 0;
+    bool numbers = true;
+    while (numbers && at < line.size()) {
+        if (is_field_separator(line[at])) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < line.size() && !is_field_separator(line[end])) ++end;
+        numbers = is_number_item_text(line.substr(at, end - at));
+        at = end;
+    }
+    if (numbers) return {};
+    const std::string k = keyword_form(header);
+    const std::string what = k + ": " + quoted_item(trimmed(line)) + " is not a line of numbers";
+    for (const SectionWord& s : kSections) {
+        if (keyword_form(line) == s.word) {
+            return what + " (the section " + std::string(s.word) + " stands after " + k +
+                   ", which holds the span's joints only and must come last, just before END)";
+        }
+    }
+    return what + " (a span section holds the span's joints only)";
+}
 
 std::string keyword_form(std::string_view item)
 {
@@ -98,7 +205,7 @@ void expect_keyword(ItemReader& in, std::string_view word, const std::string& wh
     if (in.at_end()) refuse_at_line(in.line_number(), ends_early_text(where));
     const std::string item = in.read_item();
     if (!is_keyword(item, word)) {
-        refuse_item(in, where + ": " + std::string(word) + " expected, found " + shown_item(item));
+        refuse_item(in, where + ": " + std::string(word) + " expected, found " + quoted_item(item));
     }
 }
 
@@ -106,8 +213,8 @@ void read_project_start(ItemReader& in)
 {
     const std::string item = in.at_end() ? std::string() : in.read_item();
     if (!is_keyword(item, keyword::system_data)) {
-        refuse_item(in,
-                    "not a project file: it must begin with SYSTEMDATA, found " + shown_item(item));
+        refuse_item(
+            in, "not a project file: it must begin with SYSTEMDATA, found " + quoted_item(item));
     }
 }
 
@@ -117,7 +224,7 @@ bool read_load_data_keyword(ItemReader& in)
     const std::string item = in.read_item();
     if (is_keyword(item, "ABUT")) return true;
     if (!is_keyword(item, keyword::load_data)) {
-        refuse_item(in, "LOADDATA expected, found " + shown_item(item));
+        refuse_item(in, "LOADDATA expected, found " + quoted_item(item));
     }
     return false;
 }
@@ -162,6 +269,10 @@ OptionalSection read_optional_section(ItemReader& in, unsigned& seen)
     std::string item = in.read_item();
     // An empty line between two sections holds nothing to read.
     while (keyword_form(item).empty() && !in.at_end()) item = in.read_item();
+    if (is_end_line(item)) {
+        check_nothing_after_end(in);
+        return OptionalSection::end;
+    }
     const std::string k = keyword_form(item);
     for (const SectionWord& s : kSections) {
         if (k != s.word) continue;
@@ -171,16 +282,29 @@ OptionalSection read_optional_section(ItemReader& in, unsigned& seen)
         return s.section;
     }
     if (k.starts_with(keyword::user_span_details_prefix)) {
+        std::string header = k;
+        span_section_number(header, in.item_line());
         while (!in.at_end()) {
-            if (is_keyword_line(in.read_line(), keyword::end)) return OptionalSection::end;
+            const std::string line = in.read_line();
+            if (is_end_line(line)) {
+                check_nothing_after_end(in);
+                return OptionalSection::end;
+            }
+            if (keyword_form(line).starts_with(keyword::user_span_details_prefix)) {
+                span_section_number(line, in.item_line());
+                header = keyword_form(line);
+                continue;
+            }
+            const std::string refusal = span_section_line_refusal(header, line);
+            if (!refusal.empty()) refuse_item(in, refusal);
         }
-        refuse_at_line(in.line_number(), ends_early_text(k) + ": no END line");
+        refuse_at_line(in.line_number(), ends_early_text(header) + ": no END line");
     }
     if (k.empty()) {
         refuse_at_line(in.line_number(),
                        ends_early_text(keyword::optional_parameters) + ": no END line");
     }
-    refuse_item(in, "not a section of the project file: " + shown_item(item));
+    refuse_item(in, "not a section of the project file: " + quoted_item(item));
 }
 
 }  // namespace tavo

@@ -65,10 +65,40 @@ enum class OptionalSection {
 // and refuses the file for any other item, naming it and its line. The end of the text in
 // place of "END" is refused as a file that ends early. The "USER_SPAN_DETAILS_" sections of a
 // packed file (the last ones, each a per-span geometry file line by line) are passed over up to
-// the line "END". Empty lines between sections are passed over. `seen` holds the sections read so
+// the line "END"; a header or a line that no span section can hold is refused as unpacking
+// refuses it. Empty lines between sections are passed over. `seen` holds the sections read so
 // far (start from 0): one given twice is refused, so nothing of the first is replaced without a
-// word.
+// word. After "END" the rest of the text is checked (check_nothing_after_end).
 OptionalSection read_optional_section(ItemReader& in, unsigned& seen);
+
+// An item shown in a message: in double quotes, cut to 40 characters, every byte that shows
+// nothing (a control character, Ctrl-Z, a no-break space) written as \xNN: "END\x1A".
+std::string quoted_item(std::string_view item);
+
+// True for the line that closes a project: "END" in any case, blank-padded, with the old
+// end-of-file byte (Ctrl-Z) after it or not.
+bool is_end_line(std::string_view line);
+
+// After "END": no program writes anything there, so the rest of `in` may hold only blank lines
+// and old end-of-file bytes (Ctrl-Z); anything else is refused naming its line, a section word
+// as "MASONRY_STRENGTH after END: ...", so no section is passed over without a word.
+void check_nothing_after_end(ItemReader& in);
+
+// The refusal of a line `line` (from 1) after "END" holding `text`; empty when the line is
+// blank or holds only Ctrl-Z bytes. For readers that read lines themselves (unpacking).
+std::string after_end_refusal(std::string_view text, long line);
+
+// The span of a packed section header: "USER_SPAN_DETAILS_" and one digit from 1 to 8 (the
+// model's spans), blanks after it, any case. Any other header would name a file that is no
+// per-span file (".tv0", ".tv/") or cut a longer number to its first digit: refused, naming
+// `line`.
+int span_section_number(std::string_view header, long line);
+
+// Empty when `line` may stand in the packed span section `header`: blank, or numbers in file
+// notation separated by blanks, tabs or commas (the per-span geometry file's form). Else the
+// refusal text without its line: a section word there is a section swallowed by the span
+// section before it.
+std::string span_section_line_refusal(std::string_view header, std::string_view line);
 
 // The keyword of a section ("MASONRY_STRENGTH"), for messages.
 std::string_view section_keyword(OptionalSection section);

@@ -112,32 +112,10 @@ void replace_file(const fs::path& target, const Lines& lines)
 }
 
 // Headers and "END" are read as the project's readers read them: blanks at either end and
-// the case of letters aside.
+// the case of letters aside, an old end-of-file byte (Ctrl-Z) after "END".
 bool is_section_header(const std::string& line)
 {
     return keyword_form(line).starts_with(keyword::user_span_details_prefix);
-}
-
-bool is_end_line(const std::string& line)
-{
-    return keyword_form(line) == keyword::end;
-}
-
-// The span of a section header: one digit 1..kModelMaxSpans after the prefix, blanks or tabs
-// allowed after it. Anything else would name a file that is not a per-span file (".tv",
-// ".tv0", ".tv/") or cut a longer number to its first digit, so it raises.
-int section_span(const std::string& header, const fs::path& source)
-{
-    const std::string_view rest =
-        std::string_view(header).substr(keyword::user_span_details_prefix.size());
-    const bool digit = !rest.empty() && rest[0] >= '1' && rest[0] <= '0' + kModelMaxSpans;
-    const bool clean_tail =
-        rest.size() <= 1 || rest.find_first_not_of(" \t", 1) == std::string_view::npos;
-    if (!digit || !clean_tail) {
-        raise_error(ErrorKind::file,
-                    "Invalid span section header \"" + header + "\" in " + source.string());
-    }
-    return rest[0] - '0';
 }
 
 struct PackedProject {
@@ -145,37 +123,53 @@ struct PackedProject {
     std::map<int, Lines> sections;  // by span; of two sections of one span the later one
     bool ended = false;             // an "END" line was read
     std::string last_header;        // the header of the last section read
-    long line_count = 0;            // lines read, "END" included
+    long line_count = 0;            // lines read, "END" and the lines after it included
+    std::string refusal;            // the first line the readers refuse, with its line number
 };
 
 // Splits a project into its own lines and its sections. Reading stops at the first "END" line
-// or at the end of the text; what follows "END" is not part of the project.
-PackedProject parse_project(const Lines& lines, const fs::path& source)
+// or at the end of the text; what follows "END" is not part of the project. A malformed
+// section header raises, naming its line. `refusal` gets what the readers refuse, naming the
+// first such line: a section line that is not numbers (a section placed after a span section
+// would be taken into the span's file) and anything but blank lines after "END".
+PackedProject parse_project(const Lines& lines)
 {
     PackedProject p;
     Lines* into = &p.body;
     for (const auto& line : lines) {
         ++p.line_count;
+        if (p.ended) {
+            if (p.refusal.empty()) p.refusal = after_end_refusal(line, p.line_count);
+            continue;
+        }
         if (is_end_line(line)) {
             p.ended = true;
-            break;
+            continue;
         }
         if (is_section_header(line)) {
-            into = &p.sections[section_span(keyword_form(line), source)];
+            into = &p.sections[span_section_number(line, p.line_count)];
             into->clear();
             p.last_header = line;
             continue;
+        }
+        if (into != &p.body && p.refusal.empty()) {
+            const std::string refusal = span_section_line_refusal(p.last_header, line);
+            if (!refusal.empty()) {
+                p.refusal = refusal + " (line " + std::to_string(p.line_count) + ")";
+            }
         }
         into->push_back(line);
     }
     return p;
 }
 
-// A span file line that would end its section once packed could never be unpacked whole.
+// A span file line that would end its section once packed, or that unpacking refuses, could
+// never be unpacked whole.
 void check_packable(const Lines& lines, const fs::path& source)
 {
     for (const auto& line : lines) {
-        if (is_end_line(line) || is_section_header(line)) {
+        if (is_end_line(line) || is_section_header(line) ||
+            !span_section_line_refusal(keyword::user_span_details_prefix, line).empty()) {
             raise_error(ErrorKind::file,
                         "Line \"" + line + "\" cannot be packed from " + source.string());
         }
@@ -203,7 +197,7 @@ void pack_span_geometry_files(const fs::path& base, std::string_view extension)
     if (span_files.empty()) return;
 
     const fs::path target = with_suffix(base, extension);
-    PackedProject project = parse_project(split_lines(read_whole_file(target)), target);
+    PackedProject project = parse_project(split_lines(read_whole_file(target)));
     for (auto& [k, lines] : span_files) project.sections[k] = std::move(lines);
 
     Lines out = std::move(project.body);
@@ -218,14 +212,15 @@ void pack_span_geometry_files(const fs::path& base, std::string_view extension)
 void unpack_span_geometry_files(const fs::path& base)
 {
     const fs::path target = with_suffix(base, kProjectExtension);
-    PackedProject project = parse_project(split_lines(read_whole_file(target)), target);
-    if (project.sections.empty()) return;
+    PackedProject project = parse_project(split_lines(read_whole_file(target)));
     // Cut inside or after its sections, the last span's points may be cut too: completing
     // the file would build a shape nobody drew.
-    if (!project.ended) {
+    if (!project.sections.empty() && !project.ended) {
         refuse_at_line(project.line_count,
                        ends_early_text(keyword_form(project.last_header)) + ": no END line");
     }
+    if (!project.refusal.empty()) raise_error(ErrorKind::file, project.refusal);
+    if (project.sections.empty()) return;
 
     for (const auto& [k, lines] : project.sections) {
         replace_file(with_span(base, kSpanFilePrefix, k), lines);

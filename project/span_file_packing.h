@@ -28,12 +28,15 @@ void pack_span_geometry_files(const std::filesystem::path& base, std::string_vie
 
 // Writes every "USER_SPAN_DETAILS_" section of base & ".tvx" to base & ".tv" & k and leaves
 // base & ".tvx" with its other lines and a final "END", without sections. A section runs to the
-// next section header or "END"; reading stops at the first "END" or at the end of the file.
-// Of two sections of one span the later wins. A header must be the prefix and one span digit
-// 1..8 (the model's span limit); anything else (span 0 would name the displaced-geometry
-// file ".tv0") raises before any file is touched, and so does a project with sections but no
-// "END" line (cut short: "the file ends early, in section USER_SPAN_DETAILS_2: no END line
-// (line N)", N its last line). Span files are written first,
+// next section header or "END"; reading stops at the first "END" (Ctrl-Z after it allowed) or
+// at the end of the file. Of two sections of one span the later wins. These raise
+// ErrorKind::file naming the line (" (line N)" at the end, never a path) before any file is
+// touched, as the project's readers refuse them: a header that is not the prefix and one span
+// digit 1..8 (the model's span limit; span 0 would name the displaced-geometry file ".tv0"); a
+// project with sections but no "END" line (cut short: "the file ends early, in section
+// USER_SPAN_DETAILS_2: no END line (line N)", N its last line); a section line that is not
+// numbers (a section placed after a span section); anything but blank lines and Ctrl-Z after
+// "END", with or without sections. Span files are written first,
 // each replaced only when complete, and the project last, so a failure leaves the project
 // still packed and whole. A project without sections is left untouched on disk. Raises
 // ErrorKind::file when the project cannot be read or any file cannot be written.

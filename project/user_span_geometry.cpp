@@ -1,8 +1,11 @@
 // Arch-shape fitting of a user-defined span and its per-span geometry file.
 #include "project/user_span_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -12,6 +15,7 @@
 #include "platform/number_text.h"
 #include "platform/vb_math.h"
 #include "project/limits.h"
+#include "project/project_format.h"
 
 namespace tavo {
 namespace {
@@ -477,6 +481,139 @@ void write_user_span_geometry(const fs::path& base, MessageHost* messages, std::
         fs::remove(scratch, ignored);
         raise_error(ErrorKind::file, "Cannot replace file: " + target.string());
     }
+}
+
+}  // namespace tavo
+
+namespace tavo {
+namespace {
+
+// The number fields of a per-span geometry file, separated by any run of blanks, tabs, commas
+// and line ends as the model builder reads them; a field that is not a number gives NaN.
+std::vector<double> geometry_file_numbers(const std::string& text)
+{
+    std::vector<double> numbers;
+    auto separator = [](char c) {
+        return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n';
+    };
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (separator(text[at])) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < text.size() && !separator(text[end])) ++end;
+        const std::string_view field(text.data() + at, end - at);
+        double value = std::numeric_limits<double>::quiet_NaN();
+        if (is_number_item_text(field)) {
+            try {
+                value = leading_number(field);
+            } catch (const TavoError&) {
+                // Beyond the double range: no coordinate.
+            }
+        }
+        numbers.push_back(value);
+        at = end;
+    }
+    return numbers;
+}
+
+bool within(double stored, double fitted, double tolerance)
+{
+    return std::fabs(stored - fitted) <= tolerance;  // false for NaN
+}
+
+}  // namespace
+
+std::string user_span_file_mismatch(const std::filesystem::path& path, int span,
+                                    const UserSpanShape& shape)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return {};
+    const std::string name = "span " + std::to_string(span);
+    const std::string unbuildable = name + " cannot be built from its points: ";
+
+    const auto point_count = static_cast<long>(shape.points.size());
+    const auto ring_count = static_cast<long>(shape.ring_thicknesses.size());
+    if (point_count < kEditorMinShapePoints || point_count > kEditorMaxShapePoints) {
+        return unbuildable + "3 to 20 points";
+    }
+    if (ring_count < 1 || ring_count > kEditorMaxRingsPerSpan ||
+        shape.ring_block_counts.size() != shape.ring_thicknesses.size()) {
+        return unbuildable + "1 to 6 rings";
+    }
+    Table3<double> points{{0, span}, {0, point_count}, {0, 2}};
+    for (long p = 1; p <= point_count; ++p) {
+        points(span, p, 1) = shape.points[static_cast<std::size_t>(p - 1)][0];
+        points(span, p, 2) = shape.points[static_cast<std::size_t>(p - 1)][1];
+    }
+    Table1<double> thicknesses{{0, ring_count}};
+    Table1<std::int16_t> blocks{{0, ring_count}};
+    for (long r = 1; r <= ring_count; ++r) {
+        const double b = shape.ring_block_counts[static_cast<std::size_t>(r - 1)];
+        if (!(b >= 1 && b <= kModelMaxJointsPerRing) || b != std::floor(b)) {
+            return unbuildable + "ring block count";
+        }
+        thicknesses(r) = shape.ring_thicknesses[static_cast<std::size_t>(r - 1)];
+        blocks(r) = static_cast<std::int16_t>(b);
+    }
+
+    std::int16_t status = 0;
+    UserSpanFit fit;
+    try {
+        fit = fit_user_span_shape(nullptr, status, static_cast<std::int16_t>(span),
+                                  static_cast<std::int16_t>(point_count), points,
+                                  static_cast<std::int16_t>(ring_count), thicknesses, blocks);
+    } catch (const TavoError& e) {
+        if (e.kind() != ErrorKind::invalid_argument) throw;
+        std::string why = e.what();
+        constexpr std::string_view kPrefix = "user-defined shape: ";
+        if (why.starts_with(kPrefix)) why.erase(0, kPrefix.size());
+        return unbuildable + why;
+    }
+    if (!fit.fitted) return unbuildable + "no chain of arcs passes through them";
+    if (status != 0) {
+        return unbuildable + "two of its joints would cross, or turn by more than a quarter turn";
+    }
+
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};  // unreadable: the analysis names the file itself
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<double> stored = geometry_file_numbers(text);
+    // A field that is not a number: the model build names the file and its line itself.
+    if (std::any_of(stored.begin(), stored.end(), [](double v) { return std::isnan(v); })) {
+        return {};
+    }
+    const std::string mismatch =
+        name + ": its points and rings do not give the span's stored geometry (its " +
+        std::string(keyword::user_span_details_prefix) + std::to_string(span) +
+        " section, or the file .tv" + std::to_string(span) + " beside the project): ";
+    const std::string advice =
+        "; one of them was changed by hand: remove that section or file to build the span "
+        "from its points";
+    if (stored.size() < 2 || stored[0] != 0.0 || stored[1] != 0.0) {
+        return mismatch + "its first line is not \"0 0\"" + advice;
+    }
+    std::size_t at = 2;
+    for (std::size_t r = 0; r < fit.ring_joints.size(); ++r) {
+        const std::vector<SpanJointLine>& ring = fit.ring_joints[r];
+        for (std::size_t j = 0; j < ring.size(); ++j) {
+            const std::string joint =
+                "ring " + std::to_string(r + 1) + ", joint " + std::to_string(j + 1);
+            if (at + 5 > stored.size()) return mismatch + "it ends before " + joint + advice;
+            const SpanJointLine& f = ring[j];
+            const bool same = within(stored[at], f.x_in, kSpanFileCoordinateTolerance) &&
+                              within(stored[at + 1], f.y_in, kSpanFileCoordinateTolerance) &&
+                              within(stored[at + 2], f.x_out, kSpanFileCoordinateTolerance) &&
+                              within(stored[at + 3], f.y_out, kSpanFileCoordinateTolerance) &&
+                              within(stored[at + 4], f.angle, kSpanFileAngleTolerance);
+            if (!same) return mismatch + joint + " differs" + advice;
+            at += 5;
+        }
+    }
+    if (at != stored.size()) return mismatch + "it holds more joints than the rings have" + advice;
+    return {};
 }
 
 }  // namespace tavo

@@ -4,9 +4,11 @@
 // Lengths mm, angles rad.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -97,5 +99,31 @@ void write_user_span_geometry(const std::filesystem::path& base, MessageHost* me
                               const Table3<double>& points, std::int16_t ring_count,
                               const Table1<double>& ring_thicknesses,
                               const Table1<std::int16_t>& ring_block_counts);
+
+// A user-defined span as a project file gives it: its intrados points and its rings.
+struct UserSpanShape {
+    std::vector<std::array<double, 2>> points;  // (x, y) mm, from the left springing
+    std::vector<double> ring_thicknesses;       // mm, ring 1 (the innermost) first
+    std::vector<double> ring_block_counts;      // ring 1 first
+};
+
+// Largest difference between a coordinate of the per-span geometry file and the same
+// coordinate fitted again from the points (mm): the file holds 15 significant digits, and the
+// points come back from their own 15-digit text, so a fit of the same points lands within
+// about 1e-9 mm; a point edited by hand moves the joints by far more.
+inline constexpr double kSpanFileCoordinateTolerance = 1e-3;
+// The same for a joint direction (rad).
+inline constexpr double kSpanFileAngleTolerance = 1e-6;
+
+// Both readers of a project check a user-defined span with it, so that the analysis (which
+// builds from the per-span geometry file) and the editor (which fits the points again on OK)
+// build one bridge. Empty when the file at `path` holds what the span's points and rings give:
+// the line "0 0" and the joint lines of every ring as fit_user_span_shape makes them, every
+// number within the tolerances above; empty too when there is no file or the file holds a
+// field that is not a number (the model build names such a file and its line itself). Otherwise the refusal, beginning with the span: "span 2 cannot be
+// built from its points: ..." when the fit fails or sets its status, else "span 2: its points
+// and rings do not give the span's stored geometry ...: ring 1, joint 3 differs ...".
+std::string user_span_file_mismatch(const std::filesystem::path& path, int span,
+                                    const UserSpanShape& shape);
 
 }  // namespace tavo

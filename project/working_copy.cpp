@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "project/project_lexer.h"
 #include "project/span_file_packing.h"
 
 namespace tavo {
@@ -52,8 +51,9 @@ bool make_working_copy(const fs::path& project_base, const fs::path& working_bas
     try {
         unpack_span_geometry_files(working_base);
     } catch (const TavoError& e) {
-        // A project cut inside its span sections is refused: nothing more is brought along.
-        if (refusal != nullptr && std::string_view(e.what()).starts_with(ends_early_text(""))) {
+        // What unpacking refuses in the project's text names its line; such a project is
+        // refused: nothing more is brought along.
+        if (refusal != nullptr && std::string_view(e.what()).find(" (line ") != std::string::npos) {
             *refusal = e.what();
             return true;
         }

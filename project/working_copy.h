@@ -19,8 +19,10 @@ inline constexpr const char* kProjectGeometryExtensions[] = {
 // working_base & ext unless a packed section already supplied it (a packed section wins).
 // Returns false when the project itself could not be copied. A geometry file that cannot be
 // copied, or packed sections that cannot be written out, are skipped: the model build then
-// reports what is missing. A project cut short inside its packed sections is not unpacked and
-// nothing more is copied: `refusal` (when given) then holds why, naming the section and line.
+// reports what is missing. A project that unpacking refuses (cut short inside its packed
+// sections, a malformed section header, a section swallowed by a span section, text after
+// "END") is not unpacked and nothing more is copied: `refusal` (when given) then holds why,
+// naming the section and line.
 bool make_working_copy(const std::filesystem::path& project_base,
                        const std::filesystem::path& working_base, std::string* refusal = nullptr);
 

@@ -57,6 +57,7 @@
 #include "analysis/model_live_loads.h"
 #include "analysis/run_analysis_step.h"
 #include "analysis/session.h"
+#include "analysis/shared_routines.h"
 #include "formulation/formulate_lp.h"
 #include "output/plot_bridge.h"
 #include "output/plot_ring_steps.h"
@@ -318,12 +319,13 @@ std::string program_folder()
 }
 
 // The working copy as the window's Open makes it: packed span sections written out, the
-// project's own geometry files beside it brought along.
-bool copy_project(const fs::path& project, const std::string& folder)
+// project's own geometry files beside it brought along. `refusal` (out) says why unpacking
+// refused the project, naming its line; empty otherwise.
+bool copy_project(const fs::path& project, const std::string& folder, std::string& refusal)
 {
     fs::path base = project;
     base.replace_extension();
-    return make_working_copy(base, fs::path(folder) / "temp");
+    return make_working_copy(base, fs::path(folder) / "temp", &refusal);
 }
 
 // A factor as printed: never "-0".
@@ -737,7 +739,8 @@ int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures
     }
 
     ScratchFolder scratch("analyse_project");
-    if (!copy_project(project, scratch.folder())) {
+    std::string refusal;
+    if (!copy_project(project, scratch.folder(), refusal)) {
         std::cerr << "analyse_project: the project could not be copied: " << project.string()
                   << '\n';
         return kExitFailed;
@@ -767,6 +770,11 @@ int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures
     if (pictures != nullptr) {
         window.picture = &pictures->surface();
         hosts.view_menu = &view_menu;
+    }
+    if (!refusal.empty()) {
+        // Refused as the window's Open refuses it: nothing is built from it.
+        show_invalid_format_error(messages, window, refusal, project.string());
+        return kExitFailed;
     }
 
     if (solver_code == kSolverInternalSimplex) {

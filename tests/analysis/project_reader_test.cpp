@@ -286,13 +286,21 @@ TEST(ReadProjectForAnalysis, UserDefinedSpanTakesItsAnglesFromThePerSpanFile)
     EXPECT_EQ(s.user_shape_input.user_points(1, 2, 2), 1250.0);
     EXPECT_EQ(s.load_item_table.load_item_positions(1, 1), 2500.0);
 
-    // Other first lines are taken as they stand.
+    // Other first lines are not what the points give (the editor would fit "0 0" again).
     ScratchFolder folder;
-    folder.write("project.tv1", "-.25 .5\r\n");
+    std::string tv1 = file_text(kFixtures + "user_span.tv1");
+    folder.write("project.tv1", "-.25 .5" + tv1.substr(tv1.find("\r\n")));
     AnalysisSession t;
-    read_text(t, folder, file_text(kFixtures + "user_span.tvx"));
-    EXPECT_EQ(t.springing_angles.lhs_springing_angles(1), -0.25);
-    EXPECT_EQ(t.springing_angles.rhs_springing_angles(1), 0.5);
+    try {
+        read_text(t, folder, file_text(kFixtures + "user_span.tvx"));
+        ADD_FAILURE() << "read";
+    } catch (const TavoError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "USER_DEFINED_ARCH_SHAPE, span 1: its points and rings do not give the span's "
+                  "stored geometry (its USER_SPAN_DETAILS_1 section, or the file .tv1 beside the "
+                  "project): its first line is not \"0 0\"; one of them was changed by hand: "
+                  "remove that section or file to build the span from its points (line 18)");
+    }
 }
 
 TEST(ReadProjectForAnalysis, SpanAndSupportEdgeCases)
@@ -814,7 +822,7 @@ TEST(ReadProjectForAnalysis, OptionalSectionEdgeCases)
         {"packed per-span sections are passed over up to END",
          "BACKING\r\n300\r\nEND_BACKING\r\n"
          "USER_SPAN_DETAILS_1\r\n0 0\r\n0             0             -240          180           "
-         ".9\r\nUSER_SPAN_DETAILS_2\r\nBACKING\r\n",
+         ".9\r\nUSER_SPAN_DETAILS_2\r\n0 0\r\n",
          nothing,
          [](const AnalysisSession& s) { EXPECT_EQ(s.material_properties.backing_depth, 300.0F); }},
     };

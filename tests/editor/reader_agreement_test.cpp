@@ -240,6 +240,38 @@ Mutation item_after(std::string word, int offset, int index,
     };
 }
 
+// Sections placed after the last line `END` of a text; nothing when it has none.
+Mutation after_end(std::string sections)
+{
+    return [sections](const std::string& text) -> std::optional<std::string> {
+        if (!text.ends_with("\r\nEND\r\n")) return std::nullopt;
+        return text + sections;
+    };
+}
+
+bool is_packed(const std::string& text)
+{
+    return text.find("\r\nUSER_SPAN_DETAILS_") != std::string::npos;
+}
+
+// Section `word`..`end` moved to just before the END line of a packed file, after its span
+// sections.
+Mutation after_span_sections(std::string word, std::string end)
+{
+    return [=](const std::string& text) -> std::optional<std::string> {
+        if (!is_packed(text)) return std::nullopt;
+        std::vector<std::string> lines = lines_of(text);
+        const auto s = section_lines(lines, word, end);
+        if (!s || lines.back() != "END") return std::nullopt;
+        std::vector<std::string> block(lines.begin() + static_cast<long>(s->first),
+                                       lines.begin() + static_cast<long>(s->second));
+        lines.erase(lines.begin() + static_cast<long>(s->first),
+                    lines.begin() + static_cast<long>(s->second));
+        lines.insert(lines.end() - 1, block.begin(), block.end());
+        return joined(lines);
+    };
+}
+
 auto appending(std::string suffix)
 {
     return [suffix](const std::string& item) { return item + suffix; };
@@ -268,6 +300,24 @@ Mutation glue_record(std::string flags, std::optional<std::string> extra, bool e
         const std::string block = record.substr(0, third);
         record = block + flags;
         if (extra) lines.insert(at + (extra_first ? 1 : 2), block + *extra);
+        return joined(lines);
+    };
+}
+
+// The points of the first user-defined span of a packed file changed by `change` (the lines
+// of its points, point 1 first), its packed geometry left as it was.
+Mutation packed_points(std::function<void(std::vector<std::string>&)> change)
+{
+    return [change](const std::string& text) -> std::optional<std::string> {
+        if (!is_packed(text)) return std::nullopt;
+        std::vector<std::string> lines = lines_of(text);
+        const auto shape = std::find(lines.begin(), lines.end(), "USER_DEFINED_ARCH_SHAPE");
+        if (shape == lines.end() || lines.end() - shape < 3) return std::nullopt;
+        const auto first = shape + 3;  // after the span and the point count
+        const auto count = static_cast<long>(std::stoi(*(shape + 2)));
+        std::vector<std::string> points(first, first + count);
+        change(points);
+        std::copy(points.begin(), points.end(), first);
         return joined(lines);
     };
 }
@@ -467,6 +517,34 @@ std::vector<MutantKind> mutant_kinds()
          Expect::same, glue_record("1,1,1", std::nullopt, false)},
         {"a glue block given twice, nothing in the second", glue_record("0,1,0", "0,0,0", false),
          Expect::same, glue_record("0,1,0", std::nullopt, false)},
+        {"blank lines and Ctrl-Z after END", after_end("\r\n \t\r\n\x1A"), Expect::same},
+        {"END followed by Ctrl-Z",
+         [](const std::string& t) -> std::optional<std::string> {
+             if (!t.ends_with("\r\nEND\r\n")) return std::nullopt;
+             return t.substr(0, t.size() - 2) + "\x1A";
+         },
+         Expect::same},
+        {"a section after END",
+         after_end("BACKFILL_OPTIONS\r\n0\r\n0\r\n0\r\n0\r\nEND_BACKFILL_OPTIONS\r\n"),
+         Expect::refused},
+        {"the strength after END",
+         after_end("MASONRY_STRENGTH\r\n5,-1,21,.1\r\nEND_MASONRY_STRENGTH\r\n"), Expect::refused},
+        {"text after END", after_end("checked 3/5\r\n"), Expect::refused},
+        {"a section after a packed span section",
+         after_span_sections("BACKFILL_OPTIONS", "END_BACKFILL_OPTIONS"), Expect::refused},
+        {"the strength after a packed span section",
+         after_span_sections("MASONRY_STRENGTH", "END_MASONRY_STRENGTH"), Expect::refused},
+        {"a point edited under packed geometry", packed_points([](std::vector<std::string>& p) {
+             const std::size_t comma = p[1].find(',');
+             p[1] = p[1].substr(0, comma + 1) +
+                    std::to_string(std::stoi(p[1].substr(comma + 1)) + 350);
+         }),
+         Expect::refused},
+        {"two points swapped under packed geometry",
+         packed_points([](std::vector<std::string>& p) { std::swap(p[0], p[1]); }),
+         Expect::refused},
+        {"a packed span section of span 19",
+         replacing("\r\nUSER_SPAN_DETAILS_1\r\n", "\r\nUSER_SPAN_DETAILS_19\r\n"), Expect::refused},
         {"cut before END",
          [](const std::string& t) -> std::optional<std::string> {
              if (t.find("USER_SPAN_DETAILS_") != std::string::npos) return std::nullopt;

@@ -146,19 +146,19 @@ TEST(SpanFilePacking, RepeatedSectionsOfOneSpanCollapseToTheLaterOne)
     // What a packer that appended on every save left behind.
     const std::string body = body_of(fixture("two_user_spans.tvx"));
     const std::string twice =
-        body + "USER_SPAN_DETAILS_2\r\nold\r\nUSER_SPAN_DETAILS_2\r\nnew\r\nEND\r\n";
+        body + "USER_SPAN_DETAILS_2\r\n1 1\r\nUSER_SPAN_DETAILS_2\r\n2 2\r\nEND\r\n";
 
     ScratchFolder dir;
     dir.write("temp.tvx", twice);
     unpack_span_geometry_files(dir.base());
-    EXPECT_EQ(dir.read("temp.tv2"), "new\r\n");
+    EXPECT_EQ(dir.read("temp.tv2"), "2 2\r\n");
     EXPECT_EQ(dir.read("temp.tvx"), fixture("two_user_spans.tvx"));
 
     dir.write("temp.tvx", twice);
-    dir.write("temp.tv1", "one\r\n");
+    dir.write("temp.tv1", "3 3\r\n");
     pack_span_geometry_files(dir.base(), ".tvx");
     EXPECT_EQ(dir.read("temp.tvx"),
-              body + "USER_SPAN_DETAILS_1\r\none\r\nUSER_SPAN_DETAILS_2\r\nnew\r\nEND\r\n");
+              body + "USER_SPAN_DETAILS_1\r\n3 3\r\nUSER_SPAN_DETAILS_2\r\n2 2\r\nEND\r\n");
 }
 
 TEST(SpanFilePacking, NothingToPackOrUnpackLeavesTheFolderUntouched)
@@ -200,14 +200,14 @@ TEST(SpanFilePacking, OldDatProjectTakesItsDaFiles)
     ScratchFolder dir;
     const std::string project = fixture("two_user_spans.tvx");
     dir.write("bridge.dat", project);
-    dir.write("bridge.da1", "da one\r\n");
-    dir.write("bridge.da3", "da three\r\n");
+    dir.write("bridge.da1", "1 1\r\n");
+    dir.write("bridge.da3", "3 3\r\n");
     dir.write("bridge.tv2", "not this\r\n");
 
     pack_span_geometry_files(dir.base("bridge"), ".dat");
     EXPECT_EQ(dir.read("bridge.dat"), body_of(project) +
-                                          "USER_SPAN_DETAILS_1\r\nda one\r\n"
-                                          "USER_SPAN_DETAILS_3\r\nda three\r\nEND\r\n");
+                                          "USER_SPAN_DETAILS_1\r\n1 1\r\n"
+                                          "USER_SPAN_DETAILS_3\r\n3 3\r\nEND\r\n");
     EXPECT_EQ(dir.names(),
               (std::set<std::string>{"bridge.dat", "bridge.da1", "bridge.da3", "bridge.tv2"}));
 }
@@ -281,6 +281,72 @@ TEST(SpanFilePacking, MalformedSectionHeaderIsReportedAndChangesNothing)
         expect_file_error([&] { pack_span_geometry_files(dir.base(), ".tvx"); });
         EXPECT_EQ(dir.read("temp.tvx"), project);
         EXPECT_EQ(dir.names(), (std::set<std::string>{"temp.tvx", "temp.tv1"}));
+    }
+}
+
+// Regression: a section placed after a span section went into the span's file, where nothing
+// reads it (a finite masonry strength lost without a word); text after "END" was dropped; a
+// malformed header was reported with the scratch copy's path and no line.
+TEST(SpanFilePacking, WhatTheReadersRefuseIsRefusedNamingItsLineAndNothingWritten)
+{
+    const std::string head = "SYSTEMDATA\r\nOPTIONAL PARAMETERS\r\nUSER_SPAN_DETAILS_1\r\n0 0\r\n";
+    struct Row {
+        const char* name;
+        std::string project;
+        const char* refusal;
+    };
+    const Row rows[] = {
+        {"a section after a span section",
+         head + "MASONRY_STRENGTH\r\n12,0,15.9,.2\r\nEND_MASONRY_STRENGTH\r\nEND\r\n",
+         "USER_SPAN_DETAILS_1: \"MASONRY_STRENGTH\" is not a line of numbers (the section "
+         "MASONRY_STRENGTH stands after USER_SPAN_DETAILS_1, which holds the span's joints only "
+         "and must come last, just before END) (line 5)"},
+        {"a word in a span section", head + "1 2 x4 4 5\r\nEND\r\n",
+         "USER_SPAN_DETAILS_1: \"1 2 x4 4 5\" is not a line of numbers (a span section holds the "
+         "span's joints only) (line 5)"},
+        {"a section after END", head + "END\r\nBACKING\r\n300\r\nEND_BACKING\r\n",
+         "BACKING after END: END closes the project file, so no section may follow it (line 6)"},
+        {"a section after END without span sections",
+         "SYSTEMDATA\r\nEND\r\n\r\n  loadcase_data \r\n",
+         "LOADCASE_DATA after END: END closes the project file, so no section may follow it "
+         "(line 4)"},
+        {"text after END", head + "END\r\n\x1A\r\nnote\x01\r\n",
+         "text after END: \"note\\x01\" (END closes the project file, so nothing may follow it) "
+         "(line 7)"},
+        {"a header of span 19", head + "USER_SPAN_DETAILS_19\r\n0 0\r\nEND\r\n",
+         "not a span section header: \"USER_SPAN_DETAILS_19\" (valid: USER_SPAN_DETAILS_ and one "
+         "span number from 1 to 8) (line 5)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScratchFolder dir;
+        dir.write("temp.tvx", row.project);
+        try {
+            unpack_span_geometry_files(dir.base());
+            ADD_FAILURE() << "unpacked";
+        } catch (const TavoError& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::file);
+            EXPECT_EQ(std::string(e.what()), row.refusal);
+        }
+        EXPECT_EQ(dir.names(), std::set<std::string>{"temp.tvx"});
+        EXPECT_EQ(dir.read("temp.tvx"), row.project);
+    }
+}
+
+// What an old editor leaves after "END" (blank lines, the end-of-file byte Ctrl-Z, on the END
+// line or after it) is no part of the project: it unpacks as the file without it.
+TEST(SpanFilePacking, BlankLinesAndCtrlZAfterEndAreNoPartOfTheProject)
+{
+    const std::string packed = fixture("two_user_spans_packed.tvx");
+    const std::string without_end = packed.substr(0, packed.size() - 5);
+    for (const std::string& project : {packed + "\r\n  \t\r\n", without_end + "END\x1A",
+                                       packed + "\x1A", without_end + "end \x1A\r\n\r\n"}) {
+        SCOPED_TRACE(::testing::PrintToString(project.substr(without_end.size())));
+        ScratchFolder dir;
+        dir.write("temp.tvx", project);
+        unpack_span_geometry_files(dir.base());
+        EXPECT_EQ(dir.read("temp.tvx"), fixture("two_user_spans.tvx"));
+        EXPECT_EQ(dir.read("temp.tv5"), fixture("two_user_spans.tv5"));
     }
 }
 

@@ -1,14 +1,15 @@
 // The arch-shape fit of a user-defined span and its per-span geometry file. Expected figures
 // come from the circle the points are taken from, not from the fit's own formulas.
-#include "tests/support/test_files.h"
 #include "project/user_span_geometry.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "platform/errors.h"
 #include "support/fakes.h"
+#include "tests/support/test_files.h"
 
 namespace tavo {
 namespace {
@@ -379,6 +381,74 @@ TEST(UserSpanFile, WrittenBesideTheWorkingCopyRingAfterRing)
         }
     }
     EXPECT_FALSE(fs::exists(folder.base().string() + ".tv2.new"));
+}
+
+// The check both readers make: a per-span file that the points and rings give passes, one that
+// differs from them (hand-edited points, rings, geometry) or points that cannot be fitted are
+// refused, naming the span.
+TEST(UserSpanFile, MismatchWithThePointsAndRingsIsNamed)
+{
+    const Shape circle = circle_shape(12, 10);
+    auto as_file_shape = [](const Shape& s) {
+        UserSpanShape shape;
+        for (const Xy& p : s.points) shape.points.push_back({p.x, p.y});
+        shape.ring_thicknesses = s.thicknesses;
+        for (std::int16_t b : s.blocks) shape.ring_block_counts.push_back(b);
+        return shape;
+    };
+    const std::string stored =
+        "span 1: its points and rings do not give the span's stored geometry (its "
+        "USER_SPAN_DETAILS_1 section, or the file .tv1 beside the project): ";
+    const std::string advice =
+        "; one of them was changed by hand: remove that section or file to build the span from "
+        "its points";
+    struct Row {
+        const char* name;
+        std::function<void(UserSpanShape&, std::string&)> change;  // the shape, the file's text
+        std::string refusal;
+    };
+    const Row rows[] = {
+        {"as written", [](UserSpanShape&, std::string&) {}, ""},
+        {"blank lines and commas between the numbers",
+         [](UserSpanShape&, std::string& t) {
+             t = "\r\n" + t;
+             std::replace(t.begin() + 10, t.end(), ' ', ',');
+         },
+         ""},
+        {"a point moved 1 mm", [](UserSpanShape& s, std::string&) { s.points[1][1] += 1.0; },
+         stored + "ring 1, joint 1 differs" + advice},
+        {"a ring 1 mm thicker",
+         [](UserSpanShape& s, std::string&) { s.ring_thicknesses[1] += 1.0; },
+         stored + "ring 2, joint 1 differs" + advice},
+        {"a block more", [](UserSpanShape& s, std::string&) { s.ring_block_counts[0] += 1; },
+         stored + "ring 1, joint 2 differs" + advice},
+        {"other springing angles", [](UserSpanShape&, std::string& t) { t.replace(0, 3, "0 .1"); },
+         stored + "its first line is not \"0 0\"" + advice},
+        {"a joint line cut off",
+         [](UserSpanShape&, std::string& t) { t.resize(t.rfind("\r\n", t.size() - 3)); },
+         stored + "it ends before ring 2, joint 11" + advice},
+        {"a joint line more", [](UserSpanShape&, std::string& t) { t += "1 2 3 4 5\r\n"; },
+         stored + "it holds more joints than the rings have" + advice},
+        {"two points swapped",
+         [](UserSpanShape& s, std::string&) { std::swap(s.points[1], s.points[2]); },
+         "span 1 cannot be built from its points: x must increase from point to point"},
+        {"a word in the file: named by the model build",
+         [](UserSpanShape&, std::string& t) { t.insert(t.find("\r\n") + 2, "x"); }, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScratchFolder folder;
+        std::int16_t status = 0;
+        write(circle, folder.base(), status);
+        const fs::path file = folder.base().string() + ".tv1";
+        std::string text = file_text(file.string());
+        UserSpanShape shape = as_file_shape(circle);
+        row.change(shape, text);
+        std::ofstream(file, std::ios::binary) << text;
+        EXPECT_EQ(user_span_file_mismatch(file, 1, shape), row.refusal);
+    }
+    // Nothing to compare: the analysis names a missing file itself.
+    EXPECT_EQ(user_span_file_mismatch("/nonexistent/temp.tv1", 1, as_file_shape(circle)), "");
 }
 
 }  // namespace
