@@ -293,6 +293,8 @@ public:
         where_.clear();
         unsigned seen = 0;
         for (;;) {
+            section_ =
+                "OPTIONAL PARAMETERS";  // what stands between sections, as the editor names it
             const OptionalSection section = read_optional_section(in_, seen);
             if (section == OptionalSection::end) break;
             current_ = std::string(section_keyword(section));

@@ -219,8 +219,10 @@ void unpack_span_geometry_files(const fs::path& base)
         refuse_at_line(project.line_count,
                        ends_early_text(keyword_form(project.last_header)) + ": no END line");
     }
-    if (!project.refusal.empty()) raise_error(ErrorKind::file, project.refusal);
+    // Without sections the file stays as it is: its readers refuse what follows "END" there,
+    // knowing its items ("END" may be a vehicle's name).
     if (project.sections.empty()) return;
+    if (!project.refusal.empty()) raise_error(ErrorKind::file, project.refusal);
 
     for (const auto& [k, lines] : project.sections) {
         replace_file(with_span(base, kSpanFilePrefix, k), lines);

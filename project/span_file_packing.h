@@ -35,8 +35,8 @@ void pack_span_geometry_files(const std::filesystem::path& base, std::string_vie
 // digit 1..8 (the model's span limit; span 0 would name the displaced-geometry file ".tv0"); a
 // project with sections but no "END" line (cut short: "the file ends early, in section
 // USER_SPAN_DETAILS_2: no END line (line N)", N its last line); a section line that is not
-// numbers (a section placed after a span section); anything but blank lines and Ctrl-Z after
-// "END", with or without sections. Span files are written first,
+// numbers (a section placed after a span section); in a project with sections, anything but
+// blank lines and Ctrl-Z after "END" (without sections the readers refuse it). Span files are written first,
 // each replaced only when complete, and the project last, so a failure leaves the project
 // still packed and whole. A project without sections is left untouched on disk. Raises
 // ErrorKind::file when the project cannot be read or any file cannot be written.

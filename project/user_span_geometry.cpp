@@ -519,6 +519,50 @@ std::vector<double> geometry_file_numbers(const std::string& text)
     return numbers;
 }
 
+// True when every point lies on ring 1's inner surface as the stored joints give it: on a
+// joint's inner end, or on the arc between two neighbouring ones about the point where their
+// joint lines meet (radial joints), within kSpanFilePointTolerance. `joints` is ring 1's count.
+bool points_on_stored_intrados(const UserSpanShape& shape, const std::vector<double>& stored,
+                               std::size_t joints)
+{
+    if (stored.size() < 2 + 5 * joints) return false;
+    struct V {
+        double x, y;
+    };
+    auto inner = [&](std::size_t j) { return V{stored[2 + 5 * j], stored[3 + 5 * j]}; };
+    auto outer = [&](std::size_t j) { return V{stored[4 + 5 * j], stored[5 + 5 * j]}; };
+    auto cross = [](V a, V b) { return a.x * b.y - a.y * b.x; };
+    auto minus = [](V a, V b) { return V{a.x - b.x, a.y - b.y}; };
+    auto length = [](V a) { return std::hypot(a.x, a.y); };
+    auto on_intrados = [&](V p) {
+        for (std::size_t j = 0; j < joints; ++j) {
+            if (length(minus(p, inner(j))) <= kSpanFilePointTolerance) return true;
+        }
+        for (std::size_t j = 0; j + 1 < joints; ++j) {
+            const V a = inner(j);
+            const V b = inner(j + 1);
+            const V da = minus(outer(j), a);
+            const V db = minus(outer(j + 1), b);
+            const double d = cross(da, db);
+            if (std::fabs(d) <= 1e-12 * length(da) * length(db)) continue;  // parallel joints
+            const V c{a.x + da.x * cross(minus(b, a), db) / d,
+                      a.y + da.y * cross(minus(b, a), db) / d};
+            const double r = 0.5 * (length(minus(a, c)) + length(minus(b, c)));
+            const V ca = minus(a, c);
+            const V cb = minus(b, c);
+            const V cp = minus(p, c);
+            const double turn = cross(ca, cb);
+            const bool between = cross(ca, cp) * turn >= 0.0 && cross(cp, cb) * turn >= 0.0;
+            if (between && std::fabs(length(cp) - r) <= kSpanFilePointTolerance) return true;
+        }
+        return false;
+    };
+    return std::all_of(shape.points.begin(), shape.points.end(),
+                       [&](const std::array<double, 2>& p) {
+                           return on_intrados({p[0], p[1]});
+                       });
+}
+
 bool within(double stored, double fitted, double tolerance)
 {
     return std::fabs(stored - fitted) <= tolerance;  // false for NaN
@@ -572,11 +616,6 @@ std::string user_span_file_mismatch(const std::filesystem::path& path, int span,
         if (why.starts_with(kPrefix)) why.erase(0, kPrefix.size());
         return unbuildable + why;
     }
-    if (!fit.fitted) return unbuildable + "no chain of arcs passes through them";
-    if (status != 0) {
-        return unbuildable + "two of its joints would cross, or turn by more than a quarter turn";
-    }
-
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};  // unreadable: the analysis names the file itself
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -585,6 +624,21 @@ std::string user_span_file_mismatch(const std::filesystem::path& path, int span,
     if (std::any_of(stored.begin(), stored.end(), [](double v) { return std::isnan(v); })) {
         return {};
     }
+    // A geometry made by hand (a pointed arch, a surveyed one, its springing angles in its
+    // first line) with the joint lines of the rings, as the model build reads them by count,
+    // and an intrados through every point is the span the points describe.
+    std::size_t lines = 0;
+    for (long r = 1; r <= ring_count; ++r) lines += static_cast<std::size_t>(blocks(r)) + 1;
+    const bool made_by_hand =
+        stored.size() == 2 + 5 * lines &&
+        points_on_stored_intrados(shape, stored, static_cast<std::size_t>(blocks(1)) + 1);
+
+    if (!fit.fitted || status != 0) {
+        if (made_by_hand) return {};
+        return unbuildable + (fit.fitted ? "two of its joints would cross, or turn by more than "
+                                           "a quarter turn"
+                                         : "no chain of arcs passes through them");
+    }
     const std::string mismatch =
         name + ": its points and rings do not give the span's stored geometry (its " +
         std::string(keyword::user_span_details_prefix) + std::to_string(span) +
@@ -592,28 +646,33 @@ std::string user_span_file_mismatch(const std::filesystem::path& path, int span,
     const std::string advice =
         "; one of them was changed by hand: remove that section or file to build the span "
         "from its points";
-    if (stored.size() < 2 || stored[0] != 0.0 || stored[1] != 0.0) {
-        return mismatch + "its first line is not \"0 0\"" + advice;
-    }
-    std::size_t at = 2;
-    for (std::size_t r = 0; r < fit.ring_joints.size(); ++r) {
-        const std::vector<SpanJointLine>& ring = fit.ring_joints[r];
-        for (std::size_t j = 0; j < ring.size(); ++j) {
-            const std::string joint =
-                "ring " + std::to_string(r + 1) + ", joint " + std::to_string(j + 1);
-            if (at + 5 > stored.size()) return mismatch + "it ends before " + joint + advice;
-            const SpanJointLine& f = ring[j];
-            const bool same = within(stored[at], f.x_in, kSpanFileCoordinateTolerance) &&
-                              within(stored[at + 1], f.y_in, kSpanFileCoordinateTolerance) &&
-                              within(stored[at + 2], f.x_out, kSpanFileCoordinateTolerance) &&
-                              within(stored[at + 3], f.y_out, kSpanFileCoordinateTolerance) &&
-                              within(stored[at + 4], f.angle, kSpanFileAngleTolerance);
-            if (!same) return mismatch + joint + " differs" + advice;
-            at += 5;
+    // What differs from the fit; empty when nothing does.
+    const std::string difference = [&]() -> std::string {
+        if (stored.size() < 2 || stored[0] != 0.0 || stored[1] != 0.0) {
+            return "its first line is not \"0 0\"";
         }
-    }
-    if (at != stored.size()) return mismatch + "it holds more joints than the rings have" + advice;
-    return {};
+        std::size_t at = 2;
+        for (std::size_t r = 0; r < fit.ring_joints.size(); ++r) {
+            const std::vector<SpanJointLine>& ring = fit.ring_joints[r];
+            for (std::size_t j = 0; j < ring.size(); ++j) {
+                const std::string joint =
+                    "ring " + std::to_string(r + 1) + ", joint " + std::to_string(j + 1);
+                if (at + 5 > stored.size()) return "it ends before " + joint;
+                const SpanJointLine& f = ring[j];
+                const bool same = within(stored[at], f.x_in, kSpanFileCoordinateTolerance) &&
+                                  within(stored[at + 1], f.y_in, kSpanFileCoordinateTolerance) &&
+                                  within(stored[at + 2], f.x_out, kSpanFileCoordinateTolerance) &&
+                                  within(stored[at + 3], f.y_out, kSpanFileCoordinateTolerance) &&
+                                  within(stored[at + 4], f.angle, kSpanFileAngleTolerance);
+                if (!same) return joint + " differs";
+                at += 5;
+            }
+        }
+        if (at != stored.size()) return "it holds more joints than the rings have";
+        return {};
+    }();
+    if (difference.empty() || made_by_hand) return {};
+    return mismatch + difference + advice;
 }
 
 }  // namespace tavo

@@ -115,14 +115,22 @@ inline constexpr double kSpanFileCoordinateTolerance = 1e-3;
 // The same for a joint direction (rad).
 inline constexpr double kSpanFileAngleTolerance = 1e-6;
 
+// Largest distance of a point from a stored intrados made by hand (mm): such files hold their
+// numbers to 15 digits and points taken on them are typed to a hundredth of a millimetre or
+// finer.
+inline constexpr double kSpanFilePointTolerance = 1e-2;
+
 // Both readers of a project check a user-defined span with it, so that the analysis (which
 // builds from the per-span geometry file) and the editor (which fits the points again on OK)
 // build one bridge. Empty when the file at `path` holds what the span's points and rings give:
 // the line "0 0" and the joint lines of every ring as fit_user_span_shape makes them, every
-// number within the tolerances above; empty too when there is no file or the file holds a
-// field that is not a number (the model build names such a file and its line itself). Otherwise the refusal, beginning with the span: "span 2 cannot be
-// built from its points: ..." when the fit fails or sets its status, else "span 2: its points
-// and rings do not give the span's stored geometry ...: ring 1, joint 3 differs ...".
+// number within the tolerances above, or a geometry made by hand (another shape, rings or
+// angles than the fit's) whose ring 1 intrados passes through every point (such a span is
+// built as stored, as it always was); empty too when there is no file or the file holds a
+// field that is not a number (the model build names such a file and its line itself). Otherwise the
+// refusal, beginning with the span: "span 2 cannot be built from its points: ..." when the fit
+// fails or sets its status, else "span 2: its points and rings do not give the span's stored
+// geometry ...: ring 1, joint 3 differs ...".
 std::string user_span_file_mismatch(const std::filesystem::path& path, int span,
                                     const UserSpanShape& shape);
 

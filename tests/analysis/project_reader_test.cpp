@@ -286,13 +286,21 @@ TEST(ReadProjectForAnalysis, UserDefinedSpanTakesItsAnglesFromThePerSpanFile)
     EXPECT_EQ(s.user_shape_input.user_points(1, 2, 2), 1250.0);
     EXPECT_EQ(s.load_item_table.load_item_positions(1, 1), 2500.0);
 
-    // Other first lines are not what the points give (the editor would fit "0 0" again).
+    // Other first lines are taken as they stand: a geometry made by hand whose intrados
+    // passes through the points.
     ScratchFolder folder;
-    std::string tv1 = file_text(kFixtures + "user_span.tv1");
+    const std::string tv1 = file_text(kFixtures + "user_span.tv1");
     folder.write("project.tv1", "-.25 .5" + tv1.substr(tv1.find("\r\n")));
     AnalysisSession t;
+    read_text(t, folder, file_text(kFixtures + "user_span.tvx"));
+    EXPECT_EQ(t.springing_angles.lhs_springing_angles(1), -0.25);
+    EXPECT_EQ(t.springing_angles.rhs_springing_angles(1), 0.5);
+
+    // A point moved off the stored intrados: the editor would fit another arch.
+    AnalysisSession u;
     try {
-        read_text(t, folder, file_text(kFixtures + "user_span.tvx"));
+        read_text(u, folder,
+                  replaced(file_text(kFixtures + "user_span.tvx"), "2500,1250", "2500,1600"));
         ADD_FAILURE() << "read";
     } catch (const TavoError& e) {
         EXPECT_EQ(std::string(e.what()),

@@ -306,10 +306,6 @@ TEST(SpanFilePacking, WhatTheReadersRefuseIsRefusedNamingItsLineAndNothingWritte
          "span's joints only) (line 5)"},
         {"a section after END", head + "END\r\nBACKING\r\n300\r\nEND_BACKING\r\n",
          "BACKING after END: END closes the project file, so no section may follow it (line 6)"},
-        {"a section after END without span sections",
-         "SYSTEMDATA\r\nEND\r\n\r\n  loadcase_data \r\n",
-         "LOADCASE_DATA after END: END closes the project file, so no section may follow it "
-         "(line 4)"},
         {"text after END", head + "END\r\n\x1A\r\nnote\x01\r\n",
          "text after END: \"note\\x01\" (END closes the project file, so nothing may follow it) "
          "(line 7)"},
@@ -331,6 +327,12 @@ TEST(SpanFilePacking, WhatTheReadersRefuseIsRefusedNamingItsLineAndNothingWritte
         EXPECT_EQ(dir.names(), std::set<std::string>{"temp.tvx"});
         EXPECT_EQ(dir.read("temp.tvx"), row.project);
     }
+    // Without sections the readers, which know the items, refuse what follows "END".
+    ScratchFolder dir;
+    const std::string unpacked = "SYSTEMDATA\r\nEND\r\n\r\n  loadcase_data \r\n";
+    dir.write("temp.tvx", unpacked);
+    unpack_span_geometry_files(dir.base());
+    EXPECT_EQ(dir.read("temp.tvx"), unpacked);
 }
 
 // What an old editor leaves after "END" (blank lines, the end-of-file byte Ctrl-Z, on the END

@@ -383,9 +383,10 @@ TEST(UserSpanFile, WrittenBesideTheWorkingCopyRingAfterRing)
     EXPECT_FALSE(fs::exists(folder.base().string() + ".tv2.new"));
 }
 
-// The check both readers make: a per-span file that the points and rings give passes, one that
-// differs from them (hand-edited points, rings, geometry) or points that cannot be fitted are
-// refused, naming the span.
+// The check both readers make: a per-span file that the points and rings give passes, and so
+// does one made by hand whose intrados passes through the points; points off the stored
+// intrados, a file of other joint counts or points that cannot be fitted are refused, naming
+// the span.
 TEST(UserSpanFile, MismatchWithThePointsAndRingsIsNamed)
 {
     const Shape circle = circle_shape(12, 10);
@@ -417,13 +418,14 @@ TEST(UserSpanFile, MismatchWithThePointsAndRingsIsNamed)
          ""},
         {"a point moved 1 mm", [](UserSpanShape& s, std::string&) { s.points[1][1] += 1.0; },
          stored + "ring 1, joint 1 differs" + advice},
+        // Rings or angles other than the fit's, the points on the stored intrados: a geometry
+        // made by hand (a pointed arch, a surveyed one) is built as stored.
         {"a ring 1 mm thicker",
-         [](UserSpanShape& s, std::string&) { s.ring_thicknesses[1] += 1.0; },
-         stored + "ring 2, joint 1 differs" + advice},
+         [](UserSpanShape& s, std::string&) { s.ring_thicknesses[1] += 1.0; }, ""},
         {"a block more", [](UserSpanShape& s, std::string&) { s.ring_block_counts[0] += 1; },
          stored + "ring 1, joint 2 differs" + advice},
         {"other springing angles", [](UserSpanShape&, std::string& t) { t.replace(0, 3, "0 .1"); },
-         stored + "its first line is not \"0 0\"" + advice},
+         ""},
         {"a joint line cut off",
          [](UserSpanShape&, std::string& t) { t.resize(t.rfind("\r\n", t.size() - 3)); },
          stored + "it ends before ring 2, joint 11" + advice},
