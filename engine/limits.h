@@ -42,11 +42,15 @@ inline constexpr long kSmallProgrammeRows = 400;
 // Measurements: bench/README.md, kLargeProgrammeTolerance.
 inline constexpr double kLargeProgrammeTolerance = 1e-9;
 
-// Largest programme (rows as built) whose cold rigid solve runs the dual simplex; beyond it the
-// barrier (presolve, crossover, clean-up), faster from about 1,500 rows, while below 2,000 the
-// dual simplex keeps its warm starts and the examples their factors.
-// Measurements: bench/README.md, kBarrierProgrammeRows.
-inline constexpr long kBarrierProgrammeRows = 2000;
+// A cold rigid solve runs the barrier (presolve, crossover, clean-up) on a programme of at least
+// kBarrierLeastRows rows (as built) with kBarrierColumnsPerRow columns a row or more (spans of
+// several rings) whose forces travel kBarrierLeastDepth contacts or more to the ground
+// (support_depth), else the dual simplex: there the dual simplex's pivots carry forces along
+// long chains of blocks and the barrier is 1.2 to 3.7 times faster, elsewhere the dual simplex
+// is as fast or up to 1.9 times faster. Measurements: bench/README.md, kBarrierColumnsPerRow.
+inline constexpr double kBarrierColumnsPerRow = 2.75;
+inline constexpr long kBarrierLeastRows = 800;
+inline constexpr int kBarrierLeastDepth = 40;
 
 // Dead-load proofs of a crushing analysis run the dual simplex up to kBarrierProofRows rows as
 // built, the barrier beyond up to kBarrierProofLargestRows (rigid iteration) or

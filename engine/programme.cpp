@@ -277,6 +277,42 @@ long programme_size(const Model& model)
     return 3 * free_blocks + per_contact * static_cast<long>(model.contacts.size());
 }
 
+int support_depth(const Model& model)
+{
+    const int blocks = static_cast<int>(model.blocks.size());
+    std::vector<std::vector<int>> touching(static_cast<std::size_t>(blocks));
+    for (const Contact& c : model.contacts) {
+        if (!c.active || c.block_a < 1 || c.block_b < 1) continue;
+        touching[static_cast<std::size_t>(c.block_a - 1)].push_back(c.block_b - 1);
+        touching[static_cast<std::size_t>(c.block_b - 1)].push_back(c.block_a - 1);
+    }
+    std::vector<int> level(static_cast<std::size_t>(blocks), -1);
+    std::vector<int> queue;
+    for (int b = 0; b < blocks; ++b)
+        if (model.blocks[static_cast<std::size_t>(b)].fixed) {
+            level[static_cast<std::size_t>(b)] = 0;
+            queue.push_back(b);
+        }
+    int deepest = 0;
+    for (std::size_t q = 0; q < queue.size(); ++q) {
+        const int here = level[static_cast<std::size_t>(queue[q])];
+        deepest = std::max(deepest, here);
+        for (const int other : touching[static_cast<std::size_t>(queue[q])]) {
+            if (level[static_cast<std::size_t>(other)] >= 0) continue;
+            level[static_cast<std::size_t>(other)] = here + 1;
+            queue.push_back(other);
+        }
+    }
+    return deepest;
+}
+
+bool barrier_suits(const Model& model, long rows, long columns)
+{
+    return rows >= kBarrierLeastRows &&
+           static_cast<double>(columns) >= kBarrierColumnsPerRow * static_cast<double>(rows) &&
+           support_depth(model) >= kBarrierLeastDepth;
+}
+
 bool small_programme(const Model& model)
 {
     return programme_size(model) <= kSmallProgrammeRows;
@@ -508,10 +544,10 @@ Programme::Programme(const Model& model, const std::atomic<bool>* stop,
     // long bridge drift by 1e-4 (see kLargeProgrammeTolerance).
     using Method = ProgrammeOptions::Method;
     // A crushing analysis solves cold only its first, rigid iteration and keeps the dual simplex
-    // (see kBarrierProgrammeRows).
+    // (see kBarrierColumnsPerRow).
     barrier_ = !plain_ && (options.method == Method::barrier ||
                            (options.method == Method::by_size && !m.settings.crushing &&
-                            L.rows > kBarrierProgrammeRows));
+                            barrier_suits(m, L.rows, L.columns)));
     proof_barrier_ = !plain_ && options.method != Method::dual && m.settings.crushing &&
                      L.rows > kBarrierProofRows;
     using Scaling = ProgrammeOptions::Scaling;
@@ -526,8 +562,8 @@ Programme::Programme(const Model& model, const std::atomic<bool>* stop,
     clp_->passInEventHandler(&handler);  // CLP keeps a clone
 #ifdef TAVO_ENGINE_METHOD_CHOICE
     // The benches' method-choice build names each programme's size and shape.
-    std::fprintf(stderr, "programme %d rows %d columns %ld elements\n", L.rows, L.columns,
-                 static_cast<long>(index.size()));
+    std::fprintf(stderr, "programme %d rows %d columns %ld elements %d deep\n", L.rows, L.columns,
+                 static_cast<long>(index.size()), support_depth(m));
 #endif
 }
 

@@ -20,6 +20,14 @@ namespace tavo::engine {
 // crushing analysis. An upper bound (contacts without friction or crushing rows count too).
 long programme_size(const Model& model);
 
+// The most contacts between a free block and the nearest fixed block, over active contacts: how
+// far a force travels through the blocks to the ground.
+int support_depth(const Model& model);
+
+// True when the cold rigid solve of `model`'s programme of `rows` rows and `columns` columns (as
+// built) runs the barrier rather than the dual simplex (kBarrierColumnsPerRow).
+bool barrier_suits(const Model& model, long rows, long columns);
+
 // True for a programme small enough to solve inside the solve call at default tolerances.
 bool small_programme(const Model& model);
 
@@ -36,9 +44,9 @@ struct ProgrammeOptions {
     // and its optimum taken as it comes, without the check of the unscaled rows or the dead-load
     // proof.
     bool plain = false;
-    // Method of a cold solve. by_size: the barrier for a programme of more than
-    // kBarrierProgrammeRows rows, else the dual simplex (the engine's choice); dual, barrier:
-    // forced (measurements). A warm start always runs the dual simplex from the previous basis.
+    // Method of a cold solve. by_size: the barrier for a rigid programme barrier_suits, else the
+    // dual simplex (the engine's choice); dual, barrier: forced (measurements). A warm start
+    // always runs the dual simplex from the previous basis.
     enum class Method { by_size, dual, barrier } method = Method::by_size;
 };
 

@@ -254,14 +254,14 @@ LpResult solve(const MpsProgramme& p, const std::string& rhs_set, const Toleranc
             model.initialSolve();
         return decided();
     };
-    // CLP's own choice after presolve, at every size. The engine's choice by size (the dual
-    // simplex cold up to kBarrierProgrammeRows rows, the barrier beyond) does not carry over to
-    // these programmes, whose load rows are rescaled and solved scaled: measured against CLP's
-    // own choice, at the stand-ins' tolerances, the plain dual simplex took 1.4 to 8 times as
-    // long (393 to 9,710 rows) and stopped up to 1.3E-03 of the factor above the optimum (CLP's
-    // own choice met the engine's factor to 1E-07), and the barrier took 55 s against 5.4 s on
-    // the 9,710 rows of the 6-span, 6-ring, 40-block bridge and more than a minute on a
-    // 737-row programme without an optimum.
+    // CLP's own choice after presolve, at every size. The engine's choice by size and shape (the
+    // barrier cold on large programmes of long multi-ring spans, else the dual simplex) does not
+    // carry over to these programmes, whose load rows are rescaled and solved scaled: measured
+    // against CLP's own choice, at the stand-ins' tolerances, the plain dual simplex took 1.4 to
+    // 8 times as long (393 to 9,710 rows) and stopped up to 1.3E-03 of the factor above the
+    // optimum (CLP's own choice met the engine's factor to 1E-07), and the barrier took 55 s
+    // against 5.4 s on the 9,710 rows of the 6-span, 6-ring, 40-block bridge and more than a
+    // minute on a 737-row programme without an optimum.
     if (!attempt(nullptr)) {
         // A try that stopped at the limit or in a loop: the dual simplex on the whole
         // programme from its start, with CLP's perturbation forced on (CLP's clean-up after

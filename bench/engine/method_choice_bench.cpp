@@ -4,8 +4,8 @@
 // (TAVO_ENGINE_METHOD), and by the engine's own choice. Prints per bridge the programme's rows,
 // columns and elements (as the method-choice build names them on stderr), columns and elements
 // per row, the median processor time (user and system, all threads, of the runner process) of
-// each, and whether their factors agree to 1e-9. Usage: method_choice_bench [REPETITIONS]
-// (default 3; the median of them).
+// each, and whether their factors agree to 1e-9. Usage: method_choice_bench [REPETITIONS
+// [SPANSxRINGSxBLOCKS...]] (default 3 repetitions, the median of them, on the bridges below).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -30,10 +30,11 @@ struct Shape {
 // The bridges: single rings up to 6 spans, then more rings, around the sizes where the two
 // methods cross.
 const Shape kShapes[] = {
-    {1, 1, 50},  {1, 1, 139}, {3, 1, 139}, {6, 1, 80}, {6, 1, 139}, {1, 2, 60},
-    {1, 2, 139}, {2, 2, 100}, {6, 2, 60},  {1, 3, 60}, {1, 3, 100}, {2, 3, 100},
-    {1, 4, 40},  {1, 4, 100}, {2, 4, 60},  {1, 6, 20}, {1, 6, 40},  {1, 6, 60},
-    {1, 6, 100}, {1, 6, 139}, {2, 6, 40},  {6, 6, 10}, {6, 6, 20},  {3, 6, 40},
+    {1, 1, 50},  {1, 1, 139}, {3, 1, 139}, {6, 1, 80},  {6, 1, 139}, {1, 2, 60},  {1, 2, 139},
+    {2, 2, 100}, {6, 2, 60},  {1, 3, 60},  {1, 3, 100}, {2, 3, 100}, {1, 4, 40},  {1, 4, 100},
+    {2, 4, 60},  {1, 6, 20},  {1, 6, 40},  {1, 6, 60},  {1, 6, 100}, {1, 6, 139}, {2, 6, 40},
+    {6, 6, 10},  {6, 6, 20},  {3, 6, 40},  {6, 2, 139}, {6, 3, 100}, {3, 3, 139}, {6, 4, 60},
+    {2, 6, 100}, {3, 6, 80},  {6, 6, 40},  {1, 6, 120}, {2, 6, 70},  {3, 4, 100},
 };
 
 struct Programme {
@@ -90,6 +91,13 @@ Timed time_method(const std::string& runner, const fs::path& project, const char
 int main(int argc, char** argv)
 {
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    std::vector<Shape> shapes(std::begin(kShapes), std::end(kShapes));
+    if (argc > 2) shapes.clear();
+    for (int i = 2; i < argc; ++i) {
+        Shape s{};
+        if (std::sscanf(argv[i], "%dx%dx%d", &s.spans, &s.rings, &s.blocks) == 3)
+            shapes.push_back(s);
+    }
     const std::string runner = TAVO_METHOD_CHOICE_RUNNER;
     const fs::path folder = fs::temp_directory_path() / "tavo_method_choice_bench";
     fs::create_directories(folder);
@@ -97,7 +105,7 @@ int main(int argc, char** argv)
                 repetitions);
     std::printf("%-10s %6s %7s %8s %6s %6s %9s %9s %9s %7s %s\n", "bridge", "rows", "columns",
                 "elements", "col/r", "el/r", "dual", "barrier", "choice", "d/b", "factors");
-    for (const Shape& s : kShapes) {
+    for (const Shape& s : shapes) {
         tavo::bench::BridgeShape b;
         b.spans = s.spans;
         b.rings = s.rings;
