@@ -110,30 +110,28 @@ void set_voussoir_angles(const AnalysisSession& s, BlockLoop& loop)
     loop.voussoir_angle = a.first;
 }
 
-// The outer corners of the outermost ring's radial joints next to its springings, for every
-// segmental span (a user-defined span's come from its file). With one block the ring's back
-// runs from springing to springing.
-void compute_extrados_next(AnalysisSession& s)
+// The outer corners of the outermost ring's joints, for every segmental span (a user-defined
+// span's come from its file).
+void compute_extrados_back(AnalysisSession& s)
 {
     ModelBuilderTables& builder = s.model_builder_tables;
     for (long k = 1; k <= s.bridge_data.span_count; ++k) {
         if (user_defined(s, k)) continue;
         const long t = s.block_model.span_ring_count(k);
         const long n = s.block_model.ring_block_count(k, t);
-        ModelPoint left = corner(s, SpringingCorner::outer_right, k, t);
-        ModelPoint right = corner(s, SpringingCorner::outer_left, k, t);
+        std::vector<ModelPoint> outer_ends{corner(s, SpringingCorner::outer_left, k, t)};
         if (n > 1) {
             const VoussoirAngles a = voussoir_angles(s, k, t);
             const double half_span = s.bridge_data.span_lengths(k) / 2.0;
             const double radius = builder.ring_surface_radius(k, t);
-            const double last = a.first - (n - 2) * a.step;
-            left = {half_span - radius * std::sin(a.first), radius * std::cos(a.first)};
-            right = {half_span - radius * std::sin(last), radius * std::cos(last)};
+            for (long j = 0; j + 1 < n; ++j) {
+                const double theta = a.first - j * a.step;
+                outer_ends.push_back(
+                    {half_span - radius * std::sin(theta), radius * std::cos(theta)});
+            }
         }
-        builder.extrados_next_x(k, 1) = left.x;
-        builder.extrados_next_y(k, 1) = left.y;
-        builder.extrados_next_x(k, 2) = right.x;
-        builder.extrados_next_y(k, 2) = right.y;
+        outer_ends.push_back(corner(s, SpringingCorner::outer_right, k, t));
+        set_extrados_back(builder, k, outer_ends);
     }
 }
 
@@ -168,13 +166,13 @@ void set_start_points(AnalysisSession& s, BlockLoop& loop)
 }
 
 // One side of a support's top: its top corner at the springing level and, where a span springs
-// there, the outermost ring's outer springing corner and the next corner along that ring's
+// there, the outermost ring's outer springing corner and the next corners along that ring's
 // back, all in the frame of the pass.
 struct SupportSide {
     ModelPoint top;
     bool springing = false;
     ModelPoint outer;
-    ModelPoint beyond;
+    std::vector<ModelPoint> back;
 };
 
 // The support's outer side (smaller x: the previous span or the left abutment's back) and its
@@ -184,10 +182,19 @@ struct SupportSides {
     SupportSide inner;
 };
 
-ModelPoint extrados_next(const AnalysisSession& s, long span, int side)
+// The outermost ring's back beyond its springing corner on side 1 (left) or 2 (right) of span
+// `span`, shifted by `shift`.
+std::vector<ModelPoint> extrados_back(const AnalysisSession& s, long span, int side,
+                                      ModelPoint shift)
 {
     const ModelBuilderTables& b = s.model_builder_tables;
-    return {b.extrados_next_x(span, side), b.extrados_next_y(span, side)};
+    std::vector<ModelPoint> back;
+    const long count = std::lround(b.extrados_back_count(span, side));
+    for (long i = 1; i <= count; ++i) {
+        back.push_back(
+            ModelPoint{b.extrados_back_x(span, side, i), b.extrados_back_y(span, side, i)} + shift);
+    }
+    return back;
 }
 
 // A span's right springing carried onto a support top corner `top` standing where that span's
@@ -200,7 +207,7 @@ SupportSide right_springing_at(const AnalysisSession& s, long span, ModelPoint t
     side.top = top;
     side.springing = true;
     side.outer = top + (corner(s, SpringingCorner::outer_right, span, t) - springing);
-    side.beyond = top + (extrados_next(s, span, 2) - springing);
+    side.back = extrados_back(s, span, 2, top - springing);
     return side;
 }
 
@@ -220,7 +227,7 @@ SupportSides support_sides(const AnalysisSession& s, const BlockLoop& loop)
     sides.inner.top = springing;
     sides.inner.springing = true;
     sides.inner.outer = corner(s, SpringingCorner::outer_left, k, t);
-    sides.inner.beyond = extrados_next(s, k, 1);
+    sides.inner.back = extrados_back(s, k, 1, {0.0, 0.0});
     const ModelPoint far_top{loop.support_centre - half_top, springing.y};
     if (k == 1) {
         sides.outer.top = far_top;
@@ -244,14 +251,32 @@ double support_top_drop(const SupportSides& sides)
     return drop;
 }
 
-// Where the ring's back, from its outer springing corner on, rises through the support's top
-// level (on the line through the next corner, also beyond it).
-ModelPoint back_at_top_level(const SupportSide& side)
+// The ring's back from its outer springing corner on, up to where it rises through the
+// support's top level (on the line through its last corner, also beyond it).
+std::vector<ModelPoint> back_to_top_level(const SupportSide& side)
 {
-    const double rise = side.beyond.y - side.outer.y;
-    if (!(rise > 0.0)) return {side.outer.x, side.top.y};
-    const double along = (side.top.y - side.outer.y) / rise;
-    return {side.outer.x + along * (side.beyond.x - side.outer.x), side.top.y};
+    const double level = side.top.y;
+    std::vector<ModelPoint> path{side.outer};
+    for (const ModelPoint& next : side.back) {
+        const ModelPoint from = path.back();
+        if (next.y >= level) {
+            const double along = (level - from.y) / (next.y - from.y);
+            path.push_back({from.x + along * (next.x - from.x), level});
+            return path;
+        }
+        path.push_back(next);
+    }
+    // The back ends below the level (or has no corner beyond the springing): its last chord
+    // produced, or straight up where that does not rise.
+    const ModelPoint from = path.back();
+    const ModelPoint before = path.size() > 1 ? path[path.size() - 2] : from;
+    const double rise = from.y - before.y;
+    if (!(rise > 0.0)) {
+        path.push_back({from.x, level});
+    } else {
+        path.push_back({from.x + (level - from.y) / rise * (from.x - before.x), level});
+    }
+    return path;
 }
 
 // The side's outline from its top corner up to its end of the support's top face: a ring
@@ -262,7 +287,10 @@ std::vector<ModelPoint> side_outline(const SupportSide& side, double cap)
 {
     if (!side.springing) return {side.top, {side.top.x, cap}};
     if (!falls_below_top(side)) return {side.top, side.outer};
-    return {side.top, side.outer, back_at_top_level(side)};
+    std::vector<ModelPoint> outline{side.top};
+    const std::vector<ModelPoint> back = back_to_top_level(side);
+    outline.insert(outline.end(), back.begin(), back.end());
+    return outline;
 }
 
 // The corner of the engine's quadrilateral on this side: the top face's end, or where a ring
@@ -271,6 +299,17 @@ ModelPoint outline_corner(const SupportSide& side, double cap)
 {
     if (falls_below_top(side)) return side.top;
     return side.springing ? side.outer : ModelPoint{side.top.x, cap};
+}
+
+// An outline with corners met twice in a row taken once.
+std::vector<ModelPoint> without_repeats(const std::vector<ModelPoint>& all)
+{
+    std::vector<ModelPoint> outline;
+    for (const ModelPoint& p : all) {
+        if (outline.empty() || !(outline.back() == p)) outline.push_back(p);
+    }
+    while (outline.size() > 1 && outline.back() == outline.front()) outline.pop_back();
+    return outline;
 }
 
 // The top support block's outline, I1, E1, the outer side up, the inner side down; corners met
@@ -282,12 +321,28 @@ std::vector<ModelPoint> top_block_outline(const BlockLoop& loop,
     std::vector<ModelPoint> all{loop.i1, loop.e1};
     all.insert(all.end(), outer.begin(), outer.end());
     all.insert(all.end(), inner.rbegin(), inner.rend());
-    std::vector<ModelPoint> outline;
-    for (const ModelPoint& p : all) {
-        if (outline.empty() || !(outline.back() == p)) outline.push_back(p);
+    return without_repeats(all);
+}
+
+// The part of `outline` on the side of the line from `a` to `b` where the cross product is not
+// positive (Sutherland-Hodgman, one edge).
+std::vector<ModelPoint> clipped_to_line(const std::vector<ModelPoint>& outline, ModelPoint a,
+                                        ModelPoint b)
+{
+    auto side = [&](ModelPoint p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); };
+    std::vector<ModelPoint> out;
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const ModelPoint p = outline[i];
+        const ModelPoint q = outline[(i + 1) % outline.size()];
+        const double sp = side(p);
+        const double sq = side(q);
+        if (sp <= 0.0) out.push_back(p);
+        if ((sp < 0.0 && sq > 0.0) || (sp > 0.0 && sq < 0.0)) {
+            const double f = sp / (sp - sq);
+            out.push_back({p.x + f * (q.x - p.x), p.y + f * (q.y - p.y)});
+        }
     }
-    while (outline.size() > 1 && outline.back() == outline.front()) outline.pop_back();
-    return outline;
+    return out;
 }
 
 // A support's top block whose outline is not the quadrilateral of its corners: under a
@@ -311,7 +366,15 @@ void outline_top_support_block(const AnalysisSession& s, BlockLoop& loop)
         loop.i2 = inner.back();
         loop.top_outline_outer = outline_corner(sides.outer, cap);
         loop.top_outline_inner = outline_corner(sides.inner, cap);
-        loop.top_outline = top_block_outline(loop, outer, inner);
+        // A springing joint or ring back that reaches out through a face of the support (or,
+        // under a support of one block, through its base) leaves the masonry beyond it out:
+        // the block is the support's own masonry less the ring, its outline never crossing
+        // itself.
+        std::vector<ModelPoint> outline = top_block_outline(loop, outer, inner);
+        outline = clipped_to_line(outline, loop.i1, loop.e1);
+        outline = clipped_to_line(outline, loop.e1, sides.outer.top);
+        outline = clipped_to_line(outline, sides.inner.top, loop.i1);
+        loop.top_outline = without_repeats(outline);
         return;
     }
     // One block: the top face as computed, the support's top corners between it and the base.
@@ -690,6 +753,22 @@ void advance_span_frame(const AnalysisSession& s, BlockLoop& loop)
 
 }  // namespace
 
+void set_extrados_back(ModelBuilderTables& tables, long k,
+                       const std::vector<ModelPoint>& outer_ends)
+{
+    // Left: from the joint after the left springing towards the right springing; right: the
+    // other way.
+    const long n = static_cast<long>(outer_ends.size()) - 1;
+    for (long i = 1; i <= n; ++i) {
+        tables.extrados_back_x(k, 1, i) = outer_ends[i].x;
+        tables.extrados_back_y(k, 1, i) = outer_ends[i].y;
+        tables.extrados_back_x(k, 2, i) = outer_ends[n - i].x;
+        tables.extrados_back_y(k, 2, i) = outer_ends[n - i].y;
+    }
+    tables.extrados_back_count(k, 1) = static_cast<double>(n);
+    tables.extrados_back_count(k, 2) = static_cast<double>(n);
+}
+
 BlockKind block_kind(const BlockLoop& loop)
 {
     if (loop.block < loop.joint_offset) return BlockKind::support;
@@ -711,7 +790,7 @@ void build_block_model(AnalysisSession& session, const HostServices& hosts, Join
     session.gross_displacement_state.displaced_geometry_built = displaced_build(session);
     if (!displaced_build(session)) {
         compute_springing_corners(session);
-        compute_extrados_next(session);
+        compute_extrados_back(session);
     }
 
     BridgeData& bridge = session.bridge_data;

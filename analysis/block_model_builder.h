@@ -50,6 +50,11 @@ struct BlockLoop {
     JointPolarGeometry polar;
 };
 
+// Keeps the outermost ring of span k's back beside its springings for the supports' top blocks:
+// `outer_ends` are the outer ends of the ring's joints from its left springing to its right.
+void set_extrados_back(ModelBuilderTables& tables, long k,
+                       const std::vector<ModelPoint>& outer_ends);
+
 enum class BlockKind { support, top_support, voussoir, span_end };
 BlockKind block_kind(const BlockLoop& loop);
 

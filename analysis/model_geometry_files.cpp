@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/model_springing.h"
 #include "analysis/project_reader.h"
@@ -68,26 +69,19 @@ ItemReader read_span_file_corners(AnalysisSession& s, long k)
     const ItemReader after_header = in;
     SpringingCorners& corners = s.springing_corners;
     const BlockModel& model = s.block_model;
-    ModelBuilderTables& builder = s.model_builder_tables;
     const long top = model.span_ring_count(k);
     for (long r = 1; r <= top; ++r) {
         JointLine line = read_joint_line(in);
         set_springing_corner(corners, SpringingCorner::inner_left, k, r, line.inner);
         set_springing_corner(corners, SpringingCorner::outer_left, k, r, line.outer);
+        std::vector<ModelPoint> outer_ends{line.outer};
         const long n = model.ring_block_count(k, r);
         for (long j = 1; j <= n; ++j) {
-            // The outermost ring's back next to each springing: the outer ends of its second
-            // line and of the line before its last.
-            if (r == top && j == n) {
-                builder.extrados_next_x(k, 2) = line.outer.x;
-                builder.extrados_next_y(k, 2) = line.outer.y;
-            }
             line = read_joint_line(in);
-            if (r == top && j == 1) {
-                builder.extrados_next_x(k, 1) = line.outer.x;
-                builder.extrados_next_y(k, 1) = line.outer.y;
-            }
+            outer_ends.push_back(line.outer);
         }
+        // The outermost ring's back next to each springing.
+        if (r == top) set_extrados_back(s.model_builder_tables, k, outer_ends);
         set_springing_corner(corners, SpringingCorner::inner_right, k, r, line.inner);
         set_springing_corner(corners, SpringingCorner::outer_right, k, r, line.outer);
     }

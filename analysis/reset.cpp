@@ -61,8 +61,9 @@ void reset_analysis_state(AnalysisSession& session)
     builder.span_half_angle.redim({{0, kSpan}});
     builder.span_working_table.redim({{0, kSpan}});
     builder.ring_surface_radius.redim({{0, kSpan}, {0, kSpanWorking}});
-    builder.extrados_next_x.redim({{0, kSpan}, {0, 2}});
-    builder.extrados_next_y.redim({{0, kSpan}, {0, 2}});
+    builder.extrados_back_x.redim({{0, kSpan}, {0, 2}, {0, kJoint}});
+    builder.extrados_back_y.redim({{0, kSpan}, {0, 2}, {0, kJoint}});
+    builder.extrados_back_count.redim({{0, kSpan}, {0, 2}});
     for (Table2<double>& t : builder.ring_working_tables) t.redim({{0, kSpan}, {0, kSpanWorking}});
     session.spandrel_line_hits.springing_block_numbers.redim({{0, kSpan}, {0, kSide}});
     angles.span_has_user_shape.redim({{0, kSpan}});

@@ -157,11 +157,13 @@ struct ModelBuilderTables {
     Table1<double> span_half_angle;       // rad
     Table1<double> span_working_table;
     Table2<double> ring_surface_radius;  // (span, surface) mm; 0 = intrados
-    // (span, side 1 left / 2 right) mm: the outer corner of the outermost ring's joint next to
-    // each springing, in the span's frame; with its outer springing corner it gives the ring's
-    // back where it meets a support.
-    Table2<double> extrados_next_x;
-    Table2<double> extrados_next_y;
+    // (span, side 1 left / 2 right, corner 1..161) mm: the outer corners of the outermost
+    // ring's joints from the one next to each springing towards the other springing, in the
+    // span's frame; with its outer springing corner they give the ring's back where it meets a
+    // support. extrados_back_count(span, side) corners are set.
+    Table3<double> extrados_back_x;
+    Table3<double> extrados_back_y;
+    Table2<double> extrados_back_count;
     std::array<Table2<double>, 5> ring_working_tables;
 };
 

@@ -927,10 +927,10 @@ DrawnSupport drawn_support(const AnalysisSession& s, long k)
     // springing corners where they rise above it.
     ModelPoint top_outer, top_inner;
     std::vector<ModelPoint> rising_outer, rising_inner;
-    // Whether a ring's outer springing corner falls below the top, and the ring's first chord
-    // of its back from that corner.
+    // Whether a ring's outer springing corner falls below the top, and the ring's back from
+    // that corner on.
     bool falling_outer = false, falling_inner = false;
-    std::pair<ModelPoint, ModelPoint> back_outer, back_inner;
+    Polygon back_outer, back_inner;
     if (k <= spans) {
         const long off = m.span_joint_offset(k);
         top_inner = table_corner(s, k, 1, off + 1, 1);
@@ -939,7 +939,9 @@ DrawnSupport drawn_support(const AnalysisSession& s, long k)
         const ModelPoint o = table_corner(s, k, t, off + 1, 2);
         if (o.y > top_inner.y) rising_inner.push_back(o);
         falling_inner = o.y < top_inner.y;
-        back_inner = {o, table_corner(s, k, t, off + 1, 3)};
+        back_inner = {o};
+        for (long j = off + 1; j <= off + m.ring_block_count(k, t); ++j)
+            back_inner.push_back(table_corner(s, k, t, j, 3));
         for (long r = 1; r <= t; ++r) {
             for (long j = off + 1; j <= off + 3; ++j)
                 d.ring_blocks.push_back(table_block(s, k, r, j));
@@ -956,7 +958,9 @@ DrawnSupport drawn_support(const AnalysisSession& s, long k)
         const ModelPoint o = table_corner(s, p, t, last, 3);
         if (o.y > top_outer.y) rising_outer.push_back(o);
         falling_outer = o.y < top_outer.y;
-        back_outer = {o, table_corner(s, p, t, last, 2)};
+        back_outer = {o};
+        for (long j = last; j > m.span_joint_offset(p); --j)
+            back_outer.push_back(table_corner(s, p, t, j, 2));
         for (long r = 1; r <= t; ++r) {
             const long end = m.span_joint_offset(p) + m.ring_block_count(p, r);
             for (long j = end - 2; j <= end; ++j) d.ring_blocks.push_back(table_block(s, p, r, j));
@@ -968,11 +972,16 @@ DrawnSupport drawn_support(const AnalysisSession& s, long k)
     if (k > spans && !rising_outer.empty())
         rising_inner.push_back({top_inner.x, rising_outer[0].y});
     // Between a falling ring and a rising one the top runs level from where the falling ring's
-    // back (its first chord, produced) rises through the top's level, up to the rising ring's
-    // outer springing.
-    auto at_level = [](std::pair<ModelPoint, ModelPoint> back, double level) {
-        const auto [a, b] = back;
-        return ModelPoint{a.x + (level - a.y) / (b.y - a.y) * (b.x - a.x), level};
+    // back rises through the top's level, up to the rising ring's outer springing.
+    auto at_level = [](const Polygon& back, double level) {
+        for (std::size_t i = 1; i < back.size(); ++i) {
+            const ModelPoint a = back[i - 1];
+            const ModelPoint b = back[i];
+            if (b.y >= level)
+                return ModelPoint{a.x + (level - a.y) / (b.y - a.y) * (b.x - a.x), level};
+        }
+        ADD_FAILURE() << "the ring's back never rises through the support's top";
+        return back.back();
     };
     if (falling_outer && !rising_inner.empty()) {
         rising_outer.push_back(at_level(back_outer, top_outer.y));
@@ -1169,6 +1178,38 @@ void expect_rings_covered(const AnalysisSession& s)
 
 // Bridges of every generator class, each built through the reader: the blocks of each span and
 // support cover the masonry's outline once (rings above, supports as drawn less the rings).
+// Builds bridge `seed` of generator class `feature` ("bridge_generator": the plain generator)
+// and checks that its blocks cover each span and support once. A bridge whose support is no
+// higher than a springing joint falls below its top is refused, as it should be.
+void expect_generated_bridge_covered(const std::string& feature, int seed)
+{
+    ScratchFolder folder;
+    std::string summary;
+    if (feature == "bridge_generator") {
+        const tavo::testing::BridgeRecipe b = tavo::testing::random_bridge(seed);
+        folder.write("project.tvx", tavo::testing::bridge_project_text(b));
+        summary = b.summary();
+    } else {
+        tavo::testing::FullBridge b = tavo::testing::random_full_bridge(
+            seed, tavo::testing::full_feature_draw(feature), feature);
+        b.packed = false;  // File > Open unpacks the span files; the reader reads them
+        tavo::testing::write_full_bridge(b, folder.folder() + "project.tvx");
+        summary = b.summary();
+    }
+    SCOPED_TRACE(feature + " " + summary);
+    AnalysisSession s;
+    try {
+        read_and_build(s, folder.folder(), "project");
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("its springing joint falls below its top"),
+                  std::string::npos)
+            << e.what();
+        return;
+    }
+    expect_rings_covered(s);
+    expect_supports_drawn(s);
+}
+
 TEST(BlockModelCover, EveryGeneratorClassCoversEachSpanAndSupportOnce)
 {
     constexpr int kBridgesPerClass = 6;
@@ -1176,25 +1217,32 @@ TEST(BlockModelCover, EveryGeneratorClassCoversEachSpanAndSupportOnce)
     classes.push_back("bridge_generator");
     for (const std::string& feature : classes) {
         for (int seed = 1; seed <= kBridgesPerClass; ++seed) {
-            ScratchFolder folder;
-            std::string summary;
-            if (feature == "bridge_generator") {
-                const tavo::testing::BridgeRecipe b = tavo::testing::random_bridge(seed);
-                folder.write("project.tvx", tavo::testing::bridge_project_text(b));
-                summary = b.summary();
-            } else {
-                tavo::testing::FullBridge b = tavo::testing::random_full_bridge(
-                    seed, tavo::testing::full_feature_draw(feature), feature);
-                b.packed = false;  // File > Open unpacks the span files; the reader reads them
-                tavo::testing::write_full_bridge(b, folder.folder() + "project.tvx");
-                summary = b.summary();
-            }
-            SCOPED_TRACE(feature + " " + summary);
-            AnalysisSession s;
-            read_and_build(s, folder.folder(), "project");
-            expect_rings_covered(s);
-            expect_supports_drawn(s);
+            expect_generated_bridge_covered(feature, seed);
         }
+    }
+}
+
+// Dipping springings whose supports' top blocks once weighed less than their masonry.
+TEST(BlockModelCover, DippingSpringingsThroughASupportsFaceOrBeyondTheRingsFirstChord)
+{
+    const struct {
+        int seed;
+        const char* why;
+    } rows[] = {
+        {7, "pier of 3 blocks: a springing joint reaches out through its far face"},
+        {25, "abutment of 23 blocks: the ring's back meets the top level beyond its first chord"},
+        {28, "pier of 12 blocks, both springings falling, one out through the far face"},
+        {33, "pier: a 1.2 m springing joint reaches 0.9 m out through the far face"},
+        {54, "abutment of 2 blocks: the springing joint cuts its face, the ring's back too"},
+        {55, "pier of one block: a springing joint out through its far face"},
+        {70, "pier of one block: a springing joint out through its face and base"},
+        {81, "a support lower than its springing joint falls: refused"},
+        {96, "right abutment: the previous span's springing joint out through its far face"},
+        {100, "pier: the ring's back meets the top beyond its first chord, beside a rising ring"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        expect_generated_bridge_covered("dipping_springings", row.seed);
     }
 }
 
