@@ -205,12 +205,15 @@ void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices&
                 kTableSolverTolerance);
     }
     // A bridge that does not stand under its own weight has no factor in any case (a further
-    // crushing run says so for its own case, whose zones those are).
+    // crushing run says so for its own case, whose zones those are), nor is any case locked:
+    // a case whose live load no mechanism moves falls under the dead load it shares.
     if (falls) {
         for (long c = 1; c <= last_solved; ++c) {
             if (alone && c != lone) continue;
             SimplexCaseSolution& solution = store.cases[static_cast<std::size_t>(c - 1)];
-            if (solution.status != SimplexTableau::kSimplexSolved) continue;
+            if (solution.status != SimplexTableau::kSimplexSolved &&
+                solution.status != SimplexTableau::kSimplexInfeasible)
+                continue;
             mark_unstable(solution);
             results.load_factors_by_case(c) = solution.load_factor;
             results.solver_messages_by_case(c) = solution.message;

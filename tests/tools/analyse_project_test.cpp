@@ -392,6 +392,29 @@ TEST_F(AnalyseProjectTest, ACaseWithoutLiveLoadOnTheBridgeSaysSoOnBothRoads)
     }
 }
 
+// Regression: a flat thin span falls under its own weight beside a short wide pier and a span
+// that no mechanism moves under case 1's vehicle. Every case shares the falling dead load, so
+// neither is locked: the internal simplex called case 1 locked and case 2 critical.
+TEST_F(AnalyseProjectTest, ACaseLockedBesideASpanThatFallsIsUnstableOnBothRoads)
+{
+    const fs::path project =
+        fs::path(TAVO_FIXTURES_DIR) / "solvers" / "locked_beside_falling_span.tvx";
+    for (const char* solver : {"10", "0"}) {
+        SCOPED_TRACE(solver);
+        const RunResult r = run(std::string("--solver ") + solver + " '" + project.string() + "'");
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.factors, (std::vector<double>{-99999.0, -99999.0})) << r.err;
+        EXPECT_EQ(r.critical, 1) << r.err;
+        EXPECT_EQ(r.err.find("locked"), std::string::npos) << r.err;
+        for (const char* c : {"case 1: ", "case 2: "}) {
+            const std::size_t at = r.err.find(c);
+            ASSERT_NE(at, std::string::npos) << r.err;
+            const std::string reason = r.err.substr(at, r.err.find('\n', at) - at);
+            EXPECT_NE(reason.find("unstable under"), std::string::npos) << reason;
+        }
+    }
+}
+
 // Regression: a project without load cases printed only "critical 1".
 TEST_F(AnalyseProjectTest, AProjectWithoutLoadCasesSaysSo)
 {
