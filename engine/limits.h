@@ -116,7 +116,8 @@ inline constexpr long kIterationAllowance = 2000;
 
 // A load factor below this, found by the primal simplex from the dead loads' equilibrium, lies
 // where the dead loads may stand only within the tolerances: it stands as found when its point
-// meets every row and bound within kTightTolerance, else the cold dual simplex decides.
+// meets every row and bound within kTightTolerance, else the dual simplex decides at that
+// tolerance from the basis found (the cold dual simplex when that decides neither way).
 // Measurements: bench/README.md, kEdgeFactor.
 inline constexpr double kEdgeFactor = 1e-7;
 

@@ -1100,6 +1100,24 @@ bool Programme::edge_factor_holds(int load_case) const
            feasible_unscaled(*clp_, kTightTolerance);
 }
 
+int Programme::confirm_edge(int load_case)
+{
+    // The optimum just found lies within CLP's tolerances of both sides of the edge. The dual
+    // simplex goes on from its basis, which stays dual feasible, with every row and bound held to
+    // kTightTolerance: an optimum with a factor above 0 whose point meets them stands, and no
+    // point within them means no equilibrium of the dead loads with a factor of 0 or more. Any
+    // other end decides neither.
+    const double primal_tol = clp_->primalTolerance();
+    const double dual_tol = clp_->dualTolerance();
+    clp_->setPrimalTolerance(kTightTolerance);
+    clp_->setDualTolerance(kTightTolerance);
+    int status = run(false, false, kReuseFactorization);
+    if (status == 0 && !edge_factor_holds(load_case)) status = -1;
+    clp_->setPrimalTolerance(primal_tol);
+    clp_->setDualTolerance(dual_tol);
+    return status == 0 || status == 1 ? status : -1;
+}
+
 bool Programme::ray_proof() const
 {
     return infeasibility_proven(*clp_);
@@ -1279,16 +1297,19 @@ Programme::Proof Programme::barrier_proof()
 
 Programme::FactorRun Programme::solve_from_standing(int load_case, const Proof& proof)
 {
-    const int status = model_.settings.crushing ? run(true, proof.values_pass, proof.start_finish)
-                                                : run_from_equilibrium(proof.start_finish);
+    // A rigid run keeps its factorization for confirm_edge.
+    const int status = model_.settings.crushing
+                           ? run(true, proof.values_pass, proof.start_finish)
+                           : run_from_equilibrium(proof.start_finish | kKeepFactorization);
     if (status != 0 || stopped() ||
         clp_->primalColumnSolution()[layout_->lambda(load_case)] >= kEdgeFactor ||
         edge_factor_holds(load_case))
         return {status, true};
     // A factor at the edge of 0, where the dead loads may stand only within the tolerances, and
-    // whose point does not meet every row and bound within kTightTolerance: the case is solved
-    // again cold by the dual simplex, whose verdict at that edge (often no equilibrium for any
-    // factor of 0 or more) stays the engine's.
+    // whose point does not meet every row and bound within kTightTolerance: the dual simplex
+    // decides at kTightTolerance from this basis, and failing that the case is solved again cold
+    // by the dual simplex, whose verdict stays the engine's.
+    if (const int decided = confirm_edge(load_case); decided >= 0) return {decided, false};
     clp_->allSlackBasis(true);
     return {run(false), false};
 }

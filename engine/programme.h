@@ -157,6 +157,10 @@ private:
     // True when the optimum just found has a factor above 0 and meets every row and bound
     // within kTightTolerance.
     bool edge_factor_holds(int load_case) const;
+    // Decides a factor at the edge of 0 whose point edge_factor_holds rejects, from the basis
+    // just found at kTightTolerance: 0 when the optimum holds (its factor above 0 the case's,
+    // below 0 none of 0 or more), else -1 (the basis and point are then the run's).
+    int confirm_edge(int load_case);
     // True when the infeasibility ray of the simplex run just ended proves that the programme
     // as it stands has no equilibrium.
     bool ray_proof() const;

@@ -96,6 +96,30 @@ TEST(EngineEdge, RingsAtTheThinnestThatStandsKeepThePlainDualSimplexVerdicts)
     }
 }
 
+TEST(EngineEdge, RingsJustBelowTheEdgeAreDecidedFromTheirOwnBasis)
+{
+    // The dead loads of these rings stand within CLP's tolerances but not within the tight ones:
+    // the factor found from their equilibrium is within 1e-7 of 0 and its point misses the tight
+    // check. Decided from that basis at the tight tolerances, they take a few pivots beyond the
+    // proof; solved again cold (as they were) they took the plain solve's own pivots once more.
+    const char* const rings[] = {"80.395809", "80.395808", "80.395802"};
+    tavo::testing::ScratchFolder scratch;
+    for (const char* thickness : rings) {
+        SCOPED_TRACE(thickness);
+        const std::string stem = std::string("ring_") + thickness;
+        scratch.write(stem + ".tvx", arch_project(thickness));
+        const eng::Model m = tavo::testing::engine_model_of_project(scratch.path(), stem);
+        const LastFactor engine = analyse(m, false);
+        const LastFactor plain = analyse(m, true);
+        ASSERT_EQ(engine.factors.size(), 1u);
+        ASSERT_EQ(engine.pivots.size(), 1u);
+        ASSERT_EQ(plain.pivots.size(), 1u);
+        EXPECT_FALSE(stands(engine.factors[0])) << engine.factors[0];
+        EXPECT_LT(engine.pivots[0], plain.pivots[0] / 2)
+            << engine.pivots[0] << " against " << plain.pivots[0];
+    }
+}
+
 TEST(EngineEdge, LaterCasesOnDeadLoadsProvenWithoutEquilibriumAreUnstableWithoutASolve)
 {
     // Rings just thinner than the thinnest that stands: the first case proves the dead loads have
