@@ -18,11 +18,12 @@
 // Runs are paired: each project runs on every runner in turn, then in process on every library
 // in turn (five times over, in process), repetition after repetition. Per project the least time
 // of the repetitions is taken (the least is the run the machine's load disturbed least), and the
-// set's figure is the sum of those; the ratios to plain come from these sums, and beside them the
-// range of the ratios of the repetitions' own sums (the spread). "differ": factors of a runner that
-// differ from plain's by more than 1e-7. Usage: engine_process_bench [REPETITIONS] [BEFORE_RUNNER]
-//   (default 3; BEFORE_RUNNER: another build's analyse_project, timed beside this one's, with
-//   the engine library beside it in process)
+// set's figure is the sum of those. A ratio to plain is the median of the repetitions' own
+// ratios (each repetition's sum over the projects against plain's sum of the same repetition),
+// their range beside it (the spread). "differ": factors of a runner that differ from plain's by
+// more than 1e-7. Usage: engine_process_bench [--small] [REPETITIONS] [BEFORE_RUNNER]
+//   (default 3; --small: the small arches and the bisection only; BEFORE_RUNNER: another build's
+//   analyse_project, timed beside this one's, with the engine library beside it in process)
 #include <dlfcn.h>
 #include <time.h>
 #include <unistd.h>
@@ -330,21 +331,21 @@ struct Samples {
     std::size_t repetitions() const { return by_project.empty() ? 0 : by_project[0].size(); }
 };
 
-// "0.80 (0.78-0.83)": the ratio of the least sums and the range of the repetitions' own ratios.
+// "0.80 (0.78-0.83)": the median of the repetitions' ratios and their range.
 std::string ratio_text(const Samples& s, const Samples& plain)
 {
     char text[64];
-    const double r = s.least() / plain.least();
-    double lo = std::numeric_limits<double>::infinity(), hi = 0.0;
-    for (std::size_t k = 0; k < s.repetitions(); ++k) {
-        const double q = s.repetition(k) / plain.repetition(k);
-        lo = std::min(lo, q);
-        hi = std::max(hi, q);
-    }
-    if (s.repetitions() > 1) {
-        std::snprintf(text, sizeof text, "%.2f (%.2f-%.2f)", r, lo, hi);
+    std::vector<double> ratios;
+    for (std::size_t k = 0; k < s.repetitions(); ++k)
+        ratios.push_back(s.repetition(k) / plain.repetition(k));
+    if (ratios.empty()) return "-";
+    std::sort(ratios.begin(), ratios.end());
+    const std::size_t n = ratios.size();
+    const double median = n % 2 == 1 ? ratios[n / 2] : 0.5 * (ratios[n / 2 - 1] + ratios[n / 2]);
+    if (n > 1) {
+        std::snprintf(text, sizeof text, "%.2f (%.2f-%.2f)", median, ratios.front(), ratios.back());
     } else {
-        std::snprintf(text, sizeof text, "%.2f", r);
+        std::snprintf(text, sizeof text, "%.2f", median);
     }
     return text;
 }
@@ -441,8 +442,10 @@ void time_set(const char* title, const std::vector<fs::path>& projects,
             }
         }
     }
-    std::printf("%s: %zu projects x %d, least of the repetitions per project\n", title,
-                projects.size(), repetitions);
+    std::printf(
+        "%s: %zu projects x %d, ms: least of the repetitions per project; ratios: median "
+        "of the repetitions (range)\n",
+        title, projects.size(), repetitions);
     std::printf("  %-8s %9s %9s %17s %17s %9s %9s %17s %6s\n", "runner", "wall ms", "cpu ms",
                 "wall/pl", "cpu/pl", "solve ms", "solve cpu", "solve cpu/pl", "differ");
     for (std::size_t r = 0; r < runners.size(); ++r) {
@@ -497,10 +500,14 @@ bool loaded_side_by_side(std::vector<TimedEngine*> libraries)
 
 int main(int argc, char** argv)
 {
-    const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const auto small_flag = std::find(args.begin(), args.end(), "--small");
+    const bool small_only = small_flag != args.end();
+    if (small_only) args.erase(small_flag);
+    const int repetitions = !args.empty() ? std::max(1, std::atoi(args[0].c_str())) : 3;
     const std::string runner = TAVO_RUNNER;
     std::vector<Runner> runners{{"plain", TAVO_PLAIN_RUNNER, {}}, {"engine", runner, {}}};
-    if (argc > 2) runners.push_back({"before", argv[2], {}});
+    if (args.size() > 1) runners.push_back({"before", args[1], {}});
     std::vector<std::unique_ptr<TimedEngine>> owned;
     std::vector<TimedEngine*> libraries;
     for (const Runner& r : runners) {
@@ -535,6 +542,11 @@ int main(int argc, char** argv)
     }
     std::printf("bisection: thinnest ring that stands %.3f mm\n", thick);
     time_set("ring bisection", rings, runners, libraries, repetitions);
+    if (small_only) {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        return 0;
+    }
 
     tavo::bench::BridgeShape largest;
     largest.ring_blocks = 139;
