@@ -334,6 +334,19 @@ private:
         }
         return named(item, [value] { return to_int16_item(value); });
     }
+    // A count with a range of its own: a whole number from lo to hi, refused naming that range
+    // (never cut to 16 bits, nor rounded, first).
+    std::int16_t count(std::string_view item, int lo, int hi)
+    {
+        const double value = number(item);
+        if (!(value >= lo && value <= hi) || value != std::floor(value)) {
+            raise_error(ErrorKind::invalid_argument,
+                        item_place(item) + ": " + plain_number_text(value) +
+                            " (valid: a whole number from " + std::to_string(lo) + " to " +
+                            std::to_string(hi) + ")");
+        }
+        return static_cast<std::int16_t>(value);
+    }
 
     // The first item of a glue, change or shape record, read as text to see the end marker.
     double record_number(const std::string& item, std::string_view name) const
@@ -436,8 +449,8 @@ private:
         section_ = "LOADDATA";
         if (read_load_data_keyword(in_)) s_.unit_test_load.unit_test_load_on = 1.0;
 
-        const std::int16_t count = int16("number of axle loads");
-        require(count >= 0 && count <= kModelMaxAxleLoadsPerLoadCase, "legacy load items", count);
+        const std::int16_t count =
+            this->count("number of axle loads", 0, kModelMaxAxleLoadsPerLoadCase);
         items.legacy_load_item_count = count;
         items.max_load_items = count;
         s_.analysis_load_cases.load_case_count = 1;
@@ -469,14 +482,12 @@ private:
 
         expect_keyword(in_, keyword::bridge_data, "LOADDATA");
         section_ = "BRIDGEDATA";
-        bridge.span_count = int16("number of spans");
+        bridge.span_count = count("number of spans", 1, kModelMaxSpans);
         bridge.fill_depth = number(valid::fill_depth);
         bridge.bridge_width = number(valid::bridge_width);
         ctx.spandrel_wall_width = number(valid::spandrel_wall_width);
         ctx.fill_load_width = number(valid::fill_load_width);
         bridge.spandrel_model_on = number(valid::spandrel_model_flag);
-        require(bridge.span_count >= 1 && bridge.span_count <= kModelMaxSpans, "number of spans",
-                bridge.span_count);
 
         const long last = bridge.span_count + 1;
         s_.block_model.ring_bond_flags.redim({{0, last}, {0, bounds::kRing}, {0, bounds::kBlock}});
@@ -496,8 +507,7 @@ private:
         bridge.pier_heights(support) = number(valid::support_height);
         bridge.pier_top_thickness(support) = number(valid::support_top_thickness);
         bridge.pier_base_thickness(support) = number(valid::support_base_thickness);
-        const std::int16_t blocks = int16("number of blocks");
-        require(blocks >= 0 && blocks <= kMaxSupportBlocks, "blocks of a support", blocks);
+        const std::int16_t blocks = count("number of blocks", 0, kMaxSupportBlocks);
         s_.block_model.span_joint_offset(support) = blocks;
         // A support is never built wider at its top than at its base.
         if (!(bridge.pier_top_thickness(support) < bridge.pier_base_thickness(support))) {
@@ -534,7 +544,7 @@ private:
         where_ = "span " + std::to_string(k);
         bridge.span_lengths(k) = number(valid::span_length.item);
         bridge.span_rise(k) = number(valid::span_rise.item);
-        model.span_ring_count(k) = int16("number of rings");
+        model.span_ring_count(k) = count("number of rings", 1, kModelMaxRingsPerSpan);
         angles.lhs_angle_inputs(k) = number("left springing angle (rad)");
         angles.rhs_angle_inputs(k) = number("right springing angle (rad)");
         check_springing_angle(angles.lhs_angle_inputs(k), angles.rhs_angle_inputs(k), k);
@@ -564,7 +574,6 @@ private:
         s_.block_load_tables.passive_zone_flags(k, 1) = number(valid::backfill_present);
 
         const std::int16_t rings = model.span_ring_count(k);
-        require(rings >= 1 && rings <= kModelMaxRingsPerSpan, "rings of a span", rings);
         dims.total_rings += rings;
         for (int r = 1; r <= rings; ++r) read_ring(k, r, r == rings);
         if (angles.lhs_angle_inputs(k) != kUserDefinedSpanAngle) {
@@ -630,11 +639,11 @@ private:
         const std::int16_t offset = model.span_joint_offset(k);
 
         const std::string ring = "ring " + std::to_string(r);
-        model.ring_block_count(k, r) = int16(ring + " number of blocks");
+        // The ring's blocks are numbered after its support's in one table.
+        model.ring_block_count(k, r) =
+            count(ring + " number of blocks", 1, kModelRingAndSupportBlockLimit - 1 - offset);
         model.ring_thickness(k, r) = number(valid::ring_thickness, "ring " + std::to_string(r));
         const std::int16_t blocks = model.ring_block_count(k, r);
-        require(blocks >= 1 && offset + blocks < kModelRingAndSupportBlockLimit,
-                "blocks of a ring and its support", offset + blocks);
 
         // Blocks fixed to the ring below, numbered after the support's blocks.
         for (double v = number(ring + " fixed block"); v != kEndOfList;
@@ -800,8 +809,7 @@ private:
     void read_fill_profile()
     {
         FillProfile& profile = s_.fill_profile;
-        const std::int16_t count = int16("number of points");
-        require(count >= 0 && count <= kModelMaxFillProfilePoints, "fill-profile points", count);
+        const std::int16_t count = this->count("number of points", 0, kModelMaxFillProfilePoints);
         profile.fill_profile_point_count = count;
         for (int i = 1; i <= count; ++i) {
             const std::string where = "point " + std::to_string(i);
@@ -883,9 +891,8 @@ private:
         while (!is_keyword(current_, keyword::end_user_defined_arch_shape)) {
             const long span_line = in_.item_line();
             const int span = index_item(record_number(current_, "span"), 1, kModelMaxSpans, "span");
-            const std::int16_t count = int16("number of points");
-            require(count >= 0 && count <= bounds::kUserPoint, "points of a user-defined shape",
-                    count);
+            const std::int16_t count =
+                this->count("number of points", 0, static_cast<int>(bounds::kUserPoint));
             shape.user_point_count = count;
             shape.user_span_point_counts(span) = count;
             for (int i = 1; i <= count; ++i) {
@@ -993,8 +1000,7 @@ private:
     void read_vehicles()
     {
         AnalysisVehicleLibrary& library = s_.analysis_vehicle_library;
-        const std::int16_t count = int16("number of vehicles");
-        require(count >= 0 && count <= kModelMaxVehicles, "number of vehicles", count);
+        const std::int16_t count = this->count("number of vehicles", 0, kModelMaxVehicles);
         library.vehicle_count = count;
         for (int v = 1; v <= count; ++v) {
             library.vehicle_names(v) = trim_blanks(text());
@@ -1014,8 +1020,8 @@ private:
                                 std::to_string(v) + "; valid: each name once)");
             }
             const std::string where = "vehicle \"" + library.vehicle_names(v) + "\"";
-            const std::int16_t axles = int16("vehicle " + std::to_string(v) + " number of axles");
-            require(axles >= 0 && axles <= kModelMaxAxlesPerVehicle, "axles of a vehicle", axles);
+            const std::int16_t axles = this->count(
+                "vehicle " + std::to_string(v) + " number of axles", 0, kModelMaxAxlesPerVehicle);
             library.vehicle_axle_counts(v) = axles;
             for (int a = 1; a <= axles; ++a) {
                 library.axle_positions(v, a) = number(valid::axle_position, where);
@@ -1042,8 +1048,7 @@ private:
     void read_load_cases()
     {
         AnalysisLoadCases& cases = s_.analysis_load_cases;
-        const std::int16_t count = int16("number of load cases");
-        require(count >= 0 && count <= kModelMaxLoadCases, "number of load cases", count);
+        const std::int16_t count = this->count("number of load cases", 0, kModelMaxLoadCases);
         cases.load_case_count = count;
         if (s_.current_load_case > count) s_.current_load_case = 1.0;
         load_cases_read_ = true;
@@ -1056,9 +1061,10 @@ private:
                             "LOADCASE_DATA: " + numbered_keyword(keyword::load_case_prefix, c) +
                                 " expected, found \"" + header.substr(0, 40) + "\"");
             }
+            // A case of no vehicles has no load to find a factor for.
             const std::int16_t slots =
-                int16("load case " + std::to_string(c) + " number of vehicles");
-            require(slots >= 0 && slots <= bounds::kVehicleSlot, "vehicles of a load case", slots);
+                this->count("load case " + std::to_string(c) + " number of vehicles", 1,
+                            static_cast<int>(bounds::kVehicleSlot));
             cases.case_vehicle_counts(c) = slots;
             for (int slot = 1; slot <= slots; ++slot) {
                 cases.case_vehicle_names(c, slot) = trim_blanks(text());

@@ -202,13 +202,15 @@ private:
         }
     }
 
-    // A whole number within [lo, hi]; anything else makes the file malformed.
-    int count(const char* what, int lo, int hi)
+    // A whole number within [lo, hi]; anything else is refused naming the item and its range,
+    // in the analysis reader's words.
+    int count(const std::string& what, int lo, int hi)
     {
         const double v = number(what);
         if (v != std::floor(v) || v < lo || v > hi) {
-            malformed(std::string(what) + " " + file_number_text(v) + " outside " +
-                      std::to_string(lo) + " to " + std::to_string(hi));
+            refuse_item(in_, std::string(section_) + ", " + what + ": " + plain_number_text(v) +
+                                 " (valid: a whole number from " + std::to_string(lo) + " to " +
+                                 std::to_string(hi) + ")");
         }
         return static_cast<int>(v);
     }
@@ -711,7 +713,8 @@ private:
                 malformed(numbered_keyword(keyword::load_case_prefix, l) + " expected, found \"" +
                           header.substr(0, 40) + "\"");
             }
-            const int vehicles = count("vehicles in a load case", 0, kEditorMaxVehiclesPerLoadCase);
+            const int vehicles = count("load case " + std::to_string(l) + " number of vehicles", 1,
+                                       kEditorMaxVehiclesPerLoadCase);
             LoadCaseTable::Case& entry = table.cases[static_cast<std::size_t>(l)];
             entry.vehicle_count = static_cast<std::int16_t>(vehicles);
             for (int j = 1; j <= vehicles; ++j) {

@@ -8,6 +8,7 @@
 
 #include "editor/properties_form.h"
 #include "editor/rules/geometry_rules.h"
+#include "editor/rules/vehicle_rules.h"
 #include "project/buildable_spans.h"
 #include "project/number_parsing.h"
 #include "project/project_format.h"
@@ -72,15 +73,15 @@ bool Properties_form::validate_values()
     materials(Soil_kp, valid::earth_pressure_coefficient, "Backfill");
 
     // A detail the file's readers would take for a section word would end their reading there;
-    // one with characters the file's code page lacks would be written with "?" for them.
+    // one with characters the file's code page lacks would be written with "?" for them, and a
+    // comma (the details share one line, a comma between each) with a blank.
     for (int k = 0; k < static_cast<int>(Detail_text_box.size()); ++k) {
         QLineEdit* box = Detail_text_box[k];
         const std::string text = box->text().toStdString();
         std::string refusal;
         if (is_reserved_file_word(text)) {
             refusal = kDetailFileWordText;
-        } else if (const std::vector<std::string> characters =
-                       characters_outside_windows_1252(text);
+        } else if (const std::vector<std::string> characters = unwritable_name_characters(text);
                    !characters.empty()) {
             refusal = "Project details cannot hold ";
             for (std::size_t c = 0; c < characters.size(); ++c) {

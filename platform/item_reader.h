@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace tavo {
 
@@ -54,6 +55,9 @@ public:
 
     // The path of the file read (from_file), for messages; empty for a text.
     const std::string& source() const { return source_; }
+
+    // The whole text read over, a byte-order mark included, for checks of its form.
+    std::string_view text() const { return text_; }
 
 private:
     void require_more() const;

@@ -45,6 +45,24 @@ bool is_invisible(unsigned char c)
            c == 0xA0 || c == 0xAD;
 }
 
+// UTF-16 text: its byte-order mark (FF FE or FE FF), or the zero byte UTF-16 puts beside
+// every ASCII character, here beside the S of SYSTEMDATA.
+bool is_utf16_text(std::string_view text)
+{
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) return true;
+    return text.size() >= 2 && (text[0] == '\0' || text[1] == '\0');
+}
+
+std::size_t count_of(std::string_view text, std::string_view part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos;
+         at = text.find(part, at + part.size())) {
+        ++n;
+    }
+    return n;
+}
+
 bool is_numbered(std::string_view item, std::string_view prefix, int number)
 {
     return keyword_form(item) == numbered_keyword(prefix, number);
@@ -211,10 +229,26 @@ void expect_keyword(ItemReader& in, std::string_view word, const std::string& wh
 
 void read_project_start(ItemReader& in)
 {
+    const std::string_view text = in.text();
+    if (is_utf16_text(text)) {
+        refuse_at_line(1,
+                       "the file is UTF-16 (Unicode) text, and a project file is read as ANSI "
+                       "or UTF-8 text - save it as one of these");
+    }
     const std::string item = in.at_end() ? std::string() : in.read_item();
     if (!is_keyword(item, keyword::system_data)) {
         refuse_item(
             in, "not a project file: it must begin with SYSTEMDATA, found " + quoted_item(item));
+    }
+    // A lone CR ends a line as CR LF does, so a text whose line ends were doubled reads as an
+    // empty line after each of its lines: line 2 would be taken for SYSTEMDATA's first item.
+    const std::size_t first_end = text.find_first_of("\r\n");
+    if (first_end != std::string_view::npos && text.substr(first_end, 3) == "\r\r\n") {
+        const bool every = count_of(text, "\r\r\n") == count_of(text, "\n");
+        refuse_at_line(2, std::string("line 2 is empty: ") +
+                              (every ? "every line of the file ends" : "line 1 ends") +
+                              " CR CR LF (a doubled line end), read as a line end and an empty "
+                              "line - save the file with CR LF line ends");
     }
 }
 

@@ -29,7 +29,8 @@ bool is_keyword(std::string_view item, std::string_view word);
 void expect_keyword(ItemReader& in, std::string_view word, const std::string& where);
 
 // The first item of a project: "SYSTEMDATA"; anything else (another character before it
-// included) is refused as no project file.
+// included) is refused as no project file. A UTF-16 text is refused as such, and a text whose
+// line ends are doubled (CR CR LF, an empty line after each line) is refused at its line 2.
 void read_project_start(ItemReader& in);
 
 // The "LOADDATA" keyword, or "ABUT" in its place (the unit test load): true for "ABUT".

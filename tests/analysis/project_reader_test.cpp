@@ -593,8 +593,7 @@ TEST(ReadProjectForAnalysis, ValuesBeyondWhatTheModelHoldsNameTheirItemAndLine)
         {"a span beyond any number", changed("6000,1800,2,", "6000,1D999,2,"),
          "SPANDATA span 2, rise (mm): number too large: \"1D999\" (line 21)"},
         {"a ring count beyond 16 bits", changed("6000,1800,2,", "6000,1800,40000,"),
-         "SPANDATA span 2, number of rings: 40000 is too large for a whole-number item (from "
-         "-32768 to 32767) (line 21)"},
+         "SPANDATA span 2, number of rings: 40000 (valid: a whole number from 1 to 7) (line 21)"},
         {"a fixed block beyond its ring", changed("36,215,3,4,999", "36,215,3,300,999"),
          "SPANDATA span 2, ring 2 fixed block: 300 (valid: a whole number from 1 to 36) (line 22)"},
         {"a glue element beyond the model", changed("3,1,2,0,0,1", "300,1,2,0,0,1"),
@@ -608,8 +607,7 @@ TEST(ReadProjectForAnalysis, ValuesBeyondWhatTheModelHoldsNameTheirItemAndLine)
         {"a fill-profile x beyond any number", changed("7500,2600", "7E500,2600"),
          "USER_DEFINED_FILL_PROFILE, x (mm): number too large: \"7E500\" (line 42)"},
         {"a vehicle count beyond 16 bits", changed("VEHICLES\r\n2\r\n", "VEHICLES\r\n99999\r\n"),
-         "VEHICLES, number of vehicles: 99999 is too large for a whole-number item (from -32768 to "
-         "32767) (line 57)"},
+         "VEHICLES, number of vehicles: 99999 (valid: a whole number from 0 to 20) (line 57)"},
         {"a shape of span 9",
          replaced(file_text(kFixtures + "user_span.tvx"), " 1 \r\n3\r\n", " 9 \r\n3\r\n"),
          "USER_DEFINED_ARCH_SHAPE, span: 9 (valid: a whole number from 1 to 8) (line 18)"},
@@ -659,27 +657,31 @@ TEST(ReadProjectForAnalysis, DamagedNumbersAndCountsThatAreNotWholeAreRefusedNam
         {"a changed value with a letter", changed("1,1,3,n,12,n", "1,1,3,n,12kN,n"),
          "CHANGES_IN_ADV_CHARS: not a number: \"12kN\", nor n for a value not changed (line 53)"},
         {"abutment blocks of -0.4", changed("3000,1500,2000,10", "3000,1500,2000,-.4"),
-         "PIERDATA support 0, number of blocks: -0.4 (valid: a whole number) (line 14)"},
+         "PIERDATA support 0, number of blocks: -0.4 (valid: a whole number from 0 to 160) (line "
+         "14)"},
         {"pier blocks of 10.4", changed("3500,1000,1500,12", "3500,1000,1500,10.4"),
-         "PIERDATA support 1, number of blocks: 10.4 (valid: a whole number) (line 19)"},
+         "PIERDATA support 1, number of blocks: 10.4 (valid: a whole number from 0 to 160) (line "
+         "19)"},
         {"spans of 1.999999993", changed("BRIDGEDATA\r\n2\r\n", "BRIDGEDATA\r\n1.999999993\r\n"),
-         "BRIDGEDATA, number of spans: 1.999999993 (valid: a whole number) (line 10)"},
+         "BRIDGEDATA, number of spans: 1.999999993 (valid: a whole number from 1 to 8) (line 10)"},
         {"rings of 2.0006", changed("6000,1800,2,", "6000,1800,2.0006,"),
-         "SPANDATA span 2, number of rings: 2.0006 (valid: a whole number) (line 21)"},
+         "SPANDATA span 2, number of rings: 2.0006 (valid: a whole number from 1 to 7) (line 21)"},
         {"a ring of 36.4 blocks", changed("36,215,3,4,999", "36.4,215,3,4,999"),
-         "SPANDATA span 2, ring 2 number of blocks: 36.4 (valid: a whole number) (line 22)"},
+         "SPANDATA span 2, ring 2 number of blocks: 36.4 (valid: a whole number from 1 to 147) "
+         "(line 22)"},
         {"fill-profile points 3.5", changed(" 3 \r\n0,2000", " 3.5 \r\n0,2000"),
-         "USER_DEFINED_FILL_PROFILE, number of points: 3.5 (valid: a whole number) (line 40)"},
+         "USER_DEFINED_FILL_PROFILE, number of points: 3.5 (valid: a whole number from 0 to 20) "
+         "(line 40)"},
         {"vehicles 2.0000002", changed("VEHICLES\r\n2\r\n", "VEHICLES\r\n2.0000002\r\n"),
-         "VEHICLES, number of vehicles: 2.0000002 (valid: a whole number) (line 57)"},
+         "VEHICLES, number of vehicles: 2.0000002 (valid: a whole number from 0 to 20) (line 57)"},
         {"axles 1.5", changed("Tandem\r\n2\r\n", "Tandem\r\n1.5\r\n"),
-         "VEHICLES, vehicle 2 number of axles: 1.5 (valid: a whole number) (line 62)"},
+         "VEHICLES, vehicle 2 number of axles: 1.5 (valid: a whole number from 0 to 20) (line 62)"},
         {"load cases 2.5", changed("LOADCASE_DATA\r\n2\r\n", "LOADCASE_DATA\r\n2.5\r\n"),
-         "LOADCASE_DATA, number of load cases: 2.5 (valid: a whole number) (line 70)"},
+         "LOADCASE_DATA, number of load cases: 2.5 (valid: a whole number from 0 to 20) (line 70)"},
         {"vehicles of a load case 0.999999993",
          changed("LOADCASE_1\r\n1\r\n", "LOADCASE_1\r\n.999999993\r\n"),
-         "LOADCASE_DATA, load case 1 number of vehicles: 0.999999993 (valid: a whole number) "
-         "(line 72)"},
+         "LOADCASE_DATA, load case 1 number of vehicles: 0.999999993 (valid: a whole number from 1 "
+         "to 20) (line 72)"},
     };
     ScratchFolder folder;
     for (const Row& row : rows) {
@@ -705,6 +707,81 @@ TEST(ReadProjectForAnalysis, DamagedNumbersAndCountsThatAreNotWholeAreRefusedNam
 }
 
 // Regression: a block given in two glue records kept the second record's first flag alone
+// Regression: a UTF-16 file was refused as found "\xFF\xFES\x00Y...", a file whose line ends
+// were doubled at its line 3 with no word of the empty lines, a load case of no vehicles was
+// read (and its factor then said to depend on the vehicle's position), and a count beyond its
+// own range but within 16 bits was named with the 16-bit range.
+TEST(ReadProjectForAnalysis, RefusalsSayWhatIsWrongAndWhere)
+{
+    const std::string two_span = file_text(kFixtures + "two_span.tvx");
+    auto utf16 = [&two_span](bool little_endian, bool mark) {
+        std::string text = mark ? (little_endian ? "\xFF\xFE" : "\xFE\xFF") : "";
+        for (char c : two_span) {
+            text += little_endian ? std::string{c, '\0'} : std::string{'\0', c};
+        }
+        return text;
+    };
+    auto line_ends = [&two_span](const std::string& end, int lines) {
+        std::string text = two_span;
+        std::size_t at = 0;
+        for (int k = 0; k < lines && (at = text.find("\r\n", at)) != std::string::npos; ++k) {
+            text.replace(at, 2, end);
+            at += end.size();
+        }
+        return text;
+    };
+    struct Row {
+        const char* name;
+        std::string text;
+        const char* refusal;
+    };
+    const Row rows[] = {
+        {"UTF-16 with its byte-order mark", utf16(true, true),
+         "SYSTEMDATA: the file is UTF-16 (Unicode) text, and a project file is read as ANSI or "
+         "UTF-8 text - save it as one of these (line 1)"},
+        {"UTF-16, big-endian, without its mark", utf16(false, false),
+         "SYSTEMDATA: the file is UTF-16 (Unicode) text, and a project file is read as ANSI or "
+         "UTF-8 text - save it as one of these (line 1)"},
+        {"every line end doubled", line_ends("\r\r\n", 1000),
+         "SYSTEMDATA: line 2 is empty: every line of the file ends CR CR LF (a doubled line end), "
+         "read as a line end and an empty line - save the file with CR LF line ends (line 2)"},
+        {"the first line end doubled", line_ends("\r\r\n", 1),
+         "SYSTEMDATA: line 2 is empty: line 1 ends CR CR LF (a doubled line end), read as a line "
+         "end and an empty line - save the file with CR LF line ends (line 2)"},
+        {"a load case of no vehicles",
+         replaced(two_span, "LOADCASE_1\r\n1\r\nSingle axle,4000\r\n", "LOADCASE_1\r\n0\r\n"),
+         "LOADCASE_DATA, load case 1 number of vehicles: 0 (valid: a whole number from 1 to 20) "
+         "(line 72)"},
+        {"rings beyond the model, within 16 bits",
+         replaced(two_span, "6000,1800,2,", "6000,1800,9,"),
+         "SPANDATA span 2, number of rings: 9 (valid: a whole number from 1 to 7) (line 21)"},
+        {"spans beyond the model",
+         replaced(two_span, "BRIDGEDATA\r\n2\r\n", "BRIDGEDATA\r\n20\r\n"),
+         "BRIDGEDATA, number of spans: 20 (valid: a whole number from 1 to 8) (line 10)"},
+        {"load cases beyond 16 bits",
+         replaced(two_span, "LOADCASE_DATA\r\n2\r\n", "LOADCASE_DATA\r\n40000\r\n"),
+         "LOADCASE_DATA, number of load cases: 40000 (valid: a whole number from 0 to 20) "
+         "(line 70)"},
+    };
+    ScratchFolder folder;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        AnalysisSession s;
+        try {
+            read_text(s, folder, row.text);
+            ADD_FAILURE() << "read";
+        } catch (const TavoError& e) {
+            EXPECT_EQ(std::string(e.what()), row.refusal);
+        }
+    }
+    // A doubled line end elsewhere is an empty line between sections, as ever.
+    AnalysisSession original;
+    read_text(original, folder, two_span);
+    AnalysisSession s;
+    read_text(s, folder, replaced(two_span, "END_VEHICLES\r\n", "END_VEHICLES\r\r\n"));
+    EXPECT_EQ(reader_digest(s), reader_digest(original));
+}
+
 // when that flag was set; the flags of both are kept, in either order, as the editor shows
 // them.
 TEST(ReadProjectForAnalysis, AGlueBlockGivenTwiceHasTheFlagsOfBothRecords)
@@ -806,11 +883,11 @@ TEST(ReadProjectForAnalysis, OptionalSectionEdgeCases)
          }},
         {"current load case beyond the cases becomes 1",
          vehicles + "LOADCASE_DATA\r\n3\r\nLOADCASE_1\r\n1\r\nA,0\r\nLOADCASE_2\r\n1\r\nB,0\r\n"
-                    "LOADCASE_3\r\n0\r\nEND_LOADCASE_DATA\r\n",
+                    "LOADCASE_3\r\n1\r\nB,0\r\nEND_LOADCASE_DATA\r\n",
          [](AnalysisSession& s) { s.current_load_case = 5.0; },
          [](const AnalysisSession& s) {
              EXPECT_EQ(s.current_load_case, 1.0);
-             EXPECT_EQ(s.load_item_table.case_load_item_counts(3), 0.0);
+             EXPECT_EQ(s.load_item_table.case_load_item_counts(3), 1.0);
              EXPECT_EQ(s.load_item_table.max_load_items, 2);
          }},
         {"gross displacement option",

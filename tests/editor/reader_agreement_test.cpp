@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <regex>
 #include <string>
@@ -543,6 +544,32 @@ std::vector<MutantKind> mutant_kinds()
         {"two points swapped under packed geometry",
          packed_points([](std::vector<std::string>& p) { std::swap(p[0], p[1]); }),
          Expect::refused},
+        // Files that are not what they seem.
+        {"UTF-16 text",
+         [](const std::string& t) -> std::optional<std::string> {
+             std::string text = "\xFF\xFE";
+             for (const char c : t) text += std::string{c, '\0'};
+             return text;
+         },
+         Expect::refused},
+        {"line ends doubled (CR CR LF)",
+         [](const std::string& t) -> std::optional<std::string> {
+             return joined(lines_of(t), "\r\r\n");
+         },
+         Expect::refused},
+        {"a load case of no vehicles",
+         [](const std::string& t) -> std::optional<std::string> {
+             std::vector<std::string> lines = lines_of(t);
+             const auto at = std::find(lines.begin(), lines.end(), "LOADCASE_1");
+             if (lines.end() - at < 2) return std::nullopt;
+             const long vehicles = std::stol(*(at + 1));
+             *(at + 1) = "0";
+             lines.erase(at + 2, at + 2 + vehicles);
+             return joined(lines);
+         },
+         Expect::refused},
+        {"spans 20, within 16 bits",
+         item_after("BRIDGEDATA", 1, 0, [](const std::string&) { return "20"; }), Expect::refused},
         {"a packed span section of span 19",
          replacing("\r\nUSER_SPAN_DETAILS_1\r\n", "\r\nUSER_SPAN_DETAILS_19\r\n"), Expect::refused},
         {"cut before END",
@@ -586,6 +613,7 @@ TEST(ReaderAgreement, EachMutantReadsToItsOriginalInBothReadersOrIsRefusedByBoth
         {"two user spans", kFixtureFolder / "packing" / "two_user_spans.tvx"},
     };
     int mutants = 0;
+    std::map<std::string, int> sources_of_kind;
     for (const Source& source : sources) {
         const std::string original = packed_text(source.path);
         const Reading analysis_original = analysis_reading(original);
@@ -596,6 +624,7 @@ TEST(ReaderAgreement, EachMutantReadsToItsOriginalInBothReadersOrIsRefusedByBoth
             const std::optional<std::string> mutant = kind.mutate(original);
             if (!mutant || *mutant == original) continue;
             ++mutants;
+            ++sources_of_kind[kind.name];
             SCOPED_TRACE(std::string(source.name) + ", " + kind.name);
             const Reading analysis = analysis_reading(*mutant);
             const Reading editor = editor_reading(*mutant);
@@ -624,6 +653,17 @@ TEST(ReaderAgreement, EachMutantReadsToItsOriginalInBothReadersOrIsRefusedByBoth
         }
     }
     EXPECT_GT(mutants, 200);
+    // The kinds of packed geometry reach the three packed user-shape sources; the others every
+    // source.
+    for (const char* kind :
+         {"a section after a packed span section", "a point edited under packed geometry",
+          "two points swapped under packed geometry"}) {
+        EXPECT_GE(sources_of_kind[kind], 3) << kind;
+    }
+    for (const char* kind : {"a section after END", "the strength after END", "text after END",
+                             "UTF-16 text", "line ends doubled (CR CR LF)"}) {
+        EXPECT_EQ(sources_of_kind[kind], static_cast<int>(std::size(sources))) << kind;
+    }
 }
 
 // Regression: the editor's reader read values the analysis refuses and clamped them to its

@@ -179,9 +179,19 @@ TEST(ValueChecks, ADetailThatIsAWordOfTheFileIsRefused)
               "Project details cannot hold \"М\", \"о\", \"с\", \"т\" (the project file cannot "
               "store them as typed) - please change the text");
     EXPECT_EQ(d.form->focusWidget(), d.form->Detail_text_box[1]);
+    // A comma was written as a blank: "Mill Lane, Upton" came back "Mill Lane  Upton".
     d.form->Detail_text_box[1]->setText("End of the line");
+    d.form->Detail_text_box[4]->setText("Mill Lane, Upton");
+    d.form->Save_and_exit_button_Click();
+    EXPECT_FALSE(d.form->closed);
+    EXPECT_EQ(d.messages.shown.back().text,
+              "Project details cannot hold \",\" (the project file cannot store them as typed) - "
+              "please change the text");
+    EXPECT_EQ(d.form->focusWidget(), d.form->Detail_text_box[4]);
+    d.form->Detail_text_box[4]->setText("Mill Lane; Upton");
     d.form->Save_and_exit_button_Click();
     EXPECT_TRUE(d.form->closed);
+    EXPECT_NE(d.working_text().find(",Mill Lane; Upton,"), std::string::npos);
 }
 
 // Details keep characters beyond Latin-1: "Pont €" came back as "Pont ?".
