@@ -18,6 +18,7 @@
 #include "platform/item_reader.h"
 #include "project/code_page_names.h"
 #include "project/project_format.h"
+#include "project/project_lexer.h"
 #include "project/span_file_packing.h"
 #include "project/working_copy.h"
 
@@ -229,6 +230,7 @@ ProjectFileProblem project_file_problem(const fs::path& path)
 bool check_project_file(const fs::path& path)
 {
     ItemReader reader = ItemReader::from_file(path);
+    if (is_utf16_text(reader.text())) raise_error(ErrorKind::file, kUtf16Refusal);
     if (!is_project_header_line(reader.read_line())) return false;
     // A section cut short is named with the last line of the file.
     auto ends_early = [&reader](const std::string& what) {

@@ -45,14 +45,6 @@ bool is_invisible(unsigned char c)
            c == 0xA0 || c == 0xAD;
 }
 
-// UTF-16 text: its byte-order mark (FF FE or FE FF), or the zero byte UTF-16 puts beside
-// every ASCII character, here beside the S of SYSTEMDATA.
-bool is_utf16_text(std::string_view text)
-{
-    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) return true;
-    return text.size() >= 2 && (text[0] == '\0' || text[1] == '\0');
-}
-
 std::size_t count_of(std::string_view text, std::string_view part)
 {
     std::size_t n = 0;
@@ -90,6 +82,12 @@ constexpr SectionWord kSections[] = {
 };
 
 }  // namespace
+
+bool is_utf16_text(std::string_view text)
+{
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) return true;
+    return text.size() >= 2 && (text[0] == '\0' || text[1] == '\0');
+}
 
 std::string quoted_item(std::string_view item)
 {
@@ -231,9 +229,7 @@ void read_project_start(ItemReader& in)
 {
     const std::string_view text = in.text();
     if (is_utf16_text(text)) {
-        refuse_at_line(1,
-                       "the file is UTF-16 (Unicode) text, and a project file is read as ANSI "
-                       "or UTF-8 text - save it as one of these");
+        refuse_at_line(1, kUtf16Refusal);
     }
     const std::string item = in.at_end() ? std::string() : in.read_item();
     if (!is_keyword(item, keyword::system_data)) {

@@ -76,6 +76,14 @@ OptionalSection read_optional_section(ItemReader& in, unsigned& seen);
 // nothing (a control character, Ctrl-Z, a no-break space) written as \xNN: "END\x1A".
 std::string quoted_item(std::string_view item);
 
+// UTF-16 text: its byte-order mark (FF FE or FE FF), or the zero byte UTF-16 puts beside
+// every ASCII character, here beside the S of SYSTEMDATA. Such a file is refused with
+// kUtf16Refusal before any item is read.
+bool is_utf16_text(std::string_view text);
+inline constexpr const char* kUtf16Refusal =
+    "the file is UTF-16 (Unicode) text, and a project file is read as ANSI or UTF-8 text - save "
+    "it as one of these";
+
 // True for the line that closes a project: "END" in any case, blank-padded, with the old
 // end-of-file byte (Ctrl-Z) after it or not.
 bool is_end_line(std::string_view line);

@@ -16,6 +16,7 @@
 #include "app/menu_states.h"
 #include "platform/errors.h"
 #include "project/project_format.h"
+#include "project/project_lexer.h"
 #include "support/fakes.h"
 #include "tests/support/test_files.h"
 
@@ -380,6 +381,25 @@ TEST(OpenCommand, RefusesANonProjectAndLeavesEverythingAsItWas)
         EXPECT_TRUE(f.session.saved_project_location.saved_project_name.empty());
         EXPECT_TRUE(f.driver.modes.empty());
         EXPECT_TRUE(f.shell.calls.empty());
+    }
+}
+
+// A project saved as UTF-16 is told for what it is, not as a file without a project header.
+TEST(OpenCommand, AUtf16FileIsRefusedSayingSo)
+{
+    for (const std::string mark : {std::string("\xFF\xFE"), std::string()}) {
+        Fixture f;
+        std::string text = mark;
+        for (const char c : std::string("SYSTEMDATA\r\n0,0,0\r\nEND\r\n")) text += {c, '\0'};
+        const fs::path file = fs::path(f.user) / "wide.tvx";
+        write_file(file, text);
+
+        EXPECT_EQ(f.open(file.string()), OpenOutcome::invalid_data);
+        EXPECT_EQ(read_file(file), text);
+        ASSERT_EQ(f.messages.shown.size(), 1u);
+        EXPECT_EQ(f.messages.shown[0].text, "Error - invalid data file\r\n" + file.string() +
+                                                "\r\n" + std::string(kUtf16Refusal));
+        EXPECT_TRUE(f.session.model_file_location.model_file_stem.empty());
     }
 }
 
