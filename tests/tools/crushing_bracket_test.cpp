@@ -12,6 +12,7 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/bridge_generator.h"
@@ -147,16 +148,25 @@ TEST_F(CrushingBracketTest, FactorsLieInTheBracketOnExamplesAndFixtures)
 // that crushes most bridges under their own weight to one that barely lowers a factor: no road's
 // factor lies above the outer bound or the case's rigid factor. The engine may lie below the
 // inner optimum where it crushes the faces between rings and the backing's joints, which the
-// table roads' programme does not hinge. TAVO_BRACKET_SAMPLE sets the bridges per class (default
-// 1) for a longer run outside the suite.
+// table roads' programme does not hinge. One test a strength and class, so the suite spreads them
+// over its processes. TAVO_BRACKET_SAMPLE sets the bridges per class (default 1) for a longer run
+// outside the suite.
 class GeneratedBracketTest : public CrushingBracketTest,
-                             public ::testing::WithParamInterface<double> {};
+                             public ::testing::WithParamInterface<std::tuple<double, std::string>> {
+};
+
+std::vector<std::string> bracket_classes()
+{
+    std::vector<std::string> classes = tavo::testing::full_feature_classes();
+    classes.push_back("random_bridge");
+    return classes;
+}
 
 TEST_P(GeneratedBracketTest, EveryRoadLiesAtOrBelowTheBound)
 {
     int per_class = 1;
     if (const char* n = std::getenv("TAVO_BRACKET_SAMPLE")) per_class = std::max(1, std::atoi(n));
-    const double strength = GetParam();
+    const auto& [strength, feature] = GetParam();
     constexpr int kRoads[] = {10, 0, 3};
     struct Project {
         std::string name;     // the project's stem, in a folder of its own
@@ -165,9 +175,7 @@ TEST_P(GeneratedBracketTest, EveryRoadLiesAtOrBelowTheBound)
     };
     std::vector<Project> projects;
     auto folder_of = [&](const Project& p) { return dir_ / p.name; };
-    std::vector<std::string> classes = tavo::testing::full_feature_classes();
-    classes.push_back("random_bridge");
-    for (const std::string& feature : classes) {
+    {
         for (int seed = 1; seed <= per_class; ++seed) {
             {
                 Project p;
@@ -261,10 +269,13 @@ TEST_P(GeneratedBracketTest, EveryRoadLiesAtOrBelowTheBound)
     EXPECT_GE(bracketed, static_cast<int>(projects.size()) / 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Strengths, GeneratedBracketTest, ::testing::Values(0.5, 2.0, 5.0, 20.0),
+INSTANTIATE_TEST_SUITE_P(Strengths, GeneratedBracketTest,
+                         ::testing::Combine(::testing::Values(0.5, 2.0, 5.0, 20.0),
+                                            ::testing::ValuesIn(bracket_classes())),
                          [](const auto& info) {
-                             return "at_" + std::to_string(static_cast<int>(info.param * 10)) +
-                                    "_tenths";
+                             const double strength = std::get<0>(info.param);
+                             return "at_" + std::to_string(static_cast<int>(strength * 10)) +
+                                    "_tenths_" + std::get<1>(info.param);
                          });
 
 }  // namespace
