@@ -1,4 +1,3 @@
-#include "tests/support/test_files.h"
 #include "analysis/project_reader.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +22,7 @@
 #include "project/project_format.h"
 #include "support/fakes.h"
 #include "support/reader_digest.h"
+#include "tests/support/test_files.h"
 
 namespace tavo {
 namespace {
@@ -55,6 +55,22 @@ void read_text(AnalysisSession& s, const ScratchFolder& folder, const std::strin
     folder.write("project.tvx", text);
     point_at(s, folder.folder(), "project");
     read_project_for_analysis(s);
+}
+
+// Each row's text (name, text, refusal) is refused by the reader with the row's words.
+template <class Rows>
+void expect_each_refused(const ScratchFolder& folder, const Rows& rows)
+{
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        AnalysisSession s;
+        try {
+            read_text(s, folder, row.text);
+            ADD_FAILURE() << "read";
+        } catch (const TavoError& e) {
+            EXPECT_EQ(std::string(e.what()), row.refusal);
+        }
+    }
 }
 
 using tavo::testing::replaced;
@@ -100,7 +116,6 @@ int open_descriptor_count()
         ++n;
     return n;
 }
-
 
 TEST(ReadProjectForAnalysis, TemplateReadsAsTheNewProject)
 {
@@ -394,8 +409,8 @@ TEST(ReadProjectForAnalysis, SpanAndSupportEdgeCases)
         {"ABUT switches the unit test load on", replaced(template_text(), "LOADDATA", "ABUT"),
          kSolverEngine,
          [](const AnalysisSession& s) { EXPECT_EQ(s.unit_test_load.unit_test_load_on, 1.0); }},
-        {"Abut as well: keywords are read in any case", replaced(template_text(), "LOADDATA", "Abut"),
-         kSolverEngine,
+        {"Abut as well: keywords are read in any case",
+         replaced(template_text(), "LOADDATA", "Abut"), kSolverEngine,
          [](const AnalysisSession& s) { EXPECT_EQ(s.unit_test_load.unit_test_load_on, 1.0); }},
         {"spandrel block after the last span",
          replaced(replaced(template_text(), "1,2000,1000,0,1000,0", "1,2000,1000,400,1000,1"),
@@ -513,7 +528,8 @@ TEST(ReadProjectForAnalysis, WhatCannotBeBuiltOrIsNamedTwiceIsRefusedNamingIt)
         const char* line;
     };
     const Row rows[] = {
-        {"a ring thicker than the intrados radius", span("5000,1250,2,998,998,1,1,40,1600,999,40,1600,999,999"),
+        {"a ring thicker than the intrados radius",
+         span("5000,1250,2,998,998,1,1,40,1600,999,40,1600,999,999"),
          "SPANDATA span 1, rings' thickness together (mm): 3200 (valid: at most the intrados "
          "radius, 3125 mm for this span and rise)"},
         {"a span of 1 mm under a rise of 1250 mm", span("1,1250,1,998,998,1,1,40,215,999,999"),
@@ -532,7 +548,8 @@ TEST(ReadProjectForAnalysis, WhatCannotBeBuiltOrIsNamedTwiceIsRefusedNamingIt)
         {"a vehicle named twice",
          replaced(replaced(file_text(kFixtures + "two_span.tvx"), "VEHICLES\r\n2\r\n",
                            "VEHICLES\r\n3\r\n"),
-                  "1500,250,80\r\nEND_VEHICLES", "1500,250,80\r\nSingle axle\r\n1\r\n0,300,10\r\nEND_VEHICLES"),
+                  "1500,250,80\r\nEND_VEHICLES",
+                  "1500,250,80\r\nSingle axle\r\n1\r\n0,300,10\r\nEND_VEHICLES"),
          "VEHICLES, vehicle name: Single axle (vehicles 1 and 3; valid: each name once)"},
         // Regression: a tab after a name made it another vehicle here, the same to the editor.
         {"a vehicle named twice, once with a tab after it",
@@ -614,16 +631,7 @@ TEST(ReadProjectForAnalysis, ValuesBeyondWhatTheModelHoldsNameTheirItemAndLine)
     };
     ScratchFolder folder;
     folder.write("project.tv1", file_text(kFixtures + "user_span.tv1"));
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        AnalysisSession s;
-        try {
-            read_text(s, folder, row.text);
-            ADD_FAILURE() << "read";
-        } catch (const TavoError& e) {
-            EXPECT_EQ(std::string(e.what()), row.refusal);
-        }
-    }
+    expect_each_refused(folder, rows);
 }
 
 // Regression: a damaged number in a fill-profile point, a glue flag or a changed value was
@@ -684,16 +692,7 @@ TEST(ReadProjectForAnalysis, DamagedNumbersAndCountsThatAreNotWholeAreRefusedNam
          "to 20) (line 72)"},
     };
     ScratchFolder folder;
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        AnalysisSession s;
-        try {
-            read_text(s, folder, row.text);
-            ADD_FAILURE() << "read";
-        } catch (const TavoError& e) {
-            EXPECT_EQ(std::string(e.what()), row.refusal);
-        }
-    }
+    expect_each_refused(folder, rows);
     // Whole counts in other forms and a blank around n still read as the original.
     AnalysisSession original;
     read_text(original, folder, two_span);
@@ -764,16 +763,7 @@ TEST(ReadProjectForAnalysis, RefusalsSayWhatIsWrongAndWhere)
          "(line 70)"},
     };
     ScratchFolder folder;
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        AnalysisSession s;
-        try {
-            read_text(s, folder, row.text);
-            ADD_FAILURE() << "read";
-        } catch (const TavoError& e) {
-            EXPECT_EQ(std::string(e.what()), row.refusal);
-        }
-    }
+    expect_each_refused(folder, rows);
     // A doubled line end elsewhere is an empty line between sections, as ever.
     AnalysisSession original;
     read_text(original, folder, two_span);
@@ -840,8 +830,7 @@ TEST(ReadProjectForAnalysis, OptionalSectionEdgeCases)
     };
     const auto nothing = [](AnalysisSession&) {};
     const Row rows[] = {
-        {"a keyword in lower case, blank-padded", "  backing \r\n800\r\nend_backing\t\r\n",
-         nothing,
+        {"a keyword in lower case, blank-padded", "  backing \r\n800\r\nend_backing\t\r\n", nothing,
          [](const AnalysisSession& s) { EXPECT_EQ(s.material_properties.backing_depth, 800.0F); }},
         {"the arch-shape end marker in any case",
          "USER_DEFINED_ARCH_SHAPE\r\n 2 "
