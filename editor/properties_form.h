@@ -54,6 +54,10 @@ inline constexpr const char* kLoadingCasesCaptionEnd = "Loading Cases";
 // A project detail that the file's readers would take for a section word or end marker.
 inline constexpr const char* kDetailFileWordText =
     "This text is a word of the project file - please change it";
+// A project detail that begins with a double quote, which starts a quoted item in the file.
+inline constexpr const char* kDetailLeadingQuoteText =
+    "Project details cannot begin with a double quote (the project file cannot store it as "
+    "typed) - please change the text";
 // OK refused because the analysis could not read what would be written; the reason follows.
 inline constexpr const char* kAnalysisRefusalText =
     "These values cannot be analysed, so the project has not been changed:";

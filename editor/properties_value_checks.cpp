@@ -10,6 +10,7 @@
 #include "editor/rules/geometry_rules.h"
 #include "editor/rules/vehicle_rules.h"
 #include "project/buildable_spans.h"
+#include "project/editor_tables.h"
 #include "project/number_parsing.h"
 #include "project/project_format.h"
 #include "project/value_limits.h"
@@ -74,7 +75,9 @@ bool Properties_form::validate_values()
 
     // A detail the file's readers would take for a section word would end their reading there;
     // one with characters the file's code page lacks would be written with "?" for them, and a
-    // comma (the details share one line, a comma between each) with a blank.
+    // comma (the details share one line, a comma between each) with a blank. A detail that
+    // begins with a double quote would be read as a quoted item, up to the next quote: the file
+    // has no way to write it, so it is refused rather than written without its quote.
     for (int k = 0; k < static_cast<int>(Detail_text_box.size()); ++k) {
         QLineEdit* box = Detail_text_box[k];
         const std::string text = box->text().toStdString();
@@ -88,6 +91,8 @@ bool Properties_form::validate_values()
                 refusal += (c > 0 ? ", \"" : "\"") + characters[c] + "\"";
             }
             refusal += " (the project file cannot store them as typed) - please change the text";
+        } else if (trim_blanks(text).starts_with('"')) {
+            refusal = kDetailLeadingQuoteText;
         }
         if (refusal.empty()) continue;
         if (context_.messages != nullptr) {

@@ -18,6 +18,8 @@
 #include <random>
 
 #include "analysis/project_check.h"
+#include "analysis/project_reader.h"
+#include "analysis/reset.h"
 #include "editor/project_file_writer.h"
 #include "editor/properties_launchers.h"
 #include "editor_fixture.h"
@@ -192,6 +194,45 @@ TEST(ValueChecks, ADetailThatIsAWordOfTheFileIsRefused)
     d.form->Save_and_exit_button_Click();
     EXPECT_TRUE(d.form->closed);
     EXPECT_NE(d.working_text().find(",Mill Lane; Upton,"), std::string::npos);
+}
+
+// A detail that began with a double quote was written without it ("\"Old\" Mill" came back
+// "Old\" Mill"): it is refused on OK; a quote anywhere else comes back from both readers.
+TEST(ValueChecks, ADetailBeginningWithADoubleQuoteIsRefused)
+{
+    struct Row {
+        const char* typed;
+        bool refused;
+    };
+    const Row rows[] = {
+        {"\"Old\" Mill", true},   {"  \"Old Mill", true}, {"\"", true},
+        {"Pont \"Neuf\"", false}, {"Old Mill\"", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed);
+        OpenedDialog d(fixture_text("two_span.tvx"));
+        d.form->setWindowTitle("Properties - Project Details");
+        const std::string before = d.working_text();
+        d.form->Detail_text_box[0]->setText(row.typed);
+        d.form->Save_and_exit_button_Click();
+        if (row.refused) {
+            EXPECT_FALSE(d.form->closed);
+            EXPECT_EQ(d.working_text(), before);
+            ASSERT_FALSE(d.messages.shown.empty());
+            EXPECT_EQ(d.messages.shown.back().text, kDetailLeadingQuoteText);
+            EXPECT_EQ(d.form->focusWidget(), d.form->Detail_text_box[0]);
+            continue;
+        }
+        ASSERT_TRUE(d.form->closed);
+        OpenedDialog again(d.working_text());
+        EXPECT_EQ(again.form->Detail_text_box[0]->text().toStdString(), row.typed);
+        AnalysisSession s;
+        s.model_file_location.model_file_folder = d.scratch.folder();
+        s.model_file_location.model_file_stem = "temp";
+        reset_analysis_state(s);
+        read_project_for_analysis(s);
+        EXPECT_EQ(trim_blanks(s.job_details.bridge_name), row.typed);
+    }
 }
 
 // Details keep characters beyond Latin-1: "Pont €" came back as "Pont ?".
