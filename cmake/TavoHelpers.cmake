@@ -15,10 +15,15 @@ function(tavo_core_library name)
     endif()
 endfunction()
 
-# tavo_gtest(NAME [LIBS targets...] [ENV vars...])
+# tavo_gtest(NAME [LIBS targets...] [ENV vars...] [COST n])
 # One test executable of every *_test.cpp (and helper .cpp) in the calling folder, registered with ctest.
+# COST: ctest starts tests of a higher cost first; given to the executables whose tests run for
+# minutes, so that a parallel run does not end waiting on one of them started last.
 function(tavo_gtest name)
-    cmake_parse_arguments(ARG "" "" "LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(ARG "" "COST" "LIBS;ENV" ${ARGN})
+    if(NOT ARG_COST)
+        set(ARG_COST 0)
+    endif()
     file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     add_executable(${name} ${_src})
     target_compile_options(${name} PRIVATE ${TAVO_WARNINGS})
@@ -29,5 +34,5 @@ function(tavo_gtest name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     include(GoogleTest)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}")
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}" COST ${ARG_COST})
 endfunction()

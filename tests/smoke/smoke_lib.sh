@@ -40,6 +40,10 @@ fail() {
     for log in "$scratch"/app*.log; do
         [ -s "$log" ] && { echo "--- $log"; tail -n 60 "$log"; }
     done
+    if [ -n "$xvfb_pid" ] && ! kill -0 "$xvfb_pid" 2>/dev/null; then
+        echo "--- the X server has ended"
+    fi
+    [ -s "$scratch/xvfb.log" ] && { echo "--- $scratch/xvfb.log"; tail -n 30 "$scratch/xvfb.log"; }
     exit 1
 }
 
@@ -55,8 +59,10 @@ chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY SESSION_MANAGER
 
-# A free display: the server picks the number and writes it once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" \
+# A free display: the server picks the number and writes it once it accepts clients. -noreset:
+# the server stays as it is when the program, its last client, ends, for the next start (a
+# server reset there once left the second start without a display).
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$scratch/display" \
     >"$scratch/xvfb.log" 2>&1 &
 xvfb_pid=$!
 i=0

@@ -133,9 +133,16 @@ TEST_F(AnalyseProjectExternalTest, PcxRunsTheCrushingPassesAndXpressRefusesThem)
     const fs::path weak = dir_ / "weak.tvx";
     std::ofstream(weak, std::ios::binary) << tavo::testing::with_masonry_strength(text, 5.0);
 
-    const RunResult simplex = run(0, weak);
-    const RunResult pcx = run(3, weak);
-    const RunResult pcx_rigid = run(3, rigid);
+    // The three runs side by side, each in a folder of its own.
+    const std::vector<RunResult> runs =
+        tavo::testing::run_runners(dir_ / "runs",
+                                   {"--digits 12 --solver 0 '" + weak.string() + "'",
+                                    "--digits 12 --solver 3 '" + weak.string() + "'",
+                                    "--digits 12 --solver 3 '" + rigid.string() + "'"},
+                                   3);
+    const RunResult& simplex = runs[0];
+    const RunResult& pcx = runs[1];
+    const RunResult& pcx_rigid = runs[2];
     ASSERT_EQ(simplex.exit_code, 0) << simplex.err;
     ASSERT_EQ(pcx.exit_code, 0) << pcx.err;
     ASSERT_EQ(pcx_rigid.exit_code, 0) << pcx_rigid.err;

@@ -17,8 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using tavo::testing::expect_solved;
 using tavo::testing::kExamples;
-using tavo::testing::RunResult;
 using tavo::testing::run_runner;
+using tavo::testing::RunResult;
 using tavo::testing::scale_vehicle_axles;
 
 class AnalyseProjectSimplexTest : public tavo::testing::RunnerTest {
@@ -39,7 +39,8 @@ TEST_F(AnalyseProjectSimplexTest, EveryExampleSolvesEveryCaseAndTheLowestIsCriti
         EXPECT_FALSE(r.err.starts_with("case ") || r.err.find("\ncase ") != std::string::npos)
             << r.err;
         if (r.factors.size() != e.cases || r.critical < 1) continue;
-        for (double f : r.factors) EXPECT_LE(r.factors[static_cast<std::size_t>(r.critical - 1)], f);
+        for (double f : r.factors)
+            EXPECT_LE(r.factors[static_cast<std::size_t>(r.critical - 1)], f);
     }
 }
 
@@ -86,23 +87,34 @@ TEST_F(AnalyseProjectSimplexTest, ThinRingsAndOneAxleSpansSolveAsClpSolvesTheirP
     const fs::path solvers = fs::path(TAVO_FIXTURES_DIR) / "solvers";
     // The generated bridges once missed CLP's factor by up to 2E-5: right-hand sides below 1E-9
     // were zeroed after each pivot, and their mechanisms' rotations lie near 1E-6.
-    for (const Project& p : {Project{"thin_rings.tvx", true, 1.0},
-                             Project{"generated_rigid_36.tvx", true, 1.0},
-                             Project{"generated_rigid_53.tvx", true, 1.0},
-                             Project{"two_span_one_axle.tvx", true, 1.0},
-                             Project{"two_span_one_axle.tvx", false, 0.95},
-                             Project{"two_span_strong_masonry.tvx", false, 0.995}}) {
-        SCOPED_TRACE(std::string(p.file) + (p.rigid ? " rigid" : " finite strength"));
+    const Project projects[] = {Project{"thin_rings.tvx", true, 1.0},
+                                Project{"generated_rigid_36.tvx", true, 1.0},
+                                Project{"generated_rigid_53.tvx", true, 1.0},
+                                Project{"two_span_one_axle.tvx", true, 1.0},
+                                Project{"two_span_one_axle.tvx", false, 0.95},
+                                Project{"two_span_strong_masonry.tvx", false, 0.995}};
+    // Every project's run on road 0 and its rigid programme's on road 3, four at a time.
+    std::vector<std::string> arguments;
+    for (std::size_t i = 0; i < std::size(projects); ++i) {
+        const Project& p = projects[i];
         std::ifstream in(solvers / p.file, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const fs::path project = dir_ / p.file;
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        const std::string stem = std::to_string(i) + "_";
+        const fs::path project = dir_ / (stem + p.file);
         std::ofstream(project, std::ios::binary)
             << (p.rigid ? tavo::testing::without_masonry_strength(text) : text);
-        const fs::path rigid = dir_ / "rigid.tvx";
+        const fs::path rigid = dir_ / (stem + "rigid.tvx");
         std::ofstream(rigid, std::ios::binary) << tavo::testing::without_masonry_strength(text);
-
-        const RunResult table = run_runner(dir_, "--digits 12 --solver 0 '" + project.string() + "'");
-        const RunResult clp = run_runner(dir_, "--digits 12 --solver 3 '" + rigid.string() + "'");
+        arguments.push_back("--digits 12 --solver 0 '" + project.string() + "'");
+        arguments.push_back("--digits 12 --solver 3 '" + rigid.string() + "'");
+    }
+    const std::vector<RunResult> runs = tavo::testing::run_runners(dir_ / "runs", arguments);
+    for (std::size_t i = 0; i < std::size(projects); ++i) {
+        const Project& p = projects[i];
+        SCOPED_TRACE(std::string(p.file) + (p.rigid ? " rigid" : " finite strength"));
+        const RunResult& table = runs[2 * i];
+        const RunResult& clp = runs[2 * i + 1];
         EXPECT_EQ(table.err.find("Error!"), std::string::npos) << table.err;
         ASSERT_EQ(table.factors.size(), clp.factors.size()) << table.err << clp.err;
         for (std::size_t c = 0; c < clp.factors.size(); ++c) {
@@ -225,20 +237,19 @@ TEST_F(AnalyseProjectSimplexTest, GrossDisplacementPassesRebuildTheSupportsTheyR
 {
     const std::string fixtures(TAVO_FIXTURES_DIR);
     const fs::path multi_ring = dir_ / "multi_ring_gross.tvx";
-    std::ofstream(multi_ring, std::ios::binary)
-        << tavo::testing::replaced(tavo::testing::file_text(fixtures + "/multi_ring_bridge.tvx"),
-                                   "OPTIONAL PARAMETERS\r\n",
-                                   "OPTIONAL PARAMETERS\r\nGROSS_DISPLACEMENT_OPTIONS\r\n1\r\n"
-                                   "END_GROSS_DISPLACEMENT_OPTIONS\r\n");
+    std::ofstream(multi_ring, std::ios::binary) << tavo::testing::replaced(
+        tavo::testing::file_text(fixtures + "/multi_ring_bridge.tvx"), "OPTIONAL PARAMETERS\r\n",
+        "OPTIONAL PARAMETERS\r\nGROSS_DISPLACEMENT_OPTIONS\r\n1\r\n"
+        "END_GROSS_DISPLACEMENT_OPTIONS\r\n");
     const fs::path projects[] = {fixtures + "/gross/single_span_abutments.tvx", multi_ring};
     for (const fs::path& project : projects) {
         SCOPED_TRACE(project.filename().string());
         std::vector<double> factors;
         for (int passes = 1; passes <= 3; ++passes) {
             SCOPED_TRACE(passes);
-            const RunResult r = run_runner(dir_, "--solver 0 --gross-passes " +
-                                                     std::to_string(passes) + " '" +
-                                                     project.string() + "'");
+            const RunResult r =
+                run_runner(dir_, "--solver 0 --gross-passes " + std::to_string(passes) + " '" +
+                                     project.string() + "'");
             expect_solved(r, 1);
             if (r.factors.empty()) return;
             factors.push_back(r.factors[0]);

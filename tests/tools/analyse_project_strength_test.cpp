@@ -94,47 +94,61 @@ protected:
 // than its own weight. The one-span example's joints near the crown need zones past half their
 // depth from 1 N/mm2 down: its passes settle there too (they once shrank every zone instead and
 // stalled 9 % above the engine).
-TEST_F(StrengthSweepTest, WeakerMasonryNeverCarriesMoreOnEitherRoadAndTheRoadsAgree)
+struct SweptExample {
+    const char* file;
+    double compared_from;  // N/mm2, the weakest masonry at which the roads are compared
+    double settles_from;   // N/mm2, the weakest at which the passes settle wherever the
+                           // engine finds a factor
+};
+
+void PrintTo(const SweptExample& e, std::ostream* out)
 {
-    struct Example {
-        const char* file;
-        double compared_from;  // N/mm2, the weakest masonry at which the roads are compared
-        double settles_from;   // N/mm2, the weakest at which the passes settle wherever the
-                               // engine finds a factor
-    };
-    for (const Example example :
-         {Example{"single_span.tvx", 0.0, 0.7}, Example{"two_span.tvx", 1.0, 2.0}}) {
-        SCOPED_TRACE(example.file);
-        const std::vector<RunResult> engine = sweep(example.file, 10);
-        const std::vector<RunResult> table = sweep(example.file, 0);
-        expect_engine_never_rises(engine);
-        double strongest = kNone;  // the table road's factor at the last strength that had one
-        int compared = 0;
-        for (std::size_t i = 0; i < table.size(); ++i) {
-            SCOPED_TRACE(kStrengths[i]);
-            ASSERT_GE(table[i].critical, 1) << table[i].err;
-            const std::size_t c = static_cast<std::size_t>(table[i].critical) - 1;
-            ASSERT_LT(c, table[i].factors.size());
-            ASSERT_EQ(engine[i].factors.size(), table[i].factors.size());
-            const double t = table[i].factors[c];
-            // The passes settle wherever the engine finds a factor (they once swung without
-            // settling on the two-ring span's shared force).
-            if (kStrengths[i] >= example.settles_from && engine[i].factors[c] != kNone) {
-                EXPECT_NE(t, kNone) << table[i].err;
-            }
-            if (t == kNone) continue;
-            if (strongest != kNone) {
-                EXPECT_LE(t, strongest * (1.0 + kTolerance));
-            }
-            strongest = t;
-            const double e = engine[i].factors[c];
-            if (e == kNone || kStrengths[i] < example.compared_from) continue;
-            EXPECT_NEAR(t, e, 0.03 * e);
-            ++compared;
-        }
-        EXPECT_GE(compared, 3) << "the roads must meet at several strengths";
-    }
+    *out << e.file;
 }
+
+class WeakerMasonrySweep : public StrengthSweepTest,
+                           public ::testing::WithParamInterface<SweptExample> {};
+
+TEST_P(WeakerMasonrySweep, NeverCarriesMoreOnEitherRoadAndTheRoadsAgree)
+{
+    const SweptExample& example = GetParam();
+    const std::vector<RunResult> engine = sweep(example.file, 10);
+    const std::vector<RunResult> table = sweep(example.file, 0);
+    expect_engine_never_rises(engine);
+    double strongest = kNone;  // the table road's factor at the last strength that had one
+    int compared = 0;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        SCOPED_TRACE(kStrengths[i]);
+        ASSERT_GE(table[i].critical, 1) << table[i].err;
+        const std::size_t c = static_cast<std::size_t>(table[i].critical) - 1;
+        ASSERT_LT(c, table[i].factors.size());
+        ASSERT_EQ(engine[i].factors.size(), table[i].factors.size());
+        const double t = table[i].factors[c];
+        // The passes settle wherever the engine finds a factor (they once swung without
+        // settling on the two-ring span's shared force).
+        if (kStrengths[i] >= example.settles_from && engine[i].factors[c] != kNone) {
+            EXPECT_NE(t, kNone) << table[i].err;
+        }
+        if (t == kNone) continue;
+        if (strongest != kNone) {
+            EXPECT_LE(t, strongest * (1.0 + kTolerance));
+        }
+        strongest = t;
+        const double e = engine[i].factors[c];
+        if (e == kNone || kStrengths[i] < example.compared_from) continue;
+        EXPECT_NEAR(t, e, 0.03 * e);
+        ++compared;
+    }
+    EXPECT_GE(compared, 3) << "the roads must meet at several strengths";
+}
+
+INSTANTIATE_TEST_SUITE_P(StrengthSweepTest, WeakerMasonrySweep,
+                         ::testing::Values(SweptExample{"single_span.tvx", 0.0, 0.7},
+                                           SweptExample{"two_span.tvx", 1.0, 2.0}),
+                         [](const auto& info) {
+                             const std::string file = info.param.file;
+                             return file.substr(0, file.find('.'));
+                         });
 
 // One ring over 5.3 m (generated seed 96 at 3 N/mm2) whose two cases trade places as they
 // crush: rigid, case 1 is critical (5.30 against 37.7), crushed, case 2 (1.93 against 2.48 on
@@ -193,43 +207,56 @@ TEST_F(StrengthSweepTest, EveryCaseIsCrushedAsIfAloneAndTheLowestIsCritical)
 // zones drawn from them gave case 1 0.11 on the internal simplex and 13.66 on the PCx road.
 // (Both roads now settle at 2.02 there, far below the engine's 18.31: the zones of the passes
 // at factor 21 are held, and a Livesley zone never shrinks.)
-TEST_F(StrengthSweepTest, BothTableRoadsSettleOnTheSameFactors)
+struct SettlingFixture {
+    const char* file;
+    long critical;
+    double near_engine;  // largest relative distance of a case from the engine's factor,
+                         // 0 where it is not compared
+};
+
+void PrintTo(const SettlingFixture& f, std::ostream* out)
 {
-    struct Fixture {
-        const char* file;
-        long critical;
-        double near_engine;  // largest relative distance of a case from the engine's factor,
-                             // 0 where it is not compared
-    };
-    for (const Fixture fixture : {Fixture{"locked_until_crushed.tvx", 1, 1e-3},
-                                  Fixture{"three_ring_span_relaxed.tvx", 2, 0.03},
-                                  Fixture{"two_span_crushing_cliff.tvx", 1, 0.0}}) {
-        SCOPED_TRACE(fixture.file);
-        const std::string project = std::string(TAVO_FIXTURES_DIR) + "/solvers/" + fixture.file;
-        const RunResult engine = run_runner(dir_, "--digits 10 --solver 10 '" + project + "'");
-        ASSERT_EQ(engine.factors.size(), 2u) << engine.err;
-        std::vector<RunResult> table;
-        for (const char* road : {"0", "3"}) {
-            SCOPED_TRACE(road);
-            table.push_back(run_runner(
-                dir_, std::string("--digits 10 --solver ") + road + " '" + project + "'"));
-            const RunResult& r = table.back();
-            ASSERT_EQ(r.exit_code, 0) << r.err;
-            ASSERT_EQ(r.factors.size(), 2u) << r.err;
-            EXPECT_EQ(r.critical, fixture.critical) << r.err;
-            for (std::size_t c = 0; c < 2 && fixture.near_engine > 0; ++c) {
-                EXPECT_NEAR(r.factors[c], engine.factors[c],
-                            fixture.near_engine * engine.factors[c])
-                    << "case " << c + 1 << "\n"
-                    << r.err;
-            }
-        }
-        for (std::size_t c = 0; c < 2; ++c) {
-            EXPECT_NEAR(table[0].factors[c], table[1].factors[c], 1e-6 * table[1].factors[c])
-                << "case " << c + 1;
+    *out << f.file;
+}
+
+class BothTableRoads : public StrengthSweepTest,
+                       public ::testing::WithParamInterface<SettlingFixture> {};
+
+TEST_P(BothTableRoads, SettleOnTheSameFactors)
+{
+    const SettlingFixture& fixture = GetParam();
+    const std::string project = std::string(TAVO_FIXTURES_DIR) + "/solvers/" + fixture.file;
+    const RunResult engine = run_runner(dir_, "--digits 10 --solver 10 '" + project + "'");
+    ASSERT_EQ(engine.factors.size(), 2u) << engine.err;
+    std::vector<RunResult> table;
+    for (const char* road : {"0", "3"}) {
+        SCOPED_TRACE(road);
+        table.push_back(
+            run_runner(dir_, std::string("--digits 10 --solver ") + road + " '" + project + "'"));
+        const RunResult& r = table.back();
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        ASSERT_EQ(r.factors.size(), 2u) << r.err;
+        EXPECT_EQ(r.critical, fixture.critical) << r.err;
+        for (std::size_t c = 0; c < 2 && fixture.near_engine > 0; ++c) {
+            EXPECT_NEAR(r.factors[c], engine.factors[c], fixture.near_engine * engine.factors[c])
+                << "case " << c + 1 << "\n"
+                << r.err;
         }
     }
+    for (std::size_t c = 0; c < 2; ++c) {
+        EXPECT_NEAR(table[0].factors[c], table[1].factors[c], 1e-6 * table[1].factors[c])
+            << "case " << c + 1;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(StrengthSweepTest, BothTableRoads,
+                         ::testing::Values(SettlingFixture{"locked_until_crushed.tvx", 1, 1e-3},
+                                           SettlingFixture{"three_ring_span_relaxed.tvx", 2, 0.03},
+                                           SettlingFixture{"two_span_crushing_cliff.tvx", 1, 0.0}),
+                         [](const auto& info) {
+                             const std::string file = info.param.file;
+                             return file.substr(0, file.find('.'));
+                         });
 
 // Three rings of 600 mm over 5 m, all but locked: the collapse forces are huge and so are the
 // crushing zones. The table road's passes there either settle, the history saying so, or end

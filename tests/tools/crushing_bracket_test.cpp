@@ -85,18 +85,30 @@ Tally compare(const std::vector<OracleCase>& oracle, const RunResult& run, int r
 
 class CrushingBracketTest : public tavo::testing::RunnerTest {
 protected:
-    // Writes `text` as the project, brackets its cases and runs `road` on it; `settle` is the
-    // project's convergence tolerance (a fraction), by which the engine may stop below its
-    // optimum. Returns the cases the oracle decided.
-    int check(const std::string& text, int road, double settle)
+    // Writes `text` as the project, brackets its cases once and runs each of `roads` on it;
+    // `settle` is the project's convergence tolerance (a fraction), by which the engine may stop
+    // below its optimum. Returns the cases the oracle decided, summed over the roads.
+    int check(const std::string& text, const std::vector<int>& roads, double settle)
     {
         const fs::path project = dir_ / "bracket.tvx";
         std::ofstream(project, std::ios::binary | std::ios::trunc) << text;
+        // The runners work beside the oracle, which solves in this process.
+        std::vector<std::string> arguments;
+        for (const int road : roads) {
+            arguments.push_back("--digits 10 --solver " + std::to_string(road) + " '" +
+                                project.string() + "'");
+        }
+        std::future<std::vector<RunResult>> runs = std::async(std::launch::async, [&] {
+            return tavo::testing::run_runners(dir_ / "runs", arguments,
+                                              static_cast<int>(arguments.size()));
+        });
         const std::vector<OracleCase> oracle =
             tavo::testing::crushing_oracle(dir_.string() + "/", "bracket");
-        const RunResult run = run_runner(
-            dir_, "--digits 10 --solver " + std::to_string(road) + " '" + project.string() + "'");
-        return compare(oracle, run, road, settle).decided;
+        const std::vector<RunResult> results = runs.get();
+        int decided = 0;
+        for (std::size_t r = 0; r < roads.size(); ++r)
+            decided += compare(oracle, results[r], roads[r], settle).decided;
+        return decided;
     }
 };
 
@@ -105,36 +117,68 @@ std::string fixture(const std::string& name)
     return tavo::testing::file_text(std::string(TAVO_FIXTURES_DIR) + "/" + name);
 }
 
+// An example or fixture at one strength, on the roads that run it.
+struct BracketProject {
+    std::string name;        // the test's name
+    std::string path;        // under the examples' folder, or "fixtures/" and a fixture's path
+    double strength;         // N/mm2
+    std::vector<int> roads;  // the table roads take long on the two-span example at 2 N/mm2
+    int decided;             // cases the oracle decides, summed over the roads
+};
+
+std::string project_text(const BracketProject& p)
+{
+    const std::string fixtures = "fixtures/";
+    return p.path.rfind(fixtures, 0) == 0
+               ? fixture(p.path.substr(fixtures.size()))
+               : tavo::testing::file_text(tavo::testing::kExamples + p.path);
+}
+
+void PrintTo(const BracketProject& p, std::ostream* out)
+{
+    *out << p.name;
+}
+
+class ExampleBracketTest : public CrushingBracketTest,
+                           public ::testing::WithParamInterface<BracketProject> {};
+
 // On every road. The table roads' passes once settled above the bound on the two-span example
 // (at 15 N/mm2 2.0169 and 2.6853 where it allows 2.00756 and 2.6702; at 2 N/mm2 1.7259 and
 // 2.2718 against 1.71673 and 2.23384). The oracle itself: on the examples its bracket closes to
 // 1e-5 of the factor; a span that no rigid mechanism moves (locked) gets a factor only with
-// crushing.
-TEST_F(CrushingBracketTest, FactorsLieInTheBracketOnExamplesAndFixtures)
+// crushing. One test a project and strength, so the suite spreads them over its processes.
+TEST_P(ExampleBracketTest, FactorsLieInTheBracket)
 {
-    struct Project {
-        std::string text;
-        double strength;
-        std::vector<int> roads;  // the table roads take long on the two-span example at 2 N/mm2
-    };
-    const std::string single =
-        tavo::testing::file_text(tavo::testing::kExamples + "single_span.tvx");
-    const std::string two = tavo::testing::file_text(tavo::testing::kExamples + "two_span.tvx");
-    const std::string locked = fixture("solvers/locked_two_ring_span.tvx");
-    int decided = 0;
-    for (const auto& [text, strength, roads] :
-         {Project{single, 2.0, {10, 0, 3}}, Project{two, 15.0, {10, 0, 3}}, Project{two, 2.0, {10}},
-          Project{locked, 20.0, {10, 0, 3}}, Project{locked, 5.0, {10, 0, 3}}}) {
-        SCOPED_TRACE(strength);
-        for (const int road : roads)
-            decided += check(tavo::testing::with_masonry_strength(text, strength), road, 0.01);
-    }
-    EXPECT_GE(decided, 20);
+    const BracketProject& p = GetParam();
+    const int decided =
+        check(tavo::testing::with_masonry_strength(project_text(p), p.strength), p.roads, 0.01);
+    EXPECT_GE(decided, p.decided);
+}
 
-    // The bracket's width on the one-span example at 2 N/mm2 (engine 58.0609).
+INSTANTIATE_TEST_SUITE_P(
+    ExamplesAndFixtures, ExampleBracketTest,
+    ::testing::Values(BracketProject{"single_span_at_2", "single_span.tvx", 2.0, {10, 0, 3}, 3},
+                      BracketProject{"two_span_at_15", "two_span.tvx", 15.0, {10, 0, 3}, 6},
+                      BracketProject{"two_span_at_2", "two_span.tvx", 2.0, {10}, 2},
+                      BracketProject{"locked_two_ring_span_at_20",
+                                     "fixtures/solvers/locked_two_ring_span.tvx",
+                                     20.0,
+                                     {10, 0, 3},
+                                     6},
+                      BracketProject{"locked_two_ring_span_at_5",
+                                     "fixtures/solvers/locked_two_ring_span.tvx",
+                                     5.0,
+                                     {10, 0, 3},
+                                     6}),
+    [](const auto& info) { return info.param.name; });
+
+// The bracket's width on the one-span example at 2 N/mm2 (engine 58.0609).
+TEST_F(CrushingBracketTest, TheBracketClosesOnTheSingleSpanExample)
+{
     const fs::path project = dir_ / "single.tvx";
     std::ofstream(project, std::ios::binary | std::ios::trunc)
-        << tavo::testing::with_masonry_strength(single, 2.0);
+        << tavo::testing::with_masonry_strength(
+               tavo::testing::file_text(tavo::testing::kExamples + "single_span.tvx"), 2.0);
     const std::vector<OracleCase> o = tavo::testing::crushing_oracle(dir_.string() + "/", "single");
     ASSERT_EQ(o.size(), 1u);
     ASSERT_TRUE(o[0].inner.has_factor());

@@ -802,62 +802,66 @@ TEST_F(GeneratedBridges, StaggeredLongBlocksNeverCarryMoreThanTheSolidRing)
 // its factor never rises (beyond the 1e-6 its iterations settle to), never passes the rigid
 // one, and mirror images agree. The table road crushes the case it takes as critical, whose
 // passes end within the project's 1 % tolerance; where they converge the roads agree within 3 %.
-TEST_F(GeneratedBridges, WeakerMasonryNeverCarriesMoreAndTheRoadsAgree)
+// One test a bridge, so the suite spreads them over its processes.
+class WeakerMasonry : public GeneratedBridges, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WeakerMasonry, NeverCarriesMoreAndTheRoadsAgree)
 {
     BridgeDraw draw;
     draw.rigid_share = 0.0;
     const double strengths[] = {50.0, 10.0};  // N/mm2
     int compared = 0;
-    // One and two spans, one to three rings, piers and abutments of several blocks.
-    for (const int seed : {1, 2, 3, 5, 6, 15}) {
-        BridgeRecipe b = random_bridge(seed, draw);
-        SCOPED_TRACE(b.summary());
-        BridgeRecipe rigid = b;
-        rigid.crushing_strength = 0.0;
-        const std::vector<double> stiff = factors(rigid, 10, "_rigid");
-        std::vector<double> engine_above = stiff;
-        double table_above = kNoSolution;
-        int table_case = 0;
-        for (const double strength : strengths) {
-            SCOPED_TRACE(strength);
-            b.crushing_strength = strength;
-            const std::string tag = "_" + std::to_string(static_cast<int>(strength));
-            const std::vector<double> engine = factors(b, 10, tag);
-            ASSERT_EQ(engine.size(), stiff.size());
-            for (std::size_t c = 0; c < engine.size(); ++c) {
-                SCOPED_TRACE("case " + std::to_string(c + 1));
-                ASSERT_NE(engine[c], kNoSolution);
-                EXPECT_LE(engine[c], engine_above[c] * (1.0 + 1e-6));
-            }
-            engine_above = engine;
-            const fs::path project =
-                folder_.path() / ("bridge_" + std::to_string(seed) + tag + ".tvx");
-            const tavo::testing::RunResult table = tavo::testing::run_runner(
-                folder_.path(), "--digits 12 --solver 0 '" + project.string() + "'");
-            ASSERT_EQ(table.factors.size(), engine.size()) << table.err;
-            ASSERT_GE(table.critical, 1);
-            const std::size_t c = static_cast<std::size_t>(table.critical) - 1;
-            SCOPED_TRACE("table road's crushed case " + std::to_string(c + 1));
-            const double t = table.factors[c];
-            ASSERT_NE(t, kNoSolution) << table.err;
-            if (table_case == table.critical) {
-                EXPECT_LE(t, table_above * 1.01);
-            }
-            table_above = t;
-            table_case = table.critical;
-            EXPECT_NEAR(t, engine[c], 0.03 * engine[c]);
-            ++compared;
-            if (strength == strengths[1]) {
-                const std::vector<double> mirror = factors(tavo::testing::mirrored(b), 10, "_m");
-                ASSERT_EQ(mirror.size(), engine.size());
-                for (std::size_t k = 0; k < engine.size(); ++k) {
-                    EXPECT_TRUE(agree(engine[k], mirror[k]))
-                        << "case " << k + 1 << ": " << engine[k] << " mirrored " << mirror[k];
-                }
+    const int seed = GetParam();
+    BridgeRecipe b = random_bridge(seed, draw);
+    SCOPED_TRACE(b.summary());
+    BridgeRecipe rigid = b;
+    rigid.crushing_strength = 0.0;
+    const std::vector<double> stiff = factors(rigid, 10, "_rigid");
+    std::vector<double> engine_above = stiff;
+    double table_above = kNoSolution;
+    int table_case = 0;
+    for (const double strength : strengths) {
+        SCOPED_TRACE(strength);
+        b.crushing_strength = strength;
+        const std::string tag = "_" + std::to_string(static_cast<int>(strength));
+        const std::vector<double> engine = factors(b, 10, tag);
+        ASSERT_EQ(engine.size(), stiff.size());
+        for (std::size_t c = 0; c < engine.size(); ++c) {
+            SCOPED_TRACE("case " + std::to_string(c + 1));
+            ASSERT_NE(engine[c], kNoSolution);
+            EXPECT_LE(engine[c], engine_above[c] * (1.0 + 1e-6));
+        }
+        engine_above = engine;
+        const fs::path project = folder_.path() / ("bridge_" + std::to_string(seed) + tag + ".tvx");
+        const tavo::testing::RunResult table = tavo::testing::run_runner(
+            folder_.path(), "--digits 12 --solver 0 '" + project.string() + "'");
+        ASSERT_EQ(table.factors.size(), engine.size()) << table.err;
+        ASSERT_GE(table.critical, 1);
+        const std::size_t c = static_cast<std::size_t>(table.critical) - 1;
+        SCOPED_TRACE("table road's crushed case " + std::to_string(c + 1));
+        const double t = table.factors[c];
+        ASSERT_NE(t, kNoSolution) << table.err;
+        if (table_case == table.critical) {
+            EXPECT_LE(t, table_above * 1.01);
+        }
+        table_above = t;
+        table_case = table.critical;
+        EXPECT_NEAR(t, engine[c], 0.03 * engine[c]);
+        ++compared;
+        if (strength == strengths[1]) {
+            const std::vector<double> mirror = factors(tavo::testing::mirrored(b), 10, "_m");
+            ASSERT_EQ(mirror.size(), engine.size());
+            for (std::size_t k = 0; k < engine.size(); ++k) {
+                EXPECT_TRUE(agree(engine[k], mirror[k]))
+                    << "case " << k + 1 << ": " << engine[k] << " mirrored " << mirror[k];
             }
         }
     }
-    EXPECT_EQ(compared, 12);
+    EXPECT_EQ(compared, 2);
 }
+
+// One and two spans, one to three rings, piers and abutments of several blocks.
+INSTANTIATE_TEST_SUITE_P(GeneratedBridges, WeakerMasonry, ::testing::Values(1, 2, 3, 5, 6, 15),
+                         [](const auto& info) { return "seed_" + std::to_string(info.param); });
 
 }  // namespace
