@@ -222,6 +222,7 @@ struct CaseReport {
     bool candidate = false;  // may be the critical case
     bool unstable = false;   // unstable under its own weight: critical before any factor
     bool negative = false;   // a negative optimum, both sides feasible
+    bool locked = false;     // primal infeasible: no mechanism does live-load work
 };
 
 CaseReport scan_case_report(const std::vector<std::string>& lines)
@@ -258,6 +259,7 @@ CaseReport scan_case_report(const std::vector<std::string>& lines)
                 report.message = report.unstable ? kUnstableMessage : kNoSolutionMessage;
             } else {
                 report.candidate = false;
+                report.locked = p > kPcxFeasibilityTolerance;
                 report.message = kNoSolutionMessage;
             }
         }
@@ -380,6 +382,8 @@ bool dead_load_alone_falls(AnalysisSession& session, const HostServices& hosts,
         session, hosts, read_hosts, [&] { return file_exists(options); }, "PCx");
     const CaseReport r = finished ? scan_case_report(file_lines(report)) : CaseReport{};
     clean();
+    // Unbounded below: the dead load drives a mechanism on its own.
+    if (r.unstable && !r.negative) return true;
     return r.negative &&
            dead_load_check_proves_fall(-*r.objective, highest, kPcxFeasibilityTolerance);
 }
@@ -502,6 +506,7 @@ void read_external_solution_pcx(AnalysisSession& session, const HostServices& ho
         double critical = kNoCriticalObjective;
         long chosen = 0;
         long unstable = 0;  // every case carries the same dead load: one such case decides
+        std::vector<bool> locked(static_cast<std::size_t>(cases + 1), false);
         for (long k = 1; k <= cases; ++k) {
             const std::string log = model_case_file(session, k, kPcxReportExtension);
             if (!file_exists(log)) {
@@ -525,6 +530,7 @@ void read_external_solution_pcx(AnalysisSession& session, const HostServices& ho
                 chosen = k;
             }
             if (report.unstable && unstable == 0) unstable = k;
+            locked[static_cast<std::size_t>(k)] = report.locked;
         }
         // A further crushing run reads its own case, whatever the others' reports hold.
         const long lone = session.lone_crushing_case;
@@ -532,18 +538,29 @@ void read_external_solution_pcx(AnalysisSession& session, const HostServices& ho
         if (alone) chosen = lone;
         // The cases gave the highest factor with an equilibrium; when the lowest lies above 0
         // the vehicle holds up a bridge that does not stand under its own weight. That does not
-        // depend on the case, so the critical case answers for all.
-        if (unstable == 0 && chosen != 0 && session.abort_requested == 0 &&
-            (!alone || results.solver_messages_by_case(lone).empty()) &&
-            dead_load_alone_falls(session, hosts, read_hosts, chosen,
-                                  results.load_factors_by_case(chosen)))
+        // depend on the case, so the critical case answers for all; without one the first
+        // locked case does (the dead load may drive a mechanism that its vehicle cannot).
+        long checked = chosen;
+        if (alone && !results.solver_messages_by_case(lone).empty())
+            checked = locked[static_cast<std::size_t>(lone)] ? lone : 0;
+        for (long k = 1; checked == 0 && !alone && k <= cases; ++k) {
+            if (locked[static_cast<std::size_t>(k)]) checked = k;
+        }
+        const double highest =
+            checked == chosen ? results.load_factors_by_case(chosen) : kNoSolutionLoadFactor;
+        if (unstable == 0 && checked != 0 && session.abort_requested == 0 &&
+            dead_load_alone_falls(session, hosts, read_hosts, checked, highest))
             unstable = cases;
         if (session.abort_requested == 1) return;
         // A bridge that does not stand under its own weight has no factor in any case (a
-        // further crushing run says so for its own case, whose zones those are).
+        // further crushing run says so for its own case, whose zones those are), nor is any
+        // case locked: its dead load falls whatever its vehicle does.
         if (unstable != 0) {
             for (long k = 1; k <= cases; ++k) {
-                if (!results.solver_messages_by_case(k).empty() || (alone && k != lone)) continue;
+                if ((!results.solver_messages_by_case(k).empty() &&
+                     !locked[static_cast<std::size_t>(k)]) ||
+                    (alone && k != lone))
+                    continue;
                 results.solver_messages_by_case(k) = kUnstableMessage;
                 results.load_factors_by_case(k) = kNoSolutionLoadFactor;
                 unstable = std::min(unstable, k);
@@ -634,6 +651,7 @@ void read_external_solution_xpress(AnalysisSession& session, const HostServices&
     std::vector<ColumnRecord> records;
     std::optional<double> objective;
     bool unbounded = false;
+    bool infeasible = false;
     while (!in.at_end()) {
         const std::string name = in.read_item();
         if (name.rfind("COL", 0) == 0) {
@@ -648,6 +666,8 @@ void read_external_solution_xpress(AnalysisSession& session, const HostServices&
             static_cast<void>(in.read_number());
         } else if (name == "UNBOUNDED") {
             unbounded = true;
+        } else if (name == "INFEASIBLE") {
+            infeasible = true;
         } else if (!name.empty() && name[0] == 'M') {
             static_cast<void>(in.read_number());
             static_cast<void>(in.read_number());
@@ -658,8 +678,13 @@ void read_external_solution_xpress(AnalysisSession& session, const HostServices&
         no_solution(session, hosts, kUnstableMessage);
         return;
     }
+    // Locked: no mechanism of the vehicle does work, yet the dead load may drive one alone.
     if (!objective) {
-        no_solution(session, hosts, kNoSolutionMessage);
+        const bool falls = infeasible && first_read &&
+                           xpress_dead_load_alone_falls(session, hosts, settings, read_hosts,
+                                                        kNoSolutionLoadFactor);
+        if (session.abort_requested == 1) return;
+        no_solution(session, hosts, falls ? kUnstableMessage : kNoSolutionMessage);
         return;
     }
     // The case's optimum is the highest factor with an equilibrium; when the lowest lies above

@@ -195,14 +195,23 @@ void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices&
     // -a. A negative minimum proves that the dead load alone (factor 0) has no equilibrium,
     // the vehicle holding up a bridge that does not stand before it comes. That does not
     // depend on the case, so the critical case answers for all; trouble leaves the factors.
+    // Without one the first locked case does: no mechanism of its vehicle does work, yet the
+    // dead load may drive one alone (its minimum is then unbounded below).
     bool falls = unstable != 0;
-    if (!falls && critical != 0 && session.abort_requested == 0) {
-        const SimplexCaseSolution lower = solve_case(critical, -kOwnLoadCaseRhs, true);
-        falls =
-            lower.status == SimplexTableau::kSimplexSolved &&
-            dead_load_check_proves_fall(
-                -lower.load_factor, store.cases[static_cast<std::size_t>(critical - 1)].load_factor,
-                kTableSolverTolerance);
+    long checked = critical;
+    for (long c = 1; checked == 0 && c <= last_solved; ++c) {
+        if ((!alone || c == lone) && store.cases[static_cast<std::size_t>(c - 1)].status ==
+                                         SimplexTableau::kSimplexInfeasible)
+            checked = c;
+    }
+    if (!falls && checked != 0 && session.abort_requested == 0) {
+        const SimplexCaseSolution lower = solve_case(checked, -kOwnLoadCaseRhs, true);
+        const double highest = critical != 0
+                                   ? store.cases[static_cast<std::size_t>(critical - 1)].load_factor
+                                   : kNoSolutionLoadFactor;
+        falls = lower.status == SimplexTableau::kSimplexUnbounded ||
+                (lower.status == SimplexTableau::kSimplexSolved &&
+                 dead_load_check_proves_fall(-lower.load_factor, highest, kTableSolverTolerance));
     }
     // A bridge that does not stand under its own weight has no factor in any case (a further
     // crushing run says so for its own case, whose zones those are), nor is any case locked:

@@ -393,24 +393,36 @@ TEST_F(AnalyseProjectTest, ACaseWithoutLiveLoadOnTheBridgeSaysSoOnBothRoads)
 }
 
 // Regression: a flat thin span falls under its own weight beside a short wide pier and a span
-// that no mechanism moves under case 1's vehicle. Every case shares the falling dead load, so
-// neither is locked: the internal simplex called case 1 locked and case 2 critical.
-TEST_F(AnalyseProjectTest, ACaseLockedBesideASpanThatFallsIsUnstableOnBothRoads)
+// that no mechanism moves under the vehicle at 9800. Every case shares the falling dead load, so
+// none is locked. With a second case whose vehicle stands on the falling span, the internal
+// simplex called the first case locked and the second critical, the external roads the first
+// locked (critical 2); with that case alone the internal simplex and the external roads called
+// it locked (XPRESS with critical 0).
+TEST_F(AnalyseProjectTest, ACaseLockedOnABridgeThatFallsIsUnstableOnEveryRoad)
 {
-    const fs::path project =
-        fs::path(TAVO_FIXTURES_DIR) / "solvers" / "locked_beside_falling_span.tvx";
-    for (const char* solver : {"10", "0"}) {
-        SCOPED_TRACE(solver);
-        const RunResult r = run(std::string("--solver ") + solver + " '" + project.string() + "'");
-        EXPECT_EQ(r.exit_code, 0) << r.err;
-        EXPECT_EQ(r.factors, (std::vector<double>{-99999.0, -99999.0})) << r.err;
-        EXPECT_EQ(r.critical, 1) << r.err;
-        EXPECT_EQ(r.err.find("locked"), std::string::npos) << r.err;
-        for (const char* c : {"case 1: ", "case 2: "}) {
-            const std::size_t at = r.err.find(c);
-            ASSERT_NE(at, std::string::npos) << r.err;
-            const std::string reason = r.err.substr(at, r.err.find('\n', at) - at);
-            EXPECT_NE(reason.find("unstable under"), std::string::npos) << reason;
+    struct Fixture {
+        const char* file;
+        std::size_t cases;
+    };
+    for (const Fixture& f : {Fixture{"locked_beside_falling_span.tvx", 2},
+                             Fixture{"locked_case_on_falling_bridge.tvx", 1}}) {
+        const fs::path project = fs::path(TAVO_FIXTURES_DIR) / "solvers" / f.file;
+        const std::size_t cases = f.cases;
+        for (const char* solver : {"10", "0", "3", "1"}) {
+            SCOPED_TRACE(std::string(f.file) + " road " + solver);
+            const RunResult r =
+                run(std::string("--solver ") + solver + " '" + project.string() + "'");
+            EXPECT_EQ(r.exit_code, 0) << r.err;
+            EXPECT_EQ(r.factors, std::vector<double>(cases, -99999.0)) << r.err;
+            EXPECT_EQ(r.critical, 1) << r.err;
+            EXPECT_EQ(r.err.find("locked"), std::string::npos) << r.err;
+            for (std::size_t c = 1; c <= cases; ++c) {
+                const std::string label = "case " + std::to_string(c) + ": ";
+                const std::size_t at = r.err.find(label);
+                ASSERT_NE(at, std::string::npos) << r.err;
+                const std::string reason = r.err.substr(at, r.err.find('\n', at) - at);
+                EXPECT_NE(reason.find("unstable under"), std::string::npos) << reason;
+            }
         }
     }
 }
