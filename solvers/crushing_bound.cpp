@@ -35,6 +35,14 @@ std::vector<CrushingJoint> crushing_joints(const AnalysisSession& s, long column
     std::vector<CrushingJoint> joints;
     std::set<long> seen;
     if (map.empty()) return joints;
+    // A ring joint held shut inside a cluster of bonded blocks (its four columns summed to 0 in
+    // one row) carries a pull and has no hinge to crush; a bound line would turn it about its
+    // middle, which that row does not hold.
+    std::set<long> shut;
+    for (const RingJoint& j : s.ring_interface_match.shut_ring_joints) {
+        if (map.contains(j.span, j.ring, j.joint))
+            shut.insert(static_cast<long>(map(j.span, j.ring, j.joint)));
+    }
     // Every joint that owns columns is in the map with its own radius (the columns after a
     // ring's last joint belong to the next ring or support, or to no joint at all).
     for (long k = map.lbound(0); k <= map.ubound(0); ++k) {
@@ -47,7 +55,8 @@ std::vector<CrushingJoint> crushing_joints(const AnalysisSession& s, long column
                 const long code = glued.contains(k, r, j)
                                       ? static_cast<long>(std::lround(glued(k, r, j)))
                                       : 0;
-                if ((code & (kHeldFirstTurn | kHeldSecondTurn)) != 0) continue;
+                if ((code & (kHeldFirstTurn | kHeldSecondTurn)) != 0 || shut.count(column) != 0)
+                    continue;
                 const double rho = radius(k, r, j);
                 if (!(rho > 0) || !seen.insert(column).second) continue;
                 joints.push_back({column, 2 * rho});

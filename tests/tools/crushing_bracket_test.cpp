@@ -124,6 +124,9 @@ struct BracketProject {
     double strength;         // N/mm2
     std::vector<int> roads;  // the table roads take long on the two-span example at 2 N/mm2
     int decided;             // cases the oracle decides, summed over the roads
+    // The fraction by which the engine may lie below the inner optimum; below 0 only counted,
+    // where the engine crushes faces between rings that the table roads' programme holds.
+    double settle = 0.01;
 };
 
 std::string project_text(const BracketProject& p)
@@ -146,12 +149,14 @@ class ExampleBracketTest : public CrushingBracketTest,
 // (at 15 N/mm2 2.0169 and 2.6853 where it allows 2.00756 and 2.6702; at 2 N/mm2 1.7259 and
 // 2.2718 against 1.71673 and 2.23384). The oracle itself: on the examples its bracket closes to
 // 1e-5 of the factor; a span that no rigid mechanism moves (locked) gets a factor only with
-// crushing. One test a project and strength, so the suite spreads them over its processes.
+// crushing. A ring joint held shut under a block bonded across it carries a pull: the outer
+// bound once crushed it and turned it about its middle, 1.0987 where the engine carries 1.2233.
+// One test a project and strength, so the suite spreads them over its processes.
 TEST_P(ExampleBracketTest, FactorsLieInTheBracket)
 {
     const BracketProject& p = GetParam();
     const int decided =
-        check(tavo::testing::with_masonry_strength(project_text(p), p.strength), p.roads, 0.01);
+        check(tavo::testing::with_masonry_strength(project_text(p), p.strength), p.roads, p.settle);
     EXPECT_GE(decided, p.decided);
 }
 
@@ -169,7 +174,13 @@ INSTANTIATE_TEST_SUITE_P(
                                      "fixtures/solvers/locked_two_ring_span.tvx",
                                      5.0,
                                      {10, 0, 3},
-                                     6}),
+                                     6},
+                      BracketProject{"bonded_ring_cluster_at_2",
+                                     "fixtures/solvers/bonded_ring_cluster.tvx",
+                                     2.0,
+                                     {10, 0, 3},
+                                     3,
+                                     -1.0}),
     [](const auto& info) { return info.param.name; });
 
 // The bracket's width on the one-span example at 2 N/mm2 (engine 58.0609).
