@@ -662,13 +662,15 @@ int run_external_solver(AnalysisSession& session, HostServices& hosts, HeadlessW
         const LoadCaseResults& results = session.load_case_results;
         const bool unconverged = crushing && crushing_unconverged(session, passes);
         for (std::int16_t c = 1; c <= case_count; ++c) {
-            // A case with a message has no load factor, whatever objective its report gave.
-            if (unconverged && c == session.current_load_case) {
-                std::cerr << "case " << c << ": " << kNoConvergedSolutionLine << '\n';
-            } else if (results.solver_messages_by_case(c).empty()) {
-                factors[static_cast<std::size_t>(c)] = results.load_factors_by_case(c);
-            } else {
+            // A case with a message has no load factor, whatever objective its report gave; its
+            // reason stands before the passes' (as on the internal simplex: a last pass without
+            // an equilibrium leaves the case unstable, not unconverged).
+            if (!results.solver_messages_by_case(c).empty()) {
                 std::cerr << "case " << c << ": " << results.solver_messages_by_case(c) << '\n';
+            } else if (unconverged && c == session.current_load_case) {
+                std::cerr << "case " << c << ": " << kNoConvergedSolutionLine << '\n';
+            } else {
+                factors[static_cast<std::size_t>(c)] = results.load_factors_by_case(c);
             }
         }
         critical = to_int32(session.current_load_case);

@@ -392,31 +392,37 @@ TEST_F(AnalyseProjectTest, ACaseWithoutLiveLoadOnTheBridgeSaysSoOnBothRoads)
     }
 }
 
-// Regression: a flat thin span falls under its own weight beside a short wide pier and a span
-// that no mechanism moves under the vehicle at 9800. Every case shares the falling dead load, so
-// none is locked. With a second case whose vehicle stands on the falling span, the internal
-// simplex called the first case locked and the second critical, the external roads the first
-// locked (critical 2); with that case alone the internal simplex and the external roads called
-// it locked (XPRESS with critical 0).
-TEST_F(AnalyseProjectTest, ACaseLockedOnABridgeThatFallsIsUnstableOnEveryRoad)
+// Regression: bridges whose dead load cannot stand have no locked case and no other reason on
+// any road. A flat thin span falls under its own weight beside a short wide pier and a span that
+// no mechanism moves under the vehicle at 9800: with a second case whose vehicle stands on the
+// falling span, the internal simplex called the first case locked and the second critical, the
+// external roads the first locked (critical 2); with that case alone the internal simplex and
+// the external roads called it locked (XPRESS with critical 0). Three rings at 12 N/mm2 stand
+// rigid but not within their crushed joints: PCx's runner said the passes ended unconverged.
+// (XPRESS refuses a finite strength.)
+TEST_F(AnalyseProjectTest, ABridgeThatFallsIsUnstableInEveryCaseOnEveryRoad)
 {
     struct Fixture {
         const char* file;
         std::size_t cases;
+        std::vector<const char*> roads;
     };
-    for (const Fixture& f : {Fixture{"locked_beside_falling_span.tvx", 2},
-                             Fixture{"locked_case_on_falling_bridge.tvx", 1}}) {
+    const std::vector<Fixture> fixtures = {
+        {"locked_beside_falling_span.tvx", 2, {"10", "0", "3", "1"}},
+        {"locked_case_on_falling_bridge.tvx", 1, {"10", "0", "3", "1"}},
+        {"three_rings_crushed_by_own_weight.tvx", 1, {"10", "0", "3"}},
+    };
+    for (const Fixture& f : fixtures) {
         const fs::path project = fs::path(TAVO_FIXTURES_DIR) / "solvers" / f.file;
-        const std::size_t cases = f.cases;
-        for (const char* solver : {"10", "0", "3", "1"}) {
+        for (const char* solver : f.roads) {
             SCOPED_TRACE(std::string(f.file) + " road " + solver);
             const RunResult r =
                 run(std::string("--solver ") + solver + " '" + project.string() + "'");
             EXPECT_EQ(r.exit_code, 0) << r.err;
-            EXPECT_EQ(r.factors, std::vector<double>(cases, -99999.0)) << r.err;
+            EXPECT_EQ(r.factors, std::vector<double>(f.cases, -99999.0)) << r.err;
             EXPECT_EQ(r.critical, 1) << r.err;
             EXPECT_EQ(r.err.find("locked"), std::string::npos) << r.err;
-            for (std::size_t c = 1; c <= cases; ++c) {
+            for (std::size_t c = 1; c <= f.cases; ++c) {
                 const std::string label = "case " + std::to_string(c) + ": ";
                 const std::size_t at = r.err.find(label);
                 ASSERT_NE(at, std::string::npos) << r.err;
