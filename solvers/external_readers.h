@@ -70,7 +70,9 @@ std::string failure_load_factor_status(double load_factor);
 // (files "<stem>_dead_load.*" and the script "PCXDEAD.bat" beside the model, removed after):
 // a negative optimum beyond the solver's noise (dead_load_check_proves_fall) proves that the
 // dead load alone has no equilibrium, and every solved case is then unstable under its own
-// weight too.
+// weight too. A solved case whose mechanism's live work the file's rounding of its load row
+// could move by more than 1E-04 of the case's own is taken for locked: the file does not
+// decide its factor, which a locked case gets from the rounding alone.
 void read_external_solution_pcx(AnalysisSession& session, const HostServices& hosts,
                                 ExternalReadHosts& read_hosts, SolutionRead read);
 
@@ -82,7 +84,8 @@ void read_external_solution_pcx(AnalysisSession& session, const HostServices& ho
 // load row's right-hand side negated (files "<stem>_dead_load.*" and the script
 // "XPRESSDEAD.bat" beside the model, removed after): a negative optimum beyond the solver's
 // noise, or none below, proves that the dead load alone has no equilibrium, and the case is
-// unstable under its own weight. Raises
+// unstable under its own weight. A solution whose factor the file's rounding of the load row
+// decides is taken for locked, as on PCx. Raises
 // ErrorKind::file when the file is missing.
 void read_external_solution_xpress(AnalysisSession& session, const HostServices& hosts,
                                    const ExternalSolverSettings& settings,

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -25,6 +26,10 @@ constexpr std::size_t kValueColumn = 25;
 constexpr std::size_t kCutValueLength = 13;
 // From this magnitude on a value is written in single precision, uncut.
 constexpr double kSinglePrecisionMagnitude = 1E+10;
+// Rounding of a value below kSinglePrecisionMagnitude: half its ninth decimal at most.
+constexpr double kRoundingPrecision = 5E-10;
+// Relative rounding of a value in single precision.
+constexpr double kSinglePrecisionRelative = 6E-8;
 // Right-hand side of a load-case row in another case's set: minus infinity as MPS readers take
 // it, so that row never binds, whatever the scale of the case's mechanism. The -100000 the
 // formulation stores there is not far enough: a case whose own live load does little work
@@ -83,6 +88,19 @@ std::string mps_value_text(double value)
     const std::string text = value >= 0.0 ? signed_number_text(round_decimals(value, 10))
                                           : signed_number_text(round_decimals(value, 9));
     return text.substr(0, kCutValueLength);
+}
+
+double mps_value_precision(const std::string& text)
+{
+    const double magnitude = std::fabs(std::strtod(text.c_str(), nullptr));
+    if (magnitude >= kSinglePrecisionMagnitude) return magnitude * kSinglePrecisionRelative;
+    // A text of the cut's length may have lost the digits after its last one.
+    const std::size_t dot = text.find('.');
+    if (text.size() < kCutValueLength || dot == std::string::npos ||
+        text.find_first_of("Ee") != std::string::npos)
+        return kRoundingPrecision;
+    const auto decimals = static_cast<double>(text.size() - dot - 1);
+    return kRoundingPrecision + std::pow(10.0, -decimals);
 }
 
 std::string rhs_set_name(long load_case)

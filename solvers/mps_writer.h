@@ -23,6 +23,10 @@ std::string programme_file_path(const AnalysisSession& session);
 // text cut to 13 characters; |v| >= 1E+10 in single precision, not cut.
 std::string mps_value_text(double value);
 
+// How far the value an entry's text stands for may lie from the text (mps_value_text's
+// rounding, its cut, single precision): what the file leaves undecided of each coefficient.
+double mps_value_precision(const std::string& text);
+
 // Name of load case k's right-hand-side set: "RHS0000" & k below 10, "RHS000" & k from 10 on.
 std::string rhs_set_name(long load_case);
 

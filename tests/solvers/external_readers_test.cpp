@@ -439,6 +439,74 @@ TEST(ExternalReaders, DeadLoadCheckWithinTheSolversNoiseProvesNothing)
     }
 }
 
+// A locked case's mechanism does no live work in the programme, but the MPS file rounds a
+// negative coefficient to nine decimals and a positive one to ten: a pair of columns that
+// cancel in the live-load row (-0.03041398150 and 0.03041398150) does 5E-10 of live work a
+// unit there, and the solver scales the pair up to the case's live work (a vehicles bridge
+// once printed 74690991.44 on both external roads). Such a factor is none on both readers; a
+// mechanism whose live work the file's digits decide keeps its factor.
+TEST(ExternalReaders, AFactorOnlyTheFilesRoundingOfTheLoadRowGivesIsNone)
+{
+    auto entry = [](const std::string& column, const std::string& row, const std::string& v) {
+        std::string line = "    " + column;
+        line.resize(14, ' ');
+        line += row;
+        line.resize(24, ' ');
+        return line + v + "\r\n";
+    };
+    const std::string programme =
+        "NAME          temp\r\nROWS\r\n L  M1\r\n G  M2\r\n N  WORK\r\nCOLUMNS\r\n" +
+        entry("COL1", "M2", "-.030413981") + entry("COL1", "WORK", " 238.4465018") +
+        entry("COL2", "M1", " 1") + entry("COL2", "M2", " .0304139815") +
+        entry("COL2", "WORK", "-238.4465018") + entry("COL3", "M2", " .5") +
+        entry("COL3", "WORK", " 39.6") + "RHS\r\n" + entry("RHS00001", "M2", " .0069246625") +
+        "ENDATA\r\n";
+    const struct {
+        const char* name;
+        double col1, col2, col3, factor;
+        bool solved;
+    } rows[] = {
+        {"the rounding's mechanism", 1.4578673E+07, 1.4578673E+07, 0.0, 74690991.44, false},
+        {"a mechanism doing live work", 0.0, 0.0, 0.013849325, 0.54843327, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        {
+            SCOPED_TRACE("PCx");
+            ReaderBench b(1);
+            b.s->solver_code = kSolverPcx;
+            b.scratch.write("temp.MPS", programme);
+            b.solved_case(
+                1, row.factor,
+                column_line(1, row.col1) + column_line(2, row.col2) + column_line(3, row.col3));
+            b.read_pcx();
+            EXPECT_EQ(b.s->analysis_result.load_factor,
+                      row.solved ? row.factor : kNoSolutionLoadFactor);
+            EXPECT_EQ(b.s->load_case_results.solver_messages_by_case(1),
+                      row.solved ? "" : kNoSolutionMessage);
+        }
+        {
+            SCOPED_TRACE("XPRESS");
+            ReaderBench b(1);
+            b.read_hosts.scripts = nullptr;  // no check of the dead load alone
+            const ExternalSolverSettings settings{"", b.scratch.folder("xpress")};
+            b.scratch.write("temp.MAT", programme);
+            char records[240];
+            std::snprintf(records, sizeof records,
+                          "\"COL1    \", %.9e, 0\n\"COL2    \", %.9e, 0\n"
+                          "\"COL3    \", %.9e, 0\n\"WORK    \", %.10g, 0\n",
+                          row.col1, row.col2, row.col3, row.factor);
+            b.scratch.write("temp.ASC", records);
+            read_external_solution_xpress(*b.s, b.hosts, settings, b.read_hosts,
+                                          SolutionRead::analysis);
+            EXPECT_EQ(b.s->analysis_result.load_factor,
+                      row.solved ? row.factor : kNoSolutionLoadFactor);
+            EXPECT_EQ(b.status.last(), row.solved ? failure_load_factor_status(row.factor)
+                                                  : std::string(kNoSolutionMessage));
+        }
+    }
+}
+
 // The scale of the noise band comes only from a factor found: the no-solution marker or a
 // negative optimum passed for the case's factor would widen it to 0.1 and let a bridge that
 // needs a vehicle to stand pass as standing.

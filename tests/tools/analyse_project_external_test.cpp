@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/full_bridge_generator.h"
 #include "tests/support/test_files.h"
 #include "tools/runner_output.h"
 
@@ -56,6 +57,16 @@ TEST_F(AnalyseProjectExternalTest, BothExternalRoadsAgreeWithTheInternalSimplexE
     // the file's ten decimals turned them into constraints: 18.06 on both external roads
     // against 12.13.
     projects.push_back(fs::path(TAVO_FIXTURES_DIR) / "solvers/fixed_block_clusters.tvx");
+    // Locked cases (a vehicles bridge's case 2, a mixed bridge's case 1): the file rounds a
+    // negative coefficient to nine decimals and a positive one to ten, so columns that cancel
+    // in the live-load row do live work there, and the stand-ins scaled them up to a factor of
+    // 74690991.44 and 248152542.5 where the other roads find the case locked.
+    projects.push_back(fs::path(TAVO_FIXTURES_DIR) / "solvers/locked_case_rounded_load_row.tvx");
+    fs::create_directories(dir_ / "generated");
+    projects.push_back(dir_ / "generated/mixed_218.tvx");
+    tavo::testing::write_full_bridge(
+        tavo::testing::random_full_bridge(218, tavo::testing::full_feature_draw("mixed"), "mixed"),
+        projects.back());
     // Six four-axle vehicles over deep fill: more point loads in one case than the load tables
     // once held (the model was not built on any road, "No such file, or path incorrect").
     const fs::path many_axles = fs::path(TAVO_FIXTURES_DIR) / "loads/four_spans_six_vehicles.tvx";
