@@ -33,7 +33,8 @@ struct CrushingBoundProgramme {
 };
 
 // The programme `kept` as the session formulated it with no crushing depths: the joints from
-// its column map and geometry (a joint glued against turning about an end does not crush).
+// its column map and geometry (a joint glued against turning about an end, or a ring joint held
+// shut under a block bonded across it, does not crush).
 CrushingBoundProgramme crushing_bound_programme(const AnalysisSession& session, KeptProgramme kept);
 
 // True when the session's crushing depths are all 0: the programme it formulates is rigid.
