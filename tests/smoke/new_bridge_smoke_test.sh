@@ -69,25 +69,31 @@ no_message_box() {
     fi
 }
 
-# Waits for the analysis of the working folder $1 to draw its picture, then closes the
-# iteration history window when it stays up.
+# Waits for the analysis of the working folder $1 to end, then closes the iteration history
+# window when it stays up. The picture is saved after every pass, the report once the run has
+# ended: a crushing run is still going while its first picture stands.
 wait_analysis() {
     i=0
-    while [ ! -s "$1/temp.bmp" ]; do
+    while [ ! -s "$1/temp.bmp" ] || [ ! -s "$1/temp.rtf" ]; do
         kill -0 "$app_pid" 2>/dev/null || fail "program ended during the analysis"
         i=$((i + 1))
-        [ "$i" -gt $((analysis_limit * 10)) ] && fail "no result picture after ${analysis_limit} s"
+        [ "$i" -gt $((analysis_limit * 10)) ] && fail "no result picture and report after ${analysis_limit} s"
         sleep 0.1
     done
     sleep 1
     history=$(xdotool search --onlyvisible --name 'iterative analysis' 2>/dev/null | head -n 1)
     if [ -n "$history" ]; then
         shot "$history" "$2_history"
-        # Its OK button sits in the middle of its foot.
+        # Its OK button sits in the middle of its foot; clicked again every 5 s while the window
+        # stays (a click that came while the history was being completed is lost).
         eval "$(xdotool getwindowgeometry --shell "$history")"
-        click "$history" "$((WIDTH / 2)) $((HEIGHT - 18))"
-        xdotool search --onlyvisible --name 'iterative analysis' >/dev/null 2>&1 &&
-            fail "the iteration history window stayed up"
+        i=0
+        while xdotool search --onlyvisible --name 'iterative analysis' >/dev/null 2>&1; do
+            [ $((i % 50)) -eq 0 ] && click "$history" "$((WIDTH / 2)) $((HEIGHT - 18))"
+            i=$((i + 1))
+            [ "$i" -gt $((window_limit * 10)) ] && fail "the iteration history window stayed up"
+            sleep 0.1
+        done
     fi
 }
 
@@ -215,7 +221,7 @@ grep -q "^LOADCASE_3$cr\$" "$working/temp.tvx" || fail "the working copy has no 
 # ---- Analyse, Save, Exit ----------------------------------------------------------------------
 xdotool windowfocus --sync "$main" 2>/dev/null
 wait_ready "$main" || fail "the main window did not get the focus back after the loading cases"
-rm -f "$working/temp.bmp"
+rm -f "$working/temp.bmp" "$working/temp.rtf"
 menu_command a a
 wait_analysis "$working" new_bridge_first
 shot "$main" new_bridge_result
