@@ -19,7 +19,7 @@ std::optional<std::string> analysis_refusal(const std::string& folder, const std
         session->model_file_location.model_file_folder = folder;
         session->model_file_location.model_file_stem = stem;
         reset_analysis_state(*session);
-        read_project_for_analysis(*session);
+        read_project_for_analysis(*session, ProjectComment::passed_over);
         HostServices hosts;
         DefaultModelSteps steps;
         steps.build_block_model(*session, hosts);

@@ -263,8 +263,9 @@ void check_springing_angle(double angle, double other_angle, int span)
 class ProjectReading {
 public:
     // Reads from `in` into `records`; `session` gives the file names and the solver code.
-    ProjectReading(const AnalysisSession& session, ReaderRecords& records, ItemReader& in)
-        : session_(session), s_(records), in_(in)
+    ProjectReading(const AnalysisSession& session, ReaderRecords& records, ItemReader& in,
+                   ProjectComment comment)
+        : session_(session), s_(records), in_(in), comment_(comment)
     {
     }
 
@@ -984,15 +985,26 @@ private:
     }
 
     // Whole lines up to the line "END_JOB_COMMENTS", each kept with its CR LF: the rich text
-    // comes back as written, commas and double quotes included.
+    // comes back as written, commas and double quotes included. The lines are read twice, the
+    // first time to size the text, which is then not grown line by line to twice its size.
     void read_job_comments()
     {
         std::string& comments = s_.job_details.job_comments;
-        comments.clear();
-        for (std::string line = in_.read_line(); !is_keyword_line(line, keyword::end_job_comments);
-             line = in_.read_line()) {
-            comments += line;
-            comments += "\r\n";
+        std::string().swap(comments);  // its storage let go, not kept for the new text
+        const ItemReader::Mark start = in_.mark();
+        std::size_t size = 0;
+        for (std::string_view line = in_.read_line_view();
+             !is_keyword_line(line, keyword::end_job_comments); line = in_.read_line_view()) {
+            size += line.size() + 2;
+        }
+        if (comment_ == ProjectComment::kept) {
+            in_.go_back(start);
+            comments.reserve(size);
+            for (std::string_view line = in_.read_line_view();
+                 !is_keyword_line(line, keyword::end_job_comments); line = in_.read_line_view()) {
+                comments += line;
+                comments += "\r\n";
+            }
         }
         current_ = std::string(keyword::end_job_comments);
     }
@@ -1127,6 +1139,7 @@ private:
     const AnalysisSession& session_;
     ReaderRecords& s_;
     ItemReader& in_;
+    const ProjectComment comment_;
     std::string current_;  // the text item last read
     bool load_cases_read_ = false;
     // Per load case, the lines of its vehicle names, for the refusal of a name.
@@ -1140,7 +1153,7 @@ public:
 
 }  // namespace
 
-void read_project_for_analysis(AnalysisSession& session)
+void read_project_for_analysis(AnalysisSession& session, ProjectComment comment)
 {
     // The one mark an interrupted read leaves: it stays 1.0 until a read succeeds.
     session.reading_project_file = 1.0;
@@ -1156,7 +1169,7 @@ void read_project_for_analysis(AnalysisSession& session)
 
     ItemReader in = ItemReader::from_file(model_file(session.model_file_location, ".tvx"));
     r.reading_project_file = 1.0;
-    ProjectReading reading(session, r, in);
+    ProjectReading reading(session, r, in, comment);
     try {
         reading.read_fixed_part();
         reading.read_optional_sections();

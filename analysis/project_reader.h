@@ -5,6 +5,7 @@
 
 #include "analysis/session.h"
 #include "platform/item_reader.h"
+#include "project/project_lexer.h"
 
 namespace tavo {
 
@@ -21,7 +22,10 @@ namespace tavo {
 // user-defined span and, when displaced_geometry_written is 1.0, the ".tv0" file, whose reader
 // stays on working_context.span_reader for the model builder. Every file is read whole and
 // closed before this returns.
-void read_project_for_analysis(AnalysisSession& session);
+// `comment` passed_over: job_comments is left empty; for a check or a model that is never
+// reported.
+void read_project_for_analysis(AnalysisSession& session,
+                               ProjectComment comment = ProjectComment::kept);
 
 // The reader with its failure reported as the central procedure reports it: true when the
 // project was read; otherwise "Input file has invalid format" is shown once (and the main window

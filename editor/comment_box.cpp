@@ -1,6 +1,8 @@
 // Comment box adaptor: verbatim rich text until edited.
 #include "editor/comment_box.h"
 
+#include <QTextDocument>
+
 #include "editor/rich_text.h"
 
 namespace tavo {
@@ -12,14 +14,17 @@ CommentBox::CommentBox(QWidget* parent) : QTextEdit(parent)
         if (loading_) return;
         // Text put in by hand replaces the rich text, shown or not.
         edited_ = true;
+        rtf_stale_ = true;
         text_shown_ = true;
     });
 }
 
 void CommentBox::setTextRTF(std::string rtf)
 {
-    rtf_ = std::move(rtf);
+    // Swapped, not assigned: a short text moved in would keep the earlier text's storage.
+    rtf_.swap(rtf);
     edited_ = false;
+    rtf_stale_ = false;
     text_shown_ = false;
     if (isVisible()) {
         show_text();
@@ -44,16 +49,25 @@ void CommentBox::showEvent(QShowEvent* event)
     QTextEdit::showEvent(event);
 }
 
-std::string CommentBox::TextRTF() const
+const std::string& CommentBox::TextRTF() const
 {
-    if (!edited_) return rtf_;
-    return rtf_from_plain_text(Text());
+    if (rtf_stale_) {
+        rtf_ = rtf_from_plain_text(Text());
+        rtf_stale_ = false;
+    }
+    return rtf_;
 }
 
 std::string CommentBox::Text() const
 {
     if (!text_shown_) return rtf_plain_text(rtf_);
     return toPlainText().toStdString();
+}
+
+bool CommentBox::has_text() const
+{
+    if (!text_shown_) return rtf_has_plain_text(rtf_);
+    return !document()->isEmpty();
 }
 
 }  // namespace tavo

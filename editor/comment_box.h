@@ -18,10 +18,13 @@ public:
 
     // The stored rich text; the box shows its plain text.
     void setTextRTF(std::string rtf);
-    // The rich text to store: as given while unedited, else built from the plain text.
-    std::string TextRTF() const;
+    // The rich text to store: as given while unedited, else built from the plain text. Valid
+    // until the box is next edited or set.
+    const std::string& TextRTF() const;
     // The plain text (UTF-8, line breaks "\n").
     std::string Text() const;
+    // !Text().empty(), without a copy of the text.
+    bool has_text() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -29,7 +32,8 @@ protected:
 private:
     void show_text();
 
-    std::string rtf_;
+    mutable std::string rtf_;  // once edited, built from the plain text when asked for
+    mutable bool rtf_stale_ = false;
     bool edited_ = false;
     bool loading_ = false;
     bool text_shown_ = true;  // the box holds the plain text of rtf_

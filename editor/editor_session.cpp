@@ -15,7 +15,7 @@ bool build_model_for_editor(AnalysisSession& session, const std::string& folder,
     session.model_file_location.model_file_stem = stem;
     try {
         reset_analysis_state(session);
-        read_project_for_analysis(session);
+        read_project_for_analysis(session, ProjectComment::passed_over);
         HostServices hosts;
         DefaultModelSteps steps;
         steps.build_block_model(session, hosts);

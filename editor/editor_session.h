@@ -13,7 +13,8 @@ namespace tavo {
 
 struct AnalysisSession;
 
-// Builds the block model of folder & stem & ".tvx" into `session` (reset, read, build);
+// Builds the block model of folder & stem & ".tvx" into `session` (reset, read without keeping
+// the comment, build);
 // false when the project cannot be read or built (the session then holds no usable model).
 bool build_model_for_editor(AnalysisSession& session, const std::string& folder,
                             const std::string& stem);

@@ -38,8 +38,8 @@ constexpr int kMaxListItems = 1000;
 
 class EditorReader {
 public:
-    EditorReader(Properties_form& form, ItemReader in)
-        : f_(form), t_(form.tables()), in_(std::move(in))
+    EditorReader(Properties_form& form, ItemReader in, ProjectComment comment)
+        : f_(form), t_(form.tables()), in_(std::move(in)), comment_(comment)
     {
     }
 
@@ -726,24 +726,38 @@ private:
         }
     }
 
+    // The lines are read twice, the first time to size the text, which is then not grown line
+    // by line to up to twice its size; the box lets its earlier text go before the new one is
+    // built.
     void job_comments()
     {
-        std::string text;
-        bool first = true;
+        const ItemReader::Mark start = in_.mark();
+        std::size_t size = 0;
+        long lines = 0;
         for (;;) {
             if (in_.at_end()) refuse_at_line(in_.line_number(), ends_early_text(section_));
-            const std::string line = in_.read_line();
+            const std::string_view line = in_.read_line_view();
             if (is_keyword_line(line, keyword::end_job_comments)) break;
-            if (!first) text += kEol;
-            text += line;
-            first = false;
+            size += line.size();
+            ++lines;
         }
+        if (comment_ == ProjectComment::passed_over) return;
+        in_.go_back(start);
+        f_.CommentRTB->setTextRTF({});
+        std::string text;
+        text.reserve(size + (lines > 0 ? (lines - 1) * std::string_view(kEol).size() : 0));
+        for (long k = 0; k < lines; ++k) {
+            if (k > 0) text += kEol;
+            text += in_.read_line_view();
+        }
+        in_.read_line_view();  // END_JOB_COMMENTS
         f_.CommentRTB->setTextRTF(std::move(text));
     }
 
     Properties_form& f_;
     EditorTables& t_;
     ItemReader in_;
+    const ProjectComment comment_;
     std::string_view section_;  // the section being read, for messages
     bool vehicles_read_ = false;
     // Per load case, the lines of its vehicle names, for the refusal of a name.
@@ -757,11 +771,12 @@ std::filesystem::path working_copy_path(const std::string& folder, const std::st
     return std::filesystem::path(folder + stem + ".tvx");
 }
 
-EditorReadOutcome read_project_file(Properties_form& form, const std::filesystem::path& path)
+EditorReadOutcome read_project_file(Properties_form& form, const std::filesystem::path& path,
+                                    ProjectComment comment)
 {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return EditorReadOutcome::no_file;
-    EditorReader reader(form, ItemReader::from_file(path));
+    EditorReader reader(form, ItemReader::from_file(path), comment);
     try {
         return reader.run();
     } catch (const TavoError& e) {
@@ -795,7 +810,7 @@ std::string check_project_file_for_editor(const Properties_form& form,
         session->model_file_location.model_file_stem = path.stem().string();
         try {
             reset_analysis_state(*session);
-            read_project_for_analysis(*session);
+            read_project_for_analysis(*session, ProjectComment::passed_over);
         } catch (const std::exception& e) {
             return e.what();
         }
@@ -807,7 +822,7 @@ std::string check_project_file_for_editor(const Properties_form& form,
     context.tables = &tables;
     Properties_form scratch(context);
     try {
-        read_project_file(scratch, path);
+        read_project_file(scratch, path, ProjectComment::passed_over);
     } catch (const std::exception& e) {
         return e.what();
     }

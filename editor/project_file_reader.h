@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "project/project_lexer.h"
+
 namespace tavo {
 
 class Properties_form;
@@ -24,12 +26,14 @@ enum class EditorReadOutcome { read, no_file };
 // the editor's limits, an item that is not a number where one stands, a load case naming a
 // vehicle the library lacks, the end of the file before "END"; the dialog is then partly filled,
 // so callers check a file on a scratch dialog first (check_project_file_for_editor).
-EditorReadOutcome read_project_file(Properties_form& form, const std::filesystem::path& path);
+// With `comment` passed_over the comment box is left as it was.
+EditorReadOutcome read_project_file(Properties_form& form, const std::filesystem::path& path,
+                                    ProjectComment comment = ProjectComment::kept);
 
 // Reads the working copy `path` (folder & stem & ".tvx") as the analysis reads it, and then
-// into a scratch dialog with copies of form's tables; empty when the file would read, else the
-// failure's text: the analysis's refusal word for word where it refuses. Nothing of `form`
-// changes.
+// into a scratch dialog with copies of form's tables (the comment passed over by both); empty
+// when the file would read, else the failure's text: the analysis's refusal word for word
+// where it refuses. Nothing of `form` changes.
 std::string check_project_file_for_editor(const Properties_form& form,
                                           const std::filesystem::path& path);
 

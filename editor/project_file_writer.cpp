@@ -191,7 +191,7 @@ ProjectFileSections gather_project_sections(const Properties_form& f)
         }
         s.load_cases.push_back(std::move(vehicles));
     }
-    if (!f.CommentRTB->Text().empty()) s.comments_rtf = f.CommentRTB->TextRTF();
+    if (f.CommentRTB->has_text()) s.comments_rtf = f.CommentRTB->TextRTF();
     s.carried = t.carried;
     return s;
 }

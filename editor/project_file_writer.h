@@ -22,7 +22,8 @@ struct WriteOutcome {
 
 // The project as the dialog holds it. Numbers come from the fields' values and the grid texts
 // parsed in either notation, never from the fields' shown text. Raises TavoError when a
-// control cannot be read.
+// control cannot be read. The comment is the comment box's own text, valid until the box is
+// next edited or set.
 ProjectFileSections gather_project_sections(const Properties_form& form);
 
 // Writes the scratch file folder & stem & "_temp.tvx", checks it after writing and closing,

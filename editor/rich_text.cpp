@@ -62,12 +62,11 @@ std::uint32_t next_code_point(std::string_view s, std::size_t& i)
     return cp;
 }
 
-}  // namespace
-
-std::string rtf_plain_text(std::string_view rtf)
+// Hands the characters of an RTF text, as rtf_plain_text reads them, to `put` one code point at a
+// time, until `put` returns false.
+template <class Put>
+void for_each_rtf_character(std::string_view rtf, Put&& put)
 {
-    if (rtf.substr(0, 5) != "{\\rtf") return std::string(rtf);
-    std::string out;
     struct Group {
         bool skip = false;
         int uc = 1;
@@ -77,14 +76,15 @@ std::string rtf_plain_text(std::string_view rtf)
     std::uint32_t high_surrogate = 0;
     std::size_t i = 0;
     const std::size_t n = rtf.size();
+    bool more = true;
     auto emit = [&](std::uint32_t cp) {
         if (skip_after_unicode > 0) {
             --skip_after_unicode;
             return;
         }
-        if (!groups.back().skip) append_utf8(out, cp);
+        if (!groups.back().skip) more = put(cp);
     };
-    while (i < n) {
+    while (i < n && more) {
         const char c = rtf[i];
         if (c == '{') {
             groups.push_back(groups.back());
@@ -161,8 +161,34 @@ std::string rtf_plain_text(std::string_view rtf)
             ++i;
         }
     }
+}
+
+}  // namespace
+
+std::string rtf_plain_text(std::string_view rtf)
+{
+    if (rtf.substr(0, 5) != "{\\rtf") return std::string(rtf);
+    std::string out;
+    for_each_rtf_character(rtf, [&out](std::uint32_t cp) {
+        append_utf8(out, cp);
+        return true;
+    });
     if (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
+}
+
+bool rtf_has_plain_text(std::string_view rtf)
+{
+    if (rtf.substr(0, 5) != "{\\rtf") return !rtf.empty();
+    // Empty is no character, or the final paragraph mark alone.
+    int characters = 0;
+    bool text = false;
+    for_each_rtf_character(rtf, [&](std::uint32_t cp) {
+        ++characters;
+        text = characters > 1 || cp != '\n';
+        return !text;
+    });
+    return text;
 }
 
 std::string rtf_from_plain_text(std::string_view text)

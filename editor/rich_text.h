@@ -14,6 +14,9 @@ namespace tavo {
 // Text that does not start with "{\rtf" is returned as it is.
 std::string rtf_plain_text(std::string_view rtf);
 
+// !rtf_plain_text(rtf).empty(), without building the text.
+bool rtf_has_plain_text(std::string_view rtf);
+
 // A minimal RTF document holding plain text (UTF-8): "\", "{" and "}" are escaped, characters
 // outside ASCII written as "\uN?", each line break a paragraph. Lines end CR LF, and every line
 // after the first starts with a control word, so no line of it can read as a file keyword.

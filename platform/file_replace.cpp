@@ -216,8 +216,23 @@ std::string read_whole_file(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) raise_error(ErrorKind::file, "Cannot open " + path.string());
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text = stream_text(in, path);
     if (in.bad()) raise_error(ErrorKind::file, "Cannot read " + path.string());
+    return text;
+}
+
+std::string stream_text(std::istream& in, const fs::path& path)
+{
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    std::string text(ec ? 0 : static_cast<std::size_t>(size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (!in) return text;
+    char more[4096];
+    while (in.read(more, sizeof more) || in.gcount() > 0) {
+        text.append(more, static_cast<std::size_t>(in.gcount()));
+    }
     return text;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,11 @@ void replace_file_with_copy_of(const std::filesystem::path& source,
 
 // The whole file as bytes. Raises ErrorKind::file when it cannot be read.
 std::string read_whole_file(const std::filesystem::path& path);
+
+// The rest of `in`, the file at `path` opened in binary: read in one piece of the file's size
+// (a text grown as it is read takes up to twice the file), and whatever follows if the file
+// grew meanwhile. The caller checks in.bad().
+std::string stream_text(std::istream& in, const std::filesystem::path& path);
 
 // The name scratch files of target start with: "." & target's file name & ".", the file name
 // cut (at a whole UTF-8 character) so that the prefix and six more characters fit a file name.

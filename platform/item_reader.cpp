@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/errors.h"
+#include "platform/file_replace.h"
 #include "platform/number_text.h"
 
 namespace tavo {
@@ -29,7 +30,7 @@ ItemReader ItemReader::from_file(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) raise_error(ErrorKind::file, "File not found: " + path.string());
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text = stream_text(in, path);
     if (in.bad()) raise_error(ErrorKind::file, "Cannot read file: " + path.string());
     ItemReader reader(std::move(text));
     reader.source_ = path.string();
@@ -147,11 +148,18 @@ std::string ItemReader::read_number_text()
 
 std::string ItemReader::read_line()
 {
+    return std::string(read_line_view());
+}
+
+std::string_view ItemReader::read_line_view()
+{
     require_more();
     item_line_ = line_;
     const std::size_t start = pos_;
-    while (pos_ < text_.size() && !at_line_end()) ++pos_;
-    std::string line = text_.substr(start, pos_ - start);
+    const std::size_t size = text_.size();
+    const char* const text = text_.data();
+    while (pos_ < size && text[pos_] != '\r' && text[pos_] != '\n') ++pos_;
+    const std::string_view line = std::string_view(text_).substr(start, pos_ - start);
     if (pos_ < text_.size()) consume_line_end();
     return line;
 }

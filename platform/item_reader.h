@@ -43,6 +43,23 @@ public:
     // The rest of the current line without its line end, which is consumed. Raises
     // ErrorKind::file when nothing is left.
     std::string read_line();
+    // As read_line, a view of the text held, valid while the reader lives.
+    std::string_view read_line_view();
+
+    // Where the next read starts; go_back returns there (to read a part twice, the first time
+    // to size it).
+    struct Mark {
+        std::size_t pos;
+        long line;
+        long item_line;
+    };
+    Mark mark() const { return {pos_, line_, item_line_}; }
+    void go_back(const Mark& mark)
+    {
+        pos_ = mark.pos;
+        line_ = mark.line;
+        item_line_ = mark.item_line;
+    }
 
     // True when the whole text has been read (the last item's line end included).
     bool at_end() const { return pos_ >= text_.size(); }

@@ -20,20 +20,20 @@ bool beyond_ascii(std::string_view text)
 
 }  // namespace
 
-std::vector<CodePageName> names_in_another_code_page(std::string_view file_text)
+std::vector<CodePageName> names_in_another_code_page(std::string file_text)
 {
     std::vector<CodePageName> names;
-    ItemReader in{std::string(file_text)};
+    ItemReader in{std::move(file_text)};
     bool in_comments = false;
     while (!in.at_end()) {
-        const std::string line = in.read_line();
+        const std::string_view line = in.read_line_view();
         if (is_keyword_line(line,
                             in_comments ? keyword::end_job_comments : keyword::job_comments)) {
             in_comments = !in_comments;
             continue;
         }
         if (in_comments || !beyond_ascii(line)) continue;
-        ItemReader items(line);
+        ItemReader items{std::string(line)};
         while (!items.at_end()) {
             const std::string item = trim_blanks(items.read_item());
             if (!beyond_ascii(item)) continue;

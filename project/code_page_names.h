@@ -17,8 +17,8 @@ struct CodePageName {
 
 // The items of the file's text (outside its comment, which is rich text of its own) that hold
 // bytes beyond ASCII forming valid UTF-8, blanks and tabs at their ends trimmed; each once, in
-// the file's order.
-std::vector<CodePageName> names_in_another_code_page(std::string_view file_text);
+// the file's order. The text is taken, not copied: a long comment makes it large.
+std::vector<CodePageName> names_in_another_code_page(std::string file_text);
 
 // The message that names them on opening; empty for none.
 std::string code_page_names_text(const std::vector<CodePageName>& names);

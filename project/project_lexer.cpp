@@ -189,7 +189,15 @@ std::string keyword_form(std::string_view item)
 
 bool is_keyword(std::string_view item, std::string_view word)
 {
-    return keyword_form(item) == word;
+    // keyword_form(item) == word without building the form: every line of a long comment
+    // passes here.
+    const std::string_view t = trimmed(item);
+    if (t.size() != word.size()) return false;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const char c = (t[i] >= 'a' && t[i] <= 'z') ? static_cast<char>(t[i] - 'a' + 'A') : t[i];
+        if (c != word[i]) return false;
+    }
+    return true;
 }
 
 void refuse_at_line(long line, const std::string& what)

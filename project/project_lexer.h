@@ -109,6 +109,10 @@ int span_section_number(std::string_view header, long line);
 // section before it.
 std::string span_section_line_refusal(std::string_view header, std::string_view line);
 
+// What a reader keeps of the project's comment (JOB_COMMENTS): a check, or a model never
+// reported, reads it to its end line but holds no copy of it, which may be many megabytes.
+enum class ProjectComment { kept, passed_over };
+
 // The keyword of a section ("MASONRY_STRENGTH"), for messages.
 std::string_view section_keyword(OptionalSection section);
 

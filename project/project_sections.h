@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -101,7 +102,9 @@ struct ProjectFileSections {
     std::array<std::string, 10> job_details;
     // Per case, its vehicles: name and position (mm).
     std::vector<std::vector<std::pair<std::string, double>>> load_cases;
-    std::string comments_rtf;  // written when not empty
+    // Written when not empty. A view, not a copy, of a comment that may be many megabytes: the
+    // text must outlive the sections.
+    std::string_view comments_rtf;
     CarriedFileValues carried;  // values no control shows, written back as read
 };
 

@@ -1,7 +1,9 @@
-// Packing and unpacking of per-span geometry files: whole files are read into lines, the new
-// texts are built in memory and each target is replaced by a rename once its text is on disk.
+// Packing and unpacking of per-span geometry files: whole files are read and cut into lines
+// (views of the texts read, which outlive them), the new texts are written from the lines and
+// each target is replaced by a rename once its text is on disk.
 #include "project/span_file_packing.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/file_replace.h"
 #include "project/limits.h"
 #include "project/project_format.h"
 #include "project/project_lexer.h"
@@ -19,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Lines = std::vector<std::string>;
+using Lines = std::vector<std::string_view>;
 
 // Extension of the per-span files when unpacking, and of the project file they come from.
 constexpr std::string_view kSpanFilePrefix = ".tv";
@@ -52,34 +55,32 @@ bool regular_file_exists(const fs::path& path)
     return st.type() == fs::file_type::regular;
 }
 
-std::string read_whole_file(const fs::path& path)
+std::string whole_file_text(const fs::path& path)
 {
     if (!regular_file_exists(path))
         raise_error(ErrorKind::file, "File not found: " + path.string());
     std::ifstream in(path, std::ios::binary);
     if (!in) raise_error(ErrorKind::file, "Cannot open file: " + path.string());
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text = stream_text(in, path);
     if (in.bad()) raise_error(ErrorKind::file, "Cannot read file: " + path.string());
     return text;
 }
 
-// Lines without their ends; CR LF, LF and a lone CR each end a line, as for the item reader.
-// Text after the last line end is a last line; an empty text has no lines.
+// Lines without their ends, as views of `text`; CR LF, LF and a lone CR each end a line, as
+// for the item reader. Text after the last line end is a last line; an empty text has no lines.
 Lines split_lines(const std::string& text)
 {
     Lines lines;
-    std::string current;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(std::move(current));
-            current.clear();
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            current.push_back(c);
-        }
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    const std::string_view all(text);
+    std::size_t start = 0;
+    while (start < all.size()) {
+        std::size_t end = start;
+        while (end < all.size() && all[end] != '\r' && all[end] != '\n') ++end;
+        lines.push_back(all.substr(start, end - start));
+        if (end == all.size()) break;
+        start = end + (all[end] == '\r' && end + 1 < all.size() && all[end + 1] == '\n' ? 2 : 1);
     }
-    if (!current.empty()) lines.push_back(std::move(current));
     return lines;
 }
 
@@ -113,7 +114,7 @@ void replace_file(const fs::path& target, const Lines& lines)
 
 // Headers and "END" are read as the project's readers read them: blanks at either end and
 // the case of letters aside, an old end-of-file byte (Ctrl-Z) after "END".
-bool is_section_header(const std::string& line)
+bool is_section_header(std::string_view line)
 {
     return keyword_form(line).starts_with(keyword::user_span_details_prefix);
 }
@@ -170,8 +171,8 @@ void check_packable(const Lines& lines, const fs::path& source)
     for (const auto& line : lines) {
         if (is_end_line(line) || is_section_header(line) ||
             !span_section_line_refusal(keyword::user_span_details_prefix, line).empty()) {
-            raise_error(ErrorKind::file,
-                        "Line \"" + line + "\" cannot be packed from " + source.string());
+            raise_error(ErrorKind::file, "Line \"" + std::string(line) + "\" cannot be packed from " +
+                                             source.string());
         }
     }
 }
@@ -186,23 +187,27 @@ void pack_span_geometry_files(const fs::path& base, std::string_view extension)
     }
     const std::string_view prefix = extension.substr(0, 3);
 
+    std::map<int, std::string> span_texts;  // the texts the lines are views of
     std::map<int, Lines> span_files;
     for (int k = 1; k <= kEditorMaxSpans; ++k) {
         const fs::path path = with_span(base, prefix, k);
         if (!regular_file_exists(path)) continue;
-        Lines lines = split_lines(read_whole_file(path));
+        Lines lines = split_lines(span_texts[k] = whole_file_text(path));
         check_packable(lines, path);
         span_files[k] = std::move(lines);
     }
     if (span_files.empty()) return;
 
     const fs::path target = with_suffix(base, extension);
-    PackedProject project = parse_project(split_lines(read_whole_file(target)));
+    const std::string text = whole_file_text(target);
+    PackedProject project = parse_project(split_lines(text));
     for (auto& [k, lines] : span_files) project.sections[k] = std::move(lines);
 
+    std::vector<std::string> headers;
+    headers.reserve(project.sections.size());  // never moved: the lines view them
     Lines out = std::move(project.body);
     for (const auto& [k, lines] : project.sections) {
-        out.push_back(numbered_keyword(keyword::user_span_details_prefix, k));
+        out.push_back(headers.emplace_back(numbered_keyword(keyword::user_span_details_prefix, k)));
         out.insert(out.end(), lines.begin(), lines.end());
     }
     out.emplace_back(keyword::end);
@@ -212,7 +217,8 @@ void pack_span_geometry_files(const fs::path& base, std::string_view extension)
 void unpack_span_geometry_files(const fs::path& base)
 {
     const fs::path target = with_suffix(base, kProjectExtension);
-    PackedProject project = parse_project(split_lines(read_whole_file(target)));
+    const std::string text = whole_file_text(target);
+    PackedProject project = parse_project(split_lines(text));
     // Cut inside or after its sections, the last span's points may be cut too: completing
     // the file would build a shape nobody drew.
     if (!project.sections.empty() && !project.ended) {

@@ -26,10 +26,15 @@ TEST(RichText, PlainTextOfStoredComments)
         {"{\\rtf1\\uc1\\pard \\u8364?5 \\{x\\}\\\\\\par }", "\xe2\x82\xac" "5 {x}\\"},
         {"{\\rtf1{\\*\\generator Riched20;}\\pard ok\\par }", "ok"},
         {"not rich text", "not rich text"},
+        {"", ""},
+        {"{\\rtf1\\pard\\par\\par }", "\n"},
+        {"{\\rtf1\\pard\\par x}", "\nx"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.rtf);
         EXPECT_EQ(rtf_plain_text(row.rtf), row.plain);
+        // The writer's test of an empty comment, which builds no text.
+        EXPECT_EQ(rtf_has_plain_text(row.rtf), *row.plain != '\0');
     }
 }
 
@@ -73,8 +78,14 @@ TEST(CommentBox, TheTextIsLaidOutOnlyWhenTheBoxIsShown)
     box.setPlainText(QStringLiteral("typed"));
     EXPECT_EQ(box.Text(), "typed");
     EXPECT_EQ(rtf_plain_text(box.TextRTF()), "typed");
+    EXPECT_TRUE(box.has_text());
     box.show();
     EXPECT_EQ(box.toPlainText().toStdString(), "typed");
+    // Its rich text follows each edit, and an emptied box writes no comment.
+    box.setPlainText(QStringLiteral("typed again"));
+    EXPECT_EQ(rtf_plain_text(box.TextRTF()), "typed again");
+    box.clear();
+    EXPECT_FALSE(box.has_text());
 }
 
 }  // namespace
