@@ -1076,7 +1076,7 @@ private:
             // A case of no vehicles has no load to find a factor for.
             const std::int16_t slots =
                 this->count("load case " + std::to_string(c) + " number of vehicles", 1,
-                            static_cast<int>(bounds::kVehicleSlot));
+                            kModelMaxVehiclesPerLoadCase);
             cases.case_vehicle_counts(c) = slots;
             for (int slot = 1; slot <= slots; ++slot) {
                 cases.case_vehicle_names(c, slot) = trim_blanks(text());

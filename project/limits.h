@@ -26,6 +26,7 @@ inline constexpr int kModelRingAndSupportBlockLimit = 160;
 inline constexpr int kModelMaxColumns = 7889;       // programme columns, numbered 0..7889
 inline constexpr int kModelMaxLoadCases = 20;
 inline constexpr int kModelMaxVehicles = 20;
+inline constexpr int kModelMaxVehiclesPerLoadCase = 6;  // as the file format allows
 inline constexpr int kModelMaxAxlesPerVehicle = 20;
 inline constexpr int kModelMaxAxleLoadsPerLoadCase = 120;
 inline constexpr int kModelMaxChangeRecords = 1000;  // per-block advanced-characteristics changes

@@ -689,7 +689,7 @@ TEST(ReadProjectForAnalysis, DamagedNumbersAndCountsThatAreNotWholeAreRefusedNam
         {"vehicles of a load case 0.999999993",
          changed("LOADCASE_1\r\n1\r\n", "LOADCASE_1\r\n.999999993\r\n"),
          "LOADCASE_DATA, load case 1 number of vehicles: 0.999999993 (valid: a whole number from 1 "
-         "to 20) (line 72)"},
+         "to 6) (line 72)"},
     };
     ScratchFolder folder;
     expect_each_refused(folder, rows);
@@ -708,8 +708,9 @@ TEST(ReadProjectForAnalysis, DamagedNumbersAndCountsThatAreNotWholeAreRefusedNam
 // Regression: a block given in two glue records kept the second record's first flag alone
 // Regression: a UTF-16 file was refused as found "\xFF\xFES\x00Y...", a file whose line ends
 // were doubled at its line 3 with no word of the empty lines, a load case of no vehicles was
-// read (and its factor then said to depend on the vehicle's position), and a count beyond its
-// own range but within 16 bits was named with the 16-bit range.
+// read (and its factor then said to depend on the vehicle's position), a load case of more
+// vehicles than the format allows was read, and a count beyond its own range but within 16 bits
+// was named with the 16-bit range.
 TEST(ReadProjectForAnalysis, RefusalsSayWhatIsWrongAndWhere)
 {
     const std::string two_span = file_text(kFixtures + "two_span.tvx");
@@ -749,7 +750,12 @@ TEST(ReadProjectForAnalysis, RefusalsSayWhatIsWrongAndWhere)
          "end and an empty line - save the file with CR LF line ends (line 2)"},
         {"a load case of no vehicles",
          replaced(two_span, "LOADCASE_1\r\n1\r\nSingle axle,4000\r\n", "LOADCASE_1\r\n0\r\n"),
-         "LOADCASE_DATA, load case 1 number of vehicles: 0 (valid: a whole number from 1 to 20) "
+         "LOADCASE_DATA, load case 1 number of vehicles: 0 (valid: a whole number from 1 to 6) "
+         "(line 72)"},
+        {"a load case of seven vehicles",
+         replaced(two_span, "LOADCASE_1\r\n1\r\nSingle axle,4000\r\n",
+                  "LOADCASE_1\r\n7\r\n" + repeated("Single axle,4000\r\n", 7)),
+         "LOADCASE_DATA, load case 1 number of vehicles: 7 (valid: a whole number from 1 to 6) "
          "(line 72)"},
         {"rings beyond the model, within 16 bits",
          replaced(two_span, "6000,1800,2,", "6000,1800,9,"),

@@ -668,16 +668,20 @@ TEST(ReaderAgreement, EachMutantReadsToItsOriginalInBothReadersOrIsRefusedByBoth
 
 // Regression: the editor's reader read values the analysis refuses and clamped them to its
 // fields' limits (a rise of -2000 kept as 1, a backfill flag 2 as 0, 102 iterations as 101);
-// it refuses them in the analysis's words.
+// it refuses them in the analysis's words. The analysis read a load case of 7 vehicles, which
+// the editor refused.
 TEST(ReaderAgreement, TheEditorRefusesWhatTheAnalysisRefusesInTheSameWords)
 {
     const std::string two_span = file_text(kExamples / "two_span.tvx");
+    std::string seven_vehicles = "LOADCASE_1\r\n7\r\n";
+    for (int k = 0; k < 7; ++k) seven_vehicles += "Single axle,4000\r\n";
     const std::string rows[] = {
         replacing("SPANDATA_1\r\n8000,2000,", "SPANDATA_1\r\n8000,-2000,")(two_span).value(),
         replacing("998,998,1,1,40,300", "998,998,2,1,40,300")(two_span).value(),
         replacing("15,-1,20.5,1", "15,-1,103.5,1")(two_span).value(),
         replacing("15,-1,20.5,1", "15,-1,20.5,20")(two_span).value(),
         replacing("\r\n.6,.5,.6\r\n", "\r\n0,6,.5,.6\r\n")(two_span).value(),
+        replacing("LOADCASE_1\r\n1\r\nSingle axle,4000\r\n", seven_vehicles)(two_span).value(),
     };
     for (const std::string& text : rows) {
         const Reading analysis = analysis_reading(text);
