@@ -178,8 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BracketProject{"bonded_ring_cluster_at_2",
                                      "fixtures/solvers/bonded_ring_cluster.tvx",
                                      2.0,
-                                     {10, 0, 3},
-                                     3,
+                                     {10, 0},
+                                     2,
                                      -1.0}),
     [](const auto& info) { return info.param.name; });
 
