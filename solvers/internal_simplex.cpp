@@ -161,8 +161,7 @@ long default_thread_count()
         const long n = std::strtol(forced, nullptr, 10);
         if (n >= 1) return std::min(n, 64L);
     }
-    const long cores = static_cast<long>(std::thread::hardware_concurrency());
-    return std::clamp(cores, 1L, kSimplexMaxThreads);
+    return kSimplexDefaultThreads;
 }
 
 // The tableau while a phase runs, compacted in place within the session's table. A basic

@@ -70,9 +70,11 @@ inline constexpr long kSimplexIterationsPerDimension = 50;
 // non-zero columns of the pivot row) shares its rows among threads; smaller ones are not worth
 // waking them.
 inline constexpr std::size_t kSimplexParallelWork = 200000;
-// Threads of one elimination at most (the calling thread included): the rows of a large
-// tableau stream from memory, and more threads than this only wait on it.
-inline constexpr long kSimplexMaxThreads = 4;
+// Threads of one elimination by default (the calling thread included). Since the running
+// tableau keeps only its non-basic columns, waking helpers for a step costs more than they
+// save: the 6.55 m span of six rings took 11.2 s on one thread and 13.9 s wall (31.5 s of
+// processor) on four (bench/roads/simplex_time_bench).
+inline constexpr long kSimplexDefaultThreads = 1;
 
 // Limits of one phase; the defaults are the constants above. Tests lower or raise them.
 struct SimplexLimits {
@@ -86,8 +88,8 @@ struct SimplexLimits {
     double shift = kSimplexShift;
     // Pivots without progress before Bland's rule takes over; 0: never (the rules above alone).
     long bland_run = kSimplexBlandRun;
-    // Threads of a large elimination step, the calling thread included; 0: the machine's cores,
-    // at most kSimplexMaxThreads. The result is the same to the bit for any count.
+    // Threads of a large elimination step, the calling thread included; 0: kSimplexDefaultThreads.
+    // The result is the same to the bit for any count.
     long threads = 0;
     // Elimination steps of at least this much work share their rows; tests lower it.
     std::size_t parallel_work = kSimplexParallelWork;

@@ -2,8 +2,8 @@
 // one-span bridges of three aligned rings of 39 blocks (about 120-130 blocks), a 6.55 m span of
 // six 73 mm rings of 40 blocks, three 3 m spans of two rings, free and with every block of the
 // upper ring fixed to the lower one. Each bridge runs on the engine road (10) for reference and
-// on road 0, which is run once with one thread (TAVO_SIMPLEX_THREADS=1) and once with the
-// default; the bench prints every case's factor (10 digits), the wall time and the processor
+// on road 0, which is run once with the default (one thread) and once with four
+// (TAVO_SIMPLEX_THREADS=4); the bench prints every case's factor (10 digits), the wall time and the processor
 // time of the runner process (all its threads).
 // RUNNER_BEFORE=PATH runs another build's runner on road 0 as well, paired with this build's
 // runs, so that both sets of times come from one call on one machine; the bench then says
@@ -158,11 +158,11 @@ int main(int argc, char** argv)
             old = run(before, 0, project, {});
             line(b.name, "0 before", old, "");
         }
-        const Timed one = run(TAVO_RUNNER, 0, project, {"TAVO_SIMPLEX_THREADS=1"});
+        const Timed four = run(TAVO_RUNNER, 0, project, {"TAVO_SIMPLEX_THREADS=4"});
         const Timed now = run(TAVO_RUNNER, 0, project, {});
-        const bool same = agree(one, now) && (before == nullptr || agree(old, now));
+        const bool same = agree(four, now) && (before == nullptr || agree(old, now));
         differ += !same;
-        line(b.name, "0 1 thread", one, "");
+        line(b.name, "0 4 threads", four, "");
         line(b.name, "0 now", now, same ? "" : "  (factors differ)");
     }
     if (!keep) fs::remove_all(folder);
