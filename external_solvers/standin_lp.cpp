@@ -1,6 +1,7 @@
 #include "external_solvers/standin_lp.h"
 
 #include <ClpEventHandler.hpp>
+#include <ClpFactorization.hpp>
 #include <ClpSimplex.hpp>
 #include <ClpSolve.hpp>
 #include <cstdio>
@@ -225,6 +226,9 @@ LpResult solve(const MpsProgramme& p, const std::string& rhs_set, const Toleranc
 
     ClpSimplex model;
     model.setLogLevel(0);
+    // The factorization's work areas kept from one refactorization to the next, not freed and
+    // allocated again each time (the same arithmetic).
+    model.factorization()->setPersistenceFlag(1);
     model.loadProblem(n, m, starts.data(), indices.data(), values.data(), column_lower.data(),
                       column_upper.data(), p.objective.data(), row_lower.data(), row_upper.data());
     // The tolerances given are relative, as the solvers stood in for measure them; CLP's are

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -438,6 +439,40 @@ bool same_pass_state(const CrushingPassRecord& a, const CrushingPassRecord& b)
            same_table(a.crushing_chord_low, b.crushing_chord_low);
 }
 
+// The bounds of a case, solved once per rigid programme: the lowest case's replay at the end of
+// a run asks again for what its own run's end solved.
+class CrushingBoundCache {
+public:
+    CrushingBound outer(const std::shared_ptr<const CrushingBoundProgramme>& p, long c)
+    {
+        return look_up(p, c, false);
+    }
+    CrushingBound inner(const std::shared_ptr<const CrushingBoundProgramme>& p, long c)
+    {
+        return look_up(p, c, true);
+    }
+
+private:
+    CrushingBound look_up(const std::shared_ptr<const CrushingBoundProgramme>& p, long c,
+                          bool inner)
+    {
+        for (const Entry& e : entries_) {
+            if (e.programme == p && e.load_case == c && e.inner == inner) return e.bound;
+        }
+        const CrushingBracket b = crushing_bracket(*p, c, inner, !inner, inner);
+        entries_.push_back({p, c, inner, inner ? b.inner : b.outer});
+        return entries_.back().bound;
+    }
+
+    struct Entry {
+        std::shared_ptr<const CrushingBoundProgramme> programme;  // kept, so never another's
+        long load_case = 0;
+        bool inner = false;
+        CrushingBound bound;
+    };
+    std::vector<Entry> entries_;
+};
+
 // A crushed factor of the passes may lie above what the crushing model lets the bridge carry
 // (its zones sized from forces the passes' own programmes mis-stated): above the outer bound of
 // solvers/crushing_bound.h no bridge of that strength carries it. Such a factor gives way to the
@@ -445,19 +480,18 @@ bool same_pass_state(const CrushingPassRecord& a, const CrushingPassRecord& b)
 // that has none; `say` writes the history's line. Without a rigid programme, or where the bound
 // cannot be solved, the factor stands.
 void keep_within_crushing_bound(AnalysisSession& session, EnginePollingWindow& window, bool say,
+                                CrushingBoundCache& bounds,
                                 std::vector<std::pair<long, double>>& bounded)
 {
     const double lf = session.analysis_result.load_factor;
     if (!session.rigid_programme || lf == kNoSolutionLoadFactor || !(lf > 0.0)) return;
     const long c = static_cast<long>(session.current_load_case);
-    const CrushingBound outer =
-        crushing_bracket(*session.rigid_programme, c, false, true, false).outer;
+    const CrushingBound outer = bounds.outer(session.rigid_programme, c);
     if (outer.kind == CrushingBound::Kind::failed || outer.kind == CrushingBound::Kind::locked)
         return;
     if (outer.kind == CrushingBound::Kind::factor && lf <= outer.factor * (1 + kCrushingBoundSlack))
         return;
-    const CrushingBound inner =
-        crushing_bracket(*session.rigid_programme, c, true, false, true).inner;
+    const CrushingBound inner = bounds.inner(session.rigid_programme, c);
     const bool kept = inner.has_factor() && inner.factor > 0.0 && inner.factor < lf;
     const double taken = kept ? inner.factor : kNoSolutionLoadFactor;
     if (say) {
@@ -568,6 +602,7 @@ private:
     bool run_repeated_ = false;  // the case in hand's passes came back to an earlier state
     // Cases whose passes ended above the crushing limit, with the factor taken instead.
     std::vector<std::pair<long, double>> bounded_;
+    CrushingBoundCache bounds_;
 };
 
 void TablePassRun::begin()
@@ -653,7 +688,7 @@ bool TablePassRun::repeats_earlier_pass()
 
 bool TablePassRun::end_crushing_run(bool aborted)
 {
-    if (!aborted) keep_within_crushing_bound(session_, window_, true, bounded_);
+    if (!aborted) keep_within_crushing_bound(session_, window_, true, bounds_, bounded_);
     std::string status;
     std::vector<std::string> summary = crushing_summary_lines(session_, run_passes_, &status);
     const CaseOutcome outcome = case_outcome(aborted, status);
@@ -750,7 +785,7 @@ void TablePassRun::replay_lowest_case(const std::string& result_line, std::strin
     if (session_.abort_requested != 1) driver_.post_process_solution();
     if (session_.abort_requested == 1) abort_table_pass(hosts_, window_);
     if (session_.abort_requested != 1)
-        keep_within_crushing_bound(session_, window_, false, bounded_);
+        keep_within_crushing_bound(session_, window_, false, bounds_, bounded_);
     status.clear();
     summary = crushing_summary_lines(session_, run_passes_, &status);
     replayed_ = session_.abort_requested != 1;

@@ -1,5 +1,6 @@
 #include "solvers/crushing_bound.h"
 
+#include <ClpFactorization.hpp>
 #include <ClpSimplex.hpp>
 #include <ClpSolve.hpp>
 #include <algorithm>
@@ -145,6 +146,9 @@ Solved solve(const CaseProgramme& p, const std::vector<CrushingJoint>& joints,
     }
     ClpSimplex model;
     model.setLogLevel(0);
+    // The factorization's work areas kept from one refactorization to the next, not freed and
+    // allocated again each time (the same arithmetic).
+    model.factorization()->setPersistenceFlag(1);
     model.loadProblem(columns_total, static_cast<int>(n), start.data(), index.data(), value.data(),
                       low.data(), high.data(), cost.data(), row_low.data(), row_high.data());
     // Tight tolerances and CLP's own choice after presolve: the plain simplex stops on these

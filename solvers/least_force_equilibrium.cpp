@@ -1,5 +1,6 @@
 #include "solvers/least_force_equilibrium.h"
 
+#include <ClpFactorization.hpp>
 #include <ClpSimplex.hpp>
 #include <algorithm>
 #include <cmath>
@@ -171,6 +172,9 @@ std::vector<double> least_force_reduced_costs(const CaseProgramme& programme,
 
     ClpSimplex model;
     model.setLogLevel(0);
+    // The factorization's work areas kept from one refactorization to the next, not freed and
+    // allocated again each time (the same arithmetic).
+    model.factorization()->setPersistenceFlag(1);
     model.loadProblem(static_cast<int>(n), static_cast<int>(m), start.data(), index.data(),
                       value.data(), low.data(), high.data(), gain.data(), row_low.data(),
                       row_high.data());
