@@ -100,10 +100,22 @@ Solved solve(const CaseProgramme& p, const std::vector<CrushingJoint>& joints,
     for (auto& column : columns) {
         for (auto& [i, a] : column) a *= row_scale[static_cast<std::size_t>(i)];
     }
+    // Sized once: grown element by element they were copied again and again.
+    std::size_t elements = 0;
+    for (const auto& column : columns) elements += column.size();
+    for (const BoundLine& line : lines) {
+        const long first = joints[static_cast<std::size_t>(line.joint)].column;
+        elements += columns[static_cast<std::size_t>(first)].size() +
+                    columns[static_cast<std::size_t>(first + 2)].size();
+    }
     std::vector<CoinBigIndex> start{0};
     std::vector<int> index;
     std::vector<double> value;
     std::vector<double> cost;
+    start.reserve(static_cast<std::size_t>(m) + lines.size() + 1);
+    index.reserve(elements);
+    value.reserve(elements);
+    cost.reserve(static_cast<std::size_t>(m) + lines.size());
     for (long j = 1; j <= m; ++j) {
         for (const auto& [i, a] : columns[static_cast<std::size_t>(j)]) {
             index.push_back(i);
