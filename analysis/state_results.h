@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "analysis/table_bounds.h"
 #include "platform/checked_table.h"
@@ -58,6 +59,21 @@ struct LpRowBuffers {
     // rows reached (support joints under every ring of their span); 0 for a joint no chain
     // reached. Cleared and filled by every formulation.
     Table3<double> joint_column_map;
+    // Every end of a face between rings that has inequality rows of its own (not a bonded
+    // block's): the face (span, upper ring, block of the lower ring, block of the upper one),
+    // which end, its first row and row count, and the face's length (mm). Cleared and filled by
+    // every formulation.
+    struct RingFaceEnd {
+        long span = 0;
+        long upper_ring = 0;
+        long lower_block = 0;
+        long upper_block = 0;
+        bool start = false;
+        long row = 0;
+        long row_count = 0;
+        double length = 0.0;
+    };
+    std::vector<RingFaceEnd> ring_face_ends;
 };
 
 // Per programme column (0..7889) the solution value and whether it is active (a hinge or a

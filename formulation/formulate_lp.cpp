@@ -255,6 +255,7 @@ void formulate_lp(AnalysisSession& session, const HostServices& hosts)
     // Every formulation starts from an empty map: a joint no chain reaches has no column.
     buffers.joint_column_map.redim(
         {{0, kColumnMapSpans}, {0, kColumnMapRings}, {0, kColumnMapJoints}});
+    buffers.ring_face_ends.clear();
 
     build_closure_rows(frame);
     build_fill_element_rows(frame);

@@ -102,6 +102,7 @@ private:
         // no relative movement (two equality rows), at its end none normal to it (one row).
         enum class Bond { none, face_start, face_end } bond_role = Bond::none;
         bool short_face = false;  // too short to hold: the bond's rows stay empty
+        double length = 0.0;      // of the face, mm
         // The point is a joint of both rings: the neighbour is the block whose face starts
         // there, not the one that only touches it with its corner.
         bool next_block = false;
@@ -131,6 +132,7 @@ private:
         const double upper_side = side_direction(k, r, ct.upper_block, 1, 4);
         const double dx = overlap.to.x - overlap.from.x;
         const double dy = overlap.to.y - overlap.from.y;
+        ct.length = std::sqrt(overlap.squared_length());
         if (overlap.too_short()) {
             ct.short_face = true;
             return ct.kind <= 2 ? lower_side : upper_side;
@@ -224,6 +226,12 @@ private:
         } else {
             first_row = ++row_counter_;
             row_counter_ += sliding_rows_;
+            // The crushing bound crushes the face from the forces at its two ends.
+            if (!ct.short_face) {
+                s_.lp_row_buffers.ring_face_ends.push_back(
+                    {k, r, ct.lower_block, ct.upper_block, kind == 1 || kind == 3, first_row,
+                     1 + sliding_rows_, ct.length});
+            }
         }
 
         if (!ct.short_face || ct.bond_role == Contact::Bond::none) {

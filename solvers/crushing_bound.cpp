@@ -4,8 +4,10 @@
 #include <ClpSimplex.hpp>
 #include <ClpSolve.hpp>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
+#include <map>
 #include <set>
 
 #include "platform/vb_math.h"
@@ -22,7 +24,8 @@ constexpr long kHeldSecondTurn = 4;
 // A line of the bound at a joint end: the rotation point's fraction t of the depth from the end
 // and its extra work (kN m).
 struct BoundLine {
-    long joint = 0;  // index into the joints
+    bool face = false;
+    long joint = 0;  // index into the joints, or into the faces
     int end = 1;     // 1 or 2
     double t = 0.0;
     double work = 0.0;
@@ -67,16 +70,39 @@ std::vector<CrushingJoint> crushing_joints(const AnalysisSession& s, long column
     return joints;
 }
 
+// The faces between rings that crush, from the contact rows the formulation recorded: a face
+// with both its ends' rows and a length.
+std::vector<CrushingFace> crushing_faces(const AnalysisSession& s, long row_count)
+{
+    std::map<std::array<long, 4>, CrushingFace> faces;
+    for (const LpRowBuffers::RingFaceEnd& e : s.lp_row_buffers.ring_face_ends) {
+        CrushingFace& f = faces[{e.span, e.upper_ring, e.lower_block, e.upper_block}];
+        for (long i = 0; i < e.row_count; ++i) {
+            if (e.row + i >= 1 && e.row + i <= row_count)
+                f.rows[e.start ? 0 : 1].push_back(e.row + i);
+        }
+        // Both ends see the same face; the shorter reading keeps the bound on the safe side.
+        f.length = f.length > 0 ? std::min(f.length, e.length) : e.length;
+    }
+    std::vector<CrushingFace> out;
+    for (auto& [key, f] : faces) {
+        if (!f.rows[0].empty() && !f.rows[1].empty() && f.length > 0) out.push_back(std::move(f));
+    }
+    return out;
+}
+
 // Solves `p` with the extra bound-line columns; `rhs` normalises the live-load work. The
 // result: CLP's status and, when optimal, the objective and the reduced costs of p's columns.
 struct Solved {
     int status = -1;
     double objective = 0.0;
     std::vector<double> reduced;  // 1..m
+    std::vector<double> duals;    // 1..n, of the rows as given
 };
 
 Solved solve(const CaseProgramme& p, const std::vector<CrushingJoint>& joints,
-             const std::vector<BoundLine>& lines, bool has_mechanism)
+             const std::vector<CrushingFace>& faces, const std::vector<BoundLine>& lines,
+             bool has_mechanism)
 {
     const long n = p.row_count();
     const long m = p.column_count();
@@ -104,6 +130,11 @@ Solved solve(const CaseProgramme& p, const std::vector<CrushingJoint>& joints,
     std::size_t elements = 0;
     for (const auto& column : columns) elements += column.size();
     for (const BoundLine& line : lines) {
+        if (line.face) {
+            const CrushingFace& face = faces[static_cast<std::size_t>(line.joint)];
+            elements += face.rows[0].size() + face.rows[1].size();
+            continue;
+        }
         const long first = joints[static_cast<std::size_t>(line.joint)].column;
         elements += columns[static_cast<std::size_t>(first)].size() +
                     columns[static_cast<std::size_t>(first + 2)].size();
@@ -126,6 +157,22 @@ Solved solve(const CaseProgramme& p, const std::vector<CrushingJoint>& joints,
     }
     std::vector<double> dense(static_cast<std::size_t>(n), 0.0);
     for (const BoundLine& line : lines) {
+        if (line.face) {
+            const CrushingFace& face = faces[static_cast<std::size_t>(line.joint)];
+            const int own = line.end == 1 ? 0 : 1;
+            for (const int side : {own, 1 - own}) {
+                const double a = side == own ? -2 * face.length * line.t
+                                             : 2 * face.length * (1 - line.t);
+                for (const long row : face.rows[side]) {
+                    if (p.rows[static_cast<std::size_t>(row)].empty()) continue;
+                    index.push_back(static_cast<int>(row - 1));
+                    value.push_back(a * row_scale[static_cast<std::size_t>(row - 1)]);
+                }
+            }
+            start.push_back(static_cast<CoinBigIndex>(index.size()));
+            cost.push_back(line.work);
+            continue;
+        }
         const CrushingJoint& joint = joints[static_cast<std::size_t>(line.joint)];
         const long own = line.end == 1 ? joint.column : joint.column + 2;
         const long other = line.end == 1 ? joint.column + 2 : joint.column;
@@ -198,6 +245,12 @@ Solved solve(const CaseProgramme& p, const std::vector<CrushingJoint>& joints,
     const double* reduced = model.dualColumnSolution();
     out.reduced.assign(static_cast<std::size_t>(m + 1), 0.0);
     for (long j = 1; j <= m; ++j) out.reduced[static_cast<std::size_t>(j)] = reduced[j - 1];
+    const double* duals = model.dualRowSolution();
+    out.duals.assign(static_cast<std::size_t>(n + 1), 0.0);
+    for (long i = 1; i <= n; ++i) {
+        out.duals[static_cast<std::size_t>(i)] =
+            duals[i - 1] * row_scale[static_cast<std::size_t>(i - 1)];
+    }
     return out;
 }
 
@@ -206,14 +259,16 @@ constexpr double kStandsSlack = 1e-7;
 
 // The answer of the programme with these lines: its largest factor and whether the dead load
 // alone stands (the smallest factor, from the live work normalised to -1000, at most 0).
-CrushingBound answer(const KeptProgramme& kept, long c, const std::vector<CrushingJoint>& joints,
-                     const std::vector<BoundLine>& lines, const CrushingBound* rigid,
-                     bool dead_load_check, Solved* upper_out = nullptr)
+CrushingBound answer(const CrushingBoundProgramme& bp, long c, const std::vector<BoundLine>& lines,
+                     const CrushingBound* rigid, bool dead_load_check,
+                     Solved* upper_out = nullptr)
 {
+    const KeptProgramme& kept = bp.kept;
     CrushingBound a;
     const bool mechanism = rigid != nullptr && rigid->kind != CrushingBound::Kind::locked &&
                            rigid->kind != CrushingBound::Kind::failed;
-    const Solved upper = solve(case_programme(kept, c, kLiveWork), joints, lines, mechanism);
+    const Solved upper =
+        solve(case_programme(kept, c, kLiveWork), bp.joints, bp.faces, lines, mechanism);
     if (upper_out != nullptr) *upper_out = upper;
     // Primal infeasible: no mechanism does live work (locked); unbounded: the dead load has no
     // equilibrium.
@@ -239,7 +294,7 @@ CrushingBound answer(const KeptProgramme& kept, long c, const std::vector<Crushi
         a.lower_mechanism = true;
         return a;
     }
-    const Solved lower = solve(case_programme(kept, c, -kLiveWork), joints, lines,
+    const Solved lower = solve(case_programme(kept, c, -kLiveWork), bp.joints, bp.faces, lines,
                                rigid != nullptr && rigid->lower_mechanism);
     // The smallest factor is -lower.objective; with no mechanism against the live load
     // (infeasible) any factor down to minus infinity stands.
@@ -259,6 +314,16 @@ double joint_force(const Solved& s, const CrushingJoint& joint)
     return (r1 + r2) / (0.002 * joint.depth);
 }
 
+// The normal force (kN) of a solution on a face between rings.
+double face_force(const Solved& s, const CrushingFace& face)
+{
+    double y = 0.0;
+    for (const auto& rows : face.rows) {
+        for (const long row : rows) y += s.duals[static_cast<std::size_t>(row)];
+    }
+    return -1000.0 * y;
+}
+
 // Breakpoints per joint of the first programmes, evenly spaced over the depth; each later round
 // adds the zones of the previous round's forces.
 constexpr int kEvenBreakpoints = 12;
@@ -270,6 +335,7 @@ CrushingBoundProgramme crushing_bound_programme(const AnalysisSession& session, 
 {
     CrushingBoundProgramme p;
     p.joints = crushing_joints(session, static_cast<long>(kept.cost.size()) - 1);
+    p.faces = crushing_faces(session, static_cast<long>(kept.rows.size()) - 1);
     p.kept = std::move(kept);
     p.strength = session.crushing_iteration_settings.crushing_strength;
     p.width = session.bridge_data.bridge_width;
@@ -292,57 +358,64 @@ bool rigid_crushing_depths(const AnalysisSession& session)
 CrushingBracket crushing_bracket(const CrushingBoundProgramme& p, long c, bool want_inner,
                                  bool want_outer, bool dead_load_check)
 {
-    const KeptProgramme& kept = p.kept;
     const std::vector<CrushingJoint>& joints = p.joints;
+    const std::vector<CrushingFace>& faces = p.faces;
     const double strength = p.strength;
     const double width = p.width;
     CrushingBracket oc;
     if (!(strength > 0) || !(width > 0)) return oc;
     // Work of a line through the zones a and b (mm) of the bound: sigma b a b, kN m.
     auto line_work = [&](double a, double b) { return strength * width * a * b * 1e-6; };
-    // The zone of a force, within the joint.
+    // The zone of a force, within the joint or face.
     auto zone = [&](double force, double depth) {
         return std::clamp(force * 1000.0 / (strength * width), 0.0, depth);
     };
-    oc.rigid = answer(kept, c, joints, {}, nullptr, dead_load_check);
-    // Per joint the breakpoints (zones, mm) of both programmes.
-    std::vector<std::set<double>> points(joints.size());
-    for (std::size_t i = 0; i < joints.size(); ++i) {
+    oc.rigid = answer(p, c, {}, nullptr, dead_load_check);
+    // Per joint, then per face, the breakpoints (zones, mm) of both programmes.
+    const std::size_t count = joints.size() + faces.size();
+    auto depth_of = [&](std::size_t i) {
+        return i < joints.size() ? joints[i].depth : faces[i - joints.size()].length;
+    };
+    std::vector<std::set<double>> points(count);
+    for (std::size_t i = 0; i < count; ++i) {
         for (int b = 0; b <= kEvenBreakpoints; ++b)
-            points[i].insert(joints[i].depth * b / kEvenBreakpoints);
+            points[i].insert(depth_of(i) * b / kEvenBreakpoints);
     }
     std::vector<std::set<double>> tangents = points;
     for (int round = 0; round < kRounds; ++round) {
         std::vector<BoundLine> inner;
         std::vector<BoundLine> outer;
-        for (std::size_t i = 0; i < joints.size(); ++i) {
-            const double depth = joints[i].depth;
+        for (std::size_t i = 0; i < count; ++i) {
+            const double depth = depth_of(i);
+            const bool face = i >= joints.size();
+            const long index = static_cast<long>(face ? i - joints.size() : i);
             for (int end : {1, 2}) {
                 for (auto b = std::next(points[i].begin()); b != points[i].end(); ++b) {
                     const double lo = *std::prev(b);
-                    inner.push_back(
-                        {static_cast<long>(i), end, (lo + *b) / (2 * depth), line_work(lo, *b)});
+                    inner.push_back({face, index, end, (lo + *b) / (2 * depth), line_work(lo, *b)});
                 }
                 for (const double z : tangents[i]) {
                     if (z <= 0) continue;
-                    outer.push_back({static_cast<long>(i), end, z / depth, line_work(z, z)});
+                    outer.push_back({face, index, end, z / depth, line_work(z, z)});
                 }
             }
         }
         Solved inner_solution;
         Solved outer_solution;
         if (want_inner)
-            oc.inner = answer(kept, c, joints, inner, &oc.rigid, dead_load_check, &inner_solution);
+            oc.inner = answer(p, c, inner, &oc.rigid, dead_load_check, &inner_solution);
         if (want_outer)
-            oc.outer = answer(kept, c, joints, outer, &oc.rigid, dead_load_check, &outer_solution);
+            oc.outer = answer(p, c, outer, &oc.rigid, dead_load_check, &outer_solution);
         if (round + 1 == kRounds) break;
         // Refine where each programme's forces lie.
-        for (std::size_t i = 0; i < joints.size(); ++i) {
-            const double depth = joints[i].depth;
-            if (inner_solution.status == 0)
-                points[i].insert(zone(joint_force(inner_solution, joints[i]), depth));
-            if (outer_solution.status == 0)
-                tangents[i].insert(zone(joint_force(outer_solution, joints[i]), depth));
+        for (std::size_t i = 0; i < count; ++i) {
+            const double depth = depth_of(i);
+            auto force = [&](const Solved& s) {
+                return i < joints.size() ? joint_force(s, joints[i])
+                                         : face_force(s, faces[i - joints.size()]);
+            };
+            if (inner_solution.status == 0) points[i].insert(zone(force(inner_solution), depth));
+            if (outer_solution.status == 0) tangents[i].insert(zone(force(outer_solution), depth));
         }
     }
     return oc;

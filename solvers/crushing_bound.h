@@ -8,6 +8,10 @@
 // In the mechanism programme a joint end's moment is the reduced cost of its rotation column
 // (r = 0.002 M, kN mm): a line M1 >= N z - K' of the bound is the column of a rotation about the
 // point z / D along the joint, (1 - t) A1 - t A2 with cost (1 - t) c1 - t c2 + K, t = z / D.
+// A face between rings carries its force at its two ends, the duals y of their contact rows
+// (mm of movement into the other ring; the force -1000 y kN): a line there is a column turning
+// the face by 2 rad about the point z along it, -2 L t on the own end's rows and 2 L (1 - t) on
+// the other end's, with cost K.
 #pragma once
 
 #include <vector>
@@ -24,17 +28,27 @@ struct CrushingJoint {
     double depth = 0.0;
 };
 
-// A rigid programme (every crushing depth 0) with the joints it crushes and the strength.
+// A face between rings that crushes: the inequality rows of its two ends (the force at an
+// end is -1000 times the sum of their duals, kN) and its length (mm).
+struct CrushingFace {
+    std::vector<long> rows[2];
+    double length = 0.0;
+};
+
+// A rigid programme (every crushing depth 0) with the joints and faces it crushes and the
+// strength.
 struct CrushingBoundProgramme {
     KeptProgramme kept;
     std::vector<CrushingJoint> joints;
+    std::vector<CrushingFace> faces;
     double strength = 0.0;  // N/mm2
     double width = 0.0;     // mm
 };
 
 // The programme `kept` as the session formulated it with no crushing depths: the joints from
 // its column map and geometry (a joint glued against turning about an end, or a ring joint held
-// shut under a block bonded across it, does not crush).
+// shut under a block bonded across it, does not crush), the faces between rings from their
+// contact rows (a bonded block's faces do not crush).
 CrushingBoundProgramme crushing_bound_programme(const AnalysisSession& session, KeptProgramme kept);
 
 // True when the session's crushing depths are all 0: the programme it formulates is rigid.

@@ -43,7 +43,7 @@ struct Tally {
 
 // Every factor of `run` against the oracle's bracket of its case. `settle`: the fraction by which
 // the engine may stop below the inner optimum, or below 0 where the engine may crush more joints
-// than the oracle (the faces between rings, the backing's): then only counted.
+// than the oracle (the backing's joints): then only counted.
 Tally compare(const std::vector<OracleCase>& oracle, const RunResult& run, int road, double settle)
 {
     EXPECT_EQ(run.exit_code, 0) << run.err;
@@ -125,7 +125,7 @@ struct BracketProject {
     std::vector<int> roads;  // the table roads take long on the two-span example at 2 N/mm2
     int decided;             // cases the oracle decides, summed over the roads
     // The fraction by which the engine may lie below the inner optimum; below 0 only counted,
-    // where the engine crushes faces between rings that the table roads' programme holds.
+    // where the engine crushes joints that the table roads' programme holds.
     double settle = 0.01;
 };
 
@@ -151,6 +151,9 @@ class ExampleBracketTest : public CrushingBracketTest,
 // 1e-5 of the factor; a span that no rigid mechanism moves (locked) gets a factor only with
 // crushing. A ring joint held shut under a block bonded across it carries a pull: the outer
 // bound once crushed it and turned it about its middle, 1.0987 where the engine carries 1.2233.
+// The faces between rings crush too: the bound once held them whole, the engine's 1.2233 lay 4 %
+// below its inner optimum and the table roads took 1.2747 (110 kN on the 576 mm face at the
+// springing, all of it at the face's end, where half its 55 mm zone must lie inside).
 // One test a project and strength, so the suite spreads them over its processes.
 TEST_P(ExampleBracketTest, FactorsLieInTheBracket)
 {
@@ -179,8 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      "fixtures/solvers/bonded_ring_cluster.tvx",
                                      2.0,
                                      {10, 0},
-                                     2,
-                                     -1.0}),
+                                     2}),
     [](const auto& info) { return info.param.name; });
 
 // The bracket's width on the one-span example at 2 N/mm2 (engine 58.0609).
@@ -202,8 +204,8 @@ TEST_F(CrushingBracketTest, TheBracketClosesOnTheSingleSpanExample)
 // Bridges of every generator class, and of the first generator, at four strengths from one
 // that crushes most bridges under their own weight to one that barely lowers a factor: no road's
 // factor lies above the outer bound or the case's rigid factor. The engine may lie below the
-// inner optimum where it crushes the faces between rings and the backing's joints, which the
-// table roads' programme does not hinge. One test a strength and class, so the suite spreads them
+// inner optimum where it crushes the backing's joints, which the table roads' programme does
+// not hinge. One test a strength and class, so the suite spreads them
 // over its processes. TAVO_BRACKET_SAMPLE sets the bridges per class (default 1) for a longer run
 // outside the suite.
 class GeneratedBracketTest : public CrushingBracketTest,
