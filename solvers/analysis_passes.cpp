@@ -492,7 +492,10 @@ void keep_within_crushing_bound(AnalysisSession& session, EnginePollingWindow& w
     if (outer.kind == CrushingBound::Kind::factor && lf <= outer.factor * (1 + kCrushingBoundSlack))
         return;
     const CrushingBound inner = bounds.inner(session.rigid_programme, c);
-    const bool kept = inner.has_factor() && inner.factor > 0.0 && inner.factor < lf;
+    // An inner optimum above the outer one is a solve gone wrong, never a factor.
+    const bool inside = outer.kind != CrushingBound::Kind::factor ||
+                        inner.factor <= outer.factor * (1 + kCrushingBoundSlack);
+    const bool kept = inner.has_factor() && inner.factor > 0.0 && inner.factor < lf && inside;
     const double taken = kept ? inner.factor : kNoSolutionLoadFactor;
     if (say) {
         std::string line = "Load factor " + history_number_text(round_to_decimals(lf, 2)) +

@@ -91,6 +91,31 @@ std::vector<CrushingFace> crushing_faces(const AnalysisSession& s, long row_coun
     return out;
 }
 
+// The gap between the objective of the point `model` holds and that of its duals, over one plus
+// the first, on the programme as loaded. The duals of an optimum price its point; a presolved
+// solve has come back optimal with a point far above the optimum and duals far below it.
+double objective_gap(const ClpSimplex& model)
+{
+    const double* x = model.primalColumnSolution();
+    const double* y = model.dualRowSolution();
+    const double* cost = model.objective();
+    const double* row_low = model.rowLower();
+    const double* row_high = model.rowUpper();
+    double primal = 0.0;
+    for (int j = 0; j < model.numberColumns(); ++j) primal += cost[j] * x[j];
+    double dual = 0.0;
+    for (int i = 0; i < model.numberRows(); ++i) {
+        if (row_low[i] > -COIN_DBL_MAX)
+            dual += y[i] * row_low[i];
+        else if (row_high[i] < COIN_DBL_MAX)
+            dual += y[i] * row_high[i];
+    }
+    return std::fabs(primal - dual) / (1.0 + std::fabs(primal));
+}
+
+// Far above the round-off of the sound optima (at most 2e-7 on the examples and fixtures).
+constexpr double kObjectiveGap = 1e-5;
+
 // Solves `p` with the extra bound-line columns; `rhs` normalises the live-load work. The
 // result: CLP's status and, when optimal, the objective and the reduced costs of p's columns.
 struct Solved {
@@ -213,8 +238,9 @@ Solved solve(const CaseProgramme& p, const std::vector<CrushingJoint>& joints,
     // Tight tolerances and CLP's own choice after presolve: the plain simplex stops on these
     // programmes up to 1e-3 of the factor from their optimum. Where that does not decide, or
     // calls a programme without a mechanism whose rigid part has one (a column more never
-    // takes a mechanism away), the dual and then the primal simplex without presolve, with
-    // CLP's perturbation on, as the solver stand-ins do.
+    // takes a mechanism away), or gives an optimum its duals do not price, the dual and then
+    // the primal simplex without presolve, with CLP's perturbation on, as the solver stand-ins
+    // do.
     model.setPrimalTolerance(1e-10);
     model.setDualTolerance(1e-10);
     model.setMaximumIterations(static_cast<int>(20 * (n + columns_total)));
@@ -223,9 +249,10 @@ Solved solve(const CaseProgramme& p, const std::vector<CrushingJoint>& joints,
         return model.isProvenOptimal() || model.isProvenDualInfeasible() ||
                (model.isProvenPrimalInfeasible() && !has_mechanism);
     };
+    auto priced = [&] { return !model.isProvenOptimal() || objective_gap(model) <= kObjectiveGap; };
     model.initialSolve();
     for (const ClpSolve::SolveType method : {ClpSolve::useDual, ClpSolve::usePrimal}) {
-        if (decided()) break;
+        if (decided() && priced()) break;
         ClpSolve options;
         options.setSolveType(method);
         options.setPresolveType(ClpSolve::presolveOff);
@@ -233,7 +260,7 @@ Solved solve(const CaseProgramme& p, const std::vector<CrushingJoint>& joints,
         model.allSlackBasis(true);
         model.initialSolve(options);
     }
-    if (!decided()) {
+    if (!decided() || !priced()) {
         Solved failed;
         failed.status = 4;
         return failed;

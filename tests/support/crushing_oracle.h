@@ -20,9 +20,9 @@ namespace tavo::testing {
 using OracleAnswer = CrushingBound;
 using OracleCase = CrushingBracket;
 
-// The bracket of every load case (index case - 1) of the project `folder``stem`.tvx, whose
-// masonry strength is finite.
-inline std::vector<OracleCase> crushing_oracle(const std::string& folder, const std::string& stem)
+// The rigid programme of the project `folder``stem`.tvx, whose masonry strength is finite.
+inline CrushingBoundProgramme crushing_oracle_programme(const std::string& folder,
+                                                        const std::string& stem)
 {
     AnalysisSession s;
     s.solver_code = 3;
@@ -33,9 +33,17 @@ inline std::vector<OracleCase> crushing_oracle(const std::string& folder, const 
     const LpDimensions& dims = s.lp_dimensions;
     const long cases = s.analysis_load_cases.load_case_count;
     const long m = dims.column_count;
-    const CrushingBoundProgramme p = crushing_bound_programme(
+    return crushing_bound_programme(
         s, keep_programme(s.lp_row_buffers.external_tableau, dims, cases,
                           to_int32(dims.row_count) + 1, m + 1, cases));
+}
+
+// The bracket of every load case (index case - 1) of the project `folder``stem`.tvx, whose
+// masonry strength is finite.
+inline std::vector<OracleCase> crushing_oracle(const std::string& folder, const std::string& stem)
+{
+    const CrushingBoundProgramme p = crushing_oracle_programme(folder, stem);
+    const long cases = p.kept.case_count;
     std::vector<OracleCase> out;
     for (long c = 1; c <= cases; ++c) out.push_back(crushing_bracket(p, c, true, true, true));
     return out;

@@ -201,6 +201,21 @@ TEST_F(CrushingBracketTest, TheBracketClosesOnTheSingleSpanExample)
     EXPECT_LT(o[0].outer.factor, 0.8 * o[0].rigid.factor);
 }
 
+// CLP's presolved solve of the inner programme of this three-span bridge's second case (its last
+// round) came back optimal at 2124548, a point far above the optimum with duals pricing 1.109:
+// the passes' factor 2.22 above the outer bound 2.2106 then had no inner factor to give way to.
+// Solved again without presolve: 2.2105885 (the engine 2.2105939).
+TEST_F(CrushingBracketTest, AnOptimumItsDualsDoNotPriceIsSolvedAgain)
+{
+    std::ofstream(dir_ / "three_span.tvx", std::ios::binary | std::ios::trunc)
+        << tavo::testing::bridge_project_text(tavo::testing::random_bridge(156));
+    const tavo::CrushingBoundProgramme p =
+        tavo::testing::crushing_oracle_programme(dir_.string() + "/", "three_span");
+    const OracleCase o = tavo::crushing_bracket(p, 2, true, false, true);
+    ASSERT_TRUE(o.inner.has_factor());
+    EXPECT_NEAR(o.inner.factor, 2.2105885, 1e-6);
+}
+
 // Bridges of every generator class, and of the first generator, at four strengths from one
 // that crushes most bridges under their own weight to one that barely lowers a factor: no road's
 // factor lies above the outer bound or the case's rigid factor. The engine may lie below the
