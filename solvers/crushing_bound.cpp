@@ -116,6 +116,12 @@ double objective_gap(const ClpSimplex& model)
 // Far above the round-off of the sound optima (at most 2e-7 on the examples and fixtures).
 constexpr double kObjectiveGap = 1e-5;
 
+// An entry of a row scaled to a largest of 1 below this is round-off: a rotation column's
+// 1e-16 in a row it takes no part in (the geometry's sines and cosines), or a line's sum of
+// two such. CLP scaled the line programmes of a three-ring span over 25 orders with them and
+// stalled until its time limit, so the bound had no answer and a factor above it stood.
+constexpr double kRoundOffEntry = 1e-12;
+
 // Solves `p` with the extra bound-line columns; `rhs` normalises the live-load work. The
 // result: CLP's status and, when optimal, the objective and the reduced costs of p's columns.
 struct Solved {
@@ -148,8 +154,10 @@ Solved solve(const CaseProgramme& p, const std::vector<CrushingJoint>& joints,
             largest = std::max(largest, std::fabs(a));
         if (largest > 0) row_scale[static_cast<std::size_t>(i - 1)] = 1.0 / largest;
     }
+    // Scaled entries at round-off go: kept, they spread CLP's scaling over 25 orders.
     for (auto& column : columns) {
         for (auto& [i, a] : column) a *= row_scale[static_cast<std::size_t>(i)];
+        std::erase_if(column, [](const auto& e) { return std::fabs(e.second) < kRoundOffEntry; });
     }
     // Sized once: grown element by element they were copied again and again.
     std::size_t elements = 0;
@@ -208,7 +216,7 @@ Solved solve(const CaseProgramme& p, const std::vector<CrushingJoint>& joints,
             dense[static_cast<std::size_t>(i)] -= line.t * a;
         for (long i = 0; i < n; ++i) {
             const double a = dense[static_cast<std::size_t>(i)];
-            if (a == 0.0) continue;
+            if (std::fabs(a) < kRoundOffEntry) continue;
             index.push_back(static_cast<int>(i));
             value.push_back(a);
         }

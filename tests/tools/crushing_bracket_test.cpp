@@ -154,6 +154,10 @@ class ExampleBracketTest : public CrushingBracketTest,
 // The faces between rings crush too: the bound once held them whole, the engine's 1.2233 lay 4 %
 // below its inner optimum and the table roads took 1.2747 (110 kN on the 576 mm face at the
 // springing, all of it at the face's end, where half its 55 mm zone must lie inside).
+// On a 4.65 m span of three staggered rings at 14 N/mm2 the rotation columns carry round-off
+// (1e-16) in rows they take no part in: CLP stalled on the bound's programmes until its time
+// limit, the bound had no answer, and the table roads' 0.7103 stood where the engine carries
+// 0.7034; the bracket is 0.70318 to 0.70341 (road 3 runs the same passes and bound).
 // One test a project and strength, so the suite spreads them over its processes.
 TEST_P(ExampleBracketTest, FactorsLieInTheBracket)
 {
@@ -181,6 +185,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BracketProject{"bonded_ring_cluster_at_2",
                                      "fixtures/solvers/bonded_ring_cluster.tvx",
                                      2.0,
+                                     {10, 0},
+                                     2},
+                      BracketProject{"three_ring_span_round_off_at_14",
+                                     "fixtures/solvers/three_ring_span_round_off.tvx",
+                                     14.0,
                                      {10, 0},
                                      2}),
     [](const auto& info) { return info.param.name; });
