@@ -35,4 +35,7 @@ function(tavo_gtest name)
     include(GoogleTest)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}" COST ${ARG_COST})
+    # The long tests' own costs, set once the folder's tests are discovered.
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
+        ${PROJECT_SOURCE_DIR}/tests/test_costs.cmake)
 endfunction()
