@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -473,12 +474,52 @@ private:
     std::vector<Entry> entries_;
 };
 
+}  // namespace
+
 // A crushed factor of the passes may lie above what the crushing model lets the bridge carry
 // (its zones sized from forces the passes' own programmes mis-stated): above the outer bound of
 // solvers/crushing_bound.h no bridge of that strength carries it. Such a factor gives way to the
 // optimum of chords inside every joint's bound, whose equilibrium is admissible, or to none when
-// that has none; `say` writes the history's line. Without a rigid programme, or where the bound
-// cannot be solved, the factor stands.
+// that has none. Where the outer bound cannot be solved the factor cannot be checked: the inner
+// optimum, when lower, is taken all the same, and otherwise the factor stands with a line saying
+// it is unchecked.
+CrushingCap cap_by_crushing_bound(double lf, const CrushingBound& outer,
+                                  const std::function<CrushingBound()>& inner_bound)
+{
+    CrushingCap cap;
+    cap.taken = lf;
+    const bool bounded = outer.kind == CrushingBound::Kind::factor;
+    if (outer.kind == CrushingBound::Kind::locked) return cap;
+    if (bounded && lf <= outer.factor * (1 + kCrushingBoundSlack)) return cap;
+    const bool unchecked = outer.kind == CrushingBound::Kind::failed;
+    const CrushingBound inner = inner_bound();
+    // An inner optimum above the outer one is a solve gone wrong, never a factor.
+    const bool inside = !bounded || inner.factor <= outer.factor * (1 + kCrushingBoundSlack);
+    const bool kept = inner.has_factor() && inner.factor > 0.0 && inner.factor < lf && inside;
+    std::string line = "Load factor " + history_number_text(round_to_decimals(lf, 2));
+    if (unchecked)
+        line += " not checked against the crushing limit (its programme could not be solved)";
+    else
+        line += " above the crushing limit";
+    if (bounded) line += " " + history_number_text(round_to_decimals(outer.factor, 2));
+    if (kept) {
+        line += ": load factor " + history_number_text(round_to_decimals(inner.factor, 2)) +
+                " taken, within every joint's crushing limit";
+    } else if (!unchecked) {
+        line += ": no load factor within every joint's crushing limit";
+    }
+    cap.line = line;
+    // Unchecked, the factor stands unless the inner optimum lies below it.
+    if (unchecked && !kept) return cap;
+    cap.changed = true;
+    cap.taken = kept ? inner.factor : kNoSolutionLoadFactor;
+    return cap;
+}
+
+namespace {
+
+// Caps the current case's factor by the crushing bound; `say` writes the history's line.
+// Without a rigid programme the factor stands.
 void keep_within_crushing_bound(AnalysisSession& session, EnginePollingWindow& window, bool say,
                                 CrushingBoundCache& bounds,
                                 std::vector<std::pair<long, double>>& bounded)
@@ -486,33 +527,20 @@ void keep_within_crushing_bound(AnalysisSession& session, EnginePollingWindow& w
     const double lf = session.analysis_result.load_factor;
     if (!session.rigid_programme || lf == kNoSolutionLoadFactor || !(lf > 0.0)) return;
     const long c = static_cast<long>(session.current_load_case);
-    const CrushingBound outer = bounds.outer(session.rigid_programme, c);
-    if (outer.kind == CrushingBound::Kind::failed || outer.kind == CrushingBound::Kind::locked)
-        return;
-    if (outer.kind == CrushingBound::Kind::factor && lf <= outer.factor * (1 + kCrushingBoundSlack))
-        return;
-    const CrushingBound inner = bounds.inner(session.rigid_programme, c);
-    // An inner optimum above the outer one is a solve gone wrong, never a factor.
-    const bool inside = outer.kind != CrushingBound::Kind::factor ||
-                        inner.factor <= outer.factor * (1 + kCrushingBoundSlack);
-    const bool kept = inner.has_factor() && inner.factor > 0.0 && inner.factor < lf && inside;
-    const double taken = kept ? inner.factor : kNoSolutionLoadFactor;
-    if (say) {
-        std::string line = "Load factor " + history_number_text(round_to_decimals(lf, 2)) +
-                           " above the crushing limit";
-        if (outer.kind == CrushingBound::Kind::factor)
-            line += " " + history_number_text(round_to_decimals(outer.factor, 2));
-        line += kept ? ": load factor " + history_number_text(round_to_decimals(taken, 2)) +
-                           " taken, within every joint's crushing limit"
-                     : ": no load factor within every joint's crushing limit";
-        window.add_history_line(line);
+    const CrushingCap cap = cap_by_crushing_bound(
+        lf, bounds.outer(session.rigid_programme, c),
+        [&] { return bounds.inner(session.rigid_programme, c); });
+    if (say && !cap.line.empty()) {
+        window.add_history_line(cap.line);
         window.show_history();
     }
+    if (!cap.changed) return;
+    const double taken = cap.taken;
     session.analysis_result.load_factor = taken;
     bounded.emplace_back(c, taken);
     LoadCaseResults& results = session.load_case_results;
     if (results.load_factors_by_case.contains(c)) results.load_factors_by_case(c) = taken;
-    if (!kept && results.solver_messages_by_case.contains(c))
+    if (taken == kNoSolutionLoadFactor && results.solver_messages_by_case.contains(c))
         results.solver_messages_by_case(c) = std::string(kAboveCrushingLimitLine);
 }
 

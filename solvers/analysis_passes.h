@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/window_states.h"
 #include "project/project_format.h"
 #include "solvers/analysis_driver.h"
+#include "solvers/crushing_bound.h"
 #include "solvers/engine_library.h"
 #include "solvers/run_control.h"
 
@@ -124,6 +126,16 @@ inline constexpr std::string_view kAboveCrushingLimitLine =
     "No solution within the crushing limit of the joints";
 // A factor above the crushing model's outer bound by more than this share is above it.
 inline constexpr double kCrushingBoundSlack = 1e-6;
+// What the crushing bound makes of a crushed factor `lf`: `changed` when `taken` replaces it
+// (the inner optimum, or kNoSolutionLoadFactor), and the history's line, empty when the factor
+// stands within the outer bound. `inner` is solved only when needed.
+struct CrushingCap {
+    bool changed = false;
+    double taken = 0.0;
+    std::string line;
+};
+CrushingCap cap_by_crushing_bound(double lf, const CrushingBound& outer,
+                                  const std::function<CrushingBound()>& inner);
 inline constexpr std::string_view kSummaryAbortedLine = "Analysis aborted";
 inline constexpr std::string_view kSummaryNoSolutionLine = "*no solution could be obtained*";
 // The summary's note that the crushing passes ran on the critical case only.

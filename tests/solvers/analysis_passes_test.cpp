@@ -859,5 +859,71 @@ TEST(TableRoad, GrossDisplacementRunsToTheLimitThenAsksBeforeEachFurtherPass)
     EXPECT_TRUE(stopped.messages.shown.empty());
 }
 
+// A crushed factor against the crushing bound: kept within the outer bound, else the inner
+// optimum or none; an outer bound that could not be solved checks nothing, so only a lower inner
+// optimum replaces the factor, and the history says it went unchecked.
+TEST(CrushingCap, AFactorAboveTheOuterBoundOrUncheckedGivesWayToTheInnerOptimum)
+{
+    using Kind = CrushingBound::Kind;
+    auto bound = [](Kind kind, double factor) {
+        CrushingBound b;
+        b.kind = kind;
+        b.factor = factor;
+        b.stands = true;
+        return b;
+    };
+    struct Row {
+        const char* what;
+        CrushingBound outer;
+        CrushingBound inner;
+        double lf;
+        bool changed;
+        double taken;
+        std::string line;
+    };
+    const CrushingBound failed = bound(Kind::failed, 0.0);
+    const std::vector<Row> rows = {
+        {"within the outer bound", bound(Kind::factor, 2.0), failed, 1.9, false, 1.9, ""},
+        {"no mechanism in the bound", bound(Kind::locked, 0.0), failed, 1.9, false, 1.9, ""},
+        {"above it, inner below", bound(Kind::factor, 2.0), bound(Kind::factor, 1.95), 2.2, true,
+         1.95,
+         "Load factor 2.2 above the crushing limit 2: load factor 1.95 taken, within every "
+         "joint's crushing limit"},
+        {"above it, no inner factor", bound(Kind::factor, 2.0), failed, 2.2, true,
+         kNoSolutionLoadFactor,
+         "Load factor 2.2 above the crushing limit 2: no load factor within every joint's "
+         "crushing limit"},
+        {"an inner optimum above the outer one", bound(Kind::factor, 2.0),
+         bound(Kind::factor, 2.5), 2.2, true, kNoSolutionLoadFactor,
+         "Load factor 2.2 above the crushing limit 2: no load factor within every joint's "
+         "crushing limit"},
+        {"dead load unstable in the bound", bound(Kind::unstable, 0.0), failed, 2.2, true,
+         kNoSolutionLoadFactor,
+         "Load factor 2.2 above the crushing limit: no load factor within every joint's "
+         "crushing limit"},
+        {"outer unsolved, inner below", failed, bound(Kind::factor, 1.95), 2.2, true, 1.95,
+         "Load factor 2.2 not checked against the crushing limit (its programme could not be "
+         "solved): load factor 1.95 taken, within every joint's crushing limit"},
+        {"outer unsolved, inner above", failed, bound(Kind::factor, 2.3), 2.2, false, 2.2,
+         "Load factor 2.2 not checked against the crushing limit (its programme could not be "
+         "solved)"},
+        {"neither solved", failed, failed, 2.2, false, 2.2,
+         "Load factor 2.2 not checked against the crushing limit (its programme could not be "
+         "solved)"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        int inner_solves = 0;
+        const CrushingCap cap = cap_by_crushing_bound(r.lf, r.outer, [&] {
+            ++inner_solves;
+            return r.inner;
+        });
+        EXPECT_EQ(cap.changed, r.changed);
+        EXPECT_DOUBLE_EQ(cap.taken, r.taken);
+        EXPECT_EQ(cap.line, r.line);
+        EXPECT_EQ(inner_solves, r.line.empty() ? 0 : 1);
+    }
+}
+
 }  // namespace
 }  // namespace tavo
