@@ -29,6 +29,8 @@
 // no graphics library is needed.
 // On road 1 every case is solved by its own XPRESS run on the one ".MAT" file, the command
 // script naming the case's right-hand-side set, and the critical case is the lowest factor.
+// Road 10's engine is linked into the runner (tools/linked_engine.h), where the window loads the
+// same code as libtavo_1_5.so.
 // Exit status: 0 analysed, 1 the project could not be read, built or solved, 2 bad usage or a
 // solver road that is not available yet. Messages go to stderr as "TITLE: TEXT".
 #include <dlfcn.h>
@@ -79,6 +81,7 @@
 #include "solvers/run_control.h"
 #include "solvers/table_road.h"
 #include "tools/analyse_project_pictures.h"
+#include "tools/linked_engine.h"
 #include "tools/tool_support.h"
 
 namespace fs = std::filesystem;
@@ -309,7 +312,7 @@ public:
     void set_solver_menu_enabled(bool) override {}
 };
 
-// The folder of this executable, where the engine library is built and installed.
+// The folder of this executable, where the picture module and the solver stand-ins are built.
 std::string program_folder()
 {
     std::error_code ec;
@@ -786,7 +789,7 @@ int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures
         return run_external_solver(session, hosts, window, pictures, started, scratch.folder());
     }
 
-    DynamicEngineLibrary engine(program_folder());
+    LinkedEngineLibrary engine;
     HeadlessEngineHosts engine_hosts;
     EngineRoadSolvers solvers(engine, engine_hosts, engine_hosts);
     DefaultModelSteps model;

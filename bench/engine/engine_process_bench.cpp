@@ -2,9 +2,10 @@
 // 40-solve bisection of an arch's ring thickness (the thinnest ring that stands under its own
 // weight: about half the rings tried do not), the largest bridge the editor allows with thick fill
 // (6 spans of 6 rings of 200 mm and 139 blocks, 4 m of fill), and two crushing analyses of 6-span,
-// 6-ring bridges (also timed with every proof by the dual simplex). The plain solve is a copy of
-// the runner beside the bench's own build of the engine library (plain_reference): each case cold
-// by CLP's dual simplex with CLP's own settings but the engine's tolerances, nothing else.
+// 6-ring bridges (also timed with every proof by the dual simplex). The plain solve is the
+// bench's own build of the engine (plain_reference: a runner linked with it, as the shipped runner
+// is with the shipped engine, and the library beside it): each case cold by CLP's dual simplex
+// with CLP's own settings but the engine's tolerances, nothing else.
 //
 // Whole processes: each runner is started directly (no shell) and its own processor time (user
 // and system, all its threads) comes from wait4. In process (small arches and bisection only):
