@@ -16,6 +16,7 @@
 #include "platform/number_text.h"
 #include "solvers/crushing_bound.h"
 #include "solvers/external_readers.h"
+#include "solvers/internal_simplex.h"
 #include "solvers/iteration_history.h"
 
 namespace tavo {
@@ -446,22 +447,30 @@ class CrushingBoundCache {
 public:
     CrushingBound outer(const std::shared_ptr<const CrushingBoundProgramme>& p, long c)
     {
-        return look_up(p, c, false);
+        return look_up(p, c, false, false);
     }
     CrushingBound inner(const std::shared_ptr<const CrushingBoundProgramme>& p, long c)
     {
-        return look_up(p, c, true);
+        return look_up(p, c, true, true);
+    }
+    // The outer bound, with whether the dead load alone stands within it.
+    CrushingBound outer_with_dead_load(const std::shared_ptr<const CrushingBoundProgramme>& p,
+                                       long c)
+    {
+        return look_up(p, c, false, true);
     }
 
 private:
     CrushingBound look_up(const std::shared_ptr<const CrushingBoundProgramme>& p, long c,
-                          bool inner)
+                          bool inner, bool dead_load = false)
     {
         for (const Entry& e : entries_) {
-            if (e.programme == p && e.load_case == c && e.inner == inner) return e.bound;
+            if (e.programme == p && e.load_case == c && e.inner == inner &&
+                e.dead_load == dead_load)
+                return e.bound;
         }
-        const CrushingBracket b = crushing_bracket(*p, c, inner, !inner, inner);
-        entries_.push_back({p, c, inner, inner ? b.inner : b.outer});
+        const CrushingBracket b = crushing_bracket(*p, c, inner, !inner, dead_load);
+        entries_.push_back({p, c, inner, dead_load, inner ? b.inner : b.outer});
         return entries_.back().bound;
     }
 
@@ -469,6 +478,7 @@ private:
         std::shared_ptr<const CrushingBoundProgramme> programme;  // kept, so never another's
         long load_case = 0;
         bool inner = false;
+        bool dead_load = false;
         CrushingBound bound;
     };
     std::vector<Entry> entries_;
@@ -544,6 +554,29 @@ void keep_within_crushing_bound(AnalysisSession& session, EnginePollingWindow& w
         results.solver_messages_by_case(c) = std::string(kAboveCrushingLimitLine);
 }
 
+// Passes that end without a factor may have crushed a bridge that falls under its own weight:
+// where the dead load alone has no equilibrium within the outer bound of every joint's crushing
+// limit (solvers/crushing_bound.h), none within the limits has one either. True when the
+// outer bound proves that, said in the history.
+bool dead_load_falls_within_crushing_bound(AnalysisSession& session, EnginePollingWindow& window,
+                                           CrushingBoundCache& bounds)
+{
+    if (!session.rigid_programme) return false;
+    const long c = static_cast<long>(session.current_load_case);
+    // The last pass may have found the fall itself.
+    const LoadCaseResults& results = session.load_case_results;
+    if (results.solver_messages_by_case.contains(c) &&
+        (results.solver_messages_by_case(c) == kUnstableMessage ||
+         results.solver_messages_by_case(c) == kSimplexUnboundedText))
+        return false;
+    const CrushingBound outer = bounds.outer_with_dead_load(session.rigid_programme, c);
+    if (outer.kind != CrushingBound::Kind::unstable) return false;
+    window.add_history_line(
+        "No equilibrium of the dead load alone within every joint's crushing limit");
+    window.show_history();
+    return true;
+}
+
 bool ask_gross_continue(const HostServices& hosts)
 {
     if (hosts.messages == nullptr) return false;
@@ -602,6 +635,7 @@ private:
     void replay_lowest_case(const std::string& result_line, std::string& status,
                             std::vector<std::string>& summary);
     void restore_results(long this_case, bool aborted);
+    void mark_unstable_cases();
     void write_summary(std::vector<std::string> summary, const std::string& status);
     // `from` with the results of the cases solved so far and the abort flag of the session.
     void restart_from(AnalysisSession from, long load_case);
@@ -722,6 +756,19 @@ bool TablePassRun::end_crushing_run(bool aborted)
     if (!aborted) keep_within_crushing_bound(session_, window_, true, bounds_, bounded_);
     std::string status;
     std::vector<std::string> summary = crushing_summary_lines(session_, run_passes_, &status);
+    // Ended without a factor before any case settled: the bridge may fall under its own weight.
+    const bool no_factor =
+        !status.empty() || session_.analysis_result.load_factor == kNoSolutionLoadFactor;
+    if (!aborted && no_factor && lowest_case_ == 0 &&
+        dead_load_falls_within_crushing_bound(session_, window_, bounds_)) {
+        session_.analysis_result.load_factor = kNoSolutionLoadFactor;
+        summary = crushing_summary_lines(session_, run_passes_, nullptr);
+        status = kUnstableMessage;
+        restore_results(static_cast<long>(session_.current_load_case), aborted);
+        mark_unstable_cases();
+        write_summary(std::move(summary), status);
+        return false;
+    }
     const CaseOutcome outcome = case_outcome(aborted, status);
     if (outcome.stalled_above) stalled_.push_back(outcome.this_case);
     if (outcome.settled || outcome.stalled_above || outcome.never_solved) {
@@ -852,6 +899,21 @@ void TablePassRun::restore_results(long this_case, bool aborted)
             continue;
         results.load_factors_by_case(c) = kNoSolutionLoadFactor;
         results.solver_messages_by_case(c) = std::string(kNotCrushedLine);
+    }
+}
+
+// A bridge that falls under its own weight has no factor in any case that has a live load.
+void TablePassRun::mark_unstable_cases()
+{
+    LoadCaseResults& results = session_.load_case_results;
+    for (long c = 1; c <= session_.analysis_load_cases.load_case_count; ++c) {
+        if (!results.load_factors_by_case.contains(c) ||
+            !results.solver_messages_by_case.contains(c))
+            continue;
+        std::string& message = results.solver_messages_by_case(c);
+        if (message == kNoLoadMessage || message == no_live_load_text(c)) continue;
+        results.load_factors_by_case(c) = kNoSolutionLoadFactor;
+        message = kUnstableMessage;
     }
 }
 

@@ -437,10 +437,10 @@ CrushingBracket crushing_bracket(const CrushingBoundProgramme& p, long c, bool w
         }
         Solved inner_solution;
         Solved outer_solution;
-        if (want_inner)
-            oc.inner = answer(p, c, inner, &oc.rigid, dead_load_check, &inner_solution);
-        if (want_outer)
-            oc.outer = answer(p, c, outer, &oc.rigid, dead_load_check, &outer_solution);
+        // Only the last round's answers are kept, and the refinement needs no dead-load check.
+        const bool check = dead_load_check && round + 1 == kRounds;
+        if (want_inner) oc.inner = answer(p, c, inner, &oc.rigid, check, &inner_solution);
+        if (want_outer) oc.outer = answer(p, c, outer, &oc.rigid, check, &outer_solution);
         if (round + 1 == kRounds) break;
         // Refine where each programme's forces lie.
         for (std::size_t i = 0; i < count; ++i) {

@@ -539,7 +539,14 @@ int run_internal_simplex(AnalysisSession& session, HostServices& hosts, Headless
         const LoadCaseResults& results = session.load_case_results;
         if (results.load_factors_by_case.contains(c) && results.load_factors_by_case(c) < factor)
             factor = results.load_factors_by_case(c);
-        if (kept != nullptr && kept->status != SimplexTableau::kSimplexSolved) {
+        // The passes' end found the bridge falling under its own weight: whatever the last
+        // pass said, that is the reason.
+        const bool falls = results.solver_messages_by_case.contains(c) &&
+                           results.solver_messages_by_case(c) == kUnstableMessage;
+        if (falls) {
+            std::cerr << "case " << c << ": " << kUnstableMessage << '\n';
+            factor = kNoSolutionLoadFactor;
+        } else if (kept != nullptr && kept->status != SimplexTableau::kSimplexSolved) {
             std::cerr << "case " << c << ": " << kept->message << '\n';
         } else if (unconverged && c == session.current_load_case) {
             std::cerr << "case " << c << ": " << kNoConvergedSolutionLine << '\n';

@@ -225,6 +225,34 @@ TEST_F(CrushingBracketTest, AnOptimumItsDualsDoNotPriceIsSolvedAgain)
     EXPECT_NEAR(o.inner.factor, 2.2105885, 1e-6);
 }
 
+// This bridge stands rigid (2.73) but its dead load alone has no equilibrium within its joints'
+// crushing limits: only the vehicle holds it up. The table roads' passes never settle on it (road
+// 0 ended at 2.11 after 20 passes) and said only that; every road now says why.
+TEST_F(CrushingBracketTest, PassesEndingWithoutAFactorSayTheBridgeFallsUnderItsOwnWeight)
+{
+    const fs::path project = dir_ / "falls.tvx";
+    std::ofstream(project, std::ios::binary | std::ios::trunc)
+        << tavo::testing::bridge_project_text(tavo::testing::random_bridge(37));
+    const std::vector<int> roads = {10, 0, 3};
+    std::vector<std::string> arguments;
+    for (const int road : roads) {
+        arguments.push_back("--digits 10 --solver " + std::to_string(road) + " '" +
+                            project.string() + "'");
+    }
+    const std::vector<RunResult> runs = tavo::testing::run_runners(
+        dir_ / "runs", arguments, static_cast<int>(arguments.size()));
+    for (std::size_t r = 0; r < roads.size(); ++r) {
+        SCOPED_TRACE("road " + std::to_string(roads[r]));
+        EXPECT_EQ(runs[r].exit_code, 0) << runs[r].err;
+        EXPECT_EQ(runs[r].factors, std::vector<double>{kNone}) << runs[r].err;
+        EXPECT_NE(runs[r].err.find(
+                      "case 1: Solution could not be found (structure unstable under self weight "
+                      "alone)"),
+                  std::string::npos)
+            << runs[r].err;
+    }
+}
+
 // Bridges of every generator class, and of the first generator, at four strengths from one
 // that crushes most bridges under their own weight to one that barely lowers a factor: no road's
 // factor lies above the outer bound or the case's rigid factor. The engine may lie below the
