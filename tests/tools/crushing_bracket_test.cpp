@@ -213,7 +213,8 @@ TEST_F(CrushingBracketTest, TheBracketClosesOnTheSingleSpanExample)
 // CLP's presolved solve of the inner programme of this three-span bridge's second case (its last
 // round) came back optimal at 2124548, a point far above the optimum with duals pricing 1.109:
 // the passes' factor 2.22 above the outer bound 2.2106 then had no inner factor to give way to.
-// Solved again without presolve: 2.2105885 (the engine 2.2105939).
+// Solved again without presolve: 2.2105885 (the engine 2.2105939). With the round-off entries
+// left out of the programme the presolved solve no longer breaks here; the factor is kept.
 TEST_F(CrushingBracketTest, AnOptimumItsDualsDoNotPriceIsSolvedAgain)
 {
     std::ofstream(dir_ / "three_span.tvx", std::ios::binary | std::ios::trunc)
