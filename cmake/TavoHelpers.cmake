@@ -2,30 +2,6 @@
 
 set(TAVO_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
 
-# Headers most of the sources include, parsed once per target (a precompiled header) instead of
-# once per source: the standard library's, GoogleTest's in the tests, Qt Widgets' in the
-# targets that link them.
-set(TAVO_PCH_STD <algorithm> <cmath> <cstdint> <filesystem> <fstream> <functional> <map>
-    <memory> <optional> <sstream> <string> <string_view> <vector>)
-set(TAVO_PCH_QT_WIDGETS <QApplication> <QCheckBox> <QComboBox> <QDialog> <QLabel> <QLineEdit>
-    <QPushButton> <QWidget>)
-
-# tavo_precompile(TARGET [GTEST] [QT_WIDGETS] [QT_TEST])
-function(tavo_precompile target)
-    cmake_parse_arguments(ARG "GTEST;QT_WIDGETS;QT_TEST" "" "" ${ARGN})
-    set(_headers ${TAVO_PCH_STD})
-    if(ARG_GTEST)
-        list(APPEND _headers <gtest/gtest.h> <gmock/gmock.h>)
-    endif()
-    if(ARG_QT_WIDGETS)
-        list(APPEND _headers ${TAVO_PCH_QT_WIDGETS})
-    endif()
-    if(ARG_QT_TEST)
-        list(APPEND _headers <QTest>)
-    endif()
-    target_precompile_headers(${target} PRIVATE ${_headers})
-endfunction()
-
 # tavo_core_library(NAME [DEPENDS targets...])
 # A static library of every .cpp file in the calling folder. Core libraries link no Qt Widgets.
 function(tavo_core_library name)
@@ -56,14 +32,6 @@ function(tavo_gtest name)
         TAVO_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
         TAVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-    set(_pch GTEST)
-    if(Qt6::Widgets IN_LIST ARG_LIBS)
-        list(APPEND _pch QT_WIDGETS)
-    endif()
-    if(Qt6::Test IN_LIST ARG_LIBS)
-        list(APPEND _pch QT_TEST)
-    endif()
-    tavo_precompile(${name} ${_pch})
     include(GoogleTest)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}" COST ${ARG_COST})
