@@ -105,7 +105,11 @@ constexpr const char* kXpressCrushingRefusal =
 constexpr int kPictureWidth = 880;
 constexpr int kPictureHeight = 500;
 
-// How often the library is asked whether the solve has ended, and for how long at most.
+// How often the library is asked whether the solve has ended, and for how long at most. It is
+// asked at once (a small programme is solved within the call that starts it), then after waits
+// that double from the first to the longest: a solve of a few milliseconds is not held for a
+// whole interval, and a long one costs a wake-up every 10 ms.
+constexpr auto kFirstPollWait = std::chrono::microseconds(500);
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
 constexpr auto kSolveCap = std::chrono::minutes(10);
 
@@ -842,12 +846,15 @@ int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures
     EngineHistoryListing listing;
     EnginePollResult polled = EnginePollResult::running;
     const auto solve_started = std::chrono::steady_clock::now();
+    std::chrono::microseconds wait{0};
     while (engine_hosts.poll_interval > 0) {
         if (std::chrono::steady_clock::now() - solve_started > kSolveCap) {
             session.abort_requested = 1;
-        } else {
-            std::this_thread::sleep_for(kPollInterval);
+        } else if (wait.count() > 0) {
+            std::this_thread::sleep_for(wait);
         }
+        wait = wait.count() == 0 ? kFirstPollWait
+                                 : std::min<std::chrono::microseconds>(2 * wait, kPollInterval);
         polled = engine_poll_tick(session, hosts, engine, poll_window, listing);
     }
     if (polled == EnginePollResult::aborted) {
