@@ -149,24 +149,30 @@ TEST_F(AnalyseProjectSimplexTest, ThickLayeredSpanFindsTheEnginesMechanism)
     }
 }
 
-TEST_F(AnalyseProjectSimplexTest, DegenerateSemicircleLeavesItsCycleAndSolvesAsClp)
+TEST_F(AnalyseProjectSimplexTest, DegenerateSemicirclesSolveAsClp)
 {
-    // A 4.5 m semicircle of three aligned 500 mm rings of 39 blocks under a tandem, passive zones
-    // at Kp 3: phase 1 of its programme (673 rows, 519 columns) once went round pivots without
-    // progress, tiny positive steps among them, to the iteration limit of 93250 while the engine
-    // and CLP found a factor near 14.33. Bland's rule after a long run without progress ends it.
-    const std::string project =
-        std::string(TAVO_FIXTURES_DIR) + "/solvers/cycling_semicircle_three_rings.tvx";
-    const std::vector<RunResult> runs = tavo::testing::run_runners(
-        dir_ / "runs",
-        {"--digits 12 --solver 0 '" + project + "'", "--digits 12 --solver 3 '" + project + "'"});
-    const RunResult& table = runs[0];
-    const RunResult& clp = runs[1];
-    EXPECT_EQ(table.err.find("iteration limit"), std::string::npos) << table.err;
-    ASSERT_EQ(clp.factors.size(), 1u) << clp.err;
-    ASSERT_GT(clp.factors[0], 0.0) << clp.err;
-    ASSERT_EQ(table.factors.size(), 1u) << table.err;
-    EXPECT_NEAR(table.factors[0], clp.factors[0], 1e-6 * clp.factors[0]) << table.err;
+    // Semicircles of three aligned rings of 39 blocks under a tandem, passive zones at Kp 3,
+    // whose programmes (about 670 rows, 519 columns) the simplex once failed where the engine
+    // and CLP find a factor: a 4.5 m span of 500 mm rings went round pivots without progress,
+    // tiny positive steps among them, to the iteration limit of 93250 (Bland's rule after a long
+    // run without progress ends it), a 4 m span of 400 mm rings ended in "Error! (in simplex
+    // solver module)".
+    for (const char* file :
+         {"cycling_semicircle_three_rings.tvx", "semicircle_three_rings_error.tvx"}) {
+        SCOPED_TRACE(file);
+        const std::string project = std::string(TAVO_FIXTURES_DIR) + "/solvers/" + file;
+        const std::vector<RunResult> runs = tavo::testing::run_runners(
+            dir_ / "runs", {"--digits 12 --solver 0 '" + project + "'",
+                            "--digits 12 --solver 3 '" + project + "'"});
+        const RunResult& table = runs[0];
+        const RunResult& clp = runs[1];
+        EXPECT_EQ(table.err.find("iteration limit"), std::string::npos) << table.err;
+        EXPECT_EQ(table.err.find("Error!"), std::string::npos) << table.err;
+        ASSERT_EQ(clp.factors.size(), 1u) << clp.err;
+        ASSERT_GT(clp.factors[0], 0.0) << clp.err;
+        ASSERT_EQ(table.factors.size(), 1u) << table.err;
+        EXPECT_NEAR(table.factors[0], clp.factors[0], 1e-6 * clp.factors[0]) << table.err;
+    }
 }
 
 // Numbers of the stderr lines that start with `prefix`, each the first number after it.
