@@ -351,6 +351,7 @@ public:
         threads_ = limits.threads > 0 ? limits.threads : default_thread_count();
         parallel_work_ = limits.parallel_work;
         shift_.assign(static_cast<std::size_t>(s_.n + 1), 0.0);
+        passed_flags_.assign(static_cast<std::size_t>(s_.rhs + 1), 0);
     }
 
     void phase_one()
@@ -552,14 +553,15 @@ private:
             // Bland's rule: the lowest column that lowers the objective.
             for (long k = 0; k < tab_.width(); ++k) {
                 const long j = tab_.column(k);
-                if (j <= last && o[k] < -kSimplexTolerance && (e == 0 || j < e)) e = j;
+                if (j <= last && !passed_over(j) && o[k] < -kSimplexTolerance && (e == 0 || j < e))
+                    e = j;
             }
             return e;
         }
         double best = 0.0;
         for (long k = 0; k < tab_.width(); ++k) {
             const long j = tab_.column(k);
-            if (j > last) continue;
+            if (j > last || passed_over(j)) continue;
             if (o[k] < best || (o[k] == best && e != 0 && j < e)) {
                 best = o[k];
                 e = j;
@@ -589,8 +591,10 @@ private:
         step = kSimplexNoRatio;
         // Pass 1: the longest step that keeps every row above minus the Harris tolerance.
         double bound = kSimplexNoRatio;
+        column_peak_ = 0.0;
         for (long r = 1; r <= s_.n; ++r) {
             const double* x = row(r);
+            column_peak_ = std::max(column_peak_, std::fabs(x[k]));
             if (x[k] < kSimplexTolerance) continue;
             const double q = (std::max(0.0, x[v] + shift_[r]) + kSimplexHarrisTolerance) / x[k];
             if (q < bound) bound = q;
@@ -797,10 +801,25 @@ private:
         degenerate_run_ = 0;
         stalled_ = 0;
         bland_ = false;
+        clear_passed_over();
+        take_any_pivot_ = false;
         for (;;) {
             const long e = entering_column(last_eligible);
+            if (e == 0 && !passed_over_.empty()) {
+                // Every column left lowers the cost only through a pivot that would inflate
+                // the tableau: take the best of them after all.
+                clear_passed_over();
+                take_any_pivot_ = true;
+                continue;
+            }
             double step = 0.0;
             const long l = e == 0 ? 0 : leaving_row(e, step);
+            if (l != 0 && !take_any_pivot_ &&
+                row(l)[tab_.slot(e)] < kSimplexPivotGrowthShare * column_peak_) {
+                passed_over_.push_back(e);
+                passed_flag(e) = 1;
+                continue;
+            }
             // Phase 1 is bounded below by zero, so a column that lowers its cost with no row to
             // leave has its positive entries under the pivot tolerance. Once the artificials
             // are at zero that cost is round-off against those entries (a ray cannot lower a
@@ -837,8 +856,18 @@ private:
             show(prefix_ + signed_number_text(st_.iteration_count) + kIterationsSuffix);
             const double before = rhs_of(s_.obj);
             if (!pivot_and_clean(l, e, step)) return;
+            clear_passed_over();
+            take_any_pivot_ = false;
             note_progress(before);
         }
+    }
+
+    bool passed_over(long j) const { return passed_flags_[static_cast<std::size_t>(j)] != 0; }
+    char& passed_flag(long j) { return passed_flags_[static_cast<std::size_t>(j)]; }
+    void clear_passed_over()
+    {
+        for (const long j : passed_over_) passed_flag(j) = 0;
+        passed_over_.clear();
     }
 
     // A pivot that lowers the objective by no more than round-off makes no progress, however
@@ -942,6 +971,10 @@ private:
     std::vector<double> shift_;      // rows 0..n: the right-hand-side shift, 0 until a stall
     bool phase_one_ = true;
     std::string prefix_;
+    double column_peak_ = 0.0;        // largest magnitude in the last ratio test's column
+    std::vector<long> passed_over_;   // columns passed over since the last pivot
+    std::vector<char> passed_flags_;  // by column: 1 when passed over
+    bool take_any_pivot_ = false;     // every column was passed over: the next pivot stands
 };
 
 }  // namespace

@@ -45,6 +45,10 @@ inline constexpr double kSimplexLexicographicTie = 1E-9;
 // hundredfold and more, and the two-span programmes then lose the 1E-6 agreement with an
 // exact solver.
 inline constexpr double kSimplexStablePivotShare = 0.01;
+// A pivot entry below this share of the largest magnitude in its column would multiply the
+// tableau's entries by more than its inverse; its column is passed over while another column
+// can lower the cost.
+inline constexpr double kSimplexPivotGrowthShare = 1E-9;
 // Zero steps in a row after which the rows at zero get a shift (ends a stall; the stable
 // lexicographic choice alone could walk among degenerate bases for long).
 inline constexpr long kSimplexDegenerateRun = 50;

@@ -156,22 +156,30 @@ TEST_F(AnalyseProjectSimplexTest, DegenerateSemicirclesSolveAsClp)
     // and CLP find a factor: a 4.5 m span of 500 mm rings went round pivots without progress,
     // tiny positive steps among them, to the iteration limit of 93250 (Bland's rule after a long
     // run without progress ends it), a 4 m span of 400 mm rings ended in "Error! (in simplex
-    // solver module)".
+    // solver module)". The 9 m span of three rings under three cases once ended every case
+    // "UNBOUNDED SOLUTION": a pivot of 1.4E-5 in a column reaching 8.6E+9 inflated the tableau
+    // to 1E+22, and phase 2 then found a column with no entry it could pivot on.
     for (const char* file :
-         {"cycling_semicircle_three_rings.tvx", "semicircle_three_rings_error.tvx"}) {
+         {"cycling_semicircle_three_rings.tvx", "semicircle_three_rings_error.tvx",
+          "passive_zone_semicircle_unbounded.tvx"}) {
         SCOPED_TRACE(file);
         const std::string project = std::string(TAVO_FIXTURES_DIR) + "/solvers/" + file;
-        const std::vector<RunResult> runs = tavo::testing::run_runners(
-            dir_ / "runs", {"--digits 12 --solver 0 '" + project + "'",
-                            "--digits 12 --solver 3 '" + project + "'"});
+        const std::vector<RunResult> runs =
+            tavo::testing::run_runners(dir_ / "runs", {"--digits 12 --solver 0 '" + project + "'",
+                                                       "--digits 12 --solver 3 '" + project + "'"});
         const RunResult& table = runs[0];
         const RunResult& clp = runs[1];
         EXPECT_EQ(table.err.find("iteration limit"), std::string::npos) << table.err;
         EXPECT_EQ(table.err.find("Error!"), std::string::npos) << table.err;
-        ASSERT_EQ(clp.factors.size(), 1u) << clp.err;
-        ASSERT_GT(clp.factors[0], 0.0) << clp.err;
-        ASSERT_EQ(table.factors.size(), 1u) << table.err;
-        EXPECT_NEAR(table.factors[0], clp.factors[0], 1e-6 * clp.factors[0]) << table.err;
+        EXPECT_EQ(table.err.find("UNBOUNDED"), std::string::npos) << table.err;
+        ASSERT_GE(clp.factors.size(), 1u) << clp.err;
+        ASSERT_EQ(table.factors.size(), clp.factors.size()) << table.err;
+        for (std::size_t c = 0; c < clp.factors.size(); ++c) {
+            SCOPED_TRACE("case " + std::to_string(c + 1));
+            ASSERT_GT(clp.factors[c], 0.0) << clp.err;
+            EXPECT_NEAR(table.factors[c], clp.factors[c], 1e-6 * clp.factors[c]) << table.err;
+        }
+        EXPECT_EQ(table.critical, clp.critical);
     }
 }
 
