@@ -85,9 +85,12 @@ bool simplex_solution_satisfies(const Table2<double>& start, const LpDimensions&
         const double x = solution.values[static_cast<std::size_t>(j)];
         if (!std::isfinite(x) || x < -kAbsolute) return false;
     }
-    // The simplex sets values within kSimplexZeroRhs of zero to zero after each pivot, so a row
-    // may miss by that much times each of its coefficients: rows with large coefficients on
-    // small values (the joints of a finite-strength pass) miss by more than their terms' size.
+    // A basic value may miss its basis' exact value by the ratio test's tolerance (rows pass
+    // up to kSimplexHarrisTolerance below zero, and the pivots' round-off reaches that size on
+    // long multi-ring programmes), so a row may miss by that much times each of its
+    // coefficients: rows with large coefficients on small values (the joints of a
+    // finite-strength pass, a fill pressure's rows on rotations near 1E-10) miss by more than
+    // their terms' size.
     const auto holds = [&](long i, bool equality) {
         double sum = 0.0;
         double size = std::fabs(start(i, m + 1));
@@ -99,7 +102,8 @@ bool simplex_solution_satisfies(const Table2<double>& start, const LpDimensions&
             coefficients += std::fabs(start(i, j));
         }
         const double excess = sum - start(i, m + 1);
-        const double allowed = kRelative * size + kAbsolute + kSimplexZeroRhs * coefficients;
+        const double allowed =
+            kRelative * size + kAbsolute + kSimplexHarrisTolerance * coefficients;
         return equality ? std::fabs(excess) <= allowed : excess <= allowed;
     };
     for (long i = 1; i <= n; ++i) {

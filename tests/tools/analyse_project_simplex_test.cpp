@@ -149,7 +149,7 @@ TEST_F(AnalyseProjectSimplexTest, ThickLayeredSpanFindsTheEnginesMechanism)
     }
 }
 
-TEST_F(AnalyseProjectSimplexTest, DegenerateSemicirclesSolveAsClp)
+TEST_F(AnalyseProjectSimplexTest, DegenerateProgrammesSolveAsClp)
 {
     // Semicircles of three aligned rings of 39 blocks under a tandem, passive zones at Kp 3,
     // whose programmes (about 670 rows, 519 columns) the simplex once failed where the engine
@@ -158,10 +158,13 @@ TEST_F(AnalyseProjectSimplexTest, DegenerateSemicirclesSolveAsClp)
     // run without progress ends it), a 4 m span of 400 mm rings ended in "Error! (in simplex
     // solver module)". The 9 m span of three rings under three cases once ended every case
     // "UNBOUNDED SOLUTION": a pivot of 1.4E-5 in a column reaching 8.6E+9 inflated the tableau
-    // to 1E+22, and phase 2 then found a column with no entry it could pivot on.
+    // to 1E+22, and phase 2 then found a column with no entry it could pivot on. Two spans of
+    // five and six rings (the second user-defined, from its .tv2) under a uniform fill pressure
+    // once ended in "Error!": the check of the optimum allowed its values 1E-11 each, and the
+    // pressure's rows of coefficients summing to 2E+5 on rotations near 1E-10 missed by 4E-6.
     for (const char* file :
          {"cycling_semicircle_three_rings.tvx", "semicircle_three_rings_error.tvx",
-          "passive_zone_semicircle_unbounded.tvx"}) {
+          "passive_zone_semicircle_unbounded.tvx", "two_spans_fill_pressure_error.tvx"}) {
         SCOPED_TRACE(file);
         const std::string project = std::string(TAVO_FIXTURES_DIR) + "/solvers/" + file;
         const std::vector<RunResult> runs =
