@@ -77,6 +77,14 @@ double distance_to_block(const Block& b, Point p)
     return inside ? 0.0 : nearest;
 }
 
+// Area of a block's outline (m2), whatever its winding; 0 for a block of no height.
+double block_area(const Block& b)
+{
+    double twice = 0.0;
+    for (int i = 0, j = 3; i < 4; j = i++) twice += b.v[j].x * b.v[i].y - b.v[i].x * b.v[j].y;
+    return std::fabs(twice) / 2.0;
+}
+
 // Which side of a face, through `mid` with unit normal n, block A lies on: positive along n,
 // negative against it, 0 when the outlines do not tell. Read just off the face, since the
 // centroid of a wedge (a pier's top block under a springing of several rings) may lie beyond
@@ -278,15 +286,18 @@ bool add_contact(Model& m, int block_a, int block_b, Point e1, Point e2, double 
         c.tangent = {(e2.x - e1.x) / length, (e2.y - e1.y) / length};
         Point n{-c.tangent.y, c.tangent.x};
         const Point mid{(e1.x + e2.x) / 2.0, (e1.y + e2.y) / 2.0};
-        double side =
-            face_side(m.block(block_a), m.block(block_b), mid, n, kFaceSideStepFraction * length);
-        // Blocks that overlap across the face, both on one side of it (a support's top block
-        // under a springing joint that falls below the support's top): the face's order tells,
-        // A to the left of e1 -> e2. Another face the outlines do not tell: the side through
-        // which A reaches farther and B less far, then the side of A's centroid (or B's,
-        // opposite).
-        if (side == 0.0 && one_sided_overlap(m.block(block_a), m.block(block_b), mid, n,
-                                             kFaceSideStepFraction * length)) {
+        const double step = kFaceSideStepFraction * length;
+        // A block A without area (a support 0 mm high) lies on neither side of its faces, and
+        // B's outline may reach over the face (the fixed block beside a dipping springing): the
+        // face's order tells, A to the left of e1 -> e2. So it does where the blocks overlap
+        // across the face, both on one side of it (a support's top block under a springing
+        // joint that falls below the support's top). Another face the outlines do not tell:
+        // the side through which A reaches farther and B less far, then the side of A's
+        // centroid (or B's, opposite).
+        double side = block_area(m.block(block_a)) <= step * length
+                          ? 1.0
+                          : face_side(m.block(block_a), m.block(block_b), mid, n, step);
+        if (side == 0.0 && one_sided_overlap(m.block(block_a), m.block(block_b), mid, n, step)) {
             side = 1.0;
         }
         if (side == 0.0) {
