@@ -318,11 +318,31 @@ bool small_programme(const Model& model)
     return programme_size(model) <= kSmallProgrammeRows;
 }
 
+// The programme's matrix while it is assembled: the entries of each column (row, value) in the
+// order they are put, and the bounds of each row.
+struct Programme::Assembly {
+    std::vector<std::vector<std::pair<int, double>>> col;
+    std::vector<double> row_lower, row_upper;
+
+    void put(int c, int r, double v)
+    {
+        if (v != 0.0) col[static_cast<std::size_t>(c)].emplace_back(r, v);
+    }
+    // A new row after the others; its index.
+    int new_row(double lo, double hi)
+    {
+        row_lower.push_back(lo);
+        row_upper.push_back(hi);
+        return static_cast<int>(row_lower.size()) - 1;
+    }
+};
+
 struct Programme::Layout {
     double force_unit = 1.0;   // F0, kN
     double length_unit = 1.0;  // L0, m
     int cases = 0;
     std::vector<int> block_row;    // per block: first equilibrium row, -1 when fixed
+    int equilibrium_rows = 0;      // rows 0 to this - 1: the blocks' equilibrium
     std::vector<int> contact_col;  // per contact: its first column
     std::vector<bool> rays;        // per contact: four friction-cone rays, else n1, n2, s
     int bar_col = 0;
@@ -338,17 +358,21 @@ struct Programme::Layout {
     int n1(int contact) const { return contact_col[static_cast<std::size_t>(contact - 1)]; }
     bool ray_form(int contact) const { return rays[static_cast<std::size_t>(contact - 1)]; }
     int bar(int number) const { return bar_col + number - 1; }
+
+    // The steps of the assembly, in the order the constructor takes them.
+    void set_units(const Model& m);
+    void number_columns(const Model& m);
+    void put_force(Assembly& a, const Model& m, int c, int block, Point p, Point f) const;
+    void put_load_factors(Assembly& a, const Model& m);
+    void put_contacts(Assembly& a, const Model& m);
+    void put_contact(Assembly& a, const Model& m, int i);
+    void put_bars(Assembly& a, const Model& m);
 };
 
-Programme::Programme(const Model& model, const std::atomic<bool>* stop,
-                     const ProgrammeOptions& options)
-    : model_(model), stop_(stop), plain_(options.plain), layout_(std::make_unique<Layout>())
+void Programme::Layout::set_units(const Model& m)
 {
-    Layout& L = *layout_;
-    const Model& m = model_;
-    L.cases = m.settings.load_case_count;
-    L.length_unit = m.size();
-
+    cases = m.settings.load_case_count;
+    length_unit = m.size();
     // Force unit: the largest total dead weight acting on free blocks over the cases (the live
     // loads when there is none), so equilibrium rows read in fractions of the structure.
     double dead_total = 0.0, live_total = 0.0;
@@ -361,168 +385,207 @@ Programme::Programme(const Model& model, const std::atomic<bool>* stop,
         dead_total = std::max(dead_total, dead);
         live_total = std::max(live_total, live);
     }
-    L.force_unit = dead_total > 0.0 ? dead_total : (live_total > 0.0 ? live_total : 1.0);
-    const double F0 = L.force_unit;
-    const double L0 = L.length_unit;
+    force_unit = dead_total > 0.0 ? dead_total : (live_total > 0.0 ? live_total : 1.0);
+}
 
-    L.block_row.assign(m.blocks.size(), -1);
+// Three equilibrium rows per free block, first; the load-factor columns, then each contact's
+// columns, then one per bar.
+void Programme::Layout::number_columns(const Model& m)
+{
+    block_row.assign(m.blocks.size(), -1);
     for (std::size_t b = 0; b < m.blocks.size(); ++b) {
         if (!m.blocks[b].fixed) {
-            L.block_row[b] = L.rows;
-            L.rows += 3;
+            block_row[b] = rows;
+            rows += 3;
         }
     }
-    const int equilibrium_rows = L.rows;
+    equilibrium_rows = rows;
     const int contacts = static_cast<int>(m.contacts.size());
     // A plain contact (friction, no constraint code, no crushing rows) holds its force as four
     // rays of the friction cone, n1 or n2 with a shear of +mu or -mu times it: the same forces
     // as n1, n2 >= 0 and |s| <= mu (n1 + n2), with no friction rows.
-    L.contact_col.assign(static_cast<std::size_t>(contacts), 0);
-    L.rays.assign(static_cast<std::size_t>(contacts), false);
-    int next_col = L.cases;
+    contact_col.assign(static_cast<std::size_t>(contacts), 0);
+    rays.assign(static_cast<std::size_t>(contacts), false);
+    int next_col = cases;
     for (int i = 1; i <= contacts; ++i) {
         const Contact& c = m.contacts[static_cast<std::size_t>(i - 1)];
         const ConstraintCode code = m.constraint_between(c.block_a, c.block_b);
-        L.rays[static_cast<std::size_t>(i - 1)] =
+        rays[static_cast<std::size_t>(i - 1)] =
             c.friction > 0.0 && code.code() == 0 && !m.settings.crushing;
-        L.contact_col[static_cast<std::size_t>(i - 1)] = next_col;
-        next_col += L.ray_form(i) ? 4 : 3;
+        contact_col[static_cast<std::size_t>(i - 1)] = next_col;
+        next_col += ray_form(i) ? 4 : 3;
     }
-    L.bar_col = next_col;
-    L.columns = L.bar_col + static_cast<int>(m.bars.size());
-    L.col_lower.assign(static_cast<std::size_t>(L.columns), 0.0);
-    L.col_upper.assign(static_cast<std::size_t>(L.columns), 0.0);
-    L.crushing_row.assign(static_cast<std::size_t>(contacts), -1);
-    L.breakpoints.assign(static_cast<std::size_t>(contacts), {});
+    bar_col = next_col;
+    columns = bar_col + static_cast<int>(m.bars.size());
+    col_lower.assign(static_cast<std::size_t>(columns), 0.0);
+    col_upper.assign(static_cast<std::size_t>(columns), 0.0);
+    crushing_row.assign(static_cast<std::size_t>(contacts), -1);
+    breakpoints.assign(static_cast<std::size_t>(contacts), {});
+}
 
-    std::vector<std::vector<std::pair<int, double>>> col(static_cast<std::size_t>(L.columns));
-    std::vector<double> row_lower(static_cast<std::size_t>(equilibrium_rows), 0.0);
-    std::vector<double> row_upper(static_cast<std::size_t>(equilibrium_rows), 0.0);
-    auto put = [&](int c, int r, double v) {
-        if (v != 0.0) col[static_cast<std::size_t>(c)].emplace_back(r, v);
-    };
-    auto new_row = [&](double lo, double hi) {
-        row_lower.push_back(lo);
-        row_upper.push_back(hi);
-        return L.rows++;
-    };
-    // A force f (per unit of column value) at p on block b enters b's three rows.
-    auto put_force = [&](int c, int block, Point p, Point f) {
-        if (block == 0) return;
-        const int r = L.block_row[static_cast<std::size_t>(block - 1)];
-        if (r < 0) return;
-        const Point g = m.block(block).centroid;
-        put(c, r, f.x);
-        put(c, r + 1, f.y);
-        put(c, r + 2, cross({p.x - g.x, p.y - g.y}, f) / L0);
-    };
+// A force f (per unit of column c's value) at p on block b enters b's three rows.
+void Programme::Layout::put_force(Assembly& a, const Model& m, int c, int block, Point p,
+                                  Point f) const
+{
+    if (block == 0) return;
+    const int r = block_row[static_cast<std::size_t>(block - 1)];
+    if (r < 0) return;
+    const Point g = m.block(block).centroid;
+    a.put(c, r, f.x);
+    a.put(c, r + 1, f.y);
+    a.put(c, r + 2, cross({p.x - g.x, p.y - g.y}, f) / length_unit);
+}
 
-    // Load-factor columns: the case's live loads on free blocks, summed per row.
-    L.rhs.assign(static_cast<std::size_t>(L.cases),
-                 std::vector<double>(static_cast<std::size_t>(equilibrium_rows), 0.0));
-    for (int k = 1; k <= L.cases; ++k) {
+// Load-factor columns: each case's live loads on free blocks, summed per row; its dead loads go
+// to the case's right-hand sides.
+void Programme::Layout::put_load_factors(Assembly& a, const Model& m)
+{
+    const double F0 = force_unit, L0 = length_unit;
+    rhs.assign(static_cast<std::size_t>(cases),
+               std::vector<double>(static_cast<std::size_t>(equilibrium_rows), 0.0));
+    for (int k = 1; k <= cases; ++k) {
         std::vector<double> live(static_cast<std::size_t>(equilibrium_rows), 0.0);
-        auto& rhs = L.rhs[static_cast<std::size_t>(k - 1)];
+        auto& dead_rhs = rhs[static_cast<std::size_t>(k - 1)];
         for (const Load& load : m.loads[static_cast<std::size_t>(k - 1)]) {
             if (load.block == 0) continue;
-            const int r = L.block_row[static_cast<std::size_t>(load.block - 1)];
+            const int r = block_row[static_cast<std::size_t>(load.block - 1)];
             if (r < 0) continue;
             const Point g = m.block(load.block).centroid;
             const double moment = cross({load.point.x - g.x, load.point.y - g.y}, load.force);
-            auto& target = load.live ? live : rhs;
+            auto& target = load.live ? live : dead_rhs;
             const double sign = load.live ? 1.0 : -1.0;  // dead loads move to the right-hand side
             target[static_cast<std::size_t>(r)] += sign * load.force.x / F0;
             target[static_cast<std::size_t>(r + 1)] += sign * load.force.y / F0;
             target[static_cast<std::size_t>(r + 2)] += sign * moment / (F0 * L0);
         }
         for (int r = 0; r < equilibrium_rows; ++r)
-            put(L.lambda(k), r, live[static_cast<std::size_t>(r)]);
-        L.has_live.push_back(!col[static_cast<std::size_t>(L.lambda(k))].empty());
+            a.put(lambda(k), r, live[static_cast<std::size_t>(r)]);
+        has_live.push_back(!a.col[static_cast<std::size_t>(lambda(k))].empty());
     }
+}
 
-    // Contacts: forces on A along +normal / +tangent, on B the opposite.
-    for (int i = 1; i <= contacts; ++i) {
-        const Contact& c = m.contacts[static_cast<std::size_t>(i - 1)];
-        const int n1 = L.n1(i), n2 = n1 + 1, s = n1 + 2;
-        const bool a_free = c.active && !m.block(c.block_a).fixed;
-        const bool b_free = c.active && !m.block(c.block_b).fixed;
-        if (!a_free && !b_free) continue;  // fixed at 0: carries nothing anyone reads
-        if (L.ray_form(i)) {
-            // Columns n1 with shear +mu n1, n1 with -mu n1, n2 with +mu n2, n2 with -mu n2; a
-            // shear has the same arm anywhere on the face, so each ray acts at its face end.
-            for (int ray = 0; ray < 4; ++ray) {
-                const Point end = ray < 2 ? c.e1 : c.e2;
-                const double mu = ray % 2 == 0 ? c.friction : -c.friction;
-                for (int side = 0; side < 2; ++side) {
-                    const int block = side == 0 ? c.block_a : c.block_b;
-                    const double sign = side == 0 ? 1.0 : -1.0;
-                    put_force(n1 + ray, block, end,
-                              {sign * (c.normal.x + mu * c.tangent.x),
-                               sign * (c.normal.y + mu * c.tangent.y)});
-                }
-                L.col_upper[static_cast<std::size_t>(n1 + ray)] = kInf;
+void Programme::Layout::put_contacts(Assembly& a, const Model& m)
+{
+    for (int i = 1; i <= static_cast<int>(m.contacts.size()); ++i) put_contact(a, m, i);
+}
+
+// Contact i's forces: on A along +normal / +tangent, on B the opposite; its friction rows and,
+// at finite strength, its four crushing rows.
+void Programme::Layout::put_contact(Assembly& a, const Model& m, int i)
+{
+    const Contact& c = m.contacts[static_cast<std::size_t>(i - 1)];
+    const int n1 = this->n1(i), n2 = n1 + 1, s = n1 + 2;
+    const bool a_free = c.active && !m.block(c.block_a).fixed;
+    const bool b_free = c.active && !m.block(c.block_b).fixed;
+    if (!a_free && !b_free) return;  // fixed at 0: carries nothing anyone reads
+    if (ray_form(i)) {
+        // Columns n1 with shear +mu n1, n1 with -mu n1, n2 with +mu n2, n2 with -mu n2; a shear
+        // has the same arm anywhere on the face, so each ray acts at its face end.
+        for (int ray = 0; ray < 4; ++ray) {
+            const Point end = ray < 2 ? c.e1 : c.e2;
+            const double mu = ray % 2 == 0 ? c.friction : -c.friction;
+            for (int side = 0; side < 2; ++side) {
+                const int block = side == 0 ? c.block_a : c.block_b;
+                const double sign = side == 0 ? 1.0 : -1.0;
+                put_force(a, m, n1 + ray, block, end,
+                          {sign * (c.normal.x + mu * c.tangent.x),
+                           sign * (c.normal.y + mu * c.tangent.y)});
             }
-            continue;
+            col_upper[static_cast<std::size_t>(n1 + ray)] = kInf;
         }
-        const ConstraintCode code = m.constraint_between(c.block_a, c.block_b);
-        for (int side = 0; side < 2; ++side) {
-            const int block = side == 0 ? c.block_a : c.block_b;
-            const double sign = side == 0 ? 1.0 : -1.0;
-            const Point n{sign * c.normal.x, sign * c.normal.y};
-            const Point t{sign * c.tangent.x, sign * c.tangent.y};
-            put_force(n1, block, c.e1, n);
-            put_force(n2, block, c.e2, n);
-            put_force(s, block, c.e1, t);  // a force along the face has the same arm anywhere on it
-        }
-        L.col_lower[static_cast<std::size_t>(n1)] = code.lock_second ? -kInf : 0.0;
-        L.col_lower[static_cast<std::size_t>(n2)] = code.lock_first ? -kInf : 0.0;
-        L.col_upper[static_cast<std::size_t>(n1)] = kInf;
-        L.col_upper[static_cast<std::size_t>(n2)] = kInf;
-        if (code.no_sliding) {
-            L.col_lower[static_cast<std::size_t>(s)] = -kInf;
-            L.col_upper[static_cast<std::size_t>(s)] = kInf;
-        } else if (c.friction > 0.0) {
-            // |s| <= mu (n1 + n2)
-            L.col_lower[static_cast<std::size_t>(s)] = -kInf;
-            L.col_upper[static_cast<std::size_t>(s)] = kInf;
-            for (double dir : {1.0, -1.0}) {
-                const int r = new_row(-kInf, 0.0);
-                put(s, r, dir);
-                put(n1, r, -c.friction);
-                put(n2, r, -c.friction);
-            }
-        }  // friction 0: s stays fixed at 0
-        if (m.settings.crushing && !code.lock_first && !code.lock_second) {
-            // n1 + n2 - sum b mu = 0, sum mu <= 1, n1 - sum g mu >= 0, n2 - sum g mu >= 0; free
-            // (rigid) until set_crushing turns them on, the mu columns come with breakpoints.
-            const int r = new_row(-kInf, kInf);
-            L.crushing_row[static_cast<std::size_t>(i - 1)] = r;
-            new_row(-kInf, 1.0);
-            new_row(-kInf, kInf);
-            new_row(-kInf, kInf);
-            put(n1, r, 1.0);
-            put(n2, r, 1.0);
-            put(n1, r + 2, 1.0);
-            put(n2, r + 3, 1.0);
-        }
+        return;
     }
+    const ConstraintCode code = m.constraint_between(c.block_a, c.block_b);
+    for (int side = 0; side < 2; ++side) {
+        const int block = side == 0 ? c.block_a : c.block_b;
+        const double sign = side == 0 ? 1.0 : -1.0;
+        const Point n{sign * c.normal.x, sign * c.normal.y};
+        const Point t{sign * c.tangent.x, sign * c.tangent.y};
+        put_force(a, m, n1, block, c.e1, n);
+        put_force(a, m, n2, block, c.e2, n);
+        put_force(a, m, s, block, c.e1, t);  // a force along the face has the same arm anywhere
+    }
+    col_lower[static_cast<std::size_t>(n1)] = code.lock_second ? -kInf : 0.0;
+    col_lower[static_cast<std::size_t>(n2)] = code.lock_first ? -kInf : 0.0;
+    col_upper[static_cast<std::size_t>(n1)] = kInf;
+    col_upper[static_cast<std::size_t>(n2)] = kInf;
+    if (code.no_sliding) {
+        col_lower[static_cast<std::size_t>(s)] = -kInf;
+        col_upper[static_cast<std::size_t>(s)] = kInf;
+    } else if (c.friction > 0.0) {
+        // |s| <= mu (n1 + n2)
+        col_lower[static_cast<std::size_t>(s)] = -kInf;
+        col_upper[static_cast<std::size_t>(s)] = kInf;
+        for (double dir : {1.0, -1.0}) {
+            const int r = a.new_row(-kInf, 0.0);
+            a.put(s, r, dir);
+            a.put(n1, r, -c.friction);
+            a.put(n2, r, -c.friction);
+        }
+    }  // friction 0: s stays fixed at 0
+    if (m.settings.crushing && !code.lock_first && !code.lock_second) {
+        // n1 + n2 - sum b mu = 0, sum mu <= 1, n1 - sum g mu >= 0, n2 - sum g mu >= 0; free
+        // (rigid) until set_crushing turns them on, the mu columns come with breakpoints.
+        const int r = a.new_row(-kInf, kInf);
+        crushing_row[static_cast<std::size_t>(i - 1)] = r;
+        a.new_row(-kInf, 1.0);
+        a.new_row(-kInf, kInf);
+        a.new_row(-kInf, kInf);
+        a.put(n1, r, 1.0);
+        a.put(n2, r, 1.0);
+        a.put(n1, r + 2, 1.0);
+        a.put(n2, r + 3, 1.0);
+    }
+}
 
-    // Bars: f along the axis on the end-1 block, the opposite on the end-2 block.
+// Bars: f along the axis on the end-1 block, the opposite on the end-2 block.
+void Programme::Layout::put_bars(Assembly& a, const Model& m)
+{
     for (std::size_t j = 0; j < m.bars.size(); ++j) {
         const Bar& bar = m.bars[j];
-        const int c = L.bar(static_cast<int>(j) + 1);
+        const int c = this->bar(static_cast<int>(j) + 1);
         if (!m.bar_usable(bar)) continue;
-        put_force(c, bar.block1, bar.end1, bar.axis);
-        put_force(c, bar.block2, bar.end2, {-bar.axis.x, -bar.axis.y});
-        L.col_lower[static_cast<std::size_t>(c)] = -bar.capacity2 / F0;
-        L.col_upper[static_cast<std::size_t>(c)] = bar.capacity1 / F0;
+        put_force(a, m, c, bar.block1, bar.end1, bar.axis);
+        put_force(a, m, c, bar.block2, bar.end2, {-bar.axis.x, -bar.axis.y});
+        col_lower[static_cast<std::size_t>(c)] = -bar.capacity2 / force_unit;
+        col_upper[static_cast<std::size_t>(c)] = bar.capacity1 / force_unit;
     }
+}
 
+Programme::Programme(const Model& model, const std::atomic<bool>* stop,
+                     const ProgrammeOptions& options)
+    : model_(model), stop_(stop), plain_(options.plain), layout_(std::make_unique<Layout>())
+{
+    Layout& L = *layout_;
+    L.set_units(model_);
+    L.number_columns(model_);
+    Assembly a;
+    a.col.resize(static_cast<std::size_t>(L.columns));
+    a.row_lower.assign(static_cast<std::size_t>(L.equilibrium_rows), 0.0);
+    a.row_upper.assign(static_cast<std::size_t>(L.equilibrium_rows), 0.0);
+    L.put_load_factors(a, model_);
+    L.put_contacts(a, model_);
+    L.put_bars(a, model_);
+    L.rows = static_cast<int>(a.row_lower.size());
+    const long elements = load(a);
+    settle_options(options);
+#ifdef TAVO_ENGINE_METHOD_CHOICE
+    // The benches' method-choice build names each programme's size and shape.
+    std::fprintf(stderr, "programme %d rows %d columns %ld elements %d deep\n", L.rows, L.columns,
+                 elements, support_depth(model_));
+#else
+    (void)elements;
+#endif
+}
+
+long Programme::load(const Assembly& a)
+{
+    const Layout& L = *layout_;
     std::vector<CoinBigIndex> start(static_cast<std::size_t>(L.columns) + 1, 0);
     std::vector<int> index;
     std::vector<double> value;
     for (int c = 0; c < L.columns; ++c) {
-        for (const auto& [r, v] : col[static_cast<std::size_t>(c)]) {
+        for (const auto& [r, v] : a.col[static_cast<std::size_t>(c)]) {
             index.push_back(r);
             value.push_back(v);
         }
@@ -531,12 +594,18 @@ Programme::Programme(const Model& model, const std::atomic<bool>* stop,
     CoinPackedMatrix matrix(true, L.rows, L.columns, static_cast<CoinBigIndex>(index.size()),
                             value.data(), index.data(), start.data(), nullptr);
     std::vector<double> objective(static_cast<std::size_t>(L.columns), 0.0);
-
     clp_ = std::make_unique<ClpSimplex>();
     clp_->setLogLevel(0);
     clp_->messageHandler()->setLogLevel(0);
     clp_->loadProblem(matrix, L.col_lower.data(), L.col_upper.data(), objective.data(),
-                      row_lower.data(), row_upper.data());
+                      a.row_lower.data(), a.row_upper.data());
+    return static_cast<long>(index.size());
+}
+
+void Programme::settle_options(const ProgrammeOptions& options)
+{
+    const Layout& L = *layout_;
+    const Model& m = model_;
     // The rows are already in units of the structure's weight and size, and CLP's own scaling
     // leaves optima that fail the unscaled check (the re-solve then doubles the time), so the
     // engine solves unscaled. A large programme solves with tight tolerances: the force unit is
@@ -560,11 +629,6 @@ Programme::Programme(const Model& model, const std::atomic<bool>* stop,
     }
     StopHandler handler(stop_);
     clp_->passInEventHandler(&handler);  // CLP keeps a clone
-#ifdef TAVO_ENGINE_METHOD_CHOICE
-    // The benches' method-choice build names each programme's size and shape.
-    std::fprintf(stderr, "programme %d rows %d columns %ld elements %d deep\n", L.rows, L.columns,
-                 static_cast<long>(index.size()), support_depth(m));
-#endif
 }
 
 Programme::~Programme() = default;

@@ -119,6 +119,11 @@ public:
 
 private:
     struct Layout;
+    struct Assembly;
+    // The assembled matrix and bounds loaded into CLP; the number of entries.
+    long load(const Assembly& assembly);
+    // Method, scaling, tolerances and the stop handler of the solves.
+    void settle_options(const ProgrammeOptions& options);
     // How a dead-load proof ended: CLP's status (0: an equilibrium found, whose point the model
     // holds; 1: proven to have none; anything else proved neither way), and how the factor's
     // primal simplex goes on from its point.
