@@ -47,7 +47,6 @@ struct BlockFace {
     Face face;                 // the top face along the bridge
     double inclination = 0.0;  // theta of the top face, rad
     double length = 0.0;       // l, the top face's length, mm
-    double offset_y = 0.0;     // Y0, the span frame's height in the bridge, mm
 };
 
 // The axle's centre along the bridge: its position in its span plus the spans and supports
@@ -165,23 +164,23 @@ void spread_item(AnalysisSession& s, const BlockFace& f, long c, long u)
 
         if (reached && facing) {
             // The loaded stretch, cut where the dispersion lines from the axle's edges (at
-            // delta on both sides, so that a mirror image is cut alike) meet the face line.
+            // delta on both sides, so that a mirror image is cut alike) meet the face line. The
+            // depth S - yr is the fill over R, both in the bridge's levels (yr holds the span
+            // frame's offset already).
             double x1 = xl;
             double x2 = xr;
             if (atn(checked_divide(left_edge - xl, S - yl)) > alpha) {
-                const double xi = delta == 0.0
-                                      ? left_edge
-                                      : checked_divide(left_edge / std::tan(delta) -
-                                                           (S - yr - f.offset_y) - m * xr,
-                                                       checked_divide(1.0, std::tan(delta)) - m);
+                const double xi =
+                    delta == 0.0 ? left_edge
+                                 : checked_divide(left_edge / std::tan(delta) - (S - yr) - m * xr,
+                                                  checked_divide(1.0, std::tan(delta)) - m);
                 if (xi > xl) x1 = xi;
             }
             if (-atn(checked_divide(right_edge - xr, S - yr)) > alpha) {
-                const double xi = delta == 0.0
-                                      ? right_edge
-                                      : checked_divide(right_edge / std::tan(delta) +
-                                                           (S - yr - f.offset_y) + m * xr,
-                                                       checked_divide(1.0, std::tan(delta)) + m);
+                const double xi =
+                    delta == 0.0 ? right_edge
+                                 : checked_divide(right_edge / std::tan(delta) + (S - yr) + m * xr,
+                                                  checked_divide(1.0, std::tan(delta)) + m);
                 if (xi < xr) x2 = xi;
             }
 
@@ -262,7 +261,6 @@ void place_block_point_loads(AnalysisSession& session, const BlockLoop& loop)
     f.last_voussoir = off + loop.ring_blocks;
     f.ring_blocks = loop.ring_blocks;
     f.inclination = ctx.top_face_inclination;
-    f.offset_y = loop.span_offset_y;
     // The top support block's face is the one the fill-load step measured.
     f.length = j == off ? loop.block_area.second_joint_length : distance(loop.e1, loop.e2);
 

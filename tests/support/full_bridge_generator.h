@@ -183,6 +183,7 @@ struct FullDraw {
     int max_voussoirs = 120;          // in all rings of all spans, roughly
     double semicircle_share = 0.0;    // segmental spans drawn as exact semicircles
     bool classical_pressure = false;  // every bridge with a classical fill pressure (Kp)
+    bool boussinesq_only = false;     // every bridge with Boussinesq dispersal
 };
 
 // The feature classes: each takes a plain bridge (one or two segmental spans, aligned rings,
@@ -247,6 +248,17 @@ inline FullDraw full_feature_draw(const std::string& feature)
         d.passive_share = 1.0;
         d.classical_pressure = true;
         d.near_springing_share = 0.5;
+    } else if (feature == "level_changes") {
+        // Circular user-defined spans springing at different levels beside segmental ones, the
+        // axles spread by Boussinesq dispersal, often near a springing. Not one of the classes
+        // above: it is drawn for the mirror-image tests.
+        d.max_spans = 3;
+        d.user_share = 0.5;
+        d.pointed_share = 0.0;
+        d.level_share = 1.0;
+        d.boussinesq_only = true;
+        d.near_springing_share = 0.6;
+        d.max_cases = 3;
     } else if (feature == "fill_backing") {
         d.profile_share = 0.7;
         d.backing_share = 0.7;
@@ -487,6 +499,7 @@ inline FullBridge random_full_bridge(std::uint64_t seed, const FullDraw& draw = 
     }
     draw_materials(g, b, draw.passive_share);
     if (draw.classical_pressure && b.kp == 0.0) b.kp = generated_round(g.between(1.0, 4.0));
+    if (draw.boussinesq_only) b.boussinesq = true;
     b.packed = b.has_user_span() && g.chance(draw.packed_share);
 
     const int vehicles = g.between(1, draw.max_vehicles);
@@ -531,9 +544,12 @@ inline FullBridge random_full_bridge(std::uint64_t seed, const FullDraw& draw = 
     return b;
 }
 
-// The mirror image of a bridge of segmental spans (a user-defined span's geometry file is not
-// mirrored): spans, rings, springing angles, supports, backfill and the fill profile in reverse
-// order, each vehicle turned round and placed from the other end.
+// The mirror image of a bridge: spans, rings, springing angles, supports, backfill and the fill
+// profile in reverse order, each vehicle turned round and placed from the other end. A
+// circular user-defined span's arc is mirrored in its own frame (its left springing is the old
+// right one; a pointed arch is its own mirror image), and the fill depth and profile levels,
+// measured from span 1's left springing, are re-based to the new span 1, so that the fill surface
+// stays where it was.
 inline FullBridge mirrored(const FullBridge& b)
 {
     FullBridge m = b;
@@ -545,7 +561,17 @@ inline FullBridge mirrored(const FullBridge& b)
             for (int& f : r.fixed) f = r.blocks + 1 - f;
             std::reverse(r.fixed.begin(), r.fixed.end());
         }
+        if (s.shape == FullShape::circular_user) {
+            s.cx = s.span - s.cx;
+            s.cy -= s.level;
+            s.rise -= s.level;
+            s.level = -s.level;
+        }
     }
+    const int right_end_level =
+        static_cast<int>(b.springing_y(b.spans.size() - 1)) + b.spans.back().level;
+    m.fill_depth -= right_end_level;
+    for (auto& point : m.fill_profile) point.second -= right_end_level;
     std::reverse(m.supports.begin(), m.supports.end());
     std::swap(m.left_abutment, m.right_abutment);
     const double length = b.length();

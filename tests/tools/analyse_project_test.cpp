@@ -196,6 +196,49 @@ TEST_F(AnalyseProjectTest, MirroredAxleOnTheSymmetricSingleSpanGivesTheSameFacto
     EXPECT_NEAR(right.factors[0], left.factors[0], 1e-4 * left.factors[0]);
 }
 
+// Regression: an axle on the span after a fall of the springing level was cut at dispersion
+// lines the span frame's height too deep, and spread wider (32.7025 against 26.8158 for the
+// mirror image, whose loaded span sits at the first span's level). The mirror image: spans
+// swapped, the user-defined span's points mirrored, the fill depth re-based to the new first
+// span's springing and the axle placed from the other end.
+TEST_F(AnalyseProjectTest, AnAxleBeyondAChangeOfSpringingLevelIsSpreadAsInTheMirrorImage)
+{
+    const fs::path loads = fs::path(TAVO_FIXTURES_DIR) / "loads";
+    const std::string drawn = read_text(loads / "level_change_boussinesq.tvx");
+    const std::string mirror = read_text(loads / "level_change_boussinesq_mirrored.tvx");
+    struct Dispersal {
+        const char* name;
+        std::string from;
+        std::string to;
+    };
+    const std::vector<Dispersal> rows = {
+        {"Boussinesq at 0.4 rad", "", ""},
+        {"uniform at 0.4 rad", "BACKFILL_OPTIONS\r\n1\r\n", "BACKFILL_OPTIONS\r\n0\r\n"},
+        {"Boussinesq at 0 rad", "1, 0, 0, 0,0.4,0", "1, 0, 0, 0,0,0"},
+    };
+    auto edited = [](std::string text, const Dispersal& row) {
+        if (row.from.empty()) return text;
+        const std::size_t at = text.find(row.from);
+        EXPECT_NE(at, std::string::npos) << row.from;
+        if (at != std::string::npos) text.replace(at, row.from.size(), row.to);
+        return text;
+    };
+    for (const Dispersal& row : rows) {
+        const fs::path a = write_project("drawn.tvx", edited(drawn, row));
+        const fs::path b = write_project("mirror.tvx", edited(mirror, row));
+        for (const char* road : {"10", "0", "3"}) {
+            SCOPED_TRACE(std::string(row.name) + ", road " + road);
+            const std::string options = std::string("--digits 12 --solver ") + road + " '";
+            const RunResult as_drawn = run(options + a.string() + "'");
+            const RunResult mirrored = run(options + b.string() + "'");
+            ASSERT_EQ(as_drawn.factors.size(), 1u) << as_drawn.err;
+            ASSERT_EQ(mirrored.factors.size(), 1u) << mirrored.err;
+            EXPECT_GT(mirrored.factors[0], 0.0) << mirrored.err;
+            EXPECT_NEAR(as_drawn.factors[0], mirrored.factors[0], 1e-6 * mirrored.factors[0]);
+        }
+    }
+}
+
 TEST_F(AnalyseProjectTest, WithoutLoadCasesTheLegacyAxleIsAnalysed)
 {
     // The single-span bridge with two_span's vehicles and load cases added, then the load cases

@@ -208,12 +208,13 @@ TEST(GeneratedFeaturesSample, HoldsEveryFeature)
 // on abutments of 1 and 21 blocks, two spans on a 16-block pier, one span on 10 and 17 blocks,
 // and two spans on supports of 15, 18 and 19 blocks whose second span's springings dip 0.84 and
 // 0.53 rad (the table roads once gave it 2.62678 against the engine's 2.58297).
-class DippingSpringings : public ::testing::Test {
+// Runs one generated bridge on one road; `tag` names its file apart from its mirror image's.
+class GeneratedRoads : public ::testing::Test {
 protected:
     std::vector<double> factors(const FullBridge& b, int road, const std::string& tag)
     {
         const fs::path project =
-            folder_.path() / ("dipping_" + std::to_string(b.seed) + tag + ".tvx");
+            folder_.path() / (b.feature + "_" + std::to_string(b.seed) + tag + ".tvx");
         tavo::testing::write_full_bridge(b, project);
         const tavo::testing::RunResult r = tavo::testing::run_runner(
             folder_.path(),
@@ -223,6 +224,11 @@ protected:
         return r.factors;
     }
 
+    tavo::testing::ScratchFolder folder_;
+};
+
+class DippingSpringings : public GeneratedRoads {
+protected:
     static std::vector<FullBridge> bridges()
     {
         const tavo::testing::FullDraw draw = tavo::testing::full_feature_draw("dipping_springings");
@@ -240,8 +246,6 @@ protected:
         for (tavo::testing::GeneratedSupport& s : b.supports) s.blocks = blocks(s.blocks);
         return b;
     }
-
-    tavo::testing::ScratchFolder folder_;
 };
 
 // The table roads' chain once ended below a dipping springing's support top (0.4277 against the
@@ -298,6 +302,44 @@ TEST_F(DippingSpringings, CuttingASupportIntoMoreBlocksNeverRaisesAFactor)
             }
         }
     }
+    EXPECT_GE(compared, 12);
+}
+
+// Regression: an axle on a span beyond a change of springing level was cut at dispersion lines
+// the span frame's height too deep (after a fall) or too shallow (after a rise), so that a
+// bridge and its mirror image differed, by 22 % on two spans, and after a rise higher than the
+// fill over the loaded span the axle was lost ("No live load reached the bridge"). Circular
+// user-defined spans springing at different levels beside segmental ones, Boussinesq dispersal.
+TEST_F(GeneratedRoads, ChangesOfSpringingLevelKeepMirrorImagesAlikeOnEveryRoad)
+{
+    const tavo::testing::FullDraw draw = tavo::testing::full_feature_draw("level_changes");
+    // The first eight bridges with a span beyond a change of level.
+    int taken = 0;
+    int compared = 0;
+    for (int seed = 1; seed <= 60 && taken < 8; ++seed) {
+        const FullBridge b = tavo::testing::random_full_bridge(seed, draw, "level_changes");
+        bool beyond_a_level_change = false;
+        for (std::size_t k = 0; k + 1 < b.spans.size(); ++k) {
+            beyond_a_level_change = beyond_a_level_change || b.spans[k].level != 0;
+        }
+        if (!beyond_a_level_change) continue;
+        ++taken;
+        SCOPED_TRACE(b.summary());
+        ASSERT_TRUE(b.boussinesq);
+        const FullBridge m = tavo::testing::mirrored(b);
+        for (const int road : {10, 0, 3}) {
+            SCOPED_TRACE(road);
+            const std::vector<double> as_drawn = factors(b, road, "");
+            const std::vector<double> mirror = factors(m, road, "_m");
+            ASSERT_EQ(as_drawn.size(), mirror.size());
+            for (std::size_t c = 0; c < as_drawn.size(); ++c) {
+                EXPECT_TRUE(agree(as_drawn[c], mirror[c]))
+                    << "case " << c + 1 << ": " << as_drawn[c] << " mirrored " << mirror[c];
+                compared += as_drawn[c] > 0.0;
+            }
+        }
+    }
+    EXPECT_EQ(taken, 8);
     EXPECT_GE(compared, 12);
 }
 
