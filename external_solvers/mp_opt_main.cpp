@@ -5,7 +5,8 @@
 // double quotes and two numbers. Columns "COL.." give activity and reduced cost, rows "M.."
 // activity and dual value, "WORK" the objective. A programme without an optimum gets a file
 // with its outcome word and no "WORK" record ("ITERATION LIMIT" when the solve could not
-// finish). Exit status 0 when the file was written.
+// finish, "OUT OF RANGE" when an entry was too large for CLP). Exit status 0 when the file was
+// written.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -74,6 +75,11 @@ int main(int argc, char** argv)
                 text = "\"ITERATION LIMIT\"\n";
                 std::cerr << "mp-opt: " << base << ", RHS set " << rhs_name
                           << ": no solution after " << result.iterations << " iterations\n";
+                break;
+            case Outcome::out_of_range:
+                text = "\"OUT OF RANGE\"\n";
+                std::cerr << "mp-opt: " << base << ", RHS set " << rhs_name
+                          << ": refused, an entry of magnitude 1E+20 or more, or not a number\n";
                 break;
         }
         if (!write_whole(base + ".ASC", text)) {

@@ -2,9 +2,9 @@
 // Stand-in for the PCx solver: reads PROBLEM.MPS and the option file PROBLEM.spc
 // (dualfeastol, prifeastol, opttol, rhsname), solves the named right-hand-side set with CLP and
 // writes the report PROBLEM.log and the solution PROBLEM.out in the layout the program's PCx
-// reader takes; a solve that cannot finish within its iteration limit gets a report without an
-// objective, which the reader takes for no solution. Exit status 0 when both files were
-// written, 1 otherwise.
+// reader takes; a solve that cannot finish within its iteration limit, or a programme with an
+// entry CLP cannot take (refused unsolved), gets a report without an objective, which the reader
+// takes for no solution. Exit status 0 when both files were written, 1 otherwise.
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -59,6 +59,7 @@ const char* outcome_word(Outcome outcome)
         case Outcome::unbounded: return "UNBOUNDED";
         case Outcome::no_load: return "NO LOAD";
         case Outcome::unfinished: return "ITERATION LIMIT";
+        case Outcome::out_of_range: return "OUT OF RANGE";
     }
     return "";
 }
@@ -134,6 +135,12 @@ int main(int argc, char** argv)
                        " iterations\n";
                 std::cerr << "pcx: " << mps_path << ", RHS set " << rhs_name
                           << ": no solution after " << result.iterations << " iterations\n";
+                break;
+            case Outcome::out_of_range:
+                // No objective: the reader finds no solution.
+                log += "Refused: an entry of magnitude 1E+20 or more, or not a number\n";
+                std::cerr << "pcx: " << mps_path << ", RHS set " << rhs_name
+                          << ": refused, an entry of magnitude 1E+20 or more, or not a number\n";
                 break;
         }
         if (!write_whole(base + ".out", out) || !write_whole(base + ".log", log)) {

@@ -4,6 +4,7 @@
 #include <ClpFactorization.hpp>
 #include <ClpSimplex.hpp>
 #include <ClpSolve.hpp>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -165,6 +166,30 @@ MpsProgramme read_mps(std::istream& in)
     return p;
 }
 
+namespace {
+
+// True when an entry of `p` or of `rhs` is not finite or too large for CLP; a right-hand side of
+// kInfiniteBound or more is an infinite bound, not an entry.
+bool out_of_range(const MpsProgramme& p, const std::vector<double>& rhs)
+{
+    auto too_large = [](double v) { return !std::isfinite(v) || std::fabs(v) >= kLargestEntry; };
+    for (const double c : p.objective) {
+        if (too_large(c)) return true;
+    }
+    for (const auto& column : p.columns) {
+        for (const auto& entry : column) {
+            if (too_large(entry.second)) return true;
+        }
+    }
+    for (const double b : rhs) {
+        if (std::isnan(b) || (std::fabs(b) >= kLargestEntry && std::fabs(b) < kInfiniteBound))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 LpResult solve(const MpsProgramme& p, const std::string& rhs_set, const Tolerances& tolerances)
 {
     const auto set = p.rhs_sets.find(rhs_set);
@@ -174,6 +199,10 @@ LpResult solve(const MpsProgramme& p, const std::string& rhs_set, const Toleranc
     const int n = static_cast<int>(p.column_names.size());
 
     LpResult result;
+    if (out_of_range(p, rhs)) {
+        result.outcome = Outcome::out_of_range;
+        return result;
+    }
     std::vector<bool> row_used(static_cast<std::size_t>(m), false);
     std::vector<CoinBigIndex> starts{0};
     std::vector<int> indices;

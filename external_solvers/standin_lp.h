@@ -29,7 +29,14 @@ struct MpsProgramme {
 MpsProgramme read_mps(std::istream& in);
 
 // unfinished: neither an optimum nor a proof of its absence within the iteration limit.
-enum class Outcome { optimal, infeasible, unbounded, no_load, unfinished };
+// out_of_range: a coefficient or right-hand side that CLP cannot take (not finite, or of
+// magnitude kLargestEntry or more where it is not an infinite bound), refused unsolved.
+enum class Outcome { optimal, infeasible, unbounded, no_load, unfinished, out_of_range };
+
+// CLP stops the process on an objective entry of 1E+25 or more (an assertion) and loses every
+// digit of a programme whose entries span that far: a programme with an entry this large is no
+// load case of a bridge.
+inline constexpr double kLargestEntry = 1E+20;
 
 struct Tolerances {
     double primal = 1E-6;
@@ -53,7 +60,8 @@ struct LpResult {
 
 // Minimises the objective row subject to the rows with the named RHS set (every column >= 0).
 // A ">=" row without entries and a positive right-hand side is a load case without live load:
-// no_load, unsolved. Throws std::runtime_error for an unknown set.
+// no_load, unsolved; an entry CLP cannot take: out_of_range, unsolved. Throws
+// std::runtime_error for an unknown set.
 LpResult solve(const MpsProgramme& programme, const std::string& rhs_set,
                const Tolerances& tolerances);
 

@@ -241,6 +241,16 @@ std::string repeated_pass_line(int iteration, int earlier_iteration)
            ": the crushing zones go round without settling, the passes stop";
 }
 
+std::string crushing_runaway_line(int iteration, double crushing_factor)
+{
+    // The deepest zone is half its joint at the crushing factor: 1 / (2 f) joints deep.
+    const double depths = round_to_decimals(0.5 / crushing_factor, 0);
+    return "Iteration " + std::to_string(iteration) + " needs a crushed zone " +
+           history_number_text(depths) +
+           " times the depth of its joint: the crushing zones outgrew the joints, the passes "
+           "stop";
+}
+
 std::vector<std::string> crushing_summary_lines(const AnalysisSession& session, int pass_count,
                                                 std::string* status_out)
 {
@@ -490,9 +500,9 @@ private:
 // (its zones sized from forces the passes' own programmes mis-stated): above the outer bound of
 // solvers/crushing_bound.h no bridge of that strength carries it. Such a factor gives way to the
 // optimum of chords inside every joint's bound, whose equilibrium is admissible, or to none when
-// that has none. Where the outer bound cannot be solved the factor cannot be checked: the inner
-// optimum, when lower, is taken all the same, and otherwise the factor stands with a line saying
-// it is unchecked.
+// that has none. Where the outer bound cannot be solved the factor is checked from inside only:
+// it stands at or below the inner optimum, gives way to a lower one, and without one the case
+// has no factor (the history keeps the passes' value).
 CrushingCap cap_by_crushing_bound(double lf, const CrushingBound& outer,
                                   const std::function<CrushingBound()>& inner_bound)
 {
@@ -505,7 +515,10 @@ CrushingCap cap_by_crushing_bound(double lf, const CrushingBound& outer,
     const CrushingBound inner = inner_bound();
     // An inner optimum above the outer one is a solve gone wrong, never a factor.
     const bool inside = !bounded || inner.factor <= outer.factor * (1 + kCrushingBoundSlack);
-    const bool kept = inner.has_factor() && inner.factor > 0.0 && inner.factor < lf && inside;
+    const bool admissible = inner.has_factor() && inner.factor > 0.0 && inside;
+    const bool kept = admissible && inner.factor < lf;
+    // Unchecked from outside, a factor at or below an admissible equilibrium's is safe.
+    const bool below_inner = unchecked && admissible && !kept;
     std::string line = "Load factor " + history_number_text(round_to_decimals(lf, 2));
     if (unchecked)
         line += " not checked against the crushing limit (its programme could not be solved)";
@@ -515,31 +528,42 @@ CrushingCap cap_by_crushing_bound(double lf, const CrushingBound& outer,
     if (kept) {
         line += ": load factor " + history_number_text(round_to_decimals(inner.factor, 2)) +
                 " taken, within every joint's crushing limit";
-    } else if (!unchecked) {
+    } else if (below_inner) {
+        line += ": at or below load factor " +
+                history_number_text(round_to_decimals(inner.factor, 2)) +
+                ", within every joint's crushing limit";
+    } else {
         line += ": no load factor within every joint's crushing limit";
     }
     cap.line = line;
-    // Unchecked, the factor stands unless the inner optimum lies below it.
-    if (unchecked && !kept) return cap;
+    if (below_inner) return cap;
     cap.changed = true;
     cap.taken = kept ? inner.factor : kNoSolutionLoadFactor;
+    if (!kept) cap.reason = unchecked ? kUncheckedCrushingLine : kAboveCrushingLimitLine;
     return cap;
 }
 
 namespace {
 
+// A case whose factor the crushing bound replaced: the factor taken, and the case's reason when
+// that is none.
+struct BoundedCase {
+    long load_case = 0;
+    double taken = 0.0;
+    std::string_view reason;
+};
+
 // Caps the current case's factor by the crushing bound; `say` writes the history's line.
 // Without a rigid programme the factor stands.
 void keep_within_crushing_bound(AnalysisSession& session, EnginePollingWindow& window, bool say,
-                                CrushingBoundCache& bounds,
-                                std::vector<std::pair<long, double>>& bounded)
+                                CrushingBoundCache& bounds, std::vector<BoundedCase>& bounded)
 {
     const double lf = session.analysis_result.load_factor;
     if (!session.rigid_programme || lf == kNoSolutionLoadFactor || !(lf > 0.0)) return;
     const long c = static_cast<long>(session.current_load_case);
-    const CrushingCap cap = cap_by_crushing_bound(
-        lf, bounds.outer(session.rigid_programme, c),
-        [&] { return bounds.inner(session.rigid_programme, c); });
+    const CrushingCap cap =
+        cap_by_crushing_bound(lf, bounds.outer(session.rigid_programme, c),
+                              [&] { return bounds.inner(session.rigid_programme, c); });
     if (say && !cap.line.empty()) {
         window.add_history_line(cap.line);
         window.show_history();
@@ -547,11 +571,11 @@ void keep_within_crushing_bound(AnalysisSession& session, EnginePollingWindow& w
     if (!cap.changed) return;
     const double taken = cap.taken;
     session.analysis_result.load_factor = taken;
-    bounded.emplace_back(c, taken);
+    bounded.push_back({c, taken, cap.reason});
     LoadCaseResults& results = session.load_case_results;
     if (results.load_factors_by_case.contains(c)) results.load_factors_by_case(c) = taken;
-    if (taken == kNoSolutionLoadFactor && results.solver_messages_by_case.contains(c))
-        results.solver_messages_by_case(c) = std::string(kAboveCrushingLimitLine);
+    if (!cap.reason.empty() && results.solver_messages_by_case.contains(c))
+        results.solver_messages_by_case(c) = std::string(cap.reason);
 }
 
 // Passes that end without a factor may have crushed a bridge that falls under its own weight:
@@ -630,6 +654,7 @@ private:
 
     bool decide_crushing_pass();
     bool repeats_earlier_pass();
+    void end_runaway_passes();
     CaseOutcome case_outcome(bool aborted, const std::string& status) const;
     void start_next_case(long next, const std::string& result_line);
     void replay_lowest_case(const std::string& result_line, std::string& status,
@@ -665,8 +690,8 @@ private:
     bool replayed_ = false;      // the lowest case's last pass was solved again at the end
     std::vector<CrushingPassRecord> run_records_;  // of the passes of the case in hand
     bool run_repeated_ = false;  // the case in hand's passes came back to an earlier state
-    // Cases whose passes ended above the crushing limit, with the factor taken instead.
-    std::vector<std::pair<long, double>> bounded_;
+    // Cases whose passes' factor the crushing bound replaced, or whose passes ran away.
+    std::vector<BoundedCase> bounded_;
     CrushingBoundCache bounds_;
 };
 
@@ -714,6 +739,10 @@ bool TablePassRun::after_pass()
 bool TablePassRun::decide_crushing_pass()
 {
     const CrushingIterationSettings& crushing = session_.crushing_iteration_settings;
+    if (crushing.crushing_factor < kLeastCrushingFactor) {
+        end_runaway_passes();
+        return false;
+    }
     CrushingPassState state;
     state.load_factor = session_.analysis_result.load_factor;
     state.previous_load_factor = session_.analysis_result.previous_load_factor;
@@ -731,6 +760,23 @@ bool TablePassRun::decide_crushing_pass()
     }
     if (decision.clear_load_factor) session_.analysis_result.load_factor = 0.0;
     return decision.next_pass;
+}
+
+// Passes whose crushing factor left every physical scale: the case has no factor, and says why.
+void TablePassRun::end_runaway_passes()
+{
+    const CrushingIterationSettings& crushing = session_.crushing_iteration_settings;
+    window_.add_history_line(
+        crushing_runaway_line(crushing.analysis_count, crushing.crushing_factor));
+    window_.show_history();
+    session_.analysis_result.load_factor = kNoSolutionLoadFactor;
+    const long c = static_cast<long>(session_.current_load_case);
+    LoadCaseResults& results = session_.load_case_results;
+    if (results.load_factors_by_case.contains(c))
+        results.load_factors_by_case(c) = kNoSolutionLoadFactor;
+    if (results.solver_messages_by_case.contains(c))
+        results.solver_messages_by_case(c) = std::string(kCrushingRunawayLine);
+    bounded_.push_back({c, kNoSolutionLoadFactor, kCrushingRunawayLine});
 }
 
 // A pass that leaves the run where an earlier pass left it makes no progress: the history says
@@ -878,11 +924,10 @@ void TablePassRun::restore_results(long this_case, bool aborted)
         return results.load_factors_by_case.contains(c) &&
                results.solver_messages_by_case.contains(c);
     };
-    for (const auto& [c, taken] : bounded_) {
-        if (!recorded(c)) continue;
-        results.load_factors_by_case(c) = taken;
-        if (taken == kNoSolutionLoadFactor)
-            results.solver_messages_by_case(c) = std::string(kAboveCrushingLimitLine);
+    for (const BoundedCase& b : bounded_) {
+        if (!recorded(b.load_case)) continue;
+        results.load_factors_by_case(b.load_case) = b.taken;
+        if (!b.reason.empty()) results.solver_messages_by_case(b.load_case) = std::string(b.reason);
     }
     for (const long c : stalled_) {
         if (!recorded(c)) continue;

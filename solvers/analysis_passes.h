@@ -124,15 +124,30 @@ inline constexpr std::string_view kNotCrushedLine =
 // equilibrium within every joint's crushing limit has a factor either.
 inline constexpr std::string_view kAboveCrushingLimitLine =
     "No solution within the crushing limit of the joints";
+// A case whose passes' factor could not be checked against the crushing model (its outer bound
+// could not be solved) and that no equilibrium within every joint's crushing limit reaches.
+inline constexpr std::string_view kUncheckedCrushingLine =
+    "No solution checked against the crushing limit of the joints (its programme could not be "
+    "solved)";
+// The crushing factor sets the deepest zone a pass's forces need at half its joint; below this
+// the next programme's zones would stand for a joint's force 500 times what its whole depth
+// carries, a strength past any masonry's. Such passes run away (the crushing work of a zone so
+// scaled reads back as a force that deepens it again: 0.38, 3.8E-05, 3.8E-09 on a two-span
+// bridge) and stop, the case without a factor.
+inline constexpr double kLeastCrushingFactor = 1e-3;
+inline constexpr std::string_view kCrushingRunawayLine =
+    "No solution with crushing (the crushing zones outgrew the joints: a joint's force many "
+    "times what its whole depth can carry)";
 // A factor above the crushing model's outer bound by more than this share is above it.
 inline constexpr double kCrushingBoundSlack = 1e-6;
 // What the crushing bound makes of a crushed factor `lf`: `changed` when `taken` replaces it
-// (the inner optimum, or kNoSolutionLoadFactor), and the history's line, empty when the factor
-// stands within the outer bound. `inner` is solved only when needed.
+// (the inner optimum, or kNoSolutionLoadFactor with the case's `reason`), and the history's
+// line, empty when the factor stands within the outer bound. `inner` is solved only when needed.
 struct CrushingCap {
     bool changed = false;
     double taken = 0.0;
     std::string line;
+    std::string_view reason;  // kAboveCrushingLimitLine or kUncheckedCrushingLine, with no factor
 };
 CrushingCap cap_by_crushing_bound(double lf, const CrushingBound& outer,
                                   const std::function<CrushingBound()>& inner);
@@ -149,6 +164,10 @@ std::string converged_solution_line(int pass_count);
 // pass `earlier_iteration` left them, to a ten-millionth (the history's numbers): the run goes
 // no further.
 std::string repeated_pass_line(int iteration, int earlier_iteration);
+
+// The history's line when pass `iteration` leaves the crushing factor `crushing_factor` below
+// kLeastCrushingFactor: the run goes no further.
+std::string crushing_runaway_line(int iteration, double crushing_factor);
 
 // The lines that end the history of an iterative crushing analysis (" " first), from the
 // session as the last pass or the abort left it. Sets *status_out (out, may be null) to the

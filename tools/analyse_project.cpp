@@ -480,7 +480,8 @@ std::string pass_left_without_factor(const AnalysisSession& session, std::int16_
     if (!results.solver_messages_by_case.contains(c)) return {};
     const std::string& message = results.solver_messages_by_case(c);
     return message == kNoConvergedSolutionLine || message == kNotCrushedLine ||
-                   message == kAboveCrushingLimitLine
+                   message == kAboveCrushingLimitLine || message == kUncheckedCrushingLine ||
+                   message == kCrushingRunawayLine
                ? message
                : std::string();
 }
@@ -552,12 +553,12 @@ int run_internal_simplex(AnalysisSession& session, HostServices& hosts, Headless
             factor = kNoSolutionLoadFactor;
         } else if (kept != nullptr && kept->status != SimplexTableau::kSimplexSolved) {
             std::cerr << "case " << c << ": " << kept->message << '\n';
-        } else if (unconverged && c == session.current_load_case) {
-            std::cerr << "case " << c << ": " << kNoConvergedSolutionLine << '\n';
-            factor = kNoSolutionLoadFactor;
         } else if (const std::string reason = pass_left_without_factor(session, c);
                    !reason.empty()) {
             std::cerr << "case " << c << ": " << reason << '\n';
+            factor = kNoSolutionLoadFactor;
+        } else if (unconverged && c == session.current_load_case) {
+            std::cerr << "case " << c << ": " << kNoConvergedSolutionLine << '\n';
             factor = kNoSolutionLoadFactor;
         }
         std::cout << "case " << c << ' ' << printed(factor) << '\n';

@@ -567,6 +567,36 @@ TEST(TableRoad, PassesThatComeBackToAnEarlierStateStopUnsettled)
     }
 }
 
+// A crushing factor that leaves every physical scale ends the passes, the case without a factor
+// and with its reason: on a two-span bridge the factor went 0.38, 3.8E-05, 3.8E-09 a pass (the
+// zones' crushing work read back as ever larger forces) until the programmes were beyond what
+// the solvers take, and road 0 called the bridge unstable under its own weight.
+TEST(TableRoad, PassesWhoseCrushingFactorLeavesEveryScaleStopWithAReason)
+{
+    TableFixture f;
+    f.finite();
+    LoadCaseResults& results = f.session.load_case_results;
+    results.load_factors_by_case.redim({{0, 1}});
+    results.solver_messages_by_case.redim({{0, 1}});
+    f.driver.script = {{32.24, 1.0}, {15.05, 0.38}, {23.21, 3.8e-5}, {32.24, 3.8e-9}};
+    const TableRoadRun run = f.run();
+    EXPECT_EQ(run.passes, 3);
+    EXPECT_EQ(f.session.analysis_result.load_factor, kNoSolutionLoadFactor);
+    EXPECT_EQ(results.load_factors_by_case(1), kNoSolutionLoadFactor);
+    EXPECT_EQ(results.solver_messages_by_case(1), kCrushingRunawayLine);
+    ASSERT_GE(f.window.history.size(), 4u);
+    EXPECT_EQ(f.window.history[3],
+              "Iteration 3 needs a crushed zone 13158 times the depth of its joint: the crushing "
+              "zones outgrew the joints, the passes stop");
+    EXPECT_EQ(f.window.history.back(), "*no solution could be obtained*");
+    // At the floor the passes go on.
+    TableFixture g;
+    g.finite();
+    g.driver.script = {{5.0, 1.0}, {5.0, kLeastCrushingFactor}, {5.0, 1.0}};
+    EXPECT_EQ(g.run().passes, 4);
+    EXPECT_EQ(g.session.analysis_result.load_factor, 5.0);
+}
+
 TEST(TableRoad, HistoryLinesShowInfiniteThenTheScaledStrength)
 {
     TableFixture f;
@@ -860,8 +890,10 @@ TEST(TableRoad, GrossDisplacementRunsToTheLimitThenAsksBeforeEachFurtherPass)
 }
 
 // A crushed factor against the crushing bound: kept within the outer bound, else the inner
-// optimum or none; an outer bound that could not be solved checks nothing, so only a lower inner
-// optimum replaces the factor, and the history says it went unchecked.
+// optimum or none; an outer bound that could not be solved checks nothing, so the factor stands
+// only at or below an inner optimum, gives way to a lower one, and without one the case has no
+// factor (the unchecked 19.53 of the bonded ring cluster, where the engine carries 1.2233, was
+// printed as the case's factor).
 TEST(CrushingCap, AFactorAboveTheOuterBoundOrUncheckedGivesWayToTheInnerOptimum)
 {
     using Kind = CrushingBound::Kind;
@@ -906,10 +938,14 @@ TEST(CrushingCap, AFactorAboveTheOuterBoundOrUncheckedGivesWayToTheInnerOptimum)
          "solved): load factor 1.95 taken, within every joint's crushing limit"},
         {"outer unsolved, inner above", failed, bound(Kind::factor, 2.3), 2.2, false, 2.2,
          "Load factor 2.2 not checked against the crushing limit (its programme could not be "
-         "solved)"},
-        {"neither solved", failed, failed, 2.2, false, 2.2,
+         "solved): at or below load factor 2.3, within every joint's crushing limit"},
+        {"outer unsolved, inner unsolved", failed, failed, 2.2, true, kNoSolutionLoadFactor,
          "Load factor 2.2 not checked against the crushing limit (its programme could not be "
-         "solved)"},
+         "solved): no load factor within every joint's crushing limit"},
+        {"outer unsolved, inner locked", failed, bound(Kind::locked, 0.0), 2.2, true,
+         kNoSolutionLoadFactor,
+         "Load factor 2.2 not checked against the crushing limit (its programme could not be "
+         "solved): no load factor within every joint's crushing limit"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -922,6 +958,12 @@ TEST(CrushingCap, AFactorAboveTheOuterBoundOrUncheckedGivesWayToTheInnerOptimum)
         EXPECT_DOUBLE_EQ(cap.taken, r.taken);
         EXPECT_EQ(cap.line, r.line);
         EXPECT_EQ(inner_solves, r.line.empty() ? 0 : 1);
+        // A case left without a factor says why.
+        const std::string_view reason = !(r.changed && r.taken == kNoSolutionLoadFactor)
+                                            ? std::string_view()
+                                        : r.outer.kind == Kind::failed ? kUncheckedCrushingLine
+                                                                       : kAboveCrushingLimitLine;
+        EXPECT_EQ(cap.reason, reason);
     }
 }
 
