@@ -137,12 +137,19 @@ PackedProject parse_project(const Lines& lines)
 {
     PackedProject p;
     Lines* into = &p.body;
+    bool in_comments = false;  // the comment's lines, which the readers take whole
     for (const auto& line : lines) {
         ++p.line_count;
         if (p.ended) {
             if (p.refusal.empty()) p.refusal = after_end_refusal(line, p.line_count);
             continue;
         }
+        if (in_comments) {
+            in_comments = !is_keyword_line(line, keyword::end_job_comments);
+            into->push_back(line);
+            continue;
+        }
+        if (into == &p.body && is_keyword_line(line, keyword::job_comments)) in_comments = true;
         if (is_end_line(line)) {
             p.ended = true;
             continue;

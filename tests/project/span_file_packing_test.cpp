@@ -229,6 +229,26 @@ TEST(SpanFilePacking, ReadingEndsAtTheEndLineOrAtTheEndOfTheFile)
         "SYSTEMDATA\r\nOPTIONAL PARAMETERS\r\nUSER_SPAN_DETAILS_4\r\n0 0\r\n1 2 3 4 5\r\nEND\r\n");
 }
 
+// Regression: a comment line reading END ended the unpacking there, and the project was refused
+// for a missing span file. The comment's lines are the comment's, whatever they read; packing
+// keeps them too.
+TEST(SpanFilePacking, LinesOfTheCommentAreTheComments)
+{
+    ScratchFolder dir;
+    const std::string project =
+        "SYSTEMDATA\r\nJOB_COMMENTS\r\n{\\rtf1 a\r\nEND\r\nUSER_SPAN_DETAILS_3\r\n}\r\n"
+        "END_JOB_COMMENTS\r\n";
+    dir.write("temp.tvx", project + "END\r\n");
+    dir.write("temp.tv2", "0 0\r\n");
+    pack_span_geometry_files(dir.base(), ".tvx");
+    const std::string packed = project + "USER_SPAN_DETAILS_2\r\n0 0\r\nEND\r\n";
+    EXPECT_EQ(dir.read("temp.tvx"), packed);
+    fs::remove(dir / "temp.tv2");
+    unpack_span_geometry_files(dir.base());
+    EXPECT_EQ(dir.read("temp.tvx"), project + "END\r\n");
+    EXPECT_EQ(dir.read("temp.tv2"), "0 0\r\n");
+}
+
 // Regression: a packed project cut inside or after its sections was completed with "END" and
 // its last span written from the points that were left.
 TEST(SpanFilePacking, AProjectCutShortInsideItsSectionsIsRefusedAndNothingWritten)
