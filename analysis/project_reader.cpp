@@ -4,6 +4,7 @@
 // reader shares (project/project_lexer): what neither reader can read is refused with its line.
 #include "analysis/project_reader.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -303,6 +304,7 @@ public:
             where_.clear();
             read_section(section);
         }
+        if (!load_cases_read_) check_legacy_load_items();
         expand_load_cases();
     }
 
@@ -440,7 +442,8 @@ private:
         // Stored negated: the magnitude is minus the item.
         const double pressure = number(valid::uniform_pressure.item);
         check_value(valid::uniform_pressure, -pressure);
-        m.uniform_pressure_value = to_int16(pressure);
+        // As written: a whole number taken from it would raise or lower the pressure.
+        m.uniform_pressure_value = pressure;
     }
 
     // The single-vehicle record of the oldest files; "LOADDATA", or "ABUT" for the test load.
@@ -450,8 +453,9 @@ private:
         section_ = "LOADDATA";
         if (read_load_data_keyword(in_)) s_.unit_test_load.unit_test_load_on = 1.0;
 
-        const std::int16_t count =
-            this->count("number of axle loads", 0, kModelMaxAxleLoadsPerLoadCase);
+        // One vehicle's axles, as the editor holds them.
+        const std::int16_t count = this->count("number of axles", 0, kModelMaxAxlesPerVehicle);
+        legacy_axle_lines_.clear();
         items.legacy_load_item_count = count;
         items.max_load_items = count;
         s_.analysis_load_cases.load_case_count = 1;
@@ -463,6 +467,7 @@ private:
 
         for (int i = 1; i <= count; ++i) {
             const double span = number("span of an axle load");
+            legacy_axle_lines_.push_back(in_.item_line());
             const double position = number("axle position (mm)");
             const double width = number(valid::axle_width.item);
             s_.material_properties.dispersal_angle = number(valid::dispersal_angle);
@@ -626,8 +631,14 @@ private:
             angles.lhs_springing_angles(k) = angles.lhs_springing_angles(k - 1);
             angles.rhs_springing_angles(k) = angles.rhs_springing_angles(k - 1);
         } else if (angles.span_has_user_shape(k) == 1.0) {
-            ItemReader span_file = ItemReader::from_file(
-                model_file(session_.model_file_location, ".tv" + std::to_string(k)));
+            const std::filesystem::path path =
+                model_file(session_.model_file_location, ".tv" + std::to_string(k));
+            // A number no bridge has would overflow the model's geometry into a false factor.
+            if (const std::string refusal = span_file_number_refusal(path); !refusal.empty()) {
+                refuse_item(
+                    in_, "SPANDATA span " + std::to_string(k) + ", per-span geometry " + refusal);
+            }
+            ItemReader span_file = ItemReader::from_file(path);
             angles.lhs_springing_angles(k) = read_geometry_number(span_file);
             angles.rhs_springing_angles(k) = read_geometry_number(span_file);
         }
@@ -811,6 +822,13 @@ private:
     {
         FillProfile& profile = s_.fill_profile;
         const std::int16_t count = this->count("number of points", 0, kModelMaxFillProfilePoints);
+        // One point gives no slope to interpolate along.
+        if (count == 1) {
+            raise_error(ErrorKind::invalid_argument,
+                        item_place("number of points") +
+                            ": 1 (valid: 0, or a whole number from 2 to " +
+                            std::to_string(kModelMaxFillProfilePoints) + ")");
+        }
         profile.fill_profile_point_count = count;
         for (int i = 1; i <= count; ++i) {
             const std::string where = "point " + std::to_string(i);
@@ -831,10 +849,7 @@ private:
         current_ = text();
         while (!is_keyword(current_, keyword::end_of_glue_block_details)) {
             model.glued_joints_present = 1.0;
-            const int span =
-                index_item(record_number(current_, "element"), 1, bounds::kSpan, "element");
-            const int ring = index_item(number("ring"), 1, kModelMaxRingsPerSpan, "ring");
-            const int joint = index_item(number("block"), 1, kModelMaxJointsPerRing, "block");
+            const auto [span, ring, joint] = record_block();
             const std::string where = "span " + std::to_string(span) + " ring " +
                                       std::to_string(ring) + " block " + std::to_string(joint);
             const double f1 = number(valid::constraint_flag, where);
@@ -852,17 +867,29 @@ private:
         }
     }
 
+    // Element, ring and block of a glue or change record: an element of the bridge (its spans
+    // and the right end support, whose ring 1 holds the support's blocks) and a ring of it,
+    // else refused naming the item; a block beyond its ring is left to the model, which has no
+    // use for it (the dialog lists it as not carried).
+    std::array<int, 3> record_block()
+    {
+        const int n = s_.bridge_data.span_count;
+        const int span = index_item(record_number(current_, "element"), 1, n + 1, "element");
+        const int rings = span <= n ? s_.block_model.span_ring_count(span) : 1;
+        const int ring = index_item(number("ring"), 1, rings, "ring");
+        const int joint = index_item(number("block"), 1, kModelMaxJointsPerRing, "block");
+        return {span, ring, joint};
+    }
+
     // Each changed characteristic becomes a record (span, ring, joint, type, value) of its own.
     void read_changes_in_adv_chars()
     {
         Table2<double>& changes = s_.block_load_tables.adv_char_changes;
+        const BlockModel& model = s_.block_model;
         current_ = text();
         int record = 1;
         while (!is_keyword(current_, keyword::end_changes_in_adv_chars)) {
-            const int span =
-                index_item(record_number(current_, "element"), 1, bounds::kSpan, "element");
-            const int ring = index_item(number("ring"), 1, kModelMaxRingsPerSpan, "ring");
-            const int joint = index_item(number("block"), 1, kModelMaxJointsPerRing, "block");
+            const auto [span, ring, joint] = record_block();
             changes(record, 1) = span;
             changes(record, 2) = ring;
             changes(record, 3) = joint;
@@ -873,6 +900,19 @@ private:
                     named(valid::block_value.item, [this] { return read_changed_value(in_); });
                 if (!value) continue;
                 check_value(valid::block_value, *value, where);
+                // The fill presses on the top ring only: a pressure on an inner ring's block
+                // would land on another block.
+                const bool ring_block =
+                    span <= s_.bridge_data.span_count && joint > model.span_joint_offset(span);
+                if (type > 1 && ring_block && ring < model.span_ring_count(span)) {
+                    raise_error(ErrorKind::invalid_argument,
+                                std::string(keyword::changes_in_adv_chars) + " " + where + ", " +
+                                    (type == 2 ? "vertical" : "horizontal") +
+                                    " pressure: " + plain_number_text(*value) +
+                                    " (valid: on blocks of the top ring, ring " +
+                                    std::to_string(model.span_ring_count(span)) +
+                                    ", on which the fill presses)");
+                }
                 require(record <= bounds::kChangeRecord, "changed values", record);
                 changes(record, 1) = span;
                 changes(record, 2) = ring;
@@ -891,7 +931,9 @@ private:
         current_ = text();
         while (!is_keyword(current_, keyword::end_user_defined_arch_shape)) {
             const long span_line = in_.item_line();
-            const int span = index_item(record_number(current_, "span"), 1, kModelMaxSpans, "span");
+            // The shape tables hold spans 1 to 7.
+            const int span = index_item(record_number(current_, "span"), 1,
+                                        static_cast<int>(bounds::kUserSpan), "span");
             const std::int16_t count =
                 this->count("number of points", 0, static_cast<int>(bounds::kUserPoint));
             shape.user_point_count = count;
@@ -1043,6 +1085,32 @@ private:
         }
     }
 
+    // The axles of the older single load record, when no load cases replace them: each on a
+    // span of the bridge, with a width and a load of the valid ranges, refused at its line.
+    void check_legacy_load_items() const
+    {
+        const LoadItemTable& items = s_.load_item_table;
+        const auto count = static_cast<long>(legacy_axle_lines_.size());
+        for (long i = 1; i <= count; ++i) {
+            const long line = legacy_axle_lines_[static_cast<std::size_t>(i - 1)];
+            const std::string axle = "LOADDATA axle " + std::to_string(i) + ", ";
+            const double span = items.load_item_spans(1, i);
+            if (!(span >= 1.0 && span <= s_.bridge_data.span_count)) {
+                refuse_at_line(line, axle + "span of an axle load: " + plain_number_text(span) +
+                                         " (valid: from 1 to " +
+                                         std::to_string(s_.bridge_data.span_count) + ")");
+            }
+            for (const auto& [range, value] :
+                 {std::pair{&valid::axle_width, items.load_item_widths(1, i)},
+                  std::pair{&valid::axle_intensity, items.load_item_intensities(1, i)}}) {
+                if (range->contains(value)) continue;
+                refuse_at_line(line, axle + std::string(range->item) + ": " +
+                                         plain_number_text(value) +
+                                         " (valid: " + range_text(*range) + ")");
+            }
+        }
+    }
+
     // The library vehicle of that name (blanks at its ends aside, as the editor reads names); 0
     // when none has it.
     int find_vehicle(const std::string& name) const
@@ -1142,6 +1210,8 @@ private:
     const ProjectComment comment_;
     std::string current_;  // the text item last read
     bool load_cases_read_ = false;
+    // The lines of the older single load record's axles.
+    std::vector<long> legacy_axle_lines_;
     // Per load case, the lines of its vehicle names, for the refusal of a name.
     std::vector<std::vector<long>> vehicle_name_lines_;
 

@@ -182,7 +182,7 @@ struct MaterialProperties {
     double fill_arch_friction_angle = 0.0;      // rad
     double classical_pressure_on = 0.0;         // 1.0 / 0.0
     float passive_pressure_coefficient = 0.0F;  // Kp
-    std::int16_t uniform_pressure_value = 0;    // kN/m2 as stored, signed; non-zero selects it
+    double uniform_pressure_value = 0.0;        // kN/m2 as stored, signed; non-zero selects it
     double dispersal_angle = 0.0;               // rad
     double dispersal_type = 0.0;                // 1.0 = Boussinesq
     std::int16_t use_fill_elements = 0;         // non-zero: passive pressure by fill elements

@@ -8,6 +8,8 @@
 #include <QRadioButton>
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -16,6 +18,7 @@
 #include "analysis/reset.h"
 #include "analysis/session.h"
 #include "editor/block_rows.h"
+#include "editor/project_file_writer.h"
 #include "editor/properties_form.h"
 #include "editor/rules/spandrel_values.h"
 #include "platform/errors.h"
@@ -79,6 +82,11 @@ public:
             read_section(section);
         }
         check_load_case_vehicles();
+        if (!load_cases_read_) {
+            f_.unmatched_records.insert(f_.unmatched_records.end(), legacy_not_carried_.begin(),
+                                        legacy_not_carried_.end());
+        }
+        user_defined_spans();
         return EditorReadOutcome::read;
     }
 
@@ -341,8 +349,20 @@ private:
         f_.SpanNrings_Click(i);
         f_.abutangtext1[i]->setValue(number("left springing angle (rad)"));
         f_.abutangtext2[i]->setValue(number("right springing angle (rad)"));
-        put(f_.Backfill_Grid, i, 1, number(valid::backfill_present.item) == 1 ? "Yes" : "No");
-        put(f_.Backfill_Grid, i + 1, 1, number(valid::backfill_present.item) == 1 ? "Yes" : "No");
+        // One cell per support: a pier that its two spans give different flags keeps the
+        // second span's, and the dialog says so.
+        const double left = number(valid::backfill_present.item);
+        const double right = number(valid::backfill_present.item);
+        if (i > 1 && left != previous_right_backfill_) {
+            f_.unmatched_records.push_back(
+                "SPANDATA_" + std::to_string(i - 1) + " backfill against pier " +
+                std::to_string(i - 1) + ": " + plain_number_text(previous_right_backfill_) +
+                " (the dialog holds one flag per support and keeps SPANDATA_" + std::to_string(i) +
+                "'s: " + plain_number_text(left) + ")");
+        }
+        previous_right_backfill_ = right;
+        put(f_.Backfill_Grid, i, 1, left == 1 ? "Yes" : "No");
+        put(f_.Backfill_Grid, i + 1, 1, right == 1 ? "Yes" : "No");
         for (int j = 1; j <= rings; ++j) {
             put(f_.SpanRings[i], j, 1, number_text());
             put(f_.SpanRings[i], j, 2, shown_number(number_text()));
@@ -429,16 +449,36 @@ private:
         LibraryVehicle vehicle;
         vehicle.name = axles == 1 ? "1kN Single Axle" : "Multiple Axle";
         float first_position = 0.0f;
+        std::vector<double> spans;
+        std::vector<double> angles;
         for (int j = 1; j <= axles; ++j) {
-            number("span of an axle load");
+            spans.push_back(number("span of an axle load"));
             const double position = number("axle position (mm)");
             if (j == 1) first_position = to_single(position);
             LibraryAxle axle;
             axle.position = position - first_position;
             axle.width = number(valid::axle_width.item);
-            f_.Fill_dispangle->setValue(number(valid::dispersal_angle.item));
+            angles.push_back(number(valid::dispersal_angle.item));
+            f_.Fill_dispangle->setValue(angles.back());
             axle.intensity = number(valid::axle_intensity.item);
             vehicle.axles.push_back(axle);
+        }
+        // The dialog's vehicle stands on span 1 and the fill has one dispersal angle, the last
+        // axle's: what else the record says is not carried (unless load cases replace it).
+        legacy_not_carried_.clear();
+        for (int j = 1; j <= axles; ++j) {
+            const std::string axle = "LOADDATA axle " + std::to_string(j) + ": ";
+            const double span = spans[static_cast<std::size_t>(j - 1)];
+            const double angle = angles[static_cast<std::size_t>(j - 1)];
+            if (span != 1) {
+                legacy_not_carried_.push_back(axle + "span " + plain_number_text(span) +
+                                              " (the dialog places it on span 1)");
+            }
+            if (angle != angles.back()) {
+                legacy_not_carried_.push_back(axle + "dispersal angle " + plain_number_text(angle) +
+                                              " (the dialog keeps one angle, the last axle's: " +
+                                              plain_number_text(angles.back()) + ")");
+            }
         }
         lib.vehicles.push_back(vehicle);
         f_.loading_cases_tab->setTabs(1);
@@ -484,11 +524,29 @@ private:
             const std::string span_text = trim_blanks(text);
             if (!is_number_item_text(span_text)) malformed("span number expected");
             const double s = leading_number(span_text);
-            if (s != std::floor(s) || s < 1 || s > kEditorMaxSpans)
-                malformed("span outside 1 to 6");
+            if (s != std::floor(s) || s < 1 || s > kModelMaxSpans)
+                malformed("span outside 1 to " + std::to_string(kModelMaxSpans));
             const int span = static_cast<int>(s);
             const int points =
                 count("number of points", kEditorMinShapePoints, kEditorMaxShapePoints);
+            // The analysis builds a span from points only when both its springing angles are
+            // 999; the points of any other span go unused, and the dialog does not keep them.
+            const int n = f_.GlSpans->currentIndex() + 1;
+            const bool user_defined = span <= n &&
+                                      f_.abutangtext1[span]->value() == kUserDefinedSpanAngle &&
+                                      f_.abutangtext2[span]->value() == kUserDefinedSpanAngle;
+            if (!user_defined) {
+                for (int j = 1; j <= 2 * points; ++j) number_text();
+                f_.unmatched_records.push_back(
+                    std::string(keyword::user_defined_arch_shape) + " span " +
+                    std::to_string(span) + ": its " + std::to_string(points) + " points (" +
+                    (span > n
+                         ? "the bridge has " + std::to_string(n) + " span" + (n == 1 ? "" : "s")
+                         : std::string("the span is segmental: its springing angles are "
+                                       "not 999")) +
+                    ")");
+                continue;
+            }
             f_.SpanNpoints[span]->setCurrentIndex(points - kEditorMinShapePoints);
             f_.SpanNpoints_Click(span);
             f_.SpanShape[span]->setCurrentText(kUserDefinedShape);
@@ -500,13 +558,9 @@ private:
         }
     }
 
-    // The span's per-span geometry file beside the file read, which the analysis builds from,
-    // must be what OK would fit from the points and rings now in the dialog.
-    void check_user_span_file(int span, int points, long span_line)
+    // The span's first `points` points and its rings as the dialog holds them.
+    UserSpanShape dialog_span_shape(int span, int points) const
     {
-        const bool user_defined = f_.abutangtext1[span]->value() == kUserDefinedSpanAngle &&
-                                  f_.abutangtext2[span]->value() == kUserDefinedSpanAngle;
-        if (span > f_.GlSpans->currentIndex() + 1 || !user_defined) return;
         auto cell = [](const FlexGrid* grid, int row, int col) {
             return parse_number_text(grid->TextMatrix(row, col));
         };
@@ -519,6 +573,60 @@ private:
             shape.ring_block_counts.push_back(cell(f_.SpanRings[span], r, 1));
             shape.ring_thicknesses.push_back(cell(f_.SpanRings[span], r, 2));
         }
+        return shape;
+    }
+
+    // A span is user-defined when both its springing angles are 999, as the analysis decides,
+    // with points or without. A per-span geometry file beside the file read that its points do
+    // not fit to (made by hand, or stored without points) is what the analysis builds from:
+    // the dialog keeps it while the span's rings and points stay as read. A span stored
+    // without points shows ring 1's intrados from its file as its points.
+    void user_defined_spans()
+    {
+        const std::filesystem::path base = std::filesystem::path(in_.source()).replace_extension();
+        const int n = f_.GlSpans->currentIndex() + 1;
+        for (int span = 1; span <= n; ++span) {
+            if (f_.abutangtext1[span]->value() != kUserDefinedSpanAngle ||
+                f_.abutangtext2[span]->value() != kUserDefinedSpanAngle) {
+                continue;
+            }
+            const std::filesystem::path path =
+                user_span_file_path(base, static_cast<std::int16_t>(span));
+            std::ifstream file(path, std::ios::binary);
+            const bool stored = file.is_open();
+            const std::string text((std::istreambuf_iterator<char>(file)),
+                                   std::istreambuf_iterator<char>());
+            if (f_.SpanShape[span]->currentText() != kUserDefinedShape) {
+                const auto joints = static_cast<std::size_t>(
+                                        parse_number_text(f_.SpanRings[span]->TextMatrix(1, 1))) +
+                                    1;
+                const std::vector<std::array<double, 2>> points =
+                    stored_intrados_points(text, joints, kEditorMaxShapePoints);
+                const int count = std::max(static_cast<int>(points.size()), kEditorMinShapePoints);
+                f_.SpanNpoints[span]->setCurrentIndex(count - kEditorMinShapePoints);
+                f_.SpanNpoints_Click(span);
+                f_.SpanShape[span]->setCurrentText(kUserDefinedShape);
+                for (std::size_t j = 0; j < points.size(); ++j) {
+                    const int row = static_cast<int>(j) + 1;
+                    put(f_.SpanUserShape[span], row, 1, editor_number_text(points[j][0]));
+                    put(f_.SpanUserShape[span], row, 2, editor_number_text(points[j][1]));
+                }
+            }
+            if (!stored) continue;
+            const int points = f_.SpanNpoints[span]->currentIndex() + kEditorMinShapePoints;
+            if (span_file_is_fitted(path, span, dialog_span_shape(span, points))) continue;
+            t_.carried.stored_span_geometry[span] = {text, user_span_inputs(f_, span)};
+        }
+    }
+
+    // The span's per-span geometry file beside the file read, which the analysis builds from,
+    // must be what OK would fit from the points and rings now in the dialog.
+    void check_user_span_file(int span, int points, long span_line)
+    {
+        const bool user_defined = f_.abutangtext1[span]->value() == kUserDefinedSpanAngle &&
+                                  f_.abutangtext2[span]->value() == kUserDefinedSpanAngle;
+        if (span > f_.GlSpans->currentIndex() + 1 || !user_defined) return;
+        const UserSpanShape shape = dialog_span_shape(span, points);
         // Beside the file read: its folder and stem.
         const std::filesystem::path base = std::filesystem::path(in_.source()).replace_extension();
         const std::string refusal = user_span_file_mismatch(
@@ -543,7 +651,13 @@ private:
         }
         const double kp = number(valid::earth_pressure_coefficient.item);
         f_.Soil_kp->setValue(kp);
-        if (kp != 0) f_.Hydrostatic_pressure_option_Click();
+        if (kp != 0) {
+            // The classical pressure clears the uniform one's field; the file keeps its value
+            // for the day Kp is 0 again.
+            if (f_.soil_pressure->value() != 0)
+                t_.carried.uniform_pressure = f_.soil_pressure->value();
+            f_.Hydrostatic_pressure_option_Click();
+        }
         f_.fill_barrel_fric->setValue(number(valid::fill_barrel_friction.item));
         const double zones = number(valid::automatic_passive_zones.item);
         check_value(valid::automatic_passive_zones, zones);
@@ -558,6 +672,7 @@ private:
             whole_number_item(in_, number("number of points"), 0, kModelMaxFillProfilePoints,
                               "USER_DEFINED_FILL_PROFILE: number of points");
         float previous_x = 0.0f;
+        const float fill_depth = t_.editor_fill_profile.height();
         for (int p = 1; p <= m; ++p) {
             const float x = single(valid::fill_profile_x.item);
             const float y = single(valid::fill_profile_y.item);
@@ -567,6 +682,12 @@ private:
             if (p <= kEditorMaxFillProfilePoints) {
                 t_.editor_fill_profile.points[static_cast<std::size_t>(p)] = {0.0f, x, y};
             }
+        }
+        // The dialog shows one fill height at the springing, the profile's first point's.
+        t_.carried.fill_depth.reset();
+        if (m >= 1 && t_.editor_fill_profile.height() != fill_depth) {
+            t_.carried.fill_depth = fill_depth;
+            t_.carried.fill_profile_first_height = t_.editor_fill_profile.height();
         }
         spandrel_text(false);
     }
@@ -589,6 +710,15 @@ private:
         return true;
     }
 
+    // A block given in two records is one block, carried or not.
+    void note_unmatched(const std::string& text)
+    {
+        std::vector<std::string>& unmatched = f_.unmatched_records;
+        if (std::find(unmatched.begin(), unmatched.end(), text) == unmatched.end()) {
+            unmatched.push_back(text);
+        }
+    }
+
     static std::string record_text(const char* section, const FileBlock& b)
     {
         return std::string(section) + " " + std::to_string(b.element) + "," +
@@ -606,12 +736,7 @@ private:
             }
             const int row = find_block_row(f_, *f_.Block_con_grid, record);
             if (row == 0) {
-                // A block given twice is one block, carried or not.
-                const std::string text = record_text("GLUE_BLOCK_DETAILS", record);
-                std::vector<std::string>& unmatched = f_.unmatched_records;
-                if (std::find(unmatched.begin(), unmatched.end(), text) == unmatched.end()) {
-                    unmatched.push_back(text);
-                }
+                note_unmatched(record_text("GLUE_BLOCK_DETAILS", record));
                 continue;
             }
             for (int c = 0; c < 3; ++c) {
@@ -634,19 +759,17 @@ private:
             }
             const int row = find_block_row(f_, *f_.Block_char_grid, record);
             if (row == 0) {
-                f_.unmatched_records.push_back(record_text("CHANGES_IN_ADV_CHARS", record));
+                note_unmatched(record_text("CHANGES_IN_ADV_CHARS", record));
                 continue;
             }
+            // "n" leaves a value as it stands: a block's second record keeps what its first
+            // changed, as the analysis applies both.
             for (int c = 3; c <= 5; ++c) {
                 const std::optional<std::string>& v = values[static_cast<std::size_t>(c - 3)];
-                if (v) {
-                    f_.Block_char_grid->setTextMatrix(row, c, c == 3 ? *v : shown_number(*v));
-                    t_.block_override_flags.set(static_cast<std::size_t>(row), c, 1);
-                    f_.Block_char_grid->setCellForeColor(row, c, QColor(255, 0, 0));
-                } else {
-                    t_.block_override_flags.set(static_cast<std::size_t>(row), c, 0);
-                    f_.Block_char_grid->setCellForeColor(row, c, QColor(0, 0, 0));
-                }
+                if (!v) continue;
+                f_.Block_char_grid->setTextMatrix(row, c, c == 3 ? *v : shown_number(*v));
+                t_.block_override_flags.set(static_cast<std::size_t>(row), c, 1);
+                f_.Block_char_grid->setCellForeColor(row, c, QColor(255, 0, 0));
             }
         }
     }
@@ -698,6 +821,7 @@ private:
     void load_cases()
     {
         const int c = count("number of load cases", 0, kEditorMaxLoadCases);
+        load_cases_read_ = true;
         LoadCaseTable& table = t_.load_case_table;
         table = LoadCaseTable{};
         table.editor_load_case_count = static_cast<std::int16_t>(c);
@@ -760,6 +884,10 @@ private:
     const ProjectComment comment_;
     std::string_view section_;  // the section being read, for messages
     bool vehicles_read_ = false;
+    bool load_cases_read_ = false;
+    double previous_right_backfill_ = 0.0;  // the last span's flag against its right support
+    // What the dialog cannot hold of the older single load record.
+    std::vector<std::string> legacy_not_carried_;
     // Per load case, the lines of its vehicle names, for the refusal of a name.
     std::vector<std::vector<long>> load_case_name_lines_;
 };

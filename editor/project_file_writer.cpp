@@ -95,6 +95,24 @@ struct ScratchFiles {
 
 }  // namespace
 
+std::vector<std::string> user_span_inputs(const Properties_form& f, int span)
+{
+    std::vector<std::string> inputs;
+    const int rings = f.SpanNrings[span]->currentIndex() + 1;
+    inputs.push_back(std::to_string(rings));
+    for (int j = 1; j <= rings; ++j) {
+        inputs.push_back(f.SpanRings[span]->TextMatrix(j, 1));
+        inputs.push_back(f.SpanRings[span]->TextMatrix(j, 2));
+    }
+    const int points = f.SpanNpoints[span]->currentIndex() + kEditorMinShapePoints;
+    inputs.push_back(std::to_string(points));
+    for (int j = 1; j <= points; ++j) {
+        inputs.push_back(f.SpanUserShape[span]->TextMatrix(j, 1));
+        inputs.push_back(f.SpanUserShape[span]->TextMatrix(j, 2));
+    }
+    return inputs;
+}
+
 ProjectFileSections gather_project_sections(const Properties_form& f)
 {
     const EditorTables& t = *f.context().tables;
@@ -104,10 +122,18 @@ ProjectFileSections gather_project_sections(const Properties_form& f)
     s.materials.friction_radial = f.Fric_rad->value();
     s.materials.friction_tangential = f.Fric_tan->value();
     s.materials.uniform_pressure = f.soil_pressure->value();
+    if (f.Hydrostatic_pressure_option->isChecked() && f.Soil_kp->value() != 0 &&
+        t.carried.uniform_pressure) {
+        s.materials.uniform_pressure = *t.carried.uniform_pressure;
+    }
     s.dispersal_angle = f.Fill_dispangle->value();
     s.bridge_width = f.GlBridgeWidth->value();
     s.spandrel_wall_width = f.GlSpandWidth->value();
     s.fill_height = t.editor_fill_profile.height();
+    if (t.carried.fill_depth && t.editor_fill_profile.written_point_count() >= 2 &&
+        t.editor_fill_profile.height() == t.carried.fill_profile_first_height) {
+        s.fill_height = *t.carried.fill_depth;
+    }
 
     const int n = f.GlSpans->currentText().toInt();
     if (n < 1 || n > kEditorMaxSpans) raise_error(ErrorKind::invalid_argument, "number of spans");
@@ -232,6 +258,19 @@ WriteOutcome write_project_file(Properties_form& form, std::int16_t& save_status
             }
             scratch.spans.emplace_back(user_span_file_path(scratch_base, span),
                                        user_span_file_path(folder / ctx.model_file_stem, span));
+            // A geometry the points do not fit to stays as stored while the span is unchanged.
+            const auto& stored = sections.carried.stored_span_geometry;
+            if (const auto kept = stored.find(shape.span);
+                kept != stored.end() && kept->second.inputs == user_span_inputs(form, shape.span)) {
+                std::ofstream out(scratch.spans.back().first, std::ios::binary | std::ios::trunc);
+                out << kept->second.text;
+                out.close();
+                if (out.fail()) {
+                    raise_error(ErrorKind::file,
+                                "cannot write " + scratch.spans.back().first.string());
+                }
+                continue;
+            }
             try {
                 write_user_span_geometry(scratch_base, ctx.messages, save_status, span,
                                          static_cast<std::int16_t>(shape.points.size()), points,

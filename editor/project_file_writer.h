@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "project/project_sections.h"
 
@@ -34,5 +35,9 @@ ProjectFileSections gather_project_sections(const Properties_form& form);
 // failed write (folder gone, disk full, a control that cannot be read) returns not ok and
 // leaves them as they were too; the scratch files are removed either way.
 WriteOutcome write_project_file(Properties_form& form, std::int16_t& save_status);
+
+// The dialog's texts that span `span`'s geometry is fitted from: its ring count and rings
+// (blocks, thickness), its point count and points.
+std::vector<std::string> user_span_inputs(const Properties_form& form, int span);
 
 }  // namespace tavo

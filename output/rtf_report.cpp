@@ -488,7 +488,7 @@ private:
         std::string magnitude;
         if (uniform) {
             pressure = "Uniform";
-            magnitude = num(-static_cast<int>(mp.uniform_pressure_value));
+            magnitude = num(-mp.uniform_pressure_value);
         } else if (classical) {
             pressure = "Classical";
             magnitude = num(mp.passive_pressure_coefficient);

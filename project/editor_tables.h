@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -96,6 +97,13 @@ struct CarriedFileValues {
     std::optional<double> materials_item_4;      // MATERIALS item 4, kN/m3 (not analysed)
     std::optional<double> spandrel_friction;     // MATERIALS item 7
     std::optional<double> fill_load_width;       // BRIDGEDATA item 4, mm
+    // MATERIALS item 8's magnitude (kN/m2) beside a Kp other than 0, which the dialog's
+    // pressure options do not hold together.
+    std::optional<double> uniform_pressure;
+    // BRIDGEDATA's fill depth (mm) where the fill profile's first point gives another height:
+    // written back while that point keeps the height it was read with.
+    std::optional<float> fill_depth;
+    float fill_profile_first_height = 0.0f;
     // BRIDGEDATA's spandrel model flag 1 and the spandrel block after the spans: its marker
     // and its numbers as read (header, then per end and span the counts and offsets). Written
     // only while the dialog has the number of spans it was read with.
@@ -106,6 +114,14 @@ struct CarriedFileValues {
     bool right_profile = false;
     std::string spandrel_marker;
     std::vector<std::string> spandrel_block;
+    // Per user-defined span, a per-span geometry file the span's points do not fit to (made by
+    // hand, or stored without points): its text, kept while the span's rings and points stay
+    // as they were read (`inputs`, the dialog's texts of them).
+    struct StoredSpanGeometry {
+        std::string text;
+        std::vector<std::string> inputs;
+    };
+    std::map<int, StoredSpanGeometry> stored_span_geometry;
 };
 
 struct EditorTables {

@@ -568,10 +568,68 @@ bool within(double stored, double fitted, double tolerance)
     return std::fabs(stored - fitted) <= tolerance;  // false for NaN
 }
 
+// What a stored per-span file is to a span's points and rings: refused (the refusal's text),
+// the fit of them, or neither (none, unreadable or made by hand).
+struct SpanFileCheck {
+    std::string refusal;
+    bool fitted = false;
+};
+
+SpanFileCheck check_span_file(const std::filesystem::path& path, int span,
+                              const UserSpanShape& shape);
+
 }  // namespace
 
 std::string user_span_file_mismatch(const std::filesystem::path& path, int span,
                                     const UserSpanShape& shape)
+{
+    return check_span_file(path, span, shape).refusal;
+}
+
+bool span_file_is_fitted(const std::filesystem::path& path, int span, const UserSpanShape& shape)
+{
+    return check_span_file(path, span, shape).fitted;
+}
+
+std::string span_file_number_refusal(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto separator = [](char c) {
+        return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n';
+    };
+    long line = 1;
+    for (std::size_t at = 0; at < text.size();) {
+        if (separator(text[at])) {
+            if (text[at] == '\n') ++line;
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < text.size() && !separator(text[end])) ++end;
+        const std::string_view field(text.data() + at, end - at);
+        at = end;
+        if (!is_number_item_text(field)) continue;  // the model build names such a field
+        double value = std::numeric_limits<double>::infinity();
+        try {
+            value = leading_number(field);
+        } catch (const TavoError&) {
+            // Beyond the double range.
+        }
+        if (std::fabs(value) <= kSpanFileNumberLimit) continue;
+        return "file " + path.filename().string() + ", line " + std::to_string(line) + ": " +
+               std::string(field.substr(0, 40)) + " (valid: from " +
+               plain_number_text(-kSpanFileNumberLimit) + " to " +
+               plain_number_text(kSpanFileNumberLimit) + ")";
+    }
+    return {};
+}
+
+namespace {
+
+SpanFileCheck check_span_file(const std::filesystem::path& path, int span,
+                              const UserSpanShape& shape)
 {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return {};
@@ -581,11 +639,11 @@ std::string user_span_file_mismatch(const std::filesystem::path& path, int span,
     const auto point_count = static_cast<long>(shape.points.size());
     const auto ring_count = static_cast<long>(shape.ring_thicknesses.size());
     if (point_count < kEditorMinShapePoints || point_count > kEditorMaxShapePoints) {
-        return unbuildable + "3 to 20 points";
+        return {unbuildable + "3 to 20 points"};
     }
     if (ring_count < 1 || ring_count > kEditorMaxRingsPerSpan ||
         shape.ring_block_counts.size() != shape.ring_thicknesses.size()) {
-        return unbuildable + "1 to 6 rings";
+        return {unbuildable + "1 to 6 rings"};
     }
     Table3<double> points{{0, span}, {0, point_count}, {0, 2}};
     for (long p = 1; p <= point_count; ++p) {
@@ -597,7 +655,7 @@ std::string user_span_file_mismatch(const std::filesystem::path& path, int span,
     for (long r = 1; r <= ring_count; ++r) {
         const double b = shape.ring_block_counts[static_cast<std::size_t>(r - 1)];
         if (!(b >= 1 && b <= kModelMaxJointsPerRing) || b != std::floor(b)) {
-            return unbuildable + "ring block count";
+            return {unbuildable + "ring block count"};
         }
         thicknesses(r) = shape.ring_thicknesses[static_cast<std::size_t>(r - 1)];
         blocks(r) = static_cast<std::int16_t>(b);
@@ -614,7 +672,7 @@ std::string user_span_file_mismatch(const std::filesystem::path& path, int span,
         std::string why = e.what();
         constexpr std::string_view kPrefix = "user-defined shape: ";
         if (why.starts_with(kPrefix)) why.erase(0, kPrefix.size());
-        return unbuildable + why;
+        return {unbuildable + why};
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};  // unreadable: the analysis names the file itself
@@ -635,9 +693,9 @@ std::string user_span_file_mismatch(const std::filesystem::path& path, int span,
 
     if (!fit.fitted || status != 0) {
         if (made_by_hand) return {};
-        return unbuildable + (fit.fitted ? "two of its joints would cross, or turn by more than "
-                                           "a quarter turn"
-                                         : "no chain of arcs passes through them");
+        return {unbuildable + (fit.fitted ? "two of its joints would cross, or turn by more than "
+                                            "a quarter turn"
+                                          : "no chain of arcs passes through them")};
     }
     const std::string mismatch =
         name + ": its points and rings do not give the span's stored geometry (its " +
@@ -671,8 +729,28 @@ std::string user_span_file_mismatch(const std::filesystem::path& path, int span,
         if (at != stored.size()) return "it holds more joints than the rings have";
         return {};
     }();
-    if (difference.empty() || made_by_hand) return {};
-    return mismatch + difference + advice;
+    if (difference.empty()) return {{}, true};
+    if (made_by_hand) return {};
+    return {mismatch + difference + advice};
+}
+
+}  // namespace
+
+std::vector<std::array<double, 2>> stored_intrados_points(const std::string& text,
+                                                          std::size_t joints, std::size_t most)
+{
+    const std::vector<double> stored = geometry_file_numbers(text);
+    if (joints < 2 || most < 2 || stored.size() < 2 + 5 * joints) return {};
+    std::vector<std::array<double, 2>> points;
+    const std::size_t count = std::min(joints, most);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t j = (i * (joints - 1) + (count - 1) / 2) / (count - 1);
+        const double x = stored[2 + 5 * j];
+        const double y = stored[3 + 5 * j];
+        if (!std::isfinite(x) || !std::isfinite(y)) return {};
+        points.push_back({x, y});
+    }
+    return points;
 }
 
 }  // namespace tavo

@@ -134,4 +134,22 @@ inline constexpr double kSpanFilePointTolerance = 1e-2;
 std::string user_span_file_mismatch(const std::filesystem::path& path, int span,
                                     const UserSpanShape& shape);
 
+// True when the file at `path` is the fit of the span's points and rings (within the tolerances
+// above); false when there is none, or it was made otherwise (by hand, or without points).
+bool span_file_is_fitted(const std::filesystem::path& path, int span, const UserSpanShape& shape);
+
+// Largest magnitude of a number of a per-span geometry file (mm, rad): far beyond any bridge, and
+// small enough that no square of a coordinate overflows.
+inline constexpr double kSpanFileNumberLimit = 1e6;
+
+// The first number of the per-span geometry file at `path` beyond kSpanFileNumberLimit, as the
+// rest of a refusal naming the file and its line: "file temp.tv1, line 4: 1E308 (valid: from
+// -1000000 to 1000000)"; empty when there is none or the file cannot be read.
+std::string span_file_number_refusal(const std::filesystem::path& path);
+
+// The inner ends of ring 1's `joints` joints in a per-span geometry file's text, at most `most`
+// of them spread evenly, the first and the last always; empty when the text does not hold them.
+std::vector<std::array<double, 2>> stored_intrados_points(const std::string& text,
+                                                          std::size_t joints, std::size_t most);
+
 }  // namespace tavo

@@ -69,7 +69,7 @@ inline constexpr ValueRange tangential_friction{"MATERIALS", "tangential frictio
                                                 true};
 inline constexpr ValueRange spandrel_friction{"MATERIALS", "spandrel friction coefficient",
                                               "Spandrel friction coefficient", 0, 1, true};
-// The model builder takes the pressure as a whole number, rounded halves to even (12.5 is 12).
+// Taken as written, fractions too, by the model builder as by the editor's field.
 inline constexpr ValueRange uniform_pressure{"MATERIALS", "uniform pressure (kN/m2)",
                                              "Uniform pressure magnitude", 0, 200, true};
 // LOADDATA: the limiting load dispersion angle (rad).

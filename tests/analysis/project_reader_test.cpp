@@ -484,7 +484,8 @@ TEST(ReadProjectForAnalysis, DisplacedGeometryRebuildOpensTheTv0File)
 }
 
 // Values the earlier editor's fields let through, which older projects hold: they read, and the
-// pressure is taken as the whole number the model builder rounds it to (halves to even).
+// pressure is taken as written (it was rounded to a whole number, 0.6 to 1 and 12.5 to 12, and
+// the factor rose or fell with it).
 TEST(ReadProjectForAnalysis, OlderProjectsValuesWithinTheFieldRangesRead)
 {
     const std::string span_line = "5000,1250,1,998,998,1,1,40,215,999,999";
@@ -495,9 +496,11 @@ TEST(ReadProjectForAnalysis, OlderProjectsValuesWithinTheFieldRangesRead)
     };
     const Row rows[] = {
         {"a uniform pressure of 12.5",
-         replaced(template_text(), "0.6,0.5,0.6,0", "0.6,0.5,0.6,-12.5"), -12},
+         replaced(template_text(), "0.6,0.5,0.6,0", "0.6,0.5,0.6,-12.5"), -12.5},
         {"a uniform pressure of 13.5",
-         replaced(template_text(), "0.6,0.5,0.6,0", "0.6,0.5,0.6,-13.5"), -14},
+         replaced(template_text(), "0.6,0.5,0.6,0", "0.6,0.5,0.6,-13.5"), -13.5},
+        {"a uniform pressure of 0.6", replaced(template_text(), "0.6,0.5,0.6,0", "0.6,0.5,0.6,-.6"),
+         -0.6},
         {"an axle 150000 mm wide",
          template_with("VEHICLES\r\n1\r\nLane\r\n1\r\n0,150000,10\r\nEND_VEHICLES\r\n"
                        "LOADCASE_DATA\r\n1\r\nLOADCASE_1\r\n1\r\nLane,0\r\nEND_LOADCASE_DATA\r\n"),
@@ -613,10 +616,12 @@ TEST(ReadProjectForAnalysis, ValuesBeyondWhatTheModelHoldsNameTheirItemAndLine)
          "SPANDATA span 2, number of rings: 40000 (valid: a whole number from 1 to 7) (line 21)"},
         {"a fixed block beyond its ring", changed("36,215,3,4,999", "36,215,3,300,999"),
          "SPANDATA span 2, ring 2 fixed block: 300 (valid: a whole number from 1 to 36) (line 22)"},
+        // Records name the bridge's own elements, rings and blocks: two spans and the right
+        // end, two rings in span 2.
         {"a glue element beyond the model", changed("3,1,2,0,0,1", "300,1,2,0,0,1"),
-         "GLUE_BLOCK_DETAILS, element: 300 (valid: a whole number from 1 to 8) (line 49)"},
+         "GLUE_BLOCK_DETAILS, element: 300 (valid: a whole number from 1 to 3) (line 49)"},
         {"a glue ring beyond 16 bits", changed("2,2,14,0,1,1", "2,40000,14,0,1,1"),
-         "GLUE_BLOCK_DETAILS, ring: 40000 (valid: a whole number from 1 to 7) (line 48)"},
+         "GLUE_BLOCK_DETAILS, ring: 40000 (valid: a whole number from 1 to 2) (line 48)"},
         {"a glue flag beyond any number", changed("2,2,14,0,1,1", "2,2,14,0,1E400,1"),
          "GLUE_BLOCK_DETAILS, constraint flag: number too large: \"1E400\" (line 48)"},
         {"a changed value beyond any number", changed("1,1,3,n,12,n", "1,1,3,n,1E400,n"),
@@ -625,9 +630,10 @@ TEST(ReadProjectForAnalysis, ValuesBeyondWhatTheModelHoldsNameTheirItemAndLine)
          "USER_DEFINED_FILL_PROFILE, x (mm): number too large: \"7E500\" (line 42)"},
         {"a vehicle count beyond 16 bits", changed("VEHICLES\r\n2\r\n", "VEHICLES\r\n99999\r\n"),
          "VEHICLES, number of vehicles: 99999 (valid: a whole number from 0 to 20) (line 57)"},
-        {"a shape of span 9",
-         replaced(file_text(kFixtures + "user_span.tvx"), " 1 \r\n3\r\n", " 9 \r\n3\r\n"),
-         "USER_DEFINED_ARCH_SHAPE, span: 9 (valid: a whole number from 1 to 8) (line 18)"},
+        // The shape tables hold spans 1 to 7 (a span 8 ended in "subscript out of range").
+        {"a shape of span 8",
+         replaced(file_text(kFixtures + "user_span.tvx"), " 1 \r\n3\r\n", " 8 \r\n3\r\n"),
+         "USER_DEFINED_ARCH_SHAPE, span: 8 (valid: a whole number from 1 to 7) (line 18)"},
     };
     ScratchFolder folder;
     folder.write("project.tv1", file_text(kFixtures + "user_span.tv1"));

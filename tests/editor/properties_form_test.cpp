@@ -362,6 +362,57 @@ TEST(EditorWriter, UnbuildableUserSpanLeavesEveryOldFileInPlace)
     EXPECT_FALSE(fs::exists(d.scratch.path() / "temp_temp.tv1"));
 }
 
+// The numbers of two texts, separated by blanks, commas and line ends, alike to 1e-3.
+bool same_numbers(const std::string& a, const std::string& b)
+{
+    auto numbers = [](std::string text) {
+        std::replace(text.begin(), text.end(), ',', ' ');
+        std::istringstream in(text);
+        std::vector<double> values;
+        for (double v; in >> v;) values.push_back(v);
+        return values;
+    };
+    const std::vector<double> x = numbers(a);
+    const std::vector<double> y = numbers(b);
+    if (x.size() != y.size()) return false;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (std::fabs(x[i] - y[i]) > 1e-3) return false;
+    }
+    return true;
+}
+
+// Regression: OK fitted every user-defined span again from its points, over a geometry made by
+// hand (joint 3 moved: 2.0538 became 11.147) or stored without points (written back as a
+// segmental span). Such a geometry is kept while the span's rings and points stay as read; a
+// point edited refits the span from its points.
+TEST(PropertiesDialog, OkKeepsAStoredGeometryItsPointsDoNotGive)
+{
+    for (const char* name :
+         {"roundtrip/user_span_joint_edited", "roundtrip/user_span_without_points"}) {
+        SCOPED_TRACE(name);
+        const fs::path source = kFixtures / (std::string(name) + ".tvx");
+        const std::string stored = file_text(kFixtures / (std::string(name) + ".tv1"));
+        for (const bool edited : {false, true}) {
+            OpenedDialog d(file_text(source), source);
+            ASSERT_TRUE(d.filled);
+            EXPECT_EQ(d.form->SpanShape[1]->currentText().toStdString(), kUserDefinedShape);
+            if (edited) {
+                const FlexGrid* grid = d.form->SpanUserShape[1];
+                const int last = d.form->SpanNpoints[1]->currentIndex() + kEditorMinShapePoints;
+                d.form->SpanUserShape[1]->setTextMatrix(
+                    last, 2, grid->TextMatrix(last, 2) == "0" ? "0.001" : "0");
+            }
+            d.form->setWindowTitle("Properties - Geometry");
+            d.form->Save_and_exit_button_Click();
+            ASSERT_TRUE(d.form->closed)
+                << (d.messages.shown.empty() ? "" : d.messages.shown.back().text);
+            EXPECT_NE(d.working_text().find("\r\n5000,1250,1,999,999,"), std::string::npos);
+            // A geometry that is the points' fit comes back as their fit again (to 1e-3 mm).
+            EXPECT_EQ(same_numbers(file_text(d.scratch.path() / "temp.tv1"), stored), !edited);
+        }
+    }
+}
+
 TEST(PropertiesDialog, OkWritesTheEditMarksDirtyAndRebuilds)
 {
     OpenedDialog d(fixture_text("two_span.tvx"));
@@ -433,10 +484,47 @@ namespace {
 // automatic and one explicit angle, MATERIALS items 2, 4 and 7 of their own, no
 // BACKFILL_OPTIONS beside a uniform pressure, a fill load width of its own, a fill profile
 // starting left of the springing, whose point at x = 0 ended the profile written back).
-const char* const kRoundTripCorpus[] = {"roundtrip/mixed_angles.tvx", "roundtrip/materials_items.tvx",
-                                        "roundtrip/no_backfill_options.tvx",
-                                        "roundtrip/fill_load_width.tvx",
-                                        "roundtrip/fill_profile_left_of_springing.tvx"};
+const char* const kRoundTripCorpus[] = {
+    "roundtrip/mixed_angles.tvx", "roundtrip/materials_items.tvx",
+    "roundtrip/no_backfill_options.tvx", "roundtrip/fill_load_width.tvx",
+    "roundtrip/fill_profile_left_of_springing.tvx",
+    // Points of a span that is not user-defined, the geometry
+    // of a user-defined span stored without points or
+    // edited by hand, a block's changes in two records, a
+    // uniform pressure beside Kp, a fill profile above the
+    // fill depth, a line END in a packed file's comment.
+    "roundtrip/shape_points_of_segmental_span.tvx", "roundtrip/shape_points_of_missing_span.tvx",
+    "roundtrip/user_span_without_points.tvx", "roundtrip/user_span_joint_edited.tvx",
+    "loads/backing_changes_two_records.tvx", "roundtrip/uniform_pressure_beside_kp.tvx",
+    "roundtrip/fill_profile_above_fill_depth.tvx", "packing/end_line_in_comments_packed.tvx"};
+
+// What the dialog says it does not carry, and whether the bridge stays the same all the same
+// (else the factors are not compared: the dialog said so before anything was written).
+struct ListedRecord {
+    const char* file;
+    const char* listed;
+    bool same_bridge;
+};
+const ListedRecord kListedRecords[] = {
+    {"roundtrip/shape_points_of_segmental_span.tvx",
+     "not carried: USER_DEFINED_ARCH_SHAPE span 1: its 3 points (the span is segmental", true},
+    {"roundtrip/shape_points_of_missing_span.tvx",
+     "not carried: USER_DEFINED_ARCH_SHAPE span 2: its 3 points (the bridge has 1 span)", true},
+    {"roundtrip/loaddata_two_angles.tvx",
+     "not carried: LOADDATA axle 1: dispersal angle 0.3 (the dialog keeps one angle, the last "
+     "axle's: 0.9)",
+     false},
+    {"roundtrip/pier_backfill_flags_differ.tvx",
+     "not carried: SPANDATA_1 backfill against pier 1: 0 (the dialog holds one flag per support "
+     "and keeps SPANDATA_2's: 1)",
+     false},
+};
+
+// Values the round trip writes back as they were read, though the dialog shows another.
+const std::pair<const char*, const char*> kWrittenBack[] = {
+    {"roundtrip/uniform_pressure_beside_kp.tvx", "MATERIALS\r\n20,20,18,20\r\n.6,.5,.6\r\n-12\r\n"},
+    {"roundtrip/fill_profile_above_fill_depth.tvx", "BRIDGEDATA\r\n2\r\n2600\r\n"},
+};
 
 // The load factors of every example, every fixture the analysis accepts and the corpus, before
 // and after a round trip through the editor (project_roundtrip), on the engine road.
@@ -453,6 +541,8 @@ TEST(EditorRoundTrip, LoadFactorsStayTheSame)
     std::sort(files.begin(), files.end());
     int compared = 0;
     int corpus = 0;
+    int listed_files = 0;
+    int written_back = 0;
     for (const fs::path& path : files) {
         SCOPED_TRACE(path.string());
         const std::string relative = fs::relative(path, kFixtures).generic_string();
@@ -509,9 +599,25 @@ TEST(EditorRoundTrip, LoadFactorsStayTheSame)
             continue;
         }
         const fs::path trip = scratch.path() / "trip.tvx";
+        const fs::path said = scratch.path() / "trip.out";
         ASSERT_EQ(std::system((bin + "project_roundtrip '" + packed.string() + "' '" +
-                               trip.string() + "' > /dev/null 2>&1").c_str()),
+                               trip.string() + "' > '" + said.string() + "' 2>&1")
+                                  .c_str()),
                   0);
+        const ListedRecord* listed = nullptr;
+        for (const ListedRecord& record : kListedRecords) {
+            if (relative == record.file) listed = &record;
+        }
+        if (listed != nullptr) {
+            EXPECT_NE(file_text(said).find(listed->listed), std::string::npos) << file_text(said);
+            ++listed_files;
+            if (!listed->same_bridge) continue;
+        }
+        for (const auto& [file, text] : kWrittenBack) {
+            if (relative != file) continue;
+            EXPECT_NE(file_text(trip).find(text), std::string::npos) << file_text(trip);
+            ++written_back;
+        }
         unpack_span_geometry_files(scratch.base("trip"));
         for (const char* extension : {".adl", ".adr"}) {
             const fs::path companion = scratch.path() / (std::string("original") + extension);
@@ -534,6 +640,8 @@ TEST(EditorRoundTrip, LoadFactorsStayTheSame)
         if (in_corpus) ++corpus;
     }
     EXPECT_EQ(corpus, static_cast<int>(std::size(kRoundTripCorpus)));
+    EXPECT_EQ(listed_files, static_cast<int>(std::size(kListedRecords)));
+    EXPECT_EQ(written_back, static_cast<int>(std::size(kWrittenBack)));
     EXPECT_GE(compared, 20);
 }
 

@@ -323,7 +323,9 @@ Mutation packed_points(std::function<void(std::vector<std::string>&)> change)
     };
 }
 
-enum class Expect { same, refused };
+// same: both read it as they read the original (or `reads_as`); refused: both refuse it at one
+// line; listed: both read it, and the dialog lists what it will not carry (`listed`).
+enum class Expect { same, refused, listed };
 
 struct MutantKind {
     const char* name;
@@ -331,7 +333,64 @@ struct MutantKind {
     Expect expect;
     // For a mutant that reads as another text does: that text; else the original.
     Mutation reads_as = nullptr;
+    // For Expect::listed: words of the dialog's "not carried" list; empty for none.
+    const char* listed = "";
 };
+
+// A text that has no section `word` given one after "OPTIONAL PARAMETERS"; nothing when it has.
+Mutation adding_section(std::string word, std::string section)
+{
+    return [=](const std::string& text) -> std::optional<std::string> {
+        if (text.find("\r\n" + word + "\r\n") != std::string::npos) return std::nullopt;
+        return replacing("OPTIONAL PARAMETERS\r\n", "OPTIONAL PARAMETERS\r\n" + section)(text);
+    };
+}
+
+// The first change record "e,r,b,w,pv,ph" given as two records of its block: "e,r,b,w,n,n" and
+// "e,r,b,n,pv,ph".
+std::optional<std::string> change_record_split(const std::string& text)
+{
+    std::vector<std::string> lines = lines_of(text);
+    const auto at = std::find(lines.begin(), lines.end(), "CHANGES_IN_ADV_CHARS");
+    if (lines.end() - at < 2 || is_keyword_line(*(at + 1))) return std::nullopt;
+    const std::string record = *(at + 1);
+    std::size_t third = 0;
+    for (int k = 0; k < 3; ++k) third = record.find(',', third) + 1;
+    const std::size_t fourth = record.find(',', third) + 1;
+    const std::string block = record.substr(0, third);
+    *(at + 1) = block + record.substr(third, fourth - third) + "n,n";
+    lines.insert(at + 2, block + "n," + record.substr(fourth));
+    return joined(lines);
+}
+
+// The older single load record with `record` for its line; only in a file whose load cases do
+// not replace it.
+Mutation older_load_record(std::string record)
+{
+    return [record](const std::string& text) -> std::optional<std::string> {
+        if (text.find("\r\nLOADCASE_DATA\r\n") != std::string::npos) return std::nullopt;
+        std::vector<std::string> lines = lines_of(text);
+        const auto at = std::find(lines.begin(), lines.end(), "LOADDATA");
+        if (lines.end() - at < 2) return std::nullopt;
+        *(at + 1) = record;
+        return joined(lines);
+    };
+}
+
+// The first number of the second joint line of the first packed span section replaced.
+Mutation packed_coordinate(std::string number)
+{
+    return [number](const std::string& text) -> std::optional<std::string> {
+        std::vector<std::string> lines = lines_of(text);
+        const auto at = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.rfind("USER_SPAN_DETAILS_", 0) == 0;
+        });
+        if (lines.end() - at < 4) return std::nullopt;
+        std::string& line = *(at + 3);  // after "0 0" and the first joint line
+        line = number + line.substr(line.find(' '));
+        return joined(lines);
+    };
+}
 
 std::vector<MutantKind> mutant_kinds()
 {
@@ -578,6 +637,61 @@ std::vector<MutantKind> mutant_kinds()
              return replacing("\r\nEND\r\n", "\r\n")(t);
          },
          Expect::refused},
+        // A span is user-defined when both its springing angles are 999; points given for
+        // another span go unused by the analysis and are listed by the dialog.
+        {"shape points for a segmental span",
+         adding_section("USER_DEFINED_ARCH_SHAPE",
+                        "USER_DEFINED_ARCH_SHAPE\r\n 1 \r\n3\r\n0,0\r\n2500,800\r\n5000,0\r\n"
+                        "END_USER_DEFINED_ARCH_SHAPE\r\n"),
+         Expect::listed, nullptr, "USER_DEFINED_ARCH_SHAPE span 1: its 3 points"},
+        {"shape points for a span the bridge lacks",
+         adding_section("USER_DEFINED_ARCH_SHAPE",
+                        "USER_DEFINED_ARCH_SHAPE\r\n 7 \r\n3\r\n0,0\r\n2500,800\r\n5000,0\r\n"
+                        "END_USER_DEFINED_ARCH_SHAPE\r\n"),
+         Expect::listed, nullptr, "USER_DEFINED_ARCH_SHAPE span 7: its 3 points (the bridge has"},
+        {"a user-defined span without its points",
+         [](const std::string& t) -> std::optional<std::string> {
+             std::vector<std::string> lines = lines_of(t);
+             const auto s =
+                 section_lines(lines, "USER_DEFINED_ARCH_SHAPE", "END_USER_DEFINED_ARCH_SHAPE");
+             if (!s) return std::nullopt;
+             lines.erase(lines.begin() + static_cast<long>(s->first),
+                         lines.begin() + static_cast<long>(s->second));
+             return joined(lines);
+         },
+         Expect::listed},
+        {"a packed coordinate of 1E308", packed_coordinate("1E308"), Expect::refused},
+        // "n" leaves a value as it stands.
+        {"a block's changes in two records", change_record_split, Expect::same},
+        {"a pressure on an inner ring's block",
+         replacing("\r\n2,1,15,5.5,n,n\r\n", "\r\n2,1,15,5.5,200,n\r\n"), Expect::refused},
+        {"a change record for a span the bridge lacks",
+         replacing("CHANGES_IN_ADV_CHARS\r\n", "CHANGES_IN_ADV_CHARS\r\n9,1,5,5,n,n\r\n"),
+         Expect::refused},
+        {"a glue record for a ring the span lacks",
+         replacing("GLUE_BLOCK_DETAILS\r\n", "GLUE_BLOCK_DETAILS\r\n1,7,5,1,0,0\r\n"),
+         Expect::refused},
+        {"a fill profile of one point",
+         item_after("USER_DEFINED_FILL_PROFILE", 1, 0, [](const std::string&) { return "1"; }),
+         Expect::refused},
+        {"a pier's backfill flags given differently by its spans",
+         replacing("\r\n8000,2000,1,998,998,1,1,", "\r\n8000,2000,1,998,998,1,0,"), Expect::listed,
+         nullptr, "backfill against pier 1: 0"},
+        // The older single load record: one vehicle on span 1 with one dispersal angle in the
+        // dialog; 20 axles at most, its values refused at its own line.
+        {"older-record axles with two dispersal angles",
+         older_load_record("2,1,1250,300,.3,1,1,2500,300,.9,1"), Expect::listed, nullptr,
+         "LOADDATA axle 1: dispersal angle 0.3"},
+        {"an older-record axle on span 2", older_load_record("1,2,1250,300,.5,1"), Expect::refused},
+        {"an older-record axle of 0 kN", older_load_record("1,1,1250,300,.5,0"), Expect::refused},
+        {"21 axles in the older record",
+         [](const std::string& t) -> std::optional<std::string> {
+             std::string record = "21";
+             for (int k = 0; k < 21; ++k)
+                 record += ",1," + std::to_string(500 + 200 * k) + ",300,.5,1";
+             return older_load_record(record)(t);
+         },
+         Expect::refused},
     };
 }
 
@@ -628,7 +742,11 @@ TEST(ReaderAgreement, EachMutantReadsToItsOriginalInBothReadersOrIsRefusedByBoth
             SCOPED_TRACE(std::string(source.name) + ", " + kind.name);
             const Reading analysis = analysis_reading(*mutant);
             const Reading editor = editor_reading(*mutant);
-            if (kind.expect == Expect::same) {
+            if (kind.expect == Expect::listed) {
+                ASSERT_TRUE(analysis.read) << analysis.failure;
+                ASSERT_TRUE(editor.read) << editor.failure;
+                EXPECT_NE(editor.project.find(kind.listed), std::string::npos) << editor.project;
+            } else if (kind.expect == Expect::same) {
                 ASSERT_TRUE(analysis.read) << analysis.failure;
                 ASSERT_TRUE(editor.read) << editor.failure;
                 Reading analysis_expected = analysis_original;
@@ -688,6 +806,38 @@ TEST(ReaderAgreement, TheEditorRefusesWhatTheAnalysisRefusesInTheSameWords)
         const Reading editor = editor_reading(text);
         ASSERT_FALSE(analysis.read);
         EXPECT_FALSE(editor.read);
+        EXPECT_EQ(editor.failure, analysis.failure);
+    }
+}
+
+// Regression: files the analysis read without a word, or ended in "subscript out of range" or
+// "division by zero" while building the model, and the dialog carried into another bridge or
+// dropped records of: both readers refuse them, in the same words, naming the item and line.
+TEST(ReaderAgreement, FilesOfNoBridgeAreRefusedByBothNamingTheItemAndLine)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        {"geometry/user_span_coordinate_1e308.tvx",
+         "SPANDATA span 1, per-span geometry file temp.tv1, line 4: 1E308 (valid: from -1000000 "
+         "to 1000000) (line 14)"},
+        {"rings/pressure_on_inner_ring.tvx",
+         "CHANGES_IN_ADV_CHARS span 1 ring 1 block 2, vertical pressure: 200 (valid: on blocks "
+         "of the top ring, ring 2, on which the fill presses) (line 16)"},
+        {"loads/change_record_for_missing_span.tvx",
+         "CHANGES_IN_ADV_CHARS, element: 4 (valid: a whole number from 1 to 3) (line 52)"},
+        {"loads/fill_profile_of_one_point.tvx",
+         "USER_DEFINED_FILL_PROFILE, number of points: 1 (valid: 0, or a whole number from 2 to "
+         "20) (line 40)"},
+        {"loads/loaddata_21_axles.tvx",
+         "LOADDATA, number of axles: 21 (valid: a whole number from 0 to 20) (line 6)"},
+    };
+    for (const auto& [file, words] : rows) {
+        SCOPED_TRACE(file);
+        const std::string text = packed_text(kFixtureFolder / file);
+        const Reading analysis = analysis_reading(text);
+        const Reading editor = editor_reading(text);
+        ASSERT_FALSE(analysis.read);
+        ASSERT_FALSE(editor.read);
+        EXPECT_EQ(analysis.failure, words);
         EXPECT_EQ(editor.failure, analysis.failure);
     }
 }
