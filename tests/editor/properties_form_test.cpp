@@ -514,6 +514,8 @@ const ListedRecord kListedRecords[] = {
      "not carried: LOADDATA axle 1: dispersal angle 0.3 (the dialog keeps one angle, the last "
      "axle's: 0.9)",
      false},
+    {"roundtrip/loaddata_axles_on_span_2.tvx",
+     "not carried: LOADDATA axle 3: span 2 (the dialog places it on span 1)", false},
     {"roundtrip/pier_backfill_flags_differ.tvx",
      "not carried: SPANDATA_1 backfill against pier 1: 0 (the dialog holds one flag per support "
      "and keeps SPANDATA_2's: 1)",

@@ -661,6 +661,13 @@ std::vector<MutantKind> mutant_kinds()
          },
          Expect::listed},
         {"a packed coordinate of 1E308", packed_coordinate("1E308"), Expect::refused},
+        // The comment's lines are the comment's: a line END in it ended the unpacking.
+        {"a line END in a packed file's comment",
+         [](const std::string& t) -> std::optional<std::string> {
+             if (!is_packed(t)) return std::nullopt;
+             return replacing("\r\nEND_JOB_COMMENTS\r\n", "\r\nEND\r\nEND_JOB_COMMENTS\r\n")(t);
+         },
+         Expect::listed},
         // "n" leaves a value as it stands.
         {"a block's changes in two records", change_record_split, Expect::same},
         {"a pressure on an inner ring's block",
@@ -829,6 +836,10 @@ TEST(ReaderAgreement, FilesOfNoBridgeAreRefusedByBothNamingTheItemAndLine)
          "20) (line 40)"},
         {"loads/loaddata_21_axles.tvx",
          "LOADDATA, number of axles: 21 (valid: a whole number from 0 to 20) (line 6)"},
+        // Named at the older record's line, not at the file's last line under VEHICLES.
+        {"loads/loaddata_axle_of_0_kN.tvx",
+         "LOADDATA axle 2, axle intensity (kN): 0 (valid: more than 0 and at most 1000000) (line "
+         "6)"},
     };
     for (const auto& [file, words] : rows) {
         SCOPED_TRACE(file);
