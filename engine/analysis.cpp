@@ -41,6 +41,8 @@ Programme::Solution solve_rigid_apart(const Model& model, Programme& crushing, i
     rigid.keep_standing_point();
     Programme::Solution sol = rigid.solve(load_case, options.warm_start);
     standing = rigid.standing_forces();
+    if (sol.outcome == Programme::Outcome::solved && standing.state == CaseState::solved)
+        crushing.start_from(standing);
     return sol;
 }
 
