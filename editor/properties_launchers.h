@@ -17,11 +17,13 @@ enum class PropertiesLauncher { geometry, materials, loading, block_properties, 
 // listed to the user (show_unplaced_records) before the dialog shows.
 bool prepare_properties_launch(Properties_form& form, PropertiesLauncher launcher);
 
-// Records of the last read that the dialog cannot place (glue or change records for rows that
-// do not exist): they are dropped by OK, so the user is told which, in one information box.
+// Records of the last read that the dialog cannot hold (glue or change records for rows that
+// do not exist, shape points of a span that is not user-defined, axles of the older load record
+// off span 1, a pier's second backfill flag): OK drops them or writes them as the dialog holds
+// them, so the user is told which, in one information box.
 inline constexpr const char* kUnplacedRecordsText =
-    "These records of the project file have no place in this dialog and will be left out "
-    "when it is closed with OK:";
+    "These records of the project file have no place in this dialog and will be left out, or "
+    "written as the dialog shows them, when it is closed with OK:";
 void show_unplaced_records(Properties_form& form);
 
 // The wizard's first step: caption, geometry tab set, one Form_Load, Back and Next shown, OK
