@@ -2,6 +2,7 @@
 
 #include <ClpFactorization.hpp>
 #include <ClpSimplex.hpp>
+#include <CoinTime.hpp>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -17,13 +18,30 @@ namespace {
 // feasibility tolerance, so the optimum found first stays feasible.
 constexpr double kOptimumSlack = 1E-7;
 
+// Processor seconds one least-force choice may spend in CLP, all its solves together: five
+// times the longest a choice takes on the examples and fixtures (0.4 s on a seven-span
+// bridge; CLP is not built with the sanitizers, so they do not slow it), and the end of the
+// solves that once ran for more than 25 minutes. An iteration limit would be no use: setting
+// one changes the path of CLP's dual (a solve that ends in 827 iterations ran to a limit of
+// 100000).
+constexpr double kLeastForceSeconds = 2.0;
+
 // The dual simplex first; where it calls a programme with an optimum infeasible (its bounds
-// on these duals are loose), the primal from where it stopped.
-bool solved(ClpSimplex& model)
+// on these duals are loose), the primal from where it stopped. Each stops at `deadline`
+// (CoinCpuTime); false when neither reached an optimum by then.
+bool solved(ClpSimplex& model, double deadline)
 {
-    model.dual();
-    if (model.status() != 0) model.primal();
-    return model.status() == 0;
+    for (const bool dual : {true, false}) {
+        const double left = deadline - CoinCpuTime();
+        if (left <= 0.0) return false;
+        model.setMaximumSeconds(left);
+        if (dual)
+            model.dual();
+        else
+            model.primal();
+        if (model.status() == 0) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -178,7 +196,8 @@ std::vector<double> least_force_reduced_costs(const CaseProgramme& programme,
     model.loadProblem(static_cast<int>(n), static_cast<int>(m), start.data(), index.data(),
                       value.data(), low.data(), high.data(), gain.data(), row_low.data(),
                       row_high.data());
-    if (!solved(model)) return {};
+    const double deadline = CoinCpuTime() + kLeastForceSeconds;
+    if (!solved(model, deadline)) return {};
     const double optimum = -model.objectiveValue();
 
     // Keep the optimum, then take the least total force among its equilibria.
@@ -193,7 +212,7 @@ std::vector<double> least_force_reduced_costs(const CaseProgramme& programme,
     for (long i = 0; i < n; ++i) {
         model.setObjectiveCoefficient(static_cast<int>(i), -force[static_cast<std::size_t>(i)]);
     }
-    if (!solved(model)) return {};
+    if (!solved(model, deadline)) return {};
 
     const double* y = model.primalColumnSolution();
     std::vector<double> reduced(programme.cost);

@@ -43,6 +43,8 @@ set(_tavo_costs
     80 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_200_tenths_fixed_blocks
     70 AnalyseWindow.TableRoadAnalysesEachProjectToItsCarryingCapacity
     60 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_200_tenths_staggered
+    60 AnalyseProjectSimplexTest.CrushingPassesGoOnWhenTheLeastForceSolveStalls
+    60 AnalyseProjectSimplexTest.DegenerateProgrammesSolveAsClp
     60 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_50_tenths_mixed
     60 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_50_tenths_one_block_ends
     60 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_5_tenths_random_bridge

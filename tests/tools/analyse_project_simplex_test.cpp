@@ -212,6 +212,31 @@ std::vector<double> numbers_after_text(const std::string& err, const std::string
     return out;
 }
 
+TEST_F(AnalyseProjectSimplexTest, CrushingPassesGoOnWhenTheLeastForceSolveStalls)
+{
+    // A generated four-span bridge at 2 N/mm2 whose third pass once stayed for more than 25
+    // minutes in CLP's primal simplex choosing the least-force equilibrium. That choice now has
+    // a time of its own and keeps the simplex's equilibrium when it runs out; the passes go on
+    // and every case ends with a factor at or below the engine's or with its reason.
+    const double engine[] = {2.00806659248, 1.51844823184};
+    const RunResult r =
+        run_runner(dir_, "--digits 12 --solver 0 '" + std::string(TAVO_FIXTURES_DIR) +
+                             "/solvers/four_spans_least_force_stall.tvx'");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(r.factors.size(), std::size(engine)) << r.err;
+    EXPECT_GE(numbers_after(r.err, "history: ").size(), 4u) << r.err;
+    for (std::size_t c = 0; c < std::size(engine); ++c) {
+        SCOPED_TRACE("case " + std::to_string(c + 1));
+        if (r.factors[c] == -99999.0) {
+            EXPECT_NE(r.err.find("case " + std::to_string(c + 1) + ": "), std::string::npos)
+                << r.err;
+        } else {
+            EXPECT_GT(r.factors[c], 0.0);
+            EXPECT_LE(r.factors[c], engine[c] * (1.0 + 1e-6));
+        }
+    }
+}
+
 TEST_F(AnalyseProjectSimplexTest, FiniteStrengthPassesLowerTheFactorAsTheEngineDoes)
 {
     // The two-span fixture at a masonry strength of 5 N/mm2: the crushing depths of each pass
