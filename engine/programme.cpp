@@ -652,6 +652,7 @@ void Programme::set_crushing(bool on)
 {
     const Layout& L = *layout_;
     crushing_on_ = on;
+    optimum_case_ = 0;
     for (std::size_t i = 0; i < L.crushing_row.size(); ++i) {
         const int r = L.crushing_row[i];
         if (r < 0) continue;
@@ -1111,6 +1112,15 @@ void Programme::start_from(const CaseResult& forces)
     start_point_ = std::move(x);
 }
 
+bool Programme::find_standing(int load_case)
+{
+    if (plain_ || load_case < 1 || load_case > layout_->cases) return false;
+    prepare_case(load_case);
+    start_basis(load_case, false);
+    pivots_ = 0;
+    return prove_standing(load_case, false, barrier_).status == 0 && !stopped();
+}
+
 CaseResult Programme::standing_forces() const
 {
     const Layout& L = *layout_;
@@ -1241,6 +1251,10 @@ Programme::Solution Programme::solve_case(int load_case, bool warm)
     }
     const bool warm_start = start_basis(load_case, warm);
     const bool barrier = barrier_ && !warm_start;
+    // The optimum of the same rows with new columns at 0 is a feasible point: the primal simplex
+    // goes on from it (the dual simplex would first have to take the new columns' prices in).
+    const bool from_optimum = warm_start && optimum_case_ == load_case;
+    optimum_case_ = 0;
     // The factor counts only when the dead loads alone stand. Unless that is known for these
     // dead loads and crushing rows, the solve proves it first (once per bridge and zone set), and
     // the factor goes on by the primal simplex from the equilibrium the proof found, so the proof
@@ -1264,10 +1278,12 @@ Programme::Solution Programme::solve_case(int load_case, bool warm)
             factor.status = barrier ? run_barrier() : run(false);
         }
     } else {
-        factor.status = barrier ? run_barrier() : run(false);
+        factor.status = barrier ? run_barrier() : run(from_optimum);
     }
     if (stopped()) return finish(load_case, std::nullopt, std::move(out));
-    return finish(load_case, confirm_factor(factor, barrier), std::move(out));
+    out = finish(load_case, confirm_factor(factor, barrier), std::move(out));
+    if (out.outcome == Outcome::solved) optimum_case_ = load_case;
+    return out;
 }
 
 bool Programme::start_basis(int load_case, bool warm)
@@ -1473,6 +1489,52 @@ CaseResult Programme::extract(int load_case) const
     }
     finish_mechanism(m, r);
     return r;
+}
+
+double Programme::zone_gap(const std::vector<double>& capacity) const
+{
+    const Layout& L = *layout_;
+    const Model& m = model_;
+    const double* y = clp_->dualRowSolution();
+    if (y == nullptr) return kInf;
+    const CoinPackedMatrix& A = *clp_->matrix();
+    const CoinBigIndex* starts = A.getVectorStarts();
+    const int* lengths = A.getVectorLengths();
+    const int* index = A.getIndices();
+    const double* value = A.getElements();
+    // The price of a unit of column c's force on the equilibrium rows: what the objective (minus
+    // the factor) gains per unit, c's reduced cost with the other rows left out.
+    auto price = [&](int c) {
+        double d = 0.0;
+        for (CoinBigIndex k = starts[c]; k < starts[c] + lengths[c]; ++k)
+            if (index[k] < L.equilibrium_rows) d -= y[index[k]] * value[k];
+        return d;
+    };
+    // Every other constraint lies within one joint, so (Lagrange) the factor of the exact zones is
+    // at most the factor found plus, per joint, the most its exact zone yields at these prices
+    // less the most its chords do. A joint of crushing force S carrying N with n1 = N / 2 + t,
+    // n2 = N / 2 - t and a shear within mu N yields a1 n1 + a2 n2 at best, a = minus the prices
+    // plus mu times the shear's; within the zone |t| <= N / 2 - g(N), so the best at N is
+    // a N - D g(N) with a = max(a1, a2), D = |a1 - a2|: g(N) = N^2 / (2 S) exactly, and on the
+    // chords the line between breakpoints, whose best is at one of them (or at 0).
+    double gap = 0.0;
+    for (std::size_t i = 0; i < m.contacts.size() && i < capacity.size(); ++i) {
+        const Contact& c = m.contacts[i];
+        if (L.crushing_row[i] < 0 || !(capacity[i] > 0.0) || L.breakpoints[i].empty()) continue;
+        const double S = capacity[i] / L.force_unit;
+        const int n1 = L.n1(static_cast<int>(i) + 1);
+        const bool shear_rows =
+            c.friction > 0.0 && !m.constraint_between(c.block_a, c.block_b).no_sliding;
+        const double shear = shear_rows ? c.friction * std::fabs(price(n1 + 2)) : 0.0;
+        const double a1 = -price(n1) + shear, a2 = -price(n1 + 1) + shear;
+        const double a = std::max(a1, a2), D = std::fabs(a1 - a2);
+        auto yield = [&](double N) { return a * N - D * N * N / (2.0 * S); };
+        const double exact = yield(D > 0.0 ? std::clamp(a * S / D, 0.0, S) : (a > 0.0 ? S : 0.0));
+        double chords = 0.0;
+        for (const double b : L.breakpoints[i]) chords = std::max(chords, yield(b / L.force_unit));
+        gap += std::max(0.0, exact - chords);
+    }
+    return gap;
 }
 
 }  // namespace tavo::engine

@@ -102,9 +102,20 @@ public:
     // certificate holds. The answer is kept per dead load. `pivots`: the iterations it took.
     bool dead_load_beyond_zones(int load_case, const std::vector<double>& capacity, int& pivots);
 
+    // Right after a solved crushing iteration: how far above its factor the optimum of the exact
+    // crushing zones (each crushable joint crushing whole at capacity[i] kN, index contact - 1)
+    // may lie, in load-factor units. The multipliers of the solution's equilibrium rows price
+    // every joint's forces; each joint's best within its exact zone less its best on its chords,
+    // summed, bounds the rise (a joint whose chords are exact where the mechanism works it adds
+    // nothing). Within the solver's tolerances; infinity when there are no multipliers.
+    double zone_gap(const std::vector<double>& capacity) const;
+
     int row_count() const;
     int column_count() const;
 
+    // Proves the dead loads of `load_case` alone stand, from scratch, as a solve's proof does
+    // (its point kept for standing_forces when keep_standing_point is on); true when they do.
+    bool find_standing(int load_case);
     // Keeps the point of each dead-load proof that finds an equilibrium (see standing_forces).
     void keep_standing_point() { keep_standing_point_ = true; }
     // The contact and bar forces of the dead loads' equilibrium the last proof found (kN; no
@@ -197,6 +208,9 @@ private:
     std::unique_ptr<ClpSimplex> clp_;
     int pivots_ = 0;      // iterations of the current solve
     int basis_case_ = 0;  // case whose load-factor column the current basis holds; 0: none
+    // Case whose optimum the basis is, the rows as they stand (columns may have been added since:
+    // they start at 0, so the basis stays primal feasible); 0: none.
+    int optimum_case_ = 0;
     bool crushing_on_ = false;
     struct Standing {
         std::vector<double> rhs;
