@@ -56,9 +56,8 @@ std::vector<CrushingJoint> crushing_joints(const AnalysisSession& s, long column
                 if (column < 1 || column + 2 > column_count || !radius.contains(k, r, j)) continue;
                 // A joint held against turning about either end carries a pull there and has
                 // no hinge to crush; one held only against sliding still turns and crushes.
-                const long code = glued.contains(k, r, j)
-                                      ? static_cast<long>(std::lround(glued(k, r, j)))
-                                      : 0;
+                const long code =
+                    glued.contains(k, r, j) ? static_cast<long>(std::lround(glued(k, r, j))) : 0;
                 if ((code & (kHeldFirstTurn | kHeldSecondTurn)) != 0 || shut.count(column) != 0)
                     continue;
                 const double rho = radius(k, r, j);
@@ -122,46 +121,110 @@ constexpr double kObjectiveGap = 1e-5;
 // stalled until its time limit, so the bound had no answer and a factor above it stood.
 constexpr double kRoundOffEntry = 1e-12;
 
-// Solves `p` with the extra bound-line columns; `rhs` normalises the live-load work. The
-// result: CLP's status and, when optimal, the objective and the reduced costs of p's columns.
-struct Solved {
-    int status = -1;
+// What CLP made of one bound programme: its status and, when optimal, the objective, the
+// reduced costs of p's columns and the duals of its rows.
+struct BoundSolution {
+    int status = -1;  // CLP's: 0 optimal, 1 infeasible, 2 unbounded; 4 undecided
     double objective = 0.0;
     std::vector<double> reduced;  // 1..m
     std::vector<double> duals;    // 1..n, of the rows as given
 };
 
-Solved solve(const CaseProgramme& p, const std::vector<CrushingJoint>& joints,
-             const std::vector<CrushingFace>& faces, const std::vector<BoundLine>& lines,
-             bool has_mechanism)
+// The columns of a case programme, each row scaled to a largest coefficient of 1 (as the MPS
+// file is written: the rows' own scales differ by many orders) and the entries at round-off
+// left out (kept, they spread CLP's scaling over 25 orders).
+struct ScaledColumns {
+    std::vector<std::vector<std::pair<int, double>>> columns;  // 1..m: (row from 0, entry)
+    std::vector<double> row_scale;                             // per row from 0
+};
+
+ScaledColumns scaled_columns(const CaseProgramme& p)
 {
     const long n = p.row_count();
     const long m = p.column_count();
-    // Columns of p from its rows.
-    std::vector<std::vector<std::pair<int, double>>> columns(static_cast<std::size_t>(m + 1));
+    ScaledColumns out;
+    out.columns.resize(static_cast<std::size_t>(m + 1));
     for (long i = 1; i <= n; ++i) {
         for (const auto& [j, a] : p.rows[static_cast<std::size_t>(i)]) {
             if (j >= 1 && j <= m && a != 0.0)
-                columns[static_cast<std::size_t>(j)].emplace_back(static_cast<int>(i - 1), a);
+                out.columns[static_cast<std::size_t>(j)].emplace_back(static_cast<int>(i - 1), a);
         }
     }
-    // Each row scaled to a largest coefficient of 1, as the MPS file is written: the rows'
-    // own scales differ by many orders.
-    std::vector<double> row_scale(static_cast<std::size_t>(n), 1.0);
+    out.row_scale.assign(static_cast<std::size_t>(n), 1.0);
     for (long i = 1; i <= n; ++i) {
         double largest = 0.0;
         for (const auto& [j, a] : p.rows[static_cast<std::size_t>(i)])
             largest = std::max(largest, std::fabs(a));
-        if (largest > 0) row_scale[static_cast<std::size_t>(i - 1)] = 1.0 / largest;
+        if (largest > 0) out.row_scale[static_cast<std::size_t>(i - 1)] = 1.0 / largest;
     }
-    // Scaled entries at round-off go: kept, they spread CLP's scaling over 25 orders.
-    for (auto& column : columns) {
-        for (auto& [i, a] : column) a *= row_scale[static_cast<std::size_t>(i)];
+    for (auto& column : out.columns) {
+        for (auto& [i, a] : column) a *= out.row_scale[static_cast<std::size_t>(i)];
         std::erase_if(column, [](const auto& e) { return std::fabs(e.second) < kRoundOffEntry; });
     }
+    return out;
+}
+
+// A bound programme in CLP's column form: p's columns, then one per line.
+struct ClpColumns {
+    std::vector<CoinBigIndex> start{0};
+    std::vector<int> index;
+    std::vector<double> value;
+    std::vector<double> cost;
+
+    void close_column(double column_cost)
+    {
+        start.push_back(static_cast<CoinBigIndex>(index.size()));
+        cost.push_back(column_cost);
+    }
+};
+
+// Turns the face by 2 rad about the point t along it: -2 L t on its own end's rows, 2 L (1 - t)
+// on the other end's.
+void add_face_line(const CaseProgramme& p, const ScaledColumns& scaled, const CrushingFace& face,
+                   const BoundLine& line, ClpColumns& out)
+{
+    const int own = line.end == 1 ? 0 : 1;
+    for (const int side : {own, 1 - own}) {
+        const double a = side == own ? -2 * face.length * line.t : 2 * face.length * (1 - line.t);
+        for (const long row : face.rows[side]) {
+            if (p.rows[static_cast<std::size_t>(row)].empty()) continue;
+            out.index.push_back(static_cast<int>(row - 1));
+            out.value.push_back(a * scaled.row_scale[static_cast<std::size_t>(row - 1)]);
+        }
+    }
+    out.close_column(line.work);
+}
+
+// Turns the joint about the point t along it from its end: (1 - t) A_own - t A_other, with cost
+// (1 - t) c_own - t c_other + K. `dense`: a work row of n entries.
+void add_joint_line(const CaseProgramme& p, const ScaledColumns& scaled, const CrushingJoint& joint,
+                    const BoundLine& line, std::vector<double>& dense, ClpColumns& out)
+{
+    const long own = line.end == 1 ? joint.column : joint.column + 2;
+    const long other = line.end == 1 ? joint.column + 2 : joint.column;
+    std::fill(dense.begin(), dense.end(), 0.0);
+    for (const auto& [i, a] : scaled.columns[static_cast<std::size_t>(own)])
+        dense[static_cast<std::size_t>(i)] += (1 - line.t) * a;
+    for (const auto& [i, a] : scaled.columns[static_cast<std::size_t>(other)])
+        dense[static_cast<std::size_t>(i)] -= line.t * a;
+    for (std::size_t i = 0; i < dense.size(); ++i) {
+        if (std::fabs(dense[i]) < kRoundOffEntry) continue;
+        out.index.push_back(static_cast<int>(i));
+        out.value.push_back(dense[i]);
+    }
+    out.close_column((1 - line.t) * p.cost[static_cast<std::size_t>(own)] -
+                     line.t * p.cost[static_cast<std::size_t>(other)] + line.work);
+}
+
+ClpColumns bound_programme_columns(const CaseProgramme& p, const ScaledColumns& scaled,
+                                   const std::vector<CrushingJoint>& joints,
+                                   const std::vector<CrushingFace>& faces,
+                                   const std::vector<BoundLine>& lines)
+{
+    const long m = p.column_count();
     // Sized once: grown element by element they were copied again and again.
     std::size_t elements = 0;
-    for (const auto& column : columns) elements += column.size();
+    for (const auto& column : scaled.columns) elements += column.size();
     for (const BoundLine& line : lines) {
         if (line.face) {
             const CrushingFace& face = faces[static_cast<std::size_t>(line.joint)];
@@ -169,89 +232,67 @@ Solved solve(const CaseProgramme& p, const std::vector<CrushingJoint>& joints,
             continue;
         }
         const long first = joints[static_cast<std::size_t>(line.joint)].column;
-        elements += columns[static_cast<std::size_t>(first)].size() +
-                    columns[static_cast<std::size_t>(first + 2)].size();
+        elements += scaled.columns[static_cast<std::size_t>(first)].size() +
+                    scaled.columns[static_cast<std::size_t>(first + 2)].size();
     }
-    std::vector<CoinBigIndex> start{0};
-    std::vector<int> index;
-    std::vector<double> value;
-    std::vector<double> cost;
-    start.reserve(static_cast<std::size_t>(m) + lines.size() + 1);
-    index.reserve(elements);
-    value.reserve(elements);
-    cost.reserve(static_cast<std::size_t>(m) + lines.size());
+    ClpColumns out;
+    out.start.reserve(static_cast<std::size_t>(m) + lines.size() + 1);
+    out.index.reserve(elements);
+    out.value.reserve(elements);
+    out.cost.reserve(static_cast<std::size_t>(m) + lines.size());
     for (long j = 1; j <= m; ++j) {
-        for (const auto& [i, a] : columns[static_cast<std::size_t>(j)]) {
-            index.push_back(i);
-            value.push_back(a);
+        for (const auto& [i, a] : scaled.columns[static_cast<std::size_t>(j)]) {
+            out.index.push_back(i);
+            out.value.push_back(a);
         }
-        start.push_back(static_cast<CoinBigIndex>(index.size()));
-        cost.push_back(p.cost[static_cast<std::size_t>(j)]);
+        out.close_column(p.cost[static_cast<std::size_t>(j)]);
     }
-    std::vector<double> dense(static_cast<std::size_t>(n), 0.0);
+    std::vector<double> dense(static_cast<std::size_t>(p.row_count()), 0.0);
     for (const BoundLine& line : lines) {
-        if (line.face) {
-            const CrushingFace& face = faces[static_cast<std::size_t>(line.joint)];
-            const int own = line.end == 1 ? 0 : 1;
-            for (const int side : {own, 1 - own}) {
-                const double a = side == own ? -2 * face.length * line.t
-                                             : 2 * face.length * (1 - line.t);
-                for (const long row : face.rows[side]) {
-                    if (p.rows[static_cast<std::size_t>(row)].empty()) continue;
-                    index.push_back(static_cast<int>(row - 1));
-                    value.push_back(a * row_scale[static_cast<std::size_t>(row - 1)]);
-                }
-            }
-            start.push_back(static_cast<CoinBigIndex>(index.size()));
-            cost.push_back(line.work);
-            continue;
-        }
-        const CrushingJoint& joint = joints[static_cast<std::size_t>(line.joint)];
-        const long own = line.end == 1 ? joint.column : joint.column + 2;
-        const long other = line.end == 1 ? joint.column + 2 : joint.column;
-        std::fill(dense.begin(), dense.end(), 0.0);
-        for (const auto& [i, a] : columns[static_cast<std::size_t>(own)])
-            dense[static_cast<std::size_t>(i)] += (1 - line.t) * a;
-        for (const auto& [i, a] : columns[static_cast<std::size_t>(other)])
-            dense[static_cast<std::size_t>(i)] -= line.t * a;
-        for (long i = 0; i < n; ++i) {
-            const double a = dense[static_cast<std::size_t>(i)];
-            if (std::fabs(a) < kRoundOffEntry) continue;
-            index.push_back(static_cast<int>(i));
-            value.push_back(a);
-        }
-        start.push_back(static_cast<CoinBigIndex>(index.size()));
-        cost.push_back((1 - line.t) * p.cost[static_cast<std::size_t>(own)] -
-                       line.t * p.cost[static_cast<std::size_t>(other)] + line.work);
+        if (line.face)
+            add_face_line(p, scaled, faces[static_cast<std::size_t>(line.joint)], line, out);
+        else
+            add_joint_line(p, scaled, joints[static_cast<std::size_t>(line.joint)], line, dense,
+                           out);
     }
-    const int columns_total = static_cast<int>(cost.size());
+    return out;
+}
+
+// Loads the programme into `model`: columns >= 0, rows 1..le_rows "<=" and the others
+// equalities (an empty row free), right-hand sides scaled with their rows.
+void load_bound_programme(const CaseProgramme& p, const ScaledColumns& scaled,
+                          const ClpColumns& columns, ClpSimplex& model)
+{
+    const long n = p.row_count();
+    const int columns_total = static_cast<int>(columns.cost.size());
     const double inf = COIN_DBL_MAX;
     std::vector<double> low(static_cast<std::size_t>(columns_total), 0.0);
     std::vector<double> high(static_cast<std::size_t>(columns_total), inf);
     std::vector<double> row_low(static_cast<std::size_t>(n)), row_high(static_cast<std::size_t>(n));
     for (long i = 1; i <= n; ++i) {
         const double rhs =
-            p.rhs[static_cast<std::size_t>(i)] * row_scale[static_cast<std::size_t>(i - 1)];
+            p.rhs[static_cast<std::size_t>(i)] * scaled.row_scale[static_cast<std::size_t>(i - 1)];
         const bool empty = p.rows[static_cast<std::size_t>(i)].empty();
         row_low[static_cast<std::size_t>(i - 1)] = i <= p.le_rows || empty ? -inf : rhs;
         row_high[static_cast<std::size_t>(i - 1)] = empty ? inf : rhs;
     }
-    ClpSimplex model;
-    model.setLogLevel(0);
-    // The factorization's work areas kept from one refactorization to the next, not freed and
-    // allocated again each time (the same arithmetic).
-    model.factorization()->setPersistenceFlag(1);
-    model.loadProblem(columns_total, static_cast<int>(n), start.data(), index.data(), value.data(),
-                      low.data(), high.data(), cost.data(), row_low.data(), row_high.data());
-    // Tight tolerances and CLP's own choice after presolve: the plain simplex stops on these
-    // programmes up to 1e-3 of the factor from their optimum. Where that does not decide, or
-    // calls a programme without a mechanism whose rigid part has one (a column more never
-    // takes a mechanism away), or gives an optimum its duals do not price, the dual and then
-    // the primal simplex without presolve, with CLP's perturbation on, as the solver stand-ins
-    // do.
+    model.loadProblem(columns_total, static_cast<int>(n), columns.start.data(),
+                      columns.index.data(), columns.value.data(), low.data(), high.data(),
+                      columns.cost.data(), row_low.data(), row_high.data());
+}
+
+// Solves the loaded programme; true when CLP's answer decides it. Tight tolerances and CLP's
+// own choice after presolve: the plain simplex stops on these programmes up to 1e-3 of the
+// factor from their optimum. Where that does not decide, or calls a programme without a
+// mechanism whose rigid part has one (a column more never takes a mechanism away), or gives an
+// optimum its duals do not price, the dual and then the primal simplex without presolve, with
+// CLP's perturbation on, as the solver stand-ins do.
+bool solve_bound_programme(ClpSimplex& model, bool has_mechanism,
+                           const std::function<void(ClpSimplex&)>& after_first_solve)
+{
     model.setPrimalTolerance(1e-10);
     model.setDualTolerance(1e-10);
-    model.setMaximumIterations(static_cast<int>(20 * (n + columns_total)));
+    model.setMaximumIterations(20 * (model.numberRows() + model.numberColumns()));
     model.setMaximumSeconds(20.0);
     auto decided = [&] {
         return model.isProvenOptimal() || model.isProvenDualInfeasible() ||
@@ -259,6 +300,7 @@ Solved solve(const CaseProgramme& p, const std::vector<CrushingJoint>& joints,
     };
     auto priced = [&] { return !model.isProvenOptimal() || objective_gap(model) <= kObjectiveGap; };
     model.initialSolve();
+    if (after_first_solve) after_first_solve(model);
     for (const ClpSolve::SolveType method : {ClpSolve::useDual, ClpSolve::usePrimal}) {
         if (decided() && priced()) break;
         ClpSolve options;
@@ -268,12 +310,30 @@ Solved solve(const CaseProgramme& p, const std::vector<CrushingJoint>& joints,
         model.allSlackBasis(true);
         model.initialSolve(options);
     }
-    if (!decided() || !priced()) {
-        Solved failed;
-        failed.status = 4;
-        return failed;
+    return decided() && priced();
+}
+
+// Solves `p` with the extra bound-line columns. Undecided: status 4.
+BoundSolution solve_with_lines(const CaseProgramme& p, const std::vector<CrushingJoint>& joints,
+                               const std::vector<CrushingFace>& faces,
+                               const std::vector<BoundLine>& lines, bool has_mechanism,
+                               const std::function<void(ClpSimplex&)>& after_first_solve)
+{
+    const long n = p.row_count();
+    const long m = p.column_count();
+    const ScaledColumns scaled = scaled_columns(p);
+    ClpSimplex model;
+    model.setLogLevel(0);
+    // The factorization's work areas kept from one refactorization to the next, not freed and
+    // allocated again each time (the same arithmetic).
+    model.factorization()->setPersistenceFlag(1);
+    load_bound_programme(p, scaled, bound_programme_columns(p, scaled, joints, faces, lines),
+                         model);
+    BoundSolution out;
+    if (!solve_bound_programme(model, has_mechanism, after_first_solve)) {
+        out.status = 4;
+        return out;
     }
-    Solved out;
     out.status = model.status();
     if (out.status != 0) return out;
     out.objective = model.objectiveValue();
@@ -284,7 +344,7 @@ Solved solve(const CaseProgramme& p, const std::vector<CrushingJoint>& joints,
     out.duals.assign(static_cast<std::size_t>(n + 1), 0.0);
     for (long i = 1; i <= n; ++i) {
         out.duals[static_cast<std::size_t>(i)] =
-            duals[i - 1] * row_scale[static_cast<std::size_t>(i - 1)];
+            duals[i - 1] * scaled.row_scale[static_cast<std::size_t>(i - 1)];
     }
     return out;
 }
@@ -292,18 +352,18 @@ Solved solve(const CaseProgramme& p, const std::vector<CrushingJoint>& joints,
 constexpr double kLiveWork = 1000.0;  // the runner's normalisation of the live-load work
 constexpr double kStandsSlack = 1e-7;
 
-// The answer of the programme with these lines: its largest factor and whether the dead load
-// alone stands (the smallest factor, from the live work normalised to -1000, at most 0).
-CrushingBound answer(const CrushingBoundProgramme& bp, long c, const std::vector<BoundLine>& lines,
-                     const CrushingBound* rigid, bool dead_load_check,
-                     Solved* upper_out = nullptr)
+// What the programme with these lines says of case c: its largest factor and whether the dead
+// load alone stands (the smallest factor, from the live work normalised to -1000, at most 0).
+CrushingBound case_bound(const CrushingBoundProgramme& bp, long c,
+                         const std::vector<BoundLine>& lines, const CrushingBound* rigid,
+                         bool dead_load_check, BoundSolution* upper_out = nullptr)
 {
     const KeptProgramme& kept = bp.kept;
     CrushingBound a;
     const bool mechanism = rigid != nullptr && rigid->kind != CrushingBound::Kind::locked &&
                            rigid->kind != CrushingBound::Kind::failed;
-    const Solved upper =
-        solve(case_programme(kept, c, kLiveWork), bp.joints, bp.faces, lines, mechanism);
+    const BoundSolution upper = solve_with_lines(case_programme(kept, c, kLiveWork), bp.joints,
+                                                 bp.faces, lines, mechanism, bp.after_first_solve);
     if (upper_out != nullptr) *upper_out = upper;
     // Primal infeasible: no mechanism does live work (locked); unbounded: the dead load has no
     // equilibrium.
@@ -329,8 +389,9 @@ CrushingBound answer(const CrushingBoundProgramme& bp, long c, const std::vector
         a.lower_mechanism = true;
         return a;
     }
-    const Solved lower = solve(case_programme(kept, c, -kLiveWork), bp.joints, bp.faces, lines,
-                               rigid != nullptr && rigid->lower_mechanism);
+    const BoundSolution lower =
+        solve_with_lines(case_programme(kept, c, -kLiveWork), bp.joints, bp.faces, lines,
+                         rigid != nullptr && rigid->lower_mechanism, bp.after_first_solve);
     // The smallest factor is -lower.objective; with no mechanism against the live load
     // (infeasible) any factor down to minus infinity stands.
     a.lower_mechanism = lower.status != 1 && lower.status != 4;
@@ -342,7 +403,7 @@ CrushingBound answer(const CrushingBoundProgramme& bp, long c, const std::vector
 }
 
 // The joint force (kN) of a solution at a joint: (r1 + r2) / (0.002 D).
-double joint_force(const Solved& s, const CrushingJoint& joint)
+double joint_force(const BoundSolution& s, const CrushingJoint& joint)
 {
     const double r1 = s.reduced[static_cast<std::size_t>(joint.column)];
     const double r2 = s.reduced[static_cast<std::size_t>(joint.column + 2)];
@@ -350,7 +411,7 @@ double joint_force(const Solved& s, const CrushingJoint& joint)
 }
 
 // The normal force (kN) of a solution on a face between rings.
-double face_force(const Solved& s, const CrushingFace& face)
+double face_force(const BoundSolution& s, const CrushingFace& face)
 {
     double y = 0.0;
     for (const auto& rows : face.rows) {
@@ -397,15 +458,15 @@ CrushingBracket crushing_bracket(const CrushingBoundProgramme& p, long c, bool w
     const std::vector<CrushingFace>& faces = p.faces;
     const double strength = p.strength;
     const double width = p.width;
-    CrushingBracket oc;
-    if (!(strength > 0) || !(width > 0)) return oc;
+    CrushingBracket bracket;
+    if (!(strength > 0) || !(width > 0)) return bracket;
     // Work of a line through the zones a and b (mm) of the bound: sigma b a b, kN m.
     auto line_work = [&](double a, double b) { return strength * width * a * b * 1e-6; };
     // The zone of a force, within the joint or face.
     auto zone = [&](double force, double depth) {
         return std::clamp(force * 1000.0 / (strength * width), 0.0, depth);
     };
-    oc.rigid = answer(p, c, {}, nullptr, dead_load_check);
+    bracket.rigid = case_bound(p, c, {}, nullptr, dead_load_check);
     // Per joint, then per face, the breakpoints (zones, mm) of both programmes.
     const std::size_t count = joints.size() + faces.size();
     auto depth_of = [&](std::size_t i) {
@@ -435,17 +496,19 @@ CrushingBracket crushing_bracket(const CrushingBoundProgramme& p, long c, bool w
                 }
             }
         }
-        Solved inner_solution;
-        Solved outer_solution;
+        BoundSolution inner_solution;
+        BoundSolution outer_solution;
         // Only the last round's answers are kept, and the refinement needs no dead-load check.
         const bool check = dead_load_check && round + 1 == kRounds;
-        if (want_inner) oc.inner = answer(p, c, inner, &oc.rigid, check, &inner_solution);
-        if (want_outer) oc.outer = answer(p, c, outer, &oc.rigid, check, &outer_solution);
+        if (want_inner)
+            bracket.inner = case_bound(p, c, inner, &bracket.rigid, check, &inner_solution);
+        if (want_outer)
+            bracket.outer = case_bound(p, c, outer, &bracket.rigid, check, &outer_solution);
         if (round + 1 == kRounds) break;
         // Refine where each programme's forces lie.
         for (std::size_t i = 0; i < count; ++i) {
             const double depth = depth_of(i);
-            auto force = [&](const Solved& s) {
+            auto force = [&](const BoundSolution& s) {
                 return i < joints.size() ? joint_force(s, joints[i])
                                          : face_force(s, faces[i - joints.size()]);
             };
@@ -453,7 +516,7 @@ CrushingBracket crushing_bracket(const CrushingBoundProgramme& p, long c, bool w
             if (outer_solution.status == 0) tangents[i].insert(zone(force(outer_solution), depth));
         }
     }
-    return oc;
+    return bracket;
 }
 
 }  // namespace tavo

@@ -14,10 +14,13 @@
 // the other end's, with cost K.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "analysis/session.h"
 #include "solvers/least_force_equilibrium.h"
+
+class ClpSimplex;
 
 namespace tavo {
 
@@ -43,6 +46,9 @@ struct CrushingBoundProgramme {
     std::vector<CrushingFace> faces;
     double strength = 0.0;  // N/mm2
     double width = 0.0;     // mm
+    // A seam for the tests: called with CLP's model after each programme's first (presolved)
+    // solve, it may spoil that answer so that the checks after it are reached.
+    std::function<void(ClpSimplex&)> after_first_solve;
 };
 
 // The programme `kept` as the session formulated it with no crushing depths: the joints from

@@ -556,122 +556,152 @@ std::string failure_load_factor_status(double load_factor)
     return "Failure load factor = " + file_number_text(rounded);
 }
 
-void read_external_solution_pcx(AnalysisSession& session, const HostServices& hosts,
-                                ExternalReadHosts& read_hosts, SolutionRead read)
+namespace {
+
+// Waits while the PCx runs of the cases this read takes are still going, the status bar naming
+// the case in hand: every case on a first pass, only the current one on a later crushing pass.
+void wait_for_pcx_cases(AnalysisSession& session, const HostServices& hosts,
+                        ExternalReadHosts& read_hosts)
 {
-    session.lp_solution.largest_solution_value = 0.0;
-    const long cases = session.analysis_load_cases.load_case_count;
-    const bool first_read = session.solver_results_ready == 0.0;
-    bool none_qualified = false;
-
-    if (first_read) {
-        long last = 0;
-        if (later_pass_runs_current_case_only(session)) {
-            last = to_int32(session.current_load_case);
-        } else {
-            session.current_load_case = 1.0;
-            last = cases;
-        }
-        auto running = [&] {
-            const long current = to_int32(session.current_load_case);
-            const bool pending = file_exists(model_case_file(session, current, kOptionExtension));
-            if (!pending && current >= last) return false;
-            show_status(hosts, "Solving (load case " + std::to_string(current) + ")...");
-            if (!pending && current < last) session.current_load_case = current + 1;
-            return true;
-        };
-        wait_for(session, hosts, read_hosts, running, "PCx");
-        session.solver_results_ready = 1.0;
-        if (session.abort_requested == 1) return;
-
-        // The case scan: every case's report, the critical case the smallest usable objective.
-        if (read_hosts.spinner != nullptr)
-            read_hosts.spinner->set_load_case_maximum(static_cast<std::int16_t>(cases));
-        let_events_run(hosts);
-        LoadCaseResults& results = session.load_case_results;
-        results.load_factors_by_case.redim({{0, cases}});
-        results.solver_messages_by_case.redim({{0, cases}});
-        double critical = kNoCriticalObjective;
-        long chosen = 0;
-        long unstable = 0;  // every case carries the same dead load: one such case decides
-        std::vector<bool> locked(static_cast<std::size_t>(cases + 1), false);
-        std::optional<std::vector<LoadRow>> load;  // read at the first solved case
-        for (long k = 1; k <= cases; ++k) {
-            const std::string log = model_case_file(session, k, kPcxReportExtension);
-            if (!file_exists(log)) {
-                if (hosts.messages != nullptr) {
-                    hosts.messages->show_message(
-                        "The solver (PCx) was unable to create a solution file (loadcase " +
-                            std::to_string(k) + ").",
-                        MessageIcon::exclamation, MessageButtons::ok, kExternalErrorTitle);
-                }
-                session.abort_requested = 1;
-                return;
-            }
-            CaseReport report = scan_case_report(file_lines(log));
-            // A factor the file's rounding decides is none (see load_work_undecided).
-            const std::string out = model_case_file(session, k, kPcxSolutionExtension);
-            if (report.candidate && report.message.empty() && file_exists(out)) {
-                if (!load) load = load_rows(programme_file_path(session));
-                if (load_work_undecided(*load, k, pcx_columns(file_lines(out)))) {
-                    report.candidate = false;
-                    report.locked = true;
-                    report.message = kNoSolutionMessage;
-                }
-            }
-            results.solver_messages_by_case(k) = report.message;
-            // Only a solved case or one without live load keeps its objective.
-            const bool kept =
-                report.objective && (report.message.empty() || report.message == kNoLoadMessage);
-            results.load_factors_by_case(k) = kept ? *report.objective : kNoSolutionLoadFactor;
-            if (report.candidate && *report.objective < critical) {
-                critical = *report.objective;
-                chosen = k;
-            }
-            if (report.unstable && unstable == 0) unstable = k;
-            locked[static_cast<std::size_t>(k)] = report.locked;
-        }
-        // A further crushing run reads its own case, whatever the others' reports hold.
-        const long lone = session.lone_crushing_case;
-        const bool alone = lone >= 1 && lone <= cases;
-        if (alone) chosen = lone;
-        // The cases gave the highest factor with an equilibrium; when the lowest lies above 0
-        // the vehicle holds up a bridge that does not stand under its own weight. That does not
-        // depend on the case, so the critical case answers for all; without one the first
-        // locked case does (the dead load may drive a mechanism that its vehicle cannot).
-        long checked = chosen;
-        if (alone && !results.solver_messages_by_case(lone).empty())
-            checked = locked[static_cast<std::size_t>(lone)] ? lone : 0;
-        for (long k = 1; checked == 0 && !alone && k <= cases; ++k) {
-            if (locked[static_cast<std::size_t>(k)]) checked = k;
-        }
-        const double highest =
-            checked == chosen ? results.load_factors_by_case(chosen) : kNoSolutionLoadFactor;
-        if (unstable == 0 && checked != 0 && session.abort_requested == 0 &&
-            dead_load_alone_falls(session, hosts, read_hosts, checked, highest))
-            unstable = cases;
-        if (session.abort_requested == 1) return;
-        // A bridge that does not stand under its own weight has no factor in any case (a
-        // further crushing run says so for its own case, whose zones those are), nor is any
-        // case locked: its dead load falls whatever its vehicle does.
-        if (unstable != 0) {
-            for (long k = 1; k <= cases; ++k) {
-                if ((!results.solver_messages_by_case(k).empty() &&
-                     !locked[static_cast<std::size_t>(k)]) ||
-                    (alone && k != lone))
-                    continue;
-                results.solver_messages_by_case(k) = kUnstableMessage;
-                results.load_factors_by_case(k) = kNoSolutionLoadFactor;
-                unstable = std::min(unstable, k);
-            }
-            chosen = alone ? lone : unstable;
-        }
-        if (chosen != 0) {
-            session.current_load_case = static_cast<double>(chosen);
-        } else {
-            none_qualified = true;
-        }
+    long last = 0;
+    if (later_pass_runs_current_case_only(session)) {
+        last = to_int32(session.current_load_case);
+    } else {
+        session.current_load_case = 1.0;
+        last = session.analysis_load_cases.load_case_count;
     }
+    auto running = [&] {
+        const long current = to_int32(session.current_load_case);
+        const bool pending = file_exists(model_case_file(session, current, kOptionExtension));
+        if (!pending && current >= last) return false;
+        show_status(hosts, "Solving (load case " + std::to_string(current) + ")...");
+        if (!pending && current < last) session.current_load_case = current + 1;
+        return true;
+    };
+    wait_for(session, hosts, read_hosts, running, "PCx");
+}
+
+// What the scan of every case's PCx report found.
+struct PcxCaseScan {
+    long critical = 0;  // the case of the smallest usable objective; 0 for none
+    // The first case whose dead load falls: every case carries the same dead load.
+    long unstable = 0;
+    std::vector<bool> locked;  // per case 1..count: no mechanism of its vehicle does work
+};
+
+// Every case's report read into the session's results: its factor or message. Without a report
+// the run is aborted (said through hosts.messages) and nothing is returned.
+std::optional<PcxCaseScan> scan_pcx_case_reports(AnalysisSession& session,
+                                                 const HostServices& hosts,
+                                                 ExternalReadHosts& read_hosts)
+{
+    const long cases = session.analysis_load_cases.load_case_count;
+    if (read_hosts.spinner != nullptr)
+        read_hosts.spinner->set_load_case_maximum(static_cast<std::int16_t>(cases));
+    let_events_run(hosts);
+    LoadCaseResults& results = session.load_case_results;
+    results.load_factors_by_case.redim({{0, cases}});
+    results.solver_messages_by_case.redim({{0, cases}});
+    PcxCaseScan scan;
+    scan.locked.assign(static_cast<std::size_t>(cases + 1), false);
+    double critical = kNoCriticalObjective;
+    std::optional<std::vector<LoadRow>> load;  // read at the first solved case
+    for (long k = 1; k <= cases; ++k) {
+        const std::string log = model_case_file(session, k, kPcxReportExtension);
+        if (!file_exists(log)) {
+            if (hosts.messages != nullptr) {
+                hosts.messages->show_message(
+                    "The solver (PCx) was unable to create a solution file (loadcase " +
+                        std::to_string(k) + ").",
+                    MessageIcon::exclamation, MessageButtons::ok, kExternalErrorTitle);
+            }
+            session.abort_requested = 1;
+            return std::nullopt;
+        }
+        CaseReport report = scan_case_report(file_lines(log));
+        // A factor the file's rounding decides is none (see load_work_undecided).
+        const std::string out = model_case_file(session, k, kPcxSolutionExtension);
+        if (report.candidate && report.message.empty() && file_exists(out)) {
+            if (!load) load = load_rows(programme_file_path(session));
+            if (load_work_undecided(*load, k, pcx_columns(file_lines(out)))) {
+                report.candidate = false;
+                report.locked = true;
+                report.message = kNoSolutionMessage;
+            }
+        }
+        results.solver_messages_by_case(k) = report.message;
+        // Only a solved case or one without live load keeps its objective.
+        const bool kept =
+            report.objective && (report.message.empty() || report.message == kNoLoadMessage);
+        results.load_factors_by_case(k) = kept ? *report.objective : kNoSolutionLoadFactor;
+        if (report.candidate && *report.objective < critical) {
+            critical = *report.objective;
+            scan.critical = k;
+        }
+        if (report.unstable && scan.unstable == 0) scan.unstable = k;
+        scan.locked[static_cast<std::size_t>(k)] = report.locked;
+    }
+    return scan;
+}
+
+// The case the read goes on with, from the scan: the critical case, a further crushing run's own
+// case, or, where the dead load alone falls, the first unstable one (every case then without a
+// factor). Sets current_load_case; false when no case qualifies. After it an abort may be
+// requested (the check of the dead load alone).
+bool choose_pcx_case(AnalysisSession& session, const HostServices& hosts,
+                     ExternalReadHosts& read_hosts, PcxCaseScan scan)
+{
+    const long cases = session.analysis_load_cases.load_case_count;
+    LoadCaseResults& results = session.load_case_results;
+    long chosen = scan.critical;
+    long unstable = scan.unstable;
+    const std::vector<bool>& locked = scan.locked;
+    // A further crushing run reads its own case, whatever the others' reports hold.
+    const long lone = session.lone_crushing_case;
+    const bool alone = lone >= 1 && lone <= cases;
+    if (alone) chosen = lone;
+    // The cases gave the highest factor with an equilibrium; when the lowest lies above 0
+    // the vehicle holds up a bridge that does not stand under its own weight. That does not
+    // depend on the case, so the critical case answers for all; without one the first
+    // locked case does (the dead load may drive a mechanism that its vehicle cannot).
+    long checked = chosen;
+    if (alone && !results.solver_messages_by_case(lone).empty())
+        checked = locked[static_cast<std::size_t>(lone)] ? lone : 0;
+    for (long k = 1; checked == 0 && !alone && k <= cases; ++k) {
+        if (locked[static_cast<std::size_t>(k)]) checked = k;
+    }
+    const double highest =
+        checked == chosen ? results.load_factors_by_case(chosen) : kNoSolutionLoadFactor;
+    if (unstable == 0 && checked != 0 && session.abort_requested == 0 &&
+        dead_load_alone_falls(session, hosts, read_hosts, checked, highest))
+        unstable = cases;
+    if (session.abort_requested == 1) return false;
+    // A bridge that does not stand under its own weight has no factor in any case (a
+    // further crushing run says so for its own case, whose zones those are), nor is any
+    // case locked: its dead load falls whatever its vehicle does.
+    if (unstable != 0) {
+        for (long k = 1; k <= cases; ++k) {
+            if ((!results.solver_messages_by_case(k).empty() &&
+                 !locked[static_cast<std::size_t>(k)]) ||
+                (alone && k != lone))
+                continue;
+            results.solver_messages_by_case(k) = kUnstableMessage;
+            results.load_factors_by_case(k) = kNoSolutionLoadFactor;
+            unstable = std::min(unstable, k);
+        }
+        chosen = alone ? lone : unstable;
+    }
+    if (chosen == 0) return false;
+    session.current_load_case = static_cast<double>(chosen);
+    return true;
+}
+
+// The current case's solution read into the session: its columns, fill forces and factor, or
+// no solution where its own outcome, its file or `none_qualified` says so.
+void read_pcx_current_case(AnalysisSession& session, const HostServices& hosts,
+                           ExternalReadHosts& read_hosts, SolutionRead read, bool none_qualified)
+{
+    const long cases = session.analysis_load_cases.load_case_count;
     const long current = to_int32(session.current_load_case);
     if (read_hosts.spinner != nullptr) {
         read_hosts.spinner->set_load_case_value(static_cast<std::int16_t>(current));
@@ -723,6 +753,26 @@ void read_external_solution_pcx(AnalysisSession& session, const HostServices& ho
     if (read == SolutionRead::analysis) result.previous_load_factor = result.load_factor;
     result.load_factor = *objective;
     finish_read(session, hosts, read);
+}
+
+}  // namespace
+
+void read_external_solution_pcx(AnalysisSession& session, const HostServices& hosts,
+                                ExternalReadHosts& read_hosts, SolutionRead read)
+{
+    session.lp_solution.largest_solution_value = 0.0;
+    bool none_qualified = false;
+    if (session.solver_results_ready == 0.0) {
+        wait_for_pcx_cases(session, hosts, read_hosts);
+        session.solver_results_ready = 1.0;
+        if (session.abort_requested == 1) return;
+        // The case scan: every case's report, the critical case the smallest usable objective.
+        const std::optional<PcxCaseScan> scan = scan_pcx_case_reports(session, hosts, read_hosts);
+        if (!scan) return;
+        none_qualified = !choose_pcx_case(session, hosts, read_hosts, *scan);
+        if (session.abort_requested == 1) return;
+    }
+    read_pcx_current_case(session, hosts, read_hosts, read, none_qualified);
 }
 
 void read_external_solution_xpress(AnalysisSession& session, const HostServices& hosts,

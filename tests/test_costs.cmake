@@ -5,16 +5,22 @@
 # note of a parameterised test; a name the folder does not hold is passed over.
 set(_tavo_costs
     450 StrengthSweepTest/WeakerMasonrySweep.NeverCarriesMoreOnEitherRoadAndTheRoadsAgree/two_span
+    430 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_5_tenths_random_bridge
+    330 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_200_tenths_fixed_blocks
     250 ExamplesAndFixtures/ExampleBracketTest.FactorsLieInTheBracket/two_span_at_15
     200 StrengthSweepTest/BothTableRoads.SettleOnTheSameFactors/three_ring_span_relaxed
+    180 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_50_tenths_mixed
     170 SolverMenu.AnalyseOnPcxChosenInTheMenuShowsAndDrawsTheSimplexResult
+    170 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_5_tenths_mixed
     160 AnalyseProjectExternalTest.BothExternalRoadsAgreeWithTheInternalSimplexEverywhere
     160 AnalyseProjectExternalTest.PcxRunsTheCrushingPassesAndXpressRefusesThem
     160 DippingSpringings.CuttingASupportIntoMoreBlocksNeverRaisesAFactor
     160 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_20_tenths_mixed
     150 EditorRoundTrip.LoadFactorsStayTheSame
     150 GeneratedBridges.ExternalRoadsAgreeWithTheInternalSimplexOnEveryCase
-    140 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_5_tenths_mixed
+    150 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_200_tenths_staggered
+    150 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_200_tenths_mixed
+    140 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_50_tenths_staggered
     130 ExamplesAndFixtures/ExampleBracketTest.FactorsLieInTheBracket/two_span_at_2
     130 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_20_tenths_fixed_blocks
     120 AnalyseProjectExternalTest.AKilledRunnersScratchFolderGoesAtTheNextStart
@@ -29,8 +35,8 @@ set(_tavo_costs
     110 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_5_tenths_staggered
     100 DippingSpringings.MirrorImagesAgreeOnEveryRoad
     100 StrengthSweepTest/BothTableRoads.SettleOnTheSameFactors/two_span_crushing_cliff
-    100 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_50_tenths_staggered
     100 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_5_tenths_one_block_ends
+    100 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_5_tenths_explicit_angles
     90 AnalyseProjectSimplexTest.EveryExampleSolvesEveryCaseAndTheLowestIsCritical
     90 AnalyseProjectSimplexTest.FiniteStrengthPassesLowerTheFactorAsTheEngineDoes
     90 EngineIterationBound.ALargeCrushingBridgeStartsItsCrushingFromTheRigidEquilibrium
@@ -39,31 +45,34 @@ set(_tavo_costs
     90 RunnerReport.WholeReportsMatchTheReviewedFiles
     90 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_20_tenths_one_block_ends
     90 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_20_tenths_vehicles
+    90 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_5_tenths_vehicles
     80 GeneratedBridges/WeakerMasonry.NeverCarriesMoreAndTheRoadsAgree/seed_2
-    80 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_200_tenths_fixed_blocks
+    80 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_5_tenths_dipping_springings
+    80 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_5_tenths_user_shapes
+    80 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_5_tenths_multi_block_supports
     70 AnalyseWindow.TableRoadAnalysesEachProjectToItsCarryingCapacity
-    60 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_200_tenths_staggered
+    70 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_200_tenths_one_block_ends
     60 AnalyseProjectSimplexTest.CrushingPassesGoOnWhenTheLeastForceSolveStalls
     60 AnalyseProjectSimplexTest.DegenerateProgrammesSolveAsClp
-    60 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_50_tenths_mixed
     60 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_50_tenths_one_block_ends
-    60 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_5_tenths_random_bridge
+    60 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_200_tenths_multi_block_supports
     50 GeneratedBridges.PassiveZonesOnlyResist
     50 GeneratedBridges/WeakerMasonry.NeverCarriesMoreAndTheRoadsAgree/seed_6
     50 ReaderAgreement.EachMutantReadsToItsOriginalInBothReadersOrIsRefusedByBothAtOneLine
     50 RunnerReport.EveryExampleOpensInTheWordProcessor
     50 StrengthSweepTest.EveryCaseIsCrushedAsIfAloneAndTheLowestIsCritical
     50 StrengthSweepTest.LargeCrushingBridgesGetTheDualSimplexAnswersFromTheBarrierProofs
-    50 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_200_tenths_mixed
-    50 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_200_tenths_one_block_ends
     50 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_20_tenths_dipping_springings
-    50 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_5_tenths_vehicles
+    50 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_20_tenths_multi_block_supports
     40 GeneratedBridges.ADippingSpringingBesideASupportOfSeveralBlocksGivesOneFactorOnEveryRoad
     40 GeneratedBridges.APierOfTwoBlocksStandsWhereOneBlockStands
     40 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_20_tenths_user_shapes
     40 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_50_tenths_vehicles
-    40 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_5_tenths_dipping_springings
-    40 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_5_tenths_user_shapes
+    40 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_50_tenths_dipping_springings
+    40 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_50_tenths_fill_backing
+    40 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_50_tenths_multi_block_supports
+    30 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_200_tenths_dipping_springings
+    30 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_200_tenths_fill_backing
 )
 list(LENGTH _tavo_costs _n)
 math(EXPR _last "${_n} - 1")

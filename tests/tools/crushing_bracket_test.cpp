@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <ClpSimplex.hpp>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,8 +16,13 @@
 #include <tuple>
 #include <vector>
 
+#include "analysis/size_linear_programme.h"
+#include "formulation/formulate_lp.h"
+#include "solvers/crushing_bound.h"
 #include "support/bridge_generator.h"
+#include "support/built_project.h"
 #include "support/crushing_oracle.h"
+#include "support/fake_neighbours.h"
 #include "support/full_bridge_generator.h"
 #include "support/test_files.h"
 #include "tools/runner_output.h"
@@ -90,18 +96,10 @@ protected:
     // below its optimum. Returns the cases the oracle decided, summed over the roads.
     int check(const std::string& text, const std::vector<int>& roads, double settle)
     {
-        const fs::path project = dir_ / "bracket.tvx";
-        std::ofstream(project, std::ios::binary | std::ios::trunc) << text;
+        const fs::path project = write_project("bracket.tvx", text);
         // The runners work beside the oracle, which solves in this process.
-        std::vector<std::string> arguments;
-        for (const int road : roads) {
-            arguments.push_back("--digits 10 --solver " + std::to_string(road) + " '" +
-                                project.string() + "'");
-        }
-        std::future<std::vector<RunResult>> runs = std::async(std::launch::async, [&] {
-            return tavo::testing::run_runners(dir_ / "runs", arguments,
-                                              static_cast<int>(arguments.size()));
-        });
+        std::future<std::vector<RunResult>> runs =
+            std::async(std::launch::async, [&] { return run_roads(project, roads); });
         const std::vector<OracleCase> oracle =
             tavo::testing::crushing_oracle(dir_.string() + "/", "bracket");
         const std::vector<RunResult> results = runs.get();
@@ -109,6 +107,26 @@ protected:
         for (std::size_t r = 0; r < roads.size(); ++r)
             decided += compare(oracle, results[r], roads[r], settle).decided;
         return decided;
+    }
+
+    // `text` written as the project `name` in the test's folder.
+    fs::path write_project(const std::string& name, const std::string& text)
+    {
+        const fs::path project = dir_ / name;
+        std::ofstream(project, std::ios::binary | std::ios::trunc) << text;
+        return project;
+    }
+
+    // Each of `roads` run on `project`, side by side.
+    std::vector<RunResult> run_roads(const fs::path& project, const std::vector<int>& roads)
+    {
+        std::vector<std::string> arguments;
+        for (const int road : roads) {
+            arguments.push_back("--digits 10 --solver " + std::to_string(road) + " '" +
+                                project.string() + "'");
+        }
+        return tavo::testing::run_runners(dir_ / "runs", arguments,
+                                          static_cast<int>(arguments.size()));
     }
 };
 
@@ -210,20 +228,52 @@ TEST_F(CrushingBracketTest, TheBracketClosesOnTheSingleSpanExample)
     EXPECT_LT(o[0].outer.factor, 0.8 * o[0].rigid.factor);
 }
 
-// CLP's presolved solve of the inner programme of this three-span bridge's second case (its last
-// round) came back optimal at 2124548, a point far above the optimum with duals pricing 1.109:
-// the passes' factor 2.22 above the outer bound 2.2106 then had no inner factor to give way to.
-// Solved again without presolve: 2.2105885 (the engine 2.2105939). With the round-off entries
-// left out of the programme the presolved solve no longer breaks here; the factor is kept.
+// The rigid programme the table roads' crushing cap solves its bound on, of the project
+// `folder``stem`.tvx.
+tavo::CrushingBoundProgramme roads_bound_programme(const std::string& folder,
+                                                   const std::string& stem)
+{
+    tavo::AnalysisSession s;
+    s.solver_code = 3;
+    tavo::testing::read_and_build_project(s, folder, stem);
+    tavo::testing::FakeNeighbours fakes;
+    tavo::size_linear_programme(s, fakes.main_window);
+    tavo::formulate_lp(s, tavo::HostServices{});
+    const tavo::LpDimensions& dims = s.lp_dimensions;
+    const long cases = s.analysis_load_cases.load_case_count;
+    return tavo::crushing_bound_programme(
+        s, tavo::keep_programme(s.lp_row_buffers.external_tableau, dims, cases,
+                                tavo::to_int32(dims.row_count) + 1, dims.column_count + 1, cases));
+}
+
+// CLP's presolved solve of a bound programme once came back optimal at a point far above the
+// optimum with duals far below it (2124548 against 1.109 on a three-span bridge's inner
+// programme), and the cap lost the factor it should have taken. Such an optimum is solved again
+// without presolve: here every first solve's point and objective are spoiled a thousandfold
+// after CLP has answered, and the bound still gives the factor of the unspoiled solves.
 TEST_F(CrushingBracketTest, AnOptimumItsDualsDoNotPriceIsSolvedAgain)
 {
-    std::ofstream(dir_ / "three_span.tvx", std::ios::binary | std::ios::trunc)
-        << tavo::testing::bridge_project_text(tavo::testing::random_bridge(156));
-    const tavo::CrushingBoundProgramme p =
-        tavo::testing::crushing_oracle_programme(dir_.string() + "/", "three_span");
-    const OracleCase o = tavo::crushing_bracket(p, 2, true, false, true);
-    ASSERT_TRUE(o.inner.has_factor());
-    EXPECT_NEAR(o.inner.factor, 2.2105885, 1e-6);
+    std::ofstream(dir_ / "single.tvx", std::ios::binary | std::ios::trunc)
+        << tavo::testing::with_masonry_strength(
+               tavo::testing::file_text(tavo::testing::kExamples + "single_span.tvx"), 2.0);
+    tavo::CrushingBoundProgramme p = roads_bound_programme(dir_.string() + "/", "single");
+    const tavo::CrushingBracket sound = tavo::crushing_bracket(p, 1, true, true, true);
+    ASSERT_TRUE(sound.inner.has_factor());
+    ASSERT_TRUE(sound.outer.has_factor());
+    int spoiled = 0;
+    p.after_first_solve = [&spoiled](ClpSimplex& model) {
+        if (!model.isProvenOptimal()) return;
+        double* x = model.primalColumnSolution();
+        for (int j = 0; j < model.numberColumns(); ++j) x[j] *= 1000.0;
+        model.setObjectiveValue(model.objectiveValue() * 1000.0);
+        ++spoiled;
+    };
+    const tavo::CrushingBracket again = tavo::crushing_bracket(p, 1, true, true, true);
+    EXPECT_GT(spoiled, 0);
+    ASSERT_TRUE(again.inner.has_factor());
+    ASSERT_TRUE(again.outer.has_factor());
+    EXPECT_NEAR(again.inner.factor, sound.inner.factor, 1e-7 * sound.inner.factor);
+    EXPECT_NEAR(again.outer.factor, sound.outer.factor, 1e-7 * sound.outer.factor);
 }
 
 // This bridge stands rigid (2.73) but its dead load alone has no equilibrium within its joints'
@@ -231,17 +281,11 @@ TEST_F(CrushingBracketTest, AnOptimumItsDualsDoNotPriceIsSolvedAgain)
 // 0 ended at 2.11 after 20 passes) and said only that; every road now says why.
 TEST_F(CrushingBracketTest, PassesEndingWithoutAFactorSayTheBridgeFallsUnderItsOwnWeight)
 {
-    const fs::path project = dir_ / "falls.tvx";
-    std::ofstream(project, std::ios::binary | std::ios::trunc)
-        << tavo::testing::bridge_project_text(tavo::testing::random_bridge(37));
     const std::vector<int> roads = {10, 0, 3};
-    std::vector<std::string> arguments;
-    for (const int road : roads) {
-        arguments.push_back("--digits 10 --solver " + std::to_string(road) + " '" +
-                            project.string() + "'");
-    }
-    const std::vector<RunResult> runs = tavo::testing::run_runners(
-        dir_ / "runs", arguments, static_cast<int>(arguments.size()));
+    const std::vector<RunResult> runs = run_roads(
+        write_project("falls.tvx",
+                      tavo::testing::bridge_project_text(tavo::testing::random_bridge(37))),
+        roads);
     for (std::size_t r = 0; r < roads.size(); ++r) {
         SCOPED_TRACE("road " + std::to_string(roads[r]));
         EXPECT_EQ(runs[r].exit_code, 0) << runs[r].err;
@@ -254,13 +298,46 @@ TEST_F(CrushingBracketTest, PassesEndingWithoutAFactorSayTheBridgeFallsUnderItsO
     }
 }
 
+// Two segmental spans at 2.322 N/mm2, Crisfield's method: the passes reached the engine's 14.01
+// at their third, then the crushing factor fell ten thousandfold a pass; the PCx stand-in died on
+// CLP's assertion on the programme's objective (no solution file, "Analysis aborted") and road 0
+// called the bridge unstable under its own weight. Each table road ends with a factor at or
+// below the engine's, or with the reason its passes stopped.
+TEST_F(CrushingBracketTest, RunawayCrushingPassesEndWithAReason)
+{
+    const std::vector<int> roads = {10, 0, 3};
+    const std::vector<RunResult> runs = run_roads(
+        write_project("runaway.tvx", fixture("solvers/two_span_runaway_crushing.tvx")), roads);
+    ASSERT_EQ(runs[0].factors.size(), 1u) << runs[0].err;
+    const double engine = runs[0].factors[0];
+    ASSERT_NE(engine, kNone) << runs[0].err;
+    for (std::size_t r = 1; r < roads.size(); ++r) {
+        SCOPED_TRACE("road " + std::to_string(roads[r]));
+        EXPECT_EQ(runs[r].exit_code, 0) << runs[r].err;
+        ASSERT_EQ(runs[r].factors.size(), 1u) << runs[r].err;
+        EXPECT_EQ(runs[r].err.find("unstable"), std::string::npos) << runs[r].err;
+        if (runs[r].factors[0] != kNone) {
+            EXPECT_LE(runs[r].factors[0], engine * (1 + kRoundOff)) << runs[r].err;
+        } else {
+            EXPECT_NE(runs[r].err.find("case 1: No solution with crushing (the crushing zones "
+                                       "outgrew the joints"),
+                      std::string::npos)
+                << runs[r].err;
+        }
+    }
+}
+
+// Seeds drawn, per bridge of the sample, until the bridges found crush and stand.
+constexpr int kMaxBracketDraws = 12;
+
 // Bridges of every generator class, and of the first generator, at four strengths from one
-// that crushes most bridges under their own weight to one that barely lowers a factor: no road's
-// factor lies above the outer bound or the case's rigid factor. The engine may lie below the
-// inner optimum where it crushes the backing's joints, which the table roads' programme does
-// not hinge. One test a strength and class, so the suite spreads them
-// over its processes. TAVO_BRACKET_SAMPLE sets the bridges per class (default 1) for a longer run
-// outside the suite.
+// that crushes most bridges under their own weight to one that barely lowers a factor, drawn
+// until they crush and stand (the sample once bracketed no case at all): no road's factor lies
+// above the outer bound or the case's rigid factor. The engine may lie below the inner optimum
+// where it crushes the backing's joints, which the table roads' programme does not hinge. One
+// test a strength and class, so the suite spreads them over its processes. TAVO_BRACKET_SAMPLE
+// sets the bridges per class (default 1) for a longer run outside the suite.
+
 class GeneratedBracketTest : public CrushingBracketTest,
                              public ::testing::WithParamInterface<std::tuple<double, std::string>> {
 };
@@ -284,43 +361,54 @@ TEST_P(GeneratedBracketTest, EveryRoadLiesAtOrBelowTheBound)
         double strength = 0.0;
     };
     std::vector<Project> projects;
+    std::vector<std::vector<OracleCase>> oracles;
     auto folder_of = [&](const Project& p) { return dir_ / p.name; };
-    {
-        for (int seed = 1; seed <= per_class; ++seed) {
-            {
-                Project p;
-                p.name = feature + "_" + std::to_string(seed);
-                p.strength = strength;
-                fs::create_directories(folder_of(p));
-                const fs::path file = folder_of(p) / "bridge.tvx";
-                std::string text;
-                if (feature == "random_bridge") {
-                    tavo::testing::BridgeDraw draw;
-                    draw.rigid_share = 0.0;
-                    draw.max_spans = 2;
-                    draw.max_rings = 2;
-                    tavo::testing::BridgeRecipe b = tavo::testing::random_bridge(seed, draw);
-                    b.crushing_strength = strength;
-                    p.summary = b.summary();
-                    text = tavo::testing::bridge_project_text(b);
-                } else {
-                    tavo::testing::FullDraw draw = tavo::testing::full_feature_draw(feature);
-                    draw.max_voussoirs = 40;
-                    // The oracle reads the span files beside the project, as File > Open leaves
-                    // them.
-                    tavo::testing::FullBridge b =
-                        tavo::testing::random_full_bridge(seed, draw, feature);
-                    b.packed = false;
-                    p.summary = b.summary();
-                    tavo::testing::write_full_bridge(b, file);
-                    text = tavo::testing::with_masonry_strength(
-                        tavo::testing::file_text(file.string()), strength);
-                }
-                std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-                projects.push_back(p);
-            }
+    // Bridges that crush: a case with a factor on both bounds, the outer one below the rigid
+    // factor. Most seeds at 0.5 N/mm2 fall under their own weight, and many at 20 barely crush.
+    for (int seed = 1;
+         seed <= kMaxBracketDraws * per_class && static_cast<int>(projects.size()) < per_class;
+         ++seed) {
+        Project p;
+        p.name = feature + "_" + std::to_string(seed);
+        p.strength = strength;
+        fs::create_directories(folder_of(p));
+        const fs::path file = folder_of(p) / "bridge.tvx";
+        std::string text;
+        if (feature == "random_bridge") {
+            tavo::testing::BridgeDraw draw;
+            draw.rigid_share = 0.0;
+            draw.max_spans = 2;
+            draw.max_rings = 2;
+            tavo::testing::BridgeRecipe b = tavo::testing::random_bridge(seed, draw);
+            b.crushing_strength = strength;
+            p.summary = b.summary();
+            text = tavo::testing::bridge_project_text(b);
+        } else {
+            tavo::testing::FullDraw draw = tavo::testing::full_feature_draw(feature);
+            draw.max_voussoirs = 40;
+            // The oracle reads the span files beside the project, as File > Open leaves them.
+            tavo::testing::FullBridge b = tavo::testing::random_full_bridge(seed, draw, feature);
+            b.packed = false;
+            p.summary = b.summary();
+            tavo::testing::write_full_bridge(b, file);
+            text = tavo::testing::with_masonry_strength(tavo::testing::file_text(file.string()),
+                                                        strength);
         }
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        // Screened on a first round's bracket, which holds the final one: its chords lie inside
+        // the final chords, its tangents outside the final tangents.
+        const std::string folder = folder_of(p).string() + "/";
+        const std::vector<OracleCase> screen = tavo::testing::crushing_oracle(folder, "bridge", 1);
+        const bool crushes = std::any_of(screen.begin(), screen.end(), [](const OracleCase& o) {
+            return o.inner.has_factor() && o.outer.has_factor() && o.rigid.has_factor() &&
+                   o.outer.factor < o.rigid.factor * (1 - kRoundOff);
+        });
+        if (!crushes) continue;
+        projects.push_back(p);
+        oracles.push_back(tavo::testing::crushing_oracle(folder, "bridge"));
     }
+    ASSERT_EQ(static_cast<int>(projects.size()), per_class)
+        << "too few of " << kMaxBracketDraws * per_class << " bridges drawn crush and stand";
     // The runners work beside the oracle, which solves in this process.
     std::vector<std::string> arguments;
     for (const Project& p : projects) {
@@ -329,14 +417,7 @@ TEST_P(GeneratedBracketTest, EveryRoadLiesAtOrBelowTheBound)
                                 (folder_of(p) / "bridge.tvx").string() + "'");
         }
     }
-    std::future<std::vector<RunResult>> runs = std::async(std::launch::async, [&] {
-        return tavo::testing::run_runners(dir_ / "runs", arguments, 4);
-    });
-    std::vector<std::vector<OracleCase>> oracles;
-    for (const Project& p : projects) {
-        oracles.push_back(tavo::testing::crushing_oracle(folder_of(p).string() + "/", "bridge"));
-    }
-    const std::vector<RunResult> results = runs.get();
+    const std::vector<RunResult> results = tavo::testing::run_runners(dir_ / "runs", arguments, 4);
 
     std::map<int, Tally> per_road;
     int bracketed = 0;      // cases whose inner and outer optima both have a factor
@@ -374,9 +455,9 @@ TEST_P(GeneratedBracketTest, EveryRoadLiesAtOrBelowTheBound)
     }
     std::cout << bracketed << " cases with a factor on both bounds, " << one_road_only
               << " with a factor on one of roads 0 and 3\n";
-    // Most cases get a bound and many a factor within it: the sample is not all crushed.
+    // Every bridge drawn has a bound, and a factor within it in at least one case.
     EXPECT_GE(per_road[10].decided, static_cast<int>(projects.size()));
-    EXPECT_GE(bracketed, static_cast<int>(projects.size()) / 3);
+    EXPECT_GE(bracketed, static_cast<int>(projects.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Strengths, GeneratedBracketTest,
