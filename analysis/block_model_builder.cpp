@@ -751,6 +751,53 @@ void advance_span_frame(const AnalysisSession& s, BlockLoop& loop)
     }
 }
 
+// Whether segments ab and cd cross at a point inside both (touching ends do not count).
+bool segments_cross(ModelPoint a, ModelPoint b, ModelPoint c, ModelPoint d)
+{
+    auto side = [](ModelPoint p, ModelPoint q, ModelPoint x) {
+        return (q.x - p.x) * (x.y - p.y) - (q.y - p.y) * (x.x - p.x);
+    };
+    return side(a, b, c) * side(a, b, d) < 0.0 && side(c, d, a) * side(c, d, b) < 0.0;
+}
+
+// A block of an outer ring whose inner face (the chord between its intrados corners) passes
+// below the whole of the ring beneath, as a ring of few blocks does over a thin ring, overlaps
+// that ring through its thickness: the rings' contacts are not defined and the roads would
+// solve different models. Refused, naming span, ring and block (numbered from the springing).
+void refuse_rings_passing_through(const AnalysisSession& s)
+{
+    const BlockModel& model = s.block_model;
+    auto inner_face = [&model](long k, long r, long b, int c) {
+        return ModelPoint{model.block_corner_x(k, r, b, c), model.block_corner_y(k, r, b, c)};
+    };
+    for (long k = 1; k <= s.bridge_data.span_count; ++k) {
+        const long off = model.span_joint_offset(k);
+        for (long r = 2; r <= model.span_ring_count(k); ++r) {
+            const long outer = model.ring_block_count(k, r);
+            const long inner = model.ring_block_count(k, r - 1);
+            for (long b = off + 1; b <= off + outer; ++b) {
+                const ModelPoint p = inner_face(k, r, b, 1);
+                const ModelPoint q = inner_face(k, r, b, 4);
+                for (long i = off + 1; i <= off + inner; ++i) {
+                    if (!segments_cross(p, q, inner_face(k, r - 1, i, 1),
+                                        inner_face(k, r - 1, i, 4)))
+                        continue;
+                    throw ValueRefused(
+                        ErrorKind::invalid_argument,
+                        "SPANDATA span " + std::to_string(k) + ", ring " + std::to_string(r) +
+                            ", block " + std::to_string(b - off) + " of " + std::to_string(outer) +
+                            ": its inner face passes below the whole of ring " +
+                            std::to_string(r - 1) + " (" + std::to_string(inner) + " blocks, " +
+                            rounded_number_text(model.ring_thickness(k, r - 1), 1) +
+                            " mm thick), so the blocks of the two rings overlap; give ring " +
+                            std::to_string(r) + " more blocks or ring " + std::to_string(r - 1) +
+                            " more thickness");
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void set_extrados_back(ModelBuilderTables& tables, long k,
@@ -818,6 +865,10 @@ void build_block_model(AnalysisSession& session, const HostServices& hosts, Join
         }
         files.end_span(session, loop);
         advance_span_frame(session, loop);
+    }
+    // The corners are those of the first build; a rebuild keeps them.
+    if (session.crushing_iteration_settings.analysis_count == 0 && !displaced_build(session)) {
+        refuse_rings_passing_through(session);
     }
     complete_block_model(session, hosts);
     build_spandrel_courses(session);

@@ -607,5 +607,24 @@ TEST(GeometryPagesEndToEnd, EditedSpanIsAnalysed)
     EXPECT_GT(std::fabs(after[0] - before[0]), 1e-3 * before[0]);
 }
 
+// Regression: a ring of 3 blocks over a ring of 5 blocks 105 mm thick, each outer block's inner
+// face passing below the whole ring beneath, was written and analysed; OK refuses it in the
+// analysis's words and leaves the working copy as it was.
+TEST(GeometryPages, OkRefusesARingWhoseBlocksPassThroughTheRingBeneath)
+{
+    OpenedDialog d(fixture_text("rings/few_blocks_over_thin_ring.tvx"));
+    ASSERT_TRUE(d.filled);
+    const std::string before = d.working_text();
+    d.form->Save_and_exit_button_Click();
+    EXPECT_FALSE(d.form->closed);
+    ASSERT_EQ(d.messages.shown.size(), 1u);
+    EXPECT_NE(d.messages.shown[0].text.find(
+                  "SPANDATA span 1, ring 2, block 1 of 3: its inner face passes "
+                  "below the whole of ring 1"),
+              std::string::npos)
+        << d.messages.shown[0].text;
+    EXPECT_EQ(d.working_text(), before);
+}
+
 }  // namespace
 }  // namespace tavo::testing

@@ -184,6 +184,9 @@ struct FullDraw {
     double semicircle_share = 0.0;    // segmental spans drawn as exact semicircles
     bool classical_pressure = false;  // every bridge with a classical fill pressure (Kp)
     bool boussinesq_only = false;     // every bridge with Boussinesq dispersal
+    // Spans of 2 or more rings, the first 100-160 mm thick, each ring above it of 2 to 12 blocks
+    // (whose inner faces may pass below the whole of the ring beneath).
+    bool few_over_thin = false;
 };
 
 // The feature classes: each takes a plain bridge (one or two segmental spans, aligned rings,
@@ -259,6 +262,12 @@ inline FullDraw full_feature_draw(const std::string& feature)
         d.boussinesq_only = true;
         d.near_springing_share = 0.6;
         d.max_cases = 3;
+    } else if (feature == "few_over_thin") {
+        // Rings of few blocks over a thin first ring, on segmental and user-defined spans. Not
+        // one of the classes above: the analysis refuses some of these bridges.
+        d.max_rings = 3;
+        d.user_share = 0.25;
+        d.few_over_thin = true;
     } else if (feature == "fill_backing") {
         d.profile_share = 0.7;
         d.backing_share = 0.7;
@@ -365,7 +374,7 @@ namespace full_detail {
 // the internal simplex within seconds.
 inline void draw_rings(BridgeRandom& g, const FullDraw& draw, FullSpan& s, int barrel, int budget)
 {
-    const int count = g.between(1, draw.max_rings);
+    const int count = g.between(draw.few_over_thin ? 2 : 1, draw.max_rings);
     const bool staggered = count > 1 && g.chance(draw.staggered_share);
     const int even = s.shape == FullShape::pointed_user ? 2 : 1;
     const int most = std::max(8, std::min(36, budget / count));
@@ -381,6 +390,10 @@ inline void draw_rings(BridgeRandom& g, const FullDraw& draw, FullSpan& s, int b
             std::sort(ring.fixed.begin(), ring.fixed.end());
             ring.fixed.erase(std::unique(ring.fixed.begin(), ring.fixed.end()), ring.fixed.end());
         }
+    }
+    if (draw.few_over_thin) {
+        s.rings[0].thickness = g.mm(100, 160, 5);
+        for (int r = 1; r < count; ++r) s.rings[r].blocks = even * g.between(2 / even, 12 / even);
     }
     // A staggered draw whose counts came out equal is no staggered draw: part the top ring.
     if (staggered && std::all_of(s.rings.begin(), s.rings.end(), [&](const FullRing& r) {

@@ -384,6 +384,14 @@ TEST_F(AnalyseProjectTest, RefusesWhatItCannotAnalyse)
     // A right abutment 0 high of two blocks under a springing that dips below its top.
     const fs::path too_low =
         fs::path(TAVO_FIXTURES_DIR) / "geometry" / "right_abutment_zero_high.tvx";
+    // A ring of 3 blocks over 5 of 105 mm: each outer block's inner face passes below ring 1,
+    // and the roads solved different models of it (0.9341 on the engine, 0.6266 on the others).
+    const fs::path through =
+        fs::path(TAVO_FIXTURES_DIR) / "rings" / "few_blocks_over_thin_ring.tvx";
+    const std::string kThrough =
+        "SPANDATA span 1, ring 2, block 1 of 3: its inner face passes below the whole of ring 1 "
+        "(5 blocks, 105 mm thick), so the blocks of the two rings overlap; give ring 2 more "
+        "blocks or ring 1 more thickness";
     struct Case {
         std::string arguments;
         int exit_code;
@@ -404,6 +412,14 @@ TEST_F(AnalyseProjectTest, RefusesWhatItCannotAnalyse)
              "\nPIERDATA support 1, height (mm): 0 (a support of 2 blocks must be higher than "
              "the 20.3 mm its springing joint falls below its top)"},
         {"'" + (dir_ / "missing.tvx").string() + "'", 1, "no such project file"},
+        {"--solver 10 '" + through.string() + "'", 1,
+         "Input file has invalid format\n" + through.string() + "\n" + kThrough},
+        {"--solver 0 '" + through.string() + "'", 1,
+         "Input file has invalid format\n" + through.string() + "\n" + kThrough},
+        {"--solver 3 '" + through.string() + "'", 1,
+         "Input file has invalid format\n" + through.string() + "\n" + kThrough},
+        {"--solver 1 '" + through.string() + "'", 1,
+         "Input file has invalid format\n" + through.string() + "\n" + kThrough},
         {"--solver 2 '" + example.string() + "'", 2, "solver road 2 is not available yet"},
         {"", 2, "usage"},
     };

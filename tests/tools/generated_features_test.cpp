@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/full_bridge_generator.h"
@@ -341,6 +343,105 @@ TEST_F(GeneratedRoads, ChangesOfSpringingLevelKeepMirrorImagesAlikeOnEveryRoad)
     }
     EXPECT_EQ(taken, 8);
     EXPECT_GE(compared, 12);
+}
+
+// The intrados ends of every ring's joints, ring 1 first, from springing to springing: a
+// segmental span's joints are radial at equal angles about the intrados circle's centre.
+std::vector<std::vector<std::pair<double, double>>> inner_joint_ends(const FullSpan& s)
+{
+    std::vector<std::vector<std::pair<double, double>>> rings;
+    if (s.user()) {
+        for (const auto& ring : tavo::testing::full_span_joints(s)) {
+            rings.emplace_back();
+            for (const tavo::testing::FullJoint& j : ring) rings.back().push_back({j.xi, j.yi});
+        }
+        return rings;
+    }
+    const double half = s.span / 2.0;
+    const double radius = (half * half + double(s.rise) * s.rise) / (2.0 * s.rise);
+    const double centre_y = s.rise - radius;
+    const double reach = std::asin(half / radius);
+    double inner = radius;
+    for (const tavo::testing::FullRing& ring : s.rings) {
+        rings.emplace_back();
+        for (int j = 0; j <= ring.blocks; ++j) {
+            const double a = std::numbers::pi / 2 + reach - 2 * reach * j / ring.blocks;
+            rings.back().push_back({half + inner * std::cos(a), centre_y + inner * std::sin(a)});
+        }
+        inner += ring.thickness;
+    }
+    return rings;
+}
+
+// "SPANDATA span k, ring r, block b" of the first block, in span, ring and block order, whose inner
+// chord crosses the inner chords of the ring beneath; empty when none does.
+std::string first_block_through_the_ring_beneath(const FullBridge& b)
+{
+    using Point = std::pair<double, double>;
+    auto side = [](Point p, Point q, Point x) {
+        return (q.first - p.first) * (x.second - p.second) -
+               (q.second - p.second) * (x.first - p.first);
+    };
+    for (std::size_t k = 0; k < b.spans.size(); ++k) {
+        const auto rings = inner_joint_ends(b.spans[k]);
+        for (std::size_t r = 1; r < rings.size(); ++r) {
+            for (std::size_t i = 0; i + 1 < rings[r].size(); ++i) {
+                const Point p = rings[r][i];
+                const Point q = rings[r][i + 1];
+                for (std::size_t j = 0; j + 1 < rings[r - 1].size(); ++j) {
+                    const Point c = rings[r - 1][j];
+                    const Point d = rings[r - 1][j + 1];
+                    if (side(p, q, c) * side(p, q, d) < 0 && side(c, d, p) * side(c, d, q) < 0) {
+                        return "SPANDATA span " + std::to_string(k + 1) + ", ring " +
+                               std::to_string(r + 1) + ", block " + std::to_string(i + 1) + " ";
+                    }
+                }
+            }
+        }
+    }
+    return "";
+}
+
+// Regression: a ring of few blocks over a thin ring, the chord of each outer block passing below
+// the whole ring beneath, was taken as it stood, and the roads solved different models (the
+// engine 0.9341, the table roads 0.6266 on one span of 5 blocks of 105 mm under 3 of 123 mm).
+// Such a bridge is refused naming the first such block, on every road; the others agree.
+TEST_F(GeneratedRoads, RingsOfFewBlocksThroughAThinRingAreRefusedAndTheRestAgree)
+{
+    const tavo::testing::FullDraw draw = tavo::testing::full_feature_draw("few_over_thin");
+    int refused = 0;
+    int compared = 0;
+    for (int seed = 1; seed <= 24; ++seed) {
+        const FullBridge b = tavo::testing::random_full_bridge(seed, draw, "few_over_thin");
+        SCOPED_TRACE(b.summary());
+        const std::string block = first_block_through_the_ring_beneath(b);
+        if (!block.empty()) {
+            ++refused;
+            for (const int road : {10, 0}) {
+                const fs::path project =
+                    folder_.path() / ("refused_" + std::to_string(seed) + ".tvx");
+                tavo::testing::write_full_bridge(b, project);
+                const tavo::testing::RunResult r =
+                    tavo::testing::run_runner(folder_.path(), "--solver " + std::to_string(road) +
+                                                                  " '" + project.string() + "'");
+                EXPECT_NE(r.exit_code, 0) << "road " << road;
+                EXPECT_TRUE(r.factors.empty()) << "road " << road;
+                EXPECT_NE(r.err.find(block), std::string::npos) << block << "\n" << r.err;
+                EXPECT_NE(r.err.find("passes below the whole of ring"), std::string::npos) << r.err;
+            }
+            continue;
+        }
+        const std::vector<double> engine = factors(b, 10, "");
+        const std::vector<double> simplex = factors(b, 0, "");
+        ASSERT_EQ(engine.size(), simplex.size());
+        for (std::size_t c = 0; c < engine.size(); ++c) {
+            EXPECT_TRUE(agree(engine[c], simplex[c]))
+                << "case " << c + 1 << ": engine " << engine[c] << ", simplex " << simplex[c];
+            compared += engine[c] > 0.0;
+        }
+    }
+    EXPECT_GE(refused, 5);
+    EXPECT_GE(compared, 6);
 }
 
 }  // namespace
