@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/model_live_loads.h"
 #include "output/iteration_record.h"
 #include "platform/errors.h"
 #include "platform/item_reader.h"
@@ -790,6 +791,13 @@ void read_external_solution_xpress(AnalysisSession& session, const HostServices&
         if (session.abort_requested == 1) return;
     }
 
+    // A case whose vehicles put no load on the bridge has nothing for the factor to scale: its
+    // programme has no solution, and the reason is the missing load, not locking.
+    const long load_case = xpress_command_case(settings.xpress_folder + kXpressCommandScriptName);
+    if (!live_load_reaches_bridge(session, load_case)) {
+        no_solution(session, hosts, no_live_load_text(load_case));
+        return;
+    }
     ItemReader in = ItemReader::from_file(model_file(session, kXpressSolutionExtension));
     std::vector<ColumnRecord> records;
     std::optional<double> objective;

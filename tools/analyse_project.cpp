@@ -668,6 +668,8 @@ int run_external_solver(AnalysisSession& session, HostServices& hosts, HeadlessW
             }
             critical = unstable;
         }
+        // No case with a factor (no live load, or locked): case 1, as on the other roads.
+        if (critical == 0 && case_count > 0) critical = 1;
     } else {
         if (!crushing) {
             control.run_lp_solver();

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/model_live_loads.h"
 #include "solvers/dead_load_proof.h"
 #include "support/fakes.h"
 #include "support/test_files.h"
@@ -87,6 +88,16 @@ struct ReaderBench {
         m.ring_block_count(1, 1) = 5;
         s->block_load_tables.fill_element_table.redim({{0, 8}, {0, 7}, {0, 160}, {0, 8}});
         for (long b : {1, 2, 4}) s->block_load_tables.fill_element_table(1, 1, b, 1) = 1.0;
+        // Every case's vehicle puts one load on block 3.
+        PointLoadList& loads = s->point_load_list;
+        loads.point_load_count.redim({{0, cases}});
+        loads.point_load_joint.redim({{0, cases}, {0, 1}});
+        loads.point_load_magnitude.redim({{0, cases}, {0, 1}});
+        for (long c = 1; c <= cases; ++c) {
+            loads.point_load_count(c) = 1.0;
+            loads.point_load_joint(c, 1) = 3.0;
+            loads.point_load_magnitude(c, 1) = 100.0;
+        }
         hosts.status = &status;
         hosts.messages = &messages;
         read_hosts.scripts = &scripts;
@@ -290,6 +301,13 @@ TEST(XpressReader, PaddedNamesGiveTheirColumnsAndWorkTheFactor)
     read_external_solution_xpress(*b.s, b.hosts, settings, b.read_hosts, SolutionRead::redraw);
     EXPECT_EQ(b.s->analysis_result.load_factor, kNoSolutionLoadFactor);
     EXPECT_EQ(b.status.last(), kNoSolutionMessage);
+
+    // A case whose vehicle puts no load on a block says so; it was called locked or unstable.
+    b.s->point_load_list.point_load_joint(1, 1) = 0.0;
+    read_external_solution_xpress(*b.s, b.hosts, settings, b.read_hosts, SolutionRead::redraw);
+    EXPECT_EQ(b.s->analysis_result.load_factor, kNoSolutionLoadFactor);
+    EXPECT_EQ(b.status.last(), no_live_load_text(1));
+    b.s->point_load_list.point_load_joint(1, 1) = 3.0;
 
     // A negative optimum (a structure unstable under its own weight, bounded only by the
     // other cases' load rows) is no load factor; it was once printed as -4679.1.

@@ -10,6 +10,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "solvers/iteration_history.h"
@@ -433,20 +434,25 @@ TEST_F(AnalyseProjectTest, RefusesWhatItCannotAnalyse)
 }
 
 // Regression: a case whose every axle stood over fill lying below the arch was reported as a
-// locked or unstable structure.
-TEST_F(AnalyseProjectTest, ACaseWithoutLiveLoadOnTheBridgeSaysSoOnBothRoads)
+// locked or unstable structure, on the XPRESS road with no critical case ("critical 0").
+TEST_F(AnalyseProjectTest, ACaseWithoutLiveLoadOnTheBridgeSaysSoOnEveryRoad)
 {
     // Its axle stands where the fill surface lies below the arch's extrados.
     const fs::path project = fs::path(TAVO_FIXTURES_DIR) / "packing" / "two_user_spans_packed.tvx";
-    for (const char* solver : {"10", "0"}) {
+    const std::string no_live_load = "case 1: No live load reached the bridge in load case 1";
+    const std::pair<const char*, std::string> roads[] = {{"10", no_live_load},
+                                                         {"0", no_live_load},
+                                                         {"3", "case 1: No load on bridge!"},
+                                                         {"1", no_live_load}};
+    for (const auto& [solver, reason] : roads) {
         SCOPED_TRACE(solver);
         const RunResult r = run(std::string("--solver ") + solver + " '" + project.string() + "'");
         EXPECT_EQ(r.exit_code, 0) << r.err;
         ASSERT_EQ(r.factors.size(), 1u) << r.err;
         EXPECT_EQ(r.factors[0], -99999.0);
-        EXPECT_NE(r.err.find("case 1: No live load reached the bridge in load case 1"),
-                  std::string::npos)
-            << r.err;
+        EXPECT_EQ(r.critical, 1);
+        EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("locked"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("lower than the arch rings"), std::string::npos) << r.err;
     }
 }
