@@ -640,6 +640,45 @@ TEST(ReadProjectForAnalysis, ValuesBeyondWhatTheModelHoldsNameTheirItemAndLine)
     expect_each_refused(folder, rows);
 }
 
+// What follows the closing END: blank lines and a Ctrl-Z are read; a section, the masonry
+// strength or any text there is refused, not taken as part of the project nor passed over (a
+// strength after END would otherwise be analysed by one reader and not by the other).
+TEST(ReadProjectForAnalysis, NothingButBlankLinesMayFollowTheClosingEnd)
+{
+    const std::string project = template_text();
+    ASSERT_TRUE(project.ends_with("\r\nEND\r\n"));
+    const int end_line = static_cast<int>(std::count(project.begin(), project.end(), '\n'));
+    for (const char* after : {"\r\n \t\r\n\x1A", "\x1A"}) {
+        AnalysisSession s;
+        ScratchFolder folder;
+        EXPECT_NO_THROW(read_text(s, folder, project + after));
+    }
+    struct Row {
+        const char* name;
+        std::string text;
+        std::string refusal;
+    };
+    const std::string line = " (line " + std::to_string(end_line + 1) + ")";
+    const Row rows[] = {
+        {"a section after END",
+         project + "BACKFILL_OPTIONS\r\n0\r\n0\r\n0\r\n0\r\nEND_BACKFILL_OPTIONS\r\n",
+         "OPTIONAL PARAMETERS: BACKFILL_OPTIONS after END: END closes the project file, so no "
+         "section may follow it" +
+             line},
+        {"the strength after END",
+         project + "MASONRY_STRENGTH\r\n5,-1,21,.1\r\nEND_MASONRY_STRENGTH\r\n",
+         "OPTIONAL PARAMETERS: MASONRY_STRENGTH after END: END closes the project file, so no "
+         "section may follow it" +
+             line},
+        {"text after END", project + "checked 3/5\r\n",
+         "OPTIONAL PARAMETERS: text after END: \"checked 3/5\" (END closes the project file, so "
+         "nothing may follow it)" +
+             line},
+    };
+    ScratchFolder folder;
+    expect_each_refused(folder, rows);
+}
+
 // Regression: a damaged number in a fill-profile point, a glue flag or a changed value was
 // read as its leading digits ("26x0" as 26, "N" or "-" as 0), and a count that is not whole
 // was rounded (abutment blocks -0.4 as 0, a ring of 2.0006 as 2).
