@@ -174,7 +174,8 @@ inline Crushing crushing_elements(const AnalysisSession& s, const Programme& p)
 struct Equilibrium {
     int status = 4;
     double factor = 0.0;
-    std::vector<double> y;  // per row of the stored programme
+    std::vector<double> y;      // per row of the stored programme
+    std::vector<double> slack;  // per stored column: c - A'y (kN mm)
 };
 
 // The largest b.y over the equilibria of case `c` (rows of other cases left out) with the live
@@ -327,12 +328,15 @@ inline Equilibrium solve_static(const Programme& p, const Crushing& cr, int c, d
     e.y.assign(static_cast<std::size_t>(n), 0.0);
     for (int i = 0; i < n; ++i)
         e.y[static_cast<std::size_t>(i)] = y[i] * scale[static_cast<std::size_t>(i)];
+    e.slack = p.cost;
+    for (std::size_t i = 0; i < p.rows.size(); ++i) {
+        for (const auto& [j, v] : p.rows[i]) e.slack[static_cast<std::size_t>(j)] -= v * e.y[i];
+    }
     return e;
 }
 
 // The normal force (kN) of element i in an equilibrium.
-inline double element_force(const Programme& p, const Crushing& cr, std::size_t i,
-                            const Equilibrium& e)
+inline double element_force(const Crushing& cr, std::size_t i, const Equilibrium& e)
 {
     if (i >= cr.joints.size()) {
         const Face& face = cr.faces[i - cr.joints.size()];
@@ -342,16 +346,10 @@ inline double element_force(const Programme& p, const Crushing& cr, std::size_t 
         }
         return -1000.0 * sum;
     }
-    // r_j = c_j - A_j'y for the joint's two rotation columns.
+    // The moments of the joint's two rotation columns, r = c - A'y.
     const Joint& joint = cr.joints[i];
-    double r1 = p.cost[static_cast<std::size_t>(joint.column)];
-    double r2 = p.cost[static_cast<std::size_t>(joint.column + 2)];
-    for (std::size_t row = 0; row < p.rows.size(); ++row) {
-        for (const auto& [j, a] : p.rows[row]) {
-            if (j == joint.column) r1 -= a * e.y[row];
-            if (j == joint.column + 2) r2 -= a * e.y[row];
-        }
-    }
+    const double r1 = e.slack[static_cast<std::size_t>(joint.column)];
+    const double r2 = e.slack[static_cast<std::size_t>(joint.column + 2)];
     return (r1 + r2) / (0.002 * joint.depth);
 }
 
@@ -460,9 +458,9 @@ inline std::vector<OracleCase> crushing_oracle(const std::string& folder, const 
             if (round + 1 >= rounds) break;
             for (std::size_t i = 0; i < cr.size(); ++i) {
                 if (at_inner.status == 0)
-                    chords[i].insert(zone(element_force(p, cr, i, at_inner), cr.depth(i)));
+                    chords[i].insert(zone(element_force(cr, i, at_inner), cr.depth(i)));
                 if (at_outer.status == 0)
-                    tangents[i].insert(zone(element_force(p, cr, i, at_outer), cr.depth(i)));
+                    tangents[i].insert(zone(element_force(cr, i, at_outer), cr.depth(i)));
             }
         }
         out.push_back(oc);
