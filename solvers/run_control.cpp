@@ -52,144 +52,114 @@ std::string gross_displacement_message(double vertical, double radial, double cl
            "Error in span " + signed_number_text(closure_error) + "mm";
 }
 
-void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices& hosts,
-                                   SimplexCaseStore& store, const SimplexLimits& limits)
+namespace {
+
+// Marks a case unstable under its own weight: no factor, and the reason said.
+void mark_unstable(SimplexCaseSolution& solution)
 {
-    const LpDimensions& dims = session.lp_dimensions;
-    SimplexTableau& st = session.simplex_tableau;
-    const long m = dims.column_count;
-    const long n = to_int32(dims.row_count);
-    const long cases = session.analysis_load_cases.load_case_count;
-    const long first_case_row = dims.first_load_case_row();
-    if (cases < 1 || first_case_row + cases - 1 > n) {
-        raise_error(ErrorKind::invalid_argument,
-                    "simplex run: the load-case rows lie outside the programme");
-    }
-    const long last_column = m + n + 1;
-    // Every case starts from the formulated programme. Until phase 1 only columns 0..m + 1 hold
-    // anything, so only they are kept: the dense tableau is the one large table of the run.
-    const Table2<double> formulated = narrow_copy(st.simplex_tableau, n, m);
-    // The first pass of a crushing run formulates the rigid programme, which bounds the
-    // crushed factors of its later passes.
-    if (session.crushing_iteration_settings.finite_strength_on == 1.0 &&
-        rigid_crushing_depths(session)) {
-        session.rigid_programme =
-            std::make_shared<const CrushingBoundProgramme>(crushing_bound_programme(
-                session, keep_programme(formulated, dims, cases, n + 2, m + 1, 1)));
+    solution.status = SimplexTableau::kSimplexUnbounded;
+    solution.load_factor = kNoSolutionLoadFactor;
+    solution.message = kSimplexUnboundedText;
+}
+
+// One run of the internal simplex over the load cases of the formulated programme: each case
+// solved from that programme, then the check of whether the dead load alone stands, then the
+// case shown as critical.
+class SimplexCaseRun {
+public:
+    SimplexCaseRun(AnalysisSession& session, const HostServices& hosts, SimplexCaseStore& store,
+                   const SimplexLimits& limits)
+        : session_(session),
+          hosts_(hosts),
+          store_(store),
+          limits_(limits),
+          dims_(session.lp_dimensions),
+          st_(session.simplex_tableau),
+          column_count_(dims_.column_count),
+          row_count_(to_int32(dims_.row_count)),
+          case_count_(session.analysis_load_cases.load_case_count),
+          first_case_row_(dims_.first_load_case_row()),
+          status_(hosts.status),
+          case_hosts_(hosts)
+    {
+        if (case_count_ < 1 || first_case_row_ + case_count_ - 1 > row_count_) {
+            raise_error(ErrorKind::invalid_argument,
+                        "simplex run: the load-case rows lie outside the programme");
+        }
+        // Every case starts from the formulated programme. Until phase 1 only columns
+        // 0..m + 1 hold anything, so only they are kept: the dense tableau is the one large
+        // table of the run.
+        formulated_ = narrow_copy(st_.simplex_tableau, row_count_, column_count_);
+        // The first pass of a crushing run formulates the rigid programme, which bounds the
+        // crushed factors of its later passes.
+        if (crushing() && rigid_crushing_depths(session_)) {
+            session_.rigid_programme =
+                std::make_shared<const CrushingBoundProgramme>(crushing_bound_programme(
+                    session_, keep_programme(formulated_, dims_, case_count_, row_count_ + 2,
+                                             column_count_ + 1, 1)));
+        }
+        // A further crushing run solves its own case alone; the others keep what they had.
+        const long lone = session_.lone_crushing_case;
+        LoadCaseResults& results = session_.load_case_results;
+        alone_ = lone >= 1 && lone <= case_count_ &&
+                 store_.cases.size() == static_cast<std::size_t>(case_count_) &&
+                 results.load_factors_by_case.contains(case_count_) &&
+                 results.solver_messages_by_case.contains(case_count_);
+        if (!alone_) {
+            store_.cases.assign(static_cast<std::size_t>(case_count_), SimplexCaseSolution{});
+            results.load_factors_by_case.redim({{0, case_count_}});
+            results.solver_messages_by_case.redim({{0, case_count_}});
+            for (long c = 1; c <= case_count_; ++c)
+                results.load_factors_by_case(c) = kNoSolutionLoadFactor;
+        }
+        case_hosts_.status = &status_;
     }
 
-    LoadCaseResults& results = session.load_case_results;
-    // A further crushing run solves its own case alone; the others keep what they had.
-    const long lone = session.lone_crushing_case;
-    const bool alone = lone >= 1 && lone <= cases &&
-                       store.cases.size() == static_cast<std::size_t>(cases) &&
-                       results.load_factors_by_case.contains(cases) &&
-                       results.solver_messages_by_case.contains(cases);
-    if (!alone) {
-        store.cases.assign(static_cast<std::size_t>(cases), SimplexCaseSolution{});
-        results.load_factors_by_case.redim({{0, cases}});
-        results.solver_messages_by_case.redim({{0, cases}});
-        for (long c = 1; c <= cases; ++c) results.load_factors_by_case(c) = kNoSolutionLoadFactor;
-    }
-
-    RecordingStatus status(hosts.status);
-    HostServices case_hosts = hosts;
-    case_hosts.status = &status;
-
-    // Solves case c with its load-case row's right-hand side `own` (the other cases' rows
-    // zeroed). An optimum that breaks the programme it came from is never shown as a load
-    // factor. quiet: the status bar is left alone.
-    Table2<double> case_start;
-    RecordingStatus silent(nullptr);
-    auto solve_case = [&](long c, double own, bool quiet) {
-        RecordingStatus& texts = quiet ? silent : status;
-        case_hosts.status = &texts;
-        Table2<double>& t = st.simplex_tableau;
-        t.clear();
-        for (long i = 0; i <= n + 2; ++i)
-            for (long j = 0; j <= m + 1; ++j) t(i, j) = formulated(i, j);
-        for (long other = 1; other <= cases; ++other) {
-            const long row = first_case_row + other - 1;
-            if (other == c) {
-                t(row, m + 1) = own;
-            } else {
-                for (long j = 0; j <= last_column; ++j) t(row, j) = 0.0;
+    // Solves every case this run takes, keeping the critical one, the first unstable and the
+    // first unanswered.
+    void solve_every_case()
+    {
+        for (long c = 1; c <= case_count_; ++c) {
+            if (!takes(c)) continue;
+            if (!live_load_reaches_bridge(session_, c)) {
+                // Nothing for the load factor to scale: no solve, and the reason said.
+                SimplexCaseSolution none;
+                none.status = SimplexTableau::kSimplexUnbounded;
+                none.load_factor = kNoSolutionLoadFactor;
+                none.message = no_live_load_text(c);
+                status_.set_status_text(none.message);
+                record(c, std::move(none));
+                continue;
             }
+            SimplexCaseSolution solution = solve_case(c, kOwnLoadCaseRhs, false);
+            // A negative minimum is no load factor: only the live load pulling upwards would
+            // hold the structure, which is unstable under its own weight.
+            if (solution.status == SimplexTableau::kSimplexSolved && solution.load_factor < 0.0) {
+                mark_unstable(solution);
+                st_.simplex_status = SimplexTableau::kSimplexUnbounded;
+                if (hosts_.status != nullptr) hosts_.status->set_status_text(solution.message);
+            }
+            // Unbounded below: a mechanism that the dead load drives without live-load work.
+            // Every case carries that dead load, so the bridge does not stand whatever the
+            // others give.
+            if (solution.status == SimplexTableau::kSimplexUnbounded && unstable_ == 0)
+                unstable_ = c;
+            // A numerical failure or the iteration limit: no answer, which may lie below every
+            // factor found, so no other case may be taken for the critical one.
+            if ((solution.status == SimplexTableau::kSimplexPhaseOneError ||
+                 solution.status == SimplexTableau::kSimplexIterationLimit) &&
+                unanswered_ == 0)
+                unanswered_ = c;
+            if (solution.status != SimplexTableau::kSimplexSolved) {
+                solution.load_factor = kNoSolutionLoadFactor;
+            } else if (critical_ == 0 || solution.load_factor < solved(critical_).load_factor) {
+                critical_ = c;
+            }
+            record(c, std::move(solution));
+            if (session_.abort_requested != 0) break;
         }
-        case_start = narrow_copy(t, n, m);
-        st.simplex_status = SimplexTableau::kSimplexSolved;
-        texts.last.clear();
-        run_simplex_phase(session, case_hosts, 1.0, limits);
-        st.artificial_column_count = dims.row_count - (dims.le_row_count + dims.boundary_row_count);
-        run_simplex_phase(session, case_hosts, 2.0, limits);
-
-        SimplexCaseSolution solution = capture_simplex_solution(session);
-        solution.message = texts.last;
-        if (solution.status == SimplexTableau::kSimplexSolved &&
-            !simplex_solution_satisfies(case_start, dims, solution)) {
-            solution.status = SimplexTableau::kSimplexPhaseOneError;
-            st.simplex_status = SimplexTableau::kSimplexPhaseOneError;
-            solution.message = kSimplexSolverErrorText;
-            if (!quiet && hosts.status != nullptr) hosts.status->set_status_text(solution.message);
-        }
-        return solution;
-    };
-    // Marks a case unstable under its own weight: no factor, and the reason said.
-    auto mark_unstable = [&](SimplexCaseSolution& solution) {
-        solution.status = SimplexTableau::kSimplexUnbounded;
-        solution.load_factor = kNoSolutionLoadFactor;
-        solution.message = kSimplexUnboundedText;
-    };
-
-    long critical = 0;
-    long unstable = 0;    // the first case that no load factor can save from its dead load
-    long unanswered = 0;  // the first case whose solve failed: its factor is not known
-    long last_solved = 0;
-    for (long c = 1; c <= cases; ++c) {
-        if (alone && c != lone) continue;
-        if (!live_load_reaches_bridge(session, c)) {
-            // Nothing for the load factor to scale: no solve, and the reason said.
-            SimplexCaseSolution none;
-            none.status = SimplexTableau::kSimplexUnbounded;
-            none.load_factor = kNoSolutionLoadFactor;
-            none.message = no_live_load_text(c);
-            status.set_status_text(none.message);
-            results.load_factors_by_case(c) = none.load_factor;
-            results.solver_messages_by_case(c) = none.message;
-            store.cases[static_cast<std::size_t>(c - 1)] = std::move(none);
-            last_solved = c;
-            continue;
-        }
-        SimplexCaseSolution solution = solve_case(c, kOwnLoadCaseRhs, false);
-        // A negative minimum is no load factor: only the live load pulling upwards would hold
-        // the structure, which is unstable under its own weight.
-        if (solution.status == SimplexTableau::kSimplexSolved && solution.load_factor < 0.0) {
-            mark_unstable(solution);
-            st.simplex_status = SimplexTableau::kSimplexUnbounded;
-            if (hosts.status != nullptr) hosts.status->set_status_text(solution.message);
-        }
-        // Unbounded below: a mechanism that the dead load drives without live-load work. Every
-        // case carries that dead load, so the bridge does not stand whatever the others give.
-        if (solution.status == SimplexTableau::kSimplexUnbounded && unstable == 0) unstable = c;
-        // A numerical failure or the iteration limit: no answer, which may lie below every
-        // factor found, so no other case may be taken for the critical one.
-        if ((solution.status == SimplexTableau::kSimplexPhaseOneError ||
-             solution.status == SimplexTableau::kSimplexIterationLimit) &&
-            unanswered == 0)
-            unanswered = c;
-        if (solution.status != SimplexTableau::kSimplexSolved) {
-            solution.load_factor = kNoSolutionLoadFactor;
-        } else if (critical == 0 ||
-                   solution.load_factor <
-                       store.cases[static_cast<std::size_t>(critical - 1)].load_factor) {
-            critical = c;
-        }
-        results.load_factors_by_case(c) = solution.load_factor;
-        results.solver_messages_by_case(c) = solution.message;
-        store.cases[static_cast<std::size_t>(c - 1)] = std::move(solution);
-        last_solved = c;
-        if (session.abort_requested != 0) break;
     }
+
     // The factors with an equilibrium form one interval [a, b]; the cases gave b. Its lower end
     // comes from the same programme with the live-load work normalised to -1: its minimum is
     // -a. A negative minimum proves that the dead load alone (factor 0) has no equilibrium,
@@ -197,60 +167,157 @@ void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices&
     // depend on the case, so the critical case answers for all; trouble leaves the factors.
     // Without one the first locked case does: no mechanism of its vehicle does work, yet the
     // dead load may drive one alone (its minimum is then unbounded below).
-    bool falls = unstable != 0;
-    long checked = critical;
-    for (long c = 1; checked == 0 && c <= last_solved; ++c) {
-        if ((!alone || c == lone) && store.cases[static_cast<std::size_t>(c - 1)].status ==
-                                         SimplexTableau::kSimplexInfeasible)
-            checked = c;
-    }
-    if (!falls && checked != 0 && session.abort_requested == 0) {
+    bool dead_load_alone_falls()
+    {
+        if (unstable_ != 0) return true;
+        long checked = critical_;
+        for (long c = 1; checked == 0 && c <= last_solved_; ++c) {
+            if (takes(c) && solved(c).status == SimplexTableau::kSimplexInfeasible) checked = c;
+        }
+        if (checked == 0 || session_.abort_requested != 0) return false;
         const SimplexCaseSolution lower = solve_case(checked, -kOwnLoadCaseRhs, true);
-        const double highest = critical != 0
-                                   ? store.cases[static_cast<std::size_t>(critical - 1)].load_factor
-                                   : kNoSolutionLoadFactor;
-        falls = lower.status == SimplexTableau::kSimplexUnbounded ||
-                (lower.status == SimplexTableau::kSimplexSolved &&
-                 dead_load_check_proves_fall(-lower.load_factor, highest, kTableSolverTolerance));
+        const double highest =
+            critical_ != 0 ? solved(critical_).load_factor : kNoSolutionLoadFactor;
+        return lower.status == SimplexTableau::kSimplexUnbounded ||
+               (lower.status == SimplexTableau::kSimplexSolved &&
+                dead_load_check_proves_fall(-lower.load_factor, highest, kTableSolverTolerance));
     }
+
     // A bridge that does not stand under its own weight has no factor in any case (a further
     // crushing run says so for its own case, whose zones those are), nor is any case locked:
     // a case whose live load no mechanism moves falls under the dead load it shares.
-    if (falls) {
-        for (long c = 1; c <= last_solved; ++c) {
-            if (alone && c != lone) continue;
-            SimplexCaseSolution& solution = store.cases[static_cast<std::size_t>(c - 1)];
+    void mark_every_case_unstable()
+    {
+        LoadCaseResults& results = session_.load_case_results;
+        for (long c = 1; c <= last_solved_; ++c) {
+            if (!takes(c)) continue;
+            SimplexCaseSolution& solution = solved(c);
             if (solution.status != SimplexTableau::kSimplexSolved &&
                 solution.status != SimplexTableau::kSimplexInfeasible)
                 continue;
             mark_unstable(solution);
             results.load_factors_by_case(c) = solution.load_factor;
             results.solver_messages_by_case(c) = solution.message;
-            if (unstable == 0 || c < unstable) unstable = c;
+            if (unstable_ == 0 || c < unstable_) unstable_ = c;
         }
     }
-    if (unstable != 0) {
-        critical = unstable;
-    } else if (unanswered != 0) {
-        critical = unanswered;
+
+    // The case the run ends on: the unstable one, else the unanswered one, else the critical
+    // one (the last solved when none has a factor). A crushing pass sizes its zones from its
+    // forces: those of the least-force equilibrium among its optimal ones, found as on the
+    // external road.
+    void show_critical_case()
+    {
+        long critical = critical_;
+        if (unstable_ != 0) {
+            critical = unstable_;
+        } else if (unanswered_ != 0) {
+            critical = unanswered_;
+        }
+        const long shown = critical != 0 ? critical : last_solved_;
+        session_.current_load_case = static_cast<double>(shown);
+        SimplexCaseSolution& shown_case = solved(shown);
+        if (shown_case.status == SimplexTableau::kSimplexSolved && crushing() &&
+            session_.abort_requested == 0) {
+            const KeptProgramme kept = keep_programme(formulated_, dims_, case_count_,
+                                                      row_count_ + 2, column_count_ + 1, 1);
+            choose_least_force_equilibrium(session_, case_programme(kept, shown, kOwnLoadCaseRhs),
+                                           shown_case.reduced_costs);
+        }
+        st_.simplex_status = shown_case.status;
+        // Without a factor on the shown case the status bar gives its reason.
+        if ((critical == 0 || unstable_ != 0 || unanswered_ != 0) && hosts_.status != nullptr)
+            hosts_.status->set_status_text(shown_case.message);
+        if (session_.abort_requested != 0) st_.simplex_status = SimplexTableau::kSimplexAborted;
     }
-    const long shown = critical != 0 ? critical : last_solved;
-    session.current_load_case = static_cast<double>(shown);
-    SimplexCaseSolution& shown_case = store.cases[static_cast<std::size_t>(shown - 1)];
-    // The shown case's forces size the zones of a crushing pass: those of the least-force
-    // equilibrium among its optimal ones, found as on the external road.
-    if (shown_case.status == SimplexTableau::kSimplexSolved &&
-        session.crushing_iteration_settings.finite_strength_on == 1.0 &&
-        session.abort_requested == 0) {
-        const KeptProgramme kept = keep_programme(formulated, dims, cases, n + 2, m + 1, 1);
-        choose_least_force_equilibrium(session, case_programme(kept, shown, kOwnLoadCaseRhs),
-                                       shown_case.reduced_costs);
+
+private:
+    bool crushing() const { return session_.crushing_iteration_settings.finite_strength_on == 1.0; }
+    // A further crushing run takes its own case only.
+    bool takes(long c) const { return !alone_ || c == session_.lone_crushing_case; }
+    SimplexCaseSolution& solved(long c) { return store_.cases[static_cast<std::size_t>(c - 1)]; }
+
+    // Keeps case c's solution and its factor and message for the window.
+    void record(long c, SimplexCaseSolution solution)
+    {
+        LoadCaseResults& results = session_.load_case_results;
+        results.load_factors_by_case(c) = solution.load_factor;
+        results.solver_messages_by_case(c) = solution.message;
+        solved(c) = std::move(solution);
+        last_solved_ = c;
     }
-    st.simplex_status = shown_case.status;
-    // Without a factor on the shown case the status bar gives its reason.
-    if ((critical == 0 || unstable != 0 || unanswered != 0) && hosts.status != nullptr)
-        hosts.status->set_status_text(shown_case.message);
-    if (session.abort_requested != 0) st.simplex_status = SimplexTableau::kSimplexAborted;
+
+    // Solves case c with its load-case row's right-hand side `own` (the other cases' rows
+    // zeroed). An optimum that breaks the programme it came from is never shown as a load
+    // factor. quiet: the status bar is left alone.
+    SimplexCaseSolution solve_case(long c, double own, bool quiet)
+    {
+        const long m = column_count_, n = row_count_;
+        RecordingStatus& texts = quiet ? silent_ : status_;
+        case_hosts_.status = &texts;
+        Table2<double>& t = st_.simplex_tableau;
+        t.clear();
+        for (long i = 0; i <= n + 2; ++i)
+            for (long j = 0; j <= m + 1; ++j) t(i, j) = formulated_(i, j);
+        for (long other = 1; other <= case_count_; ++other) {
+            const long row = first_case_row_ + other - 1;
+            if (other == c) {
+                t(row, m + 1) = own;
+            } else {
+                for (long j = 0; j <= m + n + 1; ++j) t(row, j) = 0.0;
+            }
+        }
+        const Table2<double> case_start = narrow_copy(t, n, m);
+        st_.simplex_status = SimplexTableau::kSimplexSolved;
+        texts.last.clear();
+        run_simplex_phase(session_, case_hosts_, 1.0, limits_);
+        st_.artificial_column_count =
+            dims_.row_count - (dims_.le_row_count + dims_.boundary_row_count);
+        run_simplex_phase(session_, case_hosts_, 2.0, limits_);
+
+        SimplexCaseSolution solution = capture_simplex_solution(session_);
+        solution.message = texts.last;
+        if (solution.status == SimplexTableau::kSimplexSolved &&
+            !simplex_solution_satisfies(case_start, dims_, solution)) {
+            solution.status = SimplexTableau::kSimplexPhaseOneError;
+            st_.simplex_status = SimplexTableau::kSimplexPhaseOneError;
+            solution.message = kSimplexSolverErrorText;
+            if (!quiet && hosts_.status != nullptr)
+                hosts_.status->set_status_text(solution.message);
+        }
+        return solution;
+    }
+
+    AnalysisSession& session_;
+    const HostServices& hosts_;
+    SimplexCaseStore& store_;
+    const SimplexLimits& limits_;
+    const LpDimensions& dims_;
+    SimplexTableau& st_;
+    const long column_count_;  // m, the programme's structural columns
+    const long row_count_;     // n, its constraint rows
+    const long case_count_;    // load cases, one row each from first_case_row_
+    const long first_case_row_;
+    Table2<double> formulated_;        // rows 0..n + 2, columns 0..m + 1 as formulated
+    bool alone_ = false;               // a further crushing run of the lone crushing case
+    RecordingStatus status_;           // the simplex's texts, forwarded to the status bar
+    RecordingStatus silent_{nullptr};  // the texts of a quiet solve, forwarded nowhere
+    HostServices case_hosts_;          // the hosts a case's solve sees
+    long critical_ = 0;                // the case of the lowest factor
+    long unstable_ = 0;     // the first case that no load factor can save from its dead load
+    long unanswered_ = 0;   // the first case whose solve failed: its factor is not known
+    long last_solved_ = 0;  // the last case recorded
+};
+
+}  // namespace
+
+void solve_load_cases_with_simplex(AnalysisSession& session, const HostServices& hosts,
+                                   SimplexCaseStore& store, const SimplexLimits& limits)
+{
+    SimplexCaseRun run(session, hosts, store, limits);
+    run.solve_every_case();
+    if (run.dead_load_alone_falls()) run.mark_every_case_unstable();
+    run.show_critical_case();
 }
 
 RunControl::RunControl(AnalysisSession& session, HostServices& hosts,

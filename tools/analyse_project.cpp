@@ -747,62 +747,70 @@ int usage()
     return kExitUsage;
 }
 
-int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures, int gross_passes,
-        const PictureFiles& files, const ReportStamp& stamp)
+// Polls the engine's solve as the window's timer does until it ends, reading the critical case
+// (and saving its picture and report) when it has; the solve is stopped past kSolveCap. The
+// poll's last answer.
+EnginePollResult poll_engine_solve(AnalysisSession& session, HostServices& hosts,
+                                   AnalysisNeighbours& neighbours, LinkedEngineLibrary& engine,
+                                   HeadlessEngineHosts& engine_hosts, HeadlessWindow& window,
+                                   const std::function<void()>& read_solution,
+                                   const std::function<void()>& report)
 {
-    const auto started = std::chrono::steady_clock::now();
-    std::error_code exists_ec;
-    if (!fs::is_regular_file(project, exists_ec)) {
-        std::cerr << "analyse_project: no such project file: " << project.string() << '\n';
-        return kExitFailed;
+    // The window's polling tick while the solve's timer runs: every 100 ms in the window, finer
+    // in a runner that is also timed. A solve past the cap is stopped as Esc stops it.
+    HeadlessPassWindow poll_window(session, hosts, neighbours);
+    poll_window.timer = &engine_hosts;
+    poll_window.status = &window.status;
+    poll_window.read_solution = read_solution;
+    poll_window.report = report;
+    EngineHistoryListing listing;
+    EnginePollResult polled = EnginePollResult::running;
+    const auto solve_started = std::chrono::steady_clock::now();
+    std::chrono::microseconds wait{0};
+    while (engine_hosts.poll_interval > 0) {
+        if (std::chrono::steady_clock::now() - solve_started > kSolveCap) {
+            session.abort_requested = 1;
+        } else if (wait.count() > 0) {
+            std::this_thread::sleep_for(wait);
+        }
+        wait = wait.count() == 0 ? kFirstPollWait
+                                 : std::min<std::chrono::microseconds>(2 * wait, kPollInterval);
+        polled = engine_poll_tick(session, hosts, engine, poll_window, listing);
     }
+    return polled;
+}
 
-    ScratchFolder scratch("analyse_project");
-    std::string refusal;
-    if (!copy_project(project, scratch.folder(), refusal)) {
-        std::cerr << "analyse_project: the project could not be copied: " << project.string()
-                  << '\n';
-        return kExitFailed;
+// Prints every case's factor (the finished case's as the solve left it, the others asked of
+// the engine, a case without one with its reason on stderr) and the critical case.
+void print_engine_cases(AnalysisSession& session, const HostServices& hosts,
+                        LinkedEngineLibrary& engine, EngineRoadSolvers& solvers)
+{
+    const std::int32_t finished_case = static_cast<std::int32_t>(session.current_load_case);
+    const double critical_factor = session.analysis_result.load_factor;
+    const std::int16_t case_count = session.analysis_load_cases.load_case_count;
+    for (std::int16_t c = 1; c <= case_count; ++c) {
+        session.current_load_case = c;
+        if (c == finished_case) {
+            session.analysis_result.load_factor = critical_factor;
+        } else {
+            solvers.show_engine_load_factor(session, hosts, session.current_load_case);
+        }
+        if (session.analysis_result.load_factor == kNoSolutionLoadFactor) {
+            std::cerr << "case " << c << ": "
+                      << engine_no_solution_text(session, engine, c, engine.TAVO_get_load_factor(c))
+                      << '\n';
+        }
+        std::cout << "case " << c << ' ' << printed(session.analysis_result.load_factor) << '\n';
     }
+    std::cout << "critical " << finished_case << '\n';
+}
 
-    AnalysisSession session;
-    session.run_folders.working_folder = scratch.folder();
-    session.run_folders.working_stem = "temp";
-    session.model_file_location.model_file_folder = scratch.folder();
-    session.model_file_location.model_file_stem = "temp";
-    // Refusals name the project and its files where the user keeps them, not the scratch copy.
-    session.saved_project_location.saved_project_name = project.stem().string();
-    session.saved_project_location.saved_project_folder =
-        project.has_parent_path() ? (project.parent_path() / "").string() : std::string();
-    session.solver_code = solver_code;
-
-    StderrMessages messages;
-    messages.gross_repeats = gross_passes - 1;
-    HeadlessWindow window;
-    NullEventPump events;
-    HostServices hosts;
-    hosts.messages = &messages;
-    hosts.status = &window;
-    hosts.events = &events;
-    hosts.main_window = &window;
-    OpeningViewMenu view_menu;
-    if (pictures != nullptr) {
-        window.picture = &pictures->surface();
-        hosts.view_menu = &view_menu;
-    }
-    if (!refusal.empty()) {
-        // Refused as the window's Open refuses it: nothing is built from it.
-        show_invalid_format_error(messages, window, refusal, project.string());
-        return kExitFailed;
-    }
-
-    if (solver_code == kSolverInternalSimplex) {
-        return run_internal_simplex(session, hosts, window, pictures, files, stamp, started);
-    }
-    if (solver_code == kSolverPcx || solver_code == kSolverXpressBatch) {
-        return run_external_solver(session, hosts, window, pictures, started, scratch.folder());
-    }
-
+// Solver code 10: the model built and sent to the linked engine, its solve polled to the end,
+// then every case's factor printed.
+int run_engine(AnalysisSession& session, HostServices& hosts, HeadlessWindow& window,
+               PictureArea* pictures, const PictureFiles& files, const ReportStamp& stamp,
+               std::chrono::steady_clock::time_point started)
+{
     LinkedEngineLibrary engine;
     HeadlessEngineHosts engine_hosts;
     EngineRoadSolvers solvers(engine, engine_hosts, engine_hosts);
@@ -831,35 +839,18 @@ int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures
         return kExitFailed;
     }
 
-    // The window's polling tick while the solve's timer runs: every 100 ms in the window, finer
-    // in a runner that is also timed. A solve past the cap is stopped as Esc stops it.
     bool result_saved = true;
     bool report_written = true;
-    HeadlessPassWindow poll_window(session, hosts, neighbours);
-    poll_window.timer = &engine_hosts;
-    poll_window.status = &window.status;
-    poll_window.read_solution = [&] {
+    const auto read_solution = [&] {
         // The critical case is read as the window reads it after a solve, and saved at once:
         // the drawing and the contact forces are those of the critical case.
         std::int16_t read = kModeReadSolution;
         run_analysis_step(session, hosts, neighbours, read);
         if (pictures != nullptr) result_saved = pictures->save_result();
     };
-    poll_window.report = [&] { report_written = write_report(session, files, stamp); };
-    EngineHistoryListing listing;
-    EnginePollResult polled = EnginePollResult::running;
-    const auto solve_started = std::chrono::steady_clock::now();
-    std::chrono::microseconds wait{0};
-    while (engine_hosts.poll_interval > 0) {
-        if (std::chrono::steady_clock::now() - solve_started > kSolveCap) {
-            session.abort_requested = 1;
-        } else if (wait.count() > 0) {
-            std::this_thread::sleep_for(wait);
-        }
-        wait = wait.count() == 0 ? kFirstPollWait
-                                 : std::min<std::chrono::microseconds>(2 * wait, kPollInterval);
-        polled = engine_poll_tick(session, hosts, engine, poll_window, listing);
-    }
+    const auto report = [&] { report_written = write_report(session, files, stamp); };
+    const EnginePollResult polled = poll_engine_solve(session, hosts, neighbours, engine,
+                                                      engine_hosts, window, read_solution, report);
     if (polled == EnginePollResult::aborted) {
         std::cerr << "analyse_project: the solve did not end within 10 minutes\n";
         return kExitFailed;
@@ -869,28 +860,75 @@ int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures
         return kExitFailed;
     }
 
-    const std::int32_t finished_case = static_cast<std::int32_t>(session.current_load_case);
-    const double critical_factor = session.analysis_result.load_factor;
-    const std::int16_t case_count = session.analysis_load_cases.load_case_count;
-    for (std::int16_t c = 1; c <= case_count; ++c) {
-        session.current_load_case = c;
-        if (c == finished_case) {
-            session.analysis_result.load_factor = critical_factor;
-        } else {
-            solvers.show_engine_load_factor(session, hosts, session.current_load_case);
-        }
-        if (session.analysis_result.load_factor == kNoSolutionLoadFactor) {
-            std::cerr << "case " << c << ": "
-                      << engine_no_solution_text(session, engine, c, engine.TAVO_get_load_factor(c))
-                      << '\n';
-        }
-        std::cout << "case " << c << ' ' << printed(session.analysis_result.load_factor) << '\n';
-    }
-    std::cout << "critical " << finished_case << '\n';
-
+    print_engine_cases(session, hosts, engine, solvers);
     print_elapsed(started);
     engine.TAVO_close_bridge();
     return result_saved && report_written ? kExitOk : kExitFailed;
+}
+
+// The session of one run: the scratch folder's copy of the project as its model file, the
+// project's own name and folder for refusals, and the solver road.
+void set_up_session(AnalysisSession& session, const fs::path& project, const std::string& scratch,
+                    std::int16_t solver_code)
+{
+    session.run_folders.working_folder = scratch;
+    session.run_folders.working_stem = "temp";
+    session.model_file_location.model_file_folder = scratch;
+    session.model_file_location.model_file_stem = "temp";
+    // Refusals name the project and its files where the user keeps them, not the scratch copy.
+    session.saved_project_location.saved_project_name = project.stem().string();
+    session.saved_project_location.saved_project_folder =
+        project.has_parent_path() ? (project.parent_path() / "").string() : std::string();
+    session.solver_code = solver_code;
+}
+
+int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures, int gross_passes,
+        const PictureFiles& files, const ReportStamp& stamp)
+{
+    const auto started = std::chrono::steady_clock::now();
+    std::error_code exists_ec;
+    if (!fs::is_regular_file(project, exists_ec)) {
+        std::cerr << "analyse_project: no such project file: " << project.string() << '\n';
+        return kExitFailed;
+    }
+
+    ScratchFolder scratch("analyse_project");
+    std::string refusal;
+    if (!copy_project(project, scratch.folder(), refusal)) {
+        std::cerr << "analyse_project: the project could not be copied: " << project.string()
+                  << '\n';
+        return kExitFailed;
+    }
+
+    AnalysisSession session;
+    set_up_session(session, project, scratch.folder(), solver_code);
+    StderrMessages messages;
+    messages.gross_repeats = gross_passes - 1;
+    HeadlessWindow window;
+    NullEventPump events;
+    HostServices hosts;
+    hosts.messages = &messages;
+    hosts.status = &window;
+    hosts.events = &events;
+    hosts.main_window = &window;
+    OpeningViewMenu view_menu;
+    if (pictures != nullptr) {
+        window.picture = &pictures->surface();
+        hosts.view_menu = &view_menu;
+    }
+    if (!refusal.empty()) {
+        // Refused as the window's Open refuses it: nothing is built from it.
+        show_invalid_format_error(messages, window, refusal, project.string());
+        return kExitFailed;
+    }
+
+    if (solver_code == kSolverInternalSimplex) {
+        return run_internal_simplex(session, hosts, window, pictures, files, stamp, started);
+    }
+    if (solver_code == kSolverPcx || solver_code == kSolverXpressBatch) {
+        return run_external_solver(session, hosts, window, pictures, started, scratch.folder());
+    }
+    return run_engine(session, hosts, window, pictures, files, stamp, started);
 }
 
 }  // namespace
