@@ -74,7 +74,7 @@ public:
           store_(store),
           limits_(limits),
           dims_(session.lp_dimensions),
-          st_(session.simplex_tableau),
+          tableau_(session.simplex_tableau),
           column_count_(dims_.column_count),
           row_count_(to_int32(dims_.row_count)),
           case_count_(session.analysis_load_cases.load_case_count),
@@ -89,7 +89,7 @@ public:
         // Every case starts from the formulated programme. Until phase 1 only columns
         // 0..m + 1 hold anything, so only they are kept: the dense tableau is the one large
         // table of the run.
-        formulated_ = narrow_copy(st_.simplex_tableau, row_count_, column_count_);
+        formulated_ = narrow_copy(tableau_.simplex_tableau, row_count_, column_count_);
         // The first pass of a crushing run formulates the rigid programme, which bounds the
         // crushed factors of its later passes.
         if (crushing() && rigid_crushing_depths(session_)) {
@@ -136,7 +136,7 @@ public:
             // hold the structure, which is unstable under its own weight.
             if (solution.status == SimplexTableau::kSimplexSolved && solution.load_factor < 0.0) {
                 mark_unstable(solution);
-                st_.simplex_status = SimplexTableau::kSimplexUnbounded;
+                tableau_.simplex_status = SimplexTableau::kSimplexUnbounded;
                 if (hosts_.status != nullptr) hosts_.status->set_status_text(solution.message);
             }
             // Unbounded below: a mechanism that the dead load drives without live-load work.
@@ -224,11 +224,12 @@ public:
             choose_least_force_equilibrium(session_, case_programme(kept, shown, kOwnLoadCaseRhs),
                                            shown_case.reduced_costs);
         }
-        st_.simplex_status = shown_case.status;
+        tableau_.simplex_status = shown_case.status;
         // Without a factor on the shown case the status bar gives its reason.
         if ((critical == 0 || unstable_ != 0 || unanswered_ != 0) && hosts_.status != nullptr)
             hosts_.status->set_status_text(shown_case.message);
-        if (session_.abort_requested != 0) st_.simplex_status = SimplexTableau::kSimplexAborted;
+        if (session_.abort_requested != 0)
+            tableau_.simplex_status = SimplexTableau::kSimplexAborted;
     }
 
 private:
@@ -255,7 +256,7 @@ private:
         const long m = column_count_, n = row_count_;
         RecordingStatus& texts = quiet ? silent_ : status_;
         case_hosts_.status = &texts;
-        Table2<double>& t = st_.simplex_tableau;
+        Table2<double>& t = tableau_.simplex_tableau;
         t.clear();
         for (long i = 0; i <= n + 2; ++i)
             for (long j = 0; j <= m + 1; ++j) t(i, j) = formulated_(i, j);
@@ -268,10 +269,10 @@ private:
             }
         }
         const Table2<double> case_start = narrow_copy(t, n, m);
-        st_.simplex_status = SimplexTableau::kSimplexSolved;
+        tableau_.simplex_status = SimplexTableau::kSimplexSolved;
         texts.last.clear();
         run_simplex_phase(session_, case_hosts_, 1.0, limits_);
-        st_.artificial_column_count =
+        tableau_.artificial_column_count =
             dims_.row_count - (dims_.le_row_count + dims_.boundary_row_count);
         run_simplex_phase(session_, case_hosts_, 2.0, limits_);
 
@@ -280,7 +281,7 @@ private:
         if (solution.status == SimplexTableau::kSimplexSolved &&
             !simplex_solution_satisfies(case_start, dims_, solution)) {
             solution.status = SimplexTableau::kSimplexPhaseOneError;
-            st_.simplex_status = SimplexTableau::kSimplexPhaseOneError;
+            tableau_.simplex_status = SimplexTableau::kSimplexPhaseOneError;
             solution.message = kSimplexSolverErrorText;
             if (!quiet && hosts_.status != nullptr)
                 hosts_.status->set_status_text(solution.message);
@@ -293,7 +294,7 @@ private:
     SimplexCaseStore& store_;
     const SimplexLimits& limits_;
     const LpDimensions& dims_;
-    SimplexTableau& st_;
+    SimplexTableau& tableau_;  // the session's tableau, its status and basis
     const long column_count_;  // m, the programme's structural columns
     const long row_count_;     // n, its constraint rows
     const long case_count_;    // load cases, one row each from first_case_row_
