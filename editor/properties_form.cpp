@@ -18,6 +18,7 @@
 #include "editor/project_file_writer.h"
 #include "editor/rules/advanced_warnings.h"
 #include "editor/rules/geometry_rules.h"
+#include "editor/rules/load_case_table.h"
 #include "project/number_parsing.h"
 
 namespace tavo {
@@ -290,6 +291,14 @@ void Properties_form::Save_and_exit_button_Click()
         const auto load_case = static_cast<std::int16_t>(
             std::lround(parse_number_text(tab.size() >= 2 ? tab.substr(tab.size() - 2) : tab)));
         if (store_load_case_grid(*this, load_case) == 999) {
+            show_box(context_.messages, "Data missing from vehicle list", "TAVO");
+            return;
+        }
+        // A case on another page whose vehicle was deleted from the library: its page is shown
+        // to be mended, as the tab switch would show it.
+        if (const int missing = first_case_with_missing_data(tables().load_case_table);
+            missing >= 1 && missing <= loading_cases_tab->Tabs()) {
+            loading_cases_tab->setTab(missing - 1);
             show_box(context_.messages, "Data missing from vehicle list", "TAVO");
             return;
         }

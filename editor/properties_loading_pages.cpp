@@ -181,12 +181,25 @@ void Properties_form::fill_load_case_grid(std::int16_t load_case)
         Load_Vehicle_grid->setTextMatrix(s, 1, vehicle_name_text(v.name).toStdString());
         Load_Vehicle_grid->setTextMatrix(s, 2, editor_number_text(parse_number_text(v.position)));
     }
+    // The row count's change moves the current cell, whose enter-cell event opened the editor
+    // on the text the page had before this case's: a page shows only its own values, and the
+    // editor opens on a click or a move of the user's.
+    msfltext_veh->hide();
+    Vehicle_combo->hide();
 }
 
 // The tab switch: stores the page left (a page with missing data keeps its tab), then moves the
 // shared frame onto the page shown and fills it for that case.
 void Properties_form::loading_cases_tab_Click(int previous_tab)
 {
+    // The position editor belongs to the page it was opened on: a value it takes goes into that
+    // page's cell before the page is stored, one it refuses is dropped; it never reaches the
+    // next page.
+    if (!msfltext_veh->isHidden() && Load_Vehicle_grid->Col() == kPositionColumn &&
+        previous_tab != 999 && !reverting_load_case_tab && msfltext_veh->in_range()) {
+        set_object_name_veh();
+        store_cell_editor_value();
+    }
     msfltext_veh->hide();
     Vehicle_combo->hide();
     if (reverting_load_case_tab) {

@@ -31,6 +31,19 @@ void for_each_entry(LoadCaseTable& table, Change change)
 
 }  // namespace
 
+int first_case_with_missing_data(const LoadCaseTable& table)
+{
+    const int cases = std::clamp<int>(table.editor_load_case_count, 0, kEditorMaxLoadCases);
+    for (int k = 1; k <= cases; ++k) {
+        const LoadCaseTable::Case& c = table.cases[static_cast<std::size_t>(k)];
+        for (int s = 1; s <= slots_of(c); ++s) {
+            const LoadCaseVehicle& v = c.entries[static_cast<std::size_t>(s)];
+            if (v.name.empty() || v.position.empty()) return k;
+        }
+    }
+    return 0;
+}
+
 int store_load_case_rows(LoadCaseTable& table, int load_case,
                          const std::vector<std::pair<std::string, std::string>>& rows)
 {

@@ -18,6 +18,10 @@ inline constexpr int kLoadCaseDataMissing = 999;
 int store_load_case_rows(LoadCaseTable& table, int load_case,
                          const std::vector<std::pair<std::string, std::string>>& rows);
 
+// The first of the table's cases with an entry whose vehicle name or position is empty (its
+// vehicle deleted from the library, say); 0 when every case is whole.
+int first_case_with_missing_data(const LoadCaseTable& table);
+
 // Removes `load_case`, the later cases moving down one; the case count drops by one. Only the
 // counts are authoritative: slots beyond a case's count keep old entries.
 void delete_load_case(LoadCaseTable& table, int load_case);

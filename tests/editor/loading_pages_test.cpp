@@ -4,10 +4,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTest>
 
 #include "editor/loadcase_form.h"
 #include "editor/properties_launchers.h"
+#include "editor/vehicle_form.h"
 #include "editor_fixture.h"
 
 namespace tavo::testing {
@@ -84,6 +88,71 @@ TEST(LoadingPages, TabSwitchStoresThePageLeftAndFillsTheNext)
     EXPECT_EQ(l.d.messages.shown[0].text, "Data missing from vehicle list");
     EXPECT_EQ(l.row(1), "Tandem@2000");
     EXPECT_FALSE(l.f.reverting_load_case_tab);
+}
+
+// A click where the user's pointer lands: on the control lying over that point, if any.
+void click_at(QWidget* widget, QPoint at)
+{
+    QWidget* child = widget->childAt(at);
+    QWidget* target = child != nullptr ? child : widget;
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(widget, at));
+}
+
+void click_cell(FlexGrid* grid, int row, int col)
+{
+    click_at(grid->viewport(), grid->visualRect(grid->model()->index(row, col)).center());
+}
+
+// Regression: the cases' pages share one grid and one position editor. A value typed on one
+// page and left by a click on another tab stayed in the editor, which then showed it over the
+// other case's cell; a click there (or Enter, or Tab on to it) wrote it into that case, and OK
+// saved a vehicle nobody had moved (a factor of 3.13 became 6.06).
+TEST(LoadingPages, APositionTypedOnOneCaseNeverReachesAnother)
+{
+    struct Row {
+        const char* name;
+        std::function<void(LoadingDialog&)> on_case_1;  // what the user does on case 1's page
+    } rows[] = {
+        {"nothing", [](LoadingDialog&) {}},
+        {"a click", [](LoadingDialog& l) { click_cell(l.f.Load_Vehicle_grid, 1, 2); }},
+        {"a click and Enter",
+         [](LoadingDialog& l) {
+             click_cell(l.f.Load_Vehicle_grid, 1, 2);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LoadingDialog l;
+        Properties_form& f = l.f;
+        f.show();
+        QApplication::setActiveWindow(&f);
+        QTabBar* bar = f.loading_cases_tab->bar();
+        // Case 2, its last position cell (Enter goes nowhere there): 9000 typed and Enter.
+        click_at(bar, bar->tabRect(1).center());
+        ASSERT_EQ(f.shown_load_case, 2);
+        click_cell(f.Load_Vehicle_grid, 2, 2);
+        QLineEdit* box = f.msfltext_veh->txtValue();
+        ASSERT_TRUE(box->hasFocus());
+        QTest::keyClicks(box, "9000");
+        QTest::keyClick(box, Qt::Key_Return);
+        // Case 1 by its tab: its own position shows, and stays whatever is clicked.
+        click_at(bar, bar->tabRect(0).center());
+        ASSERT_EQ(f.shown_load_case, 1);
+        EXPECT_TRUE(f.msfltext_veh->isHidden() || box->text() == "4000")
+            << box->text().toStdString();
+        row.on_case_1(l);
+        EXPECT_EQ(l.row(1), "Single axle@4000");
+        if (!f.msfltext_veh->isHidden()) {
+            EXPECT_EQ(box->text(), "4000");
+        }
+        f.Save_and_exit_button_Click();
+        ASSERT_TRUE(f.closed) << f.last_write_failure;
+        const std::string text = l.d.working_text();
+        EXPECT_NE(text.find("LOADCASE_1\r\n1\r\nSingle axle,4000\r\n"), std::string::npos) << text;
+        // The page left keeps what was typed on it.
+        EXPECT_NE(text.find("Tandem,2000\r\nSingle axle,9000\r\n"), std::string::npos) << text;
+    }
 }
 
 TEST(LoadingPages, AddDialogMakesAnEmptyCaseOrIncrementedCopies)
@@ -205,6 +274,35 @@ TEST(LoadingPages, OkWritesTheCasesAndRefusesAMissingEntry)
     const std::string text = l.d.working_text();
     EXPECT_NE(text.find("LOADCASE_DATA\r\n3\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("LOADCASE_3\r\n1\r\nSingle axle,4250.5\r\n"), std::string::npos) << text;
+}
+
+// Regression: a library vehicle deleted while another page's case used it was written with an
+// empty name, and OK refused the file in its own words ("vehicle "" is not in the vehicle
+// library (line 72)"). OK says what the tab switch says and shows the case to mend.
+TEST(LoadingPages, OkShowsTheCaseWhoseVehicleWasDeleted)
+{
+    LoadingDialog l;
+    const std::string before = l.d.working_text();
+    l.f.View_vehicle_lib_Click();
+    Vehicle_form& library = l.f.vehicle_library_dialog();
+    library.Vehicle_name_combo->setCurrentIndex(library.Vehicle_name_combo->findText("Tandem"));
+    library.Delete_Vehicle_Click();
+    ASSERT_EQ(l.d.tables.vehicle_library.vehicles.size(), 1u);
+    EXPECT_EQ(l.f.shown_load_case, 1);
+    l.f.Save_and_exit_button_Click();
+    EXPECT_FALSE(l.f.closed);
+    EXPECT_EQ(l.d.working_text(), before);
+    ASSERT_FALSE(l.d.messages.shown.empty());
+    EXPECT_EQ(l.d.messages.shown.back().text, "Data missing from vehicle list");
+    EXPECT_EQ(l.f.loading_cases_tab->Tab(), 1);
+    EXPECT_EQ(l.f.shown_load_case, 2);
+    EXPECT_EQ(l.row(1), "@2000");
+
+    l.f.Load_Vehicle_grid->setTextMatrix(1, 1, "Single axle");
+    l.f.Save_and_exit_button_Click();
+    ASSERT_TRUE(l.f.closed) << l.f.last_write_failure;
+    EXPECT_NE(l.d.working_text().find("LOADCASE_2\r\n2\r\nSingle axle,2000\r\n"),
+              std::string::npos);
 }
 
 // A name in the project's 8-bit code page passes through the grid unchanged.
