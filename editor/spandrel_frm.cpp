@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -16,6 +17,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "editor/cell_editor.h"
 #include "editor/editor_widgets.h"
 #include "editor/properties_form.h"
 #include "editor/rules/spandrel_values.h"
@@ -177,6 +179,28 @@ SpandrelFrm::SpandrelFrm(EditorFillProfile& profile, float& backing_depth, QWidg
                                                  editor_number_text(msflextext->value()));
     });
     watch_event(msflextext->txtValue(), QEvent::FocusOut, false, [this] { msflextext->hide(); });
+    // Enter stores the cell and moves down (from the last row to the top of the next column), as
+    // in the ring table; inside a cell it is never the dialog's OK.
+    connect(msflextext, &quilp::QuilpField::KeyPress, this, [this](qint16& key_ascii) {
+        if (key_ascii != kCharEnter) return;
+        key_ascii = 0;
+        const FlexGrid* g = user_defined_profile_grid;
+        const CellMove move =
+            cell_editor_move(g->Row(), g->Col(), g->Rows(), g->Cols(), CellKey::enter);
+        if (move.store) move_cell_editor(move.row, move.col);
+    });
+    // Tab walks along the row to the next point's x and leaves the grid after the last cell
+    // (Shift+Tab: back, and out before the first).
+    filter_event(msflextext->txtValue(), QEvent::KeyPress, [this](QEvent* e) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) return false;
+        const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+        int row = 0;
+        int col = 0;
+        if (!user_defined_profile_grid->nextDataCell(back, row, col)) return false;
+        move_cell_editor(row, col);
+        return true;
+    });
     for (QScrollBar* bar : {user_defined_profile_grid->verticalScrollBar(),
                             user_defined_profile_grid->horizontalScrollBar()}) {
         connect(bar, &QScrollBar::valueChanged, msflextext, &QWidget::hide);
@@ -184,7 +208,8 @@ SpandrelFrm::SpandrelFrm(EditorFillProfile& profile, float& backing_depth, QWidg
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButton_Click(); });
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     // A value outside a field's limits is refused on leaving it, except for Cancel.
-    (new FieldValidator(this))->exempt(CancelButton);
+    validator_ = new FieldValidator(this);
+    validator_->exempt(CancelButton);
 
     load_spandrel_dialog();
     if (user_defined_profile_option->isChecked()) {
@@ -286,6 +311,14 @@ void SpandrelFrm::user_defined_profile_grid_Click()
     msflextext->txtValue()->setFocus();
 }
 
+void SpandrelFrm::move_cell_editor(int row, int col)
+{
+    if (!validator_->field_accepted(msflextext)) return;
+    // Every change of the editor's value is in its cell already.
+    user_defined_profile_grid->setCurrent(row, col);
+    user_defined_profile_grid_Click();
+}
+
 void SpandrelFrm::positiontextbox()
 {
     FlexGrid* grid = user_defined_profile_grid;
@@ -297,7 +330,7 @@ void SpandrelFrm::positiontextbox()
 
 void SpandrelFrm::OKButton_Click()
 {
-    if (!findChild<FieldValidator*>()->focused_field_accepted()) return;
+    if (!validator_->focused_field_accepted()) return;
     store_spandrel_dialog();
     accept();
 }

@@ -19,6 +19,8 @@ class QRadioButton;
 
 namespace tavo {
 
+class FieldValidator;
+
 class SpandrelFrm : public QDialog {
     Q_OBJECT
 
@@ -54,6 +56,11 @@ public:
 private:
     void load_spandrel_dialog();
     void store_spandrel_dialog();
+    // The editor's value stays in its cell and the editor opens on (row, col); a value the
+    // editor refuses keeps it where it is.
+    void move_cell_editor(int row, int col);
+
+    FieldValidator* validator_ = nullptr;
 
     EditorFillProfile& profile_;
     float& backing_depth_;

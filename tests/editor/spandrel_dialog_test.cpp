@@ -2,10 +2,15 @@
 // OK stores and summarises, and what the Properties dialog's OK writes or its Cancel drops.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <QTimer>
 
 #include "editor/spandrel_frm.h"
 #include "editor_fixture.h"
@@ -151,6 +156,76 @@ TEST(SpandrelDialog, GridEditingAndProfilesThatAreHorizontal)
     });
     EXPECT_EQ(d.tables.editor_fill_profile.points[2][1], 0.0f);
     EXPECT_EQ(d.tables.editor_fill_profile.height(), 1750.0f);
+}
+
+// Regression: Enter in a profile cell was the dialog's OK, so a profile half typed came back as
+// a horizontal fill at point 1's height (0 where 4000 stood), and Tab left the editor on its cell
+// while the current cell moved on, so "0 Tab 4000 Tab 15000" went into one cell. Enter stores
+// and moves down, Tab along the row, as in the ring table; the dialog stays open.
+TEST(SpandrelDialog, EnterAndTabWalkTheProfileCellsAndNeverCloseTheDialog)
+{
+    OpenedDialog d(template_text());
+    Properties_form& f = *d.form;
+    f.setWindowTitle("Properties - Geometry");
+    // A refusal's message box would wait for an answer: it is closed and kept.
+    std::vector<std::string> boxes;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&boxes] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes.push_back(box->text().toStdString());
+            box->close();
+        }
+    });
+    answer.start(50);
+    run_spandrel_dialog(f, [](SpandrelFrm& s) {
+        s.user_defined_profile_option->click();
+        s.show();
+        QApplication::setActiveWindow(&s);
+        FlexGrid& g = *s.user_defined_profile_grid;
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {},
+                          g.visualRect(g.model()->index(1, 1)).center());
+        ASSERT_TRUE(s.msflextext->txtValue()->hasFocus());
+        // Each key goes to whatever holds the focus, as the user's keyboard does.
+        const auto type = [](const char* text, Qt::Key key) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr) << "no control has the focus before " << text;
+            QTest::keyClicks(focus, text);
+            QTest::keyClick(QApplication::focusWidget(), key);
+        };
+        type("0", Qt::Key_Tab);
+        type("4000", Qt::Key_Tab);
+        type("15000", Qt::Key_Tab);
+        type("3500", Qt::Key_Return);
+        EXPECT_TRUE(s.isVisible());
+        EXPECT_EQ(s.result(), 0);
+        EXPECT_EQ(g.Row(), 3);
+        EXPECT_EQ(g.Col(), 2);
+        EXPECT_EQ(QApplication::focusWidget(), s.msflextext->txtValue());
+        EXPECT_EQ(s.msflextext->geometry(), g.cellRect(3, 2).translated(-g.viewport()->pos()));
+        type("3000", Qt::Key_Return);  // down the y column
+        EXPECT_EQ(g.Row(), 4);
+        for (int r = 1; r <= 3; ++r) {
+            SCOPED_TRACE(r);
+            const char* cells[][2] = {{"0", "4000"}, {"15000", "3500"}, {"", "3000"}};
+            EXPECT_EQ(g.TextMatrix(r, 1), cells[r - 1][0]);
+            EXPECT_EQ(g.TextMatrix(r, 2), cells[r - 1][1]);
+        }
+        // Enter on the last cell goes nowhere and still does not close the dialog.
+        g.setCurrent(20, 2);
+        s.user_defined_profile_grid_Click();
+        type("100", Qt::Key_Return);
+        EXPECT_TRUE(s.isVisible());
+        EXPECT_EQ(g.TextMatrix(20, 2), "100");
+        g.setTextMatrix(20, 2, "");
+        g.setTextMatrix(3, 2, "");
+    });
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(summary(f), "Spandrel void: Backfill only\r\nFill profile: User-defined\r\n");
+    f.Save_and_exit_button_Click();
+    ASSERT_TRUE(f.closed);
+    const std::string text = d.working_text();
+    EXPECT_NE(text.find("0,4000\r\n15000,3500\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("BRIDGEDATA\r\n1\r\n4000\r\n"), std::string::npos) << text;  // fill height
 }
 
 // Regression: the dialog's edits reached the project after the Properties dialog was cancelled,
