@@ -121,7 +121,8 @@ bool Properties_form::validate_values()
     };
     for (const FieldCheck& c : checks) {
         if (c.range->contains(c.field->value())) continue;
-        return refuse(range_message(*c.range), c.tabs, c.page, c.field);
+        // The page named: every pier and span has a "Height" or "Span" of its own.
+        return refuse(c.page + ": " + range_message(*c.range), c.tabs, c.page, c.field);
     }
     // A segmental span the model builder cannot build, its numbers each in range: the same
     // rule as the analysis reader's.

@@ -19,6 +19,10 @@ TabSet::TabSet(QWidget* parent) : QWidget(parent)
     bar_ = new QTabBar(this);
     bar_->setExpanding(false);
     bar_->setUsesScrollButtons(true);
+    // A click on a tab takes the focus first, as a click on any control does: the field left is
+    // checked (and its cell editor's value stored) while its page still shows, and a refusal
+    // drops the click, so the page stays with the cursor back in the field.
+    bar_->setFocusPolicy(Qt::StrongFocus);
     pages_ = new QStackedWidget(this);
     pages_->setFrameShape(QFrame::StyledPanel);
     layout->addWidget(bar_);

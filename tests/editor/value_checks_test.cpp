@@ -3,11 +3,13 @@
 // OK writes the analysis reads and builds. Ends with the seeded random-edit test.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTest>
 
 #include <chrono>
@@ -46,20 +48,20 @@ TEST(ValueChecks, OkRefusesAValueTheAnalysisCannotUseAndStaysOnItsField)
              f.GlBridgeWidth->setValue(0);
              return f.GlBridgeWidth;
          },
-         "Bridge width must be more than 0 and at most 100000", "Global"},
+         "Global: Bridge width must be more than 0 and at most 100000", "Global"},
         {"angle 1.6",
          [](Properties_form& f) {
              f.angabutcheck1[2]->setChecked(false);
              f.abutangtext2[2]->setValue(1.6);
              return f.abutangtext2[2];
          },
-         "Springing angle must be from -1.57 to 1.5707963", "Span 2"},
+         "Span 2: Springing angle must be from -1.57 to 1.5707963", "Span 2"},
         {"no masonry weight",
          [](Properties_form& f) {
              f.Mas_unitwt->setValue(0);
              return f.Mas_unitwt;
          },
-         "Masonry unit weight must be more than 0 and at most 100", "Masonry"},
+         "Masonry: Masonry unit weight must be more than 0 and at most 100", "Masonry"},
         // Values each in range that describe no bridge were written without a word.
         {"span of 1 mm under a rise of 1250 mm",
          [](Properties_form& f) {
@@ -92,7 +94,7 @@ TEST(ValueChecks, OkRefusesAValueTheAnalysisCannotUseAndStaysOnItsField)
              f.Pier_thick_top[1]->setValue(0);
              return f.Pier_thick_top[1];
          },
-         "Thickness at top must be more than 0 and at most 50000", "Pier 1"},
+         "Pier 1: Thickness at top must be more than 0 and at most 50000", "Pier 1"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -115,6 +117,51 @@ TEST(ValueChecks, OkRefusesAValueTheAnalysisCannotUseAndStaysOnItsField)
         EXPECT_EQ(d.form->focusWidget(), field->txtValue());
         save_refusal_pictures(*d.form, row.name, d.messages.shown.back().text);
     }
+}
+
+// Regression: a refused value left by a click on another tab was told while the tab strip
+// already showed the other page, the dialog stayed there with the value kept on the page left,
+// and OK's "Height must be from 0 to 50000" did not say which pier. The click is dropped with
+// the refusal: the page stays, the field has the cursor back with its value selected.
+TEST(ValueChecks, ARefusedValueKeepsItsPageWhenAnotherTabIsClicked)
+{
+    OpenedDialog d(fixture_text("two_span.tvx"), {}, false);
+    Properties_form& f = *d.form;
+    ASSERT_TRUE(prepare_properties_launch(f, PropertiesLauncher::geometry));
+    f.show();
+    QApplication::setActiveWindow(&f);
+    TabSet* tabs = f.Geometry_tab;
+    int pier = -1;
+    for (int t = 0; t < tabs->Tabs(); ++t) {
+        if (tabs->TabCaption(t) == "Pier 1") pier = t;
+    }
+    ASSERT_GE(pier, 0);
+    tabs->setTab(pier);
+    d.messages.shown.clear();  // what the opening said of the file's records
+    QLineEdit* height = f.Pier_height[1]->txtValue();
+    height->setFocus();
+    height->selectAll();
+    QTest::keyClicks(height, "60000");
+    QTabBar* bar = tabs->bar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+    QApplication::processEvents();  // the focus goes back after the click
+    ASSERT_EQ(d.messages.shown.size(), 1u);
+    EXPECT_EQ(d.messages.shown[0].text,
+              "Height: 60000 is not allowed here: enter a value from 0 to 50000.");
+    EXPECT_EQ(tabs->Tab(), pier);
+    EXPECT_EQ(bar->currentIndex(), pier);
+    EXPECT_EQ(QApplication::focusWidget(), height);
+    EXPECT_EQ(height->selectedText(), "60000");
+
+    // A value the field takes but the analysis does not: OK names the page it is on.
+    const std::string before = d.working_text();
+    QTest::keyClicks(height, "5000");
+    f.Pier_thick_top[1]->setValue(0);
+    f.Save_and_exit_button_Click();
+    EXPECT_FALSE(f.closed);
+    EXPECT_EQ(d.working_text(), before);
+    EXPECT_EQ(d.messages.shown.back().text,
+              "Pier 1: Thickness at top must be more than 0 and at most 50000");
 }
 
 // What passes the fields but not the analysis (an axle 2 km wide from the library's tables) is
