@@ -27,7 +27,8 @@ quilp::QuilpField* make_field(QWidget* parent, const char* name, const ValueRang
 
 namespace {
 constexpr const char* kLabelProperty = "tavoValueLabel";
-}
+constexpr const char* kWholeProperty = "tavoWholeNumbers";
+}  // namespace
 
 void set_field_range(quilp::QuilpField* field, const ValueRange& range)
 {
@@ -40,6 +41,12 @@ void set_field_range(quilp::QuilpField* field, const ValueRange& range)
     }
     field->setProperty(kLabelProperty,
                        QString::fromUtf8(range.label.data(), static_cast<qsizetype>(range.label.size())));
+    field->setProperty(kWholeProperty, range.whole);
+}
+
+bool field_takes_whole_numbers(const quilp::QuilpField* field)
+{
+    return field->property(kWholeProperty).toBool();
 }
 
 QString field_label(const quilp::QuilpField* field)

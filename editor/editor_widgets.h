@@ -22,11 +22,14 @@ quilp::QuilpField* make_field(QWidget* parent, const char* name, double min, dou
 // The same with the limits of the field that holds `range` in the valid-value table.
 quilp::QuilpField* make_field(QWidget* parent, const char* name, const ValueRange& range,
                               double value);
-// Gives a field the limits of the field that holds `range` in the valid-value table and its
-// label, which the refusal of a value outside them names (a grid's editor, column by column).
+// Gives a field the limits of the field that holds `range` in the valid-value table, its label,
+// which the refusal of a value outside them names, and whether it takes whole numbers only (a
+// grid's editor, column by column).
 void set_field_range(quilp::QuilpField* field, const ValueRange& range);
 // The label set_field_range gave the field; empty for a field made with bare limits.
 QString field_label(const quilp::QuilpField* field);
+// True when set_field_range gave the field a count or flag: whole numbers only.
+bool field_takes_whole_numbers(const quilp::QuilpField* field);
 // A drop-down list of fixed entries (no typing), first entry selected unless `select` is -1.
 QComboBox* make_list(QWidget* parent, const char* name, const QStringList& entries,
                      int select = 0);

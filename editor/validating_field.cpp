@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
+#include <cmath>
 
 #include "controls/numeric_field/quilp_field.h"
 #include "editor/editor_widgets.h"
@@ -50,11 +51,19 @@ quilp::QuilpField* field_holding(QWidget* widget)
 
 bool FieldValidator::field_accepted(quilp::QuilpField* field)
 {
-    if (field == nullptr || field->in_range()) return true;
+    if (field == nullptr) return true;
+    // A count (a ring's blocks) takes no fraction, as it takes nothing beyond its limits.
+    const bool fraction = field_takes_whole_numbers(field) &&
+                          !field->txtValue()->text().isEmpty() &&
+                          field->value() != std::floor(field->value());
+    if (field->in_range() && !fraction) return true;
     // A field made from the valid-value table names its item: "Ring thickness: -500 is ...".
+    QString message = field->range_message();
+    if (field_takes_whole_numbers(field)) {
+        message.replace(QStringLiteral("enter a value"), QStringLiteral("enter a whole number"));
+    }
     const QString label = field_label(field);
-    const QString text = label.isEmpty() ? field->range_message()
-                                         : label + QStringLiteral(": ") + field->range_message();
+    const QString text = label.isEmpty() ? message : label + QStringLiteral(": ") + message;
     if (tell_) {
         tell_(text);
     } else {

@@ -279,7 +279,7 @@ TEST(CellEditor, MoveWithAValueOutsideTheLimitsStaysOnTheCell)
     EXPECT_EQ(grid->TextMatrix(1, 1), "40");
     ASSERT_EQ(d.messages.shown.size(), 1u);
     EXPECT_EQ(d.messages.shown[0].text,
-              "Number of blocks: -4 is not allowed here: enter a value from 1 to 159.");
+              "Number of blocks: -4 is not allowed here: enter a whole number from 1 to 159.");
 }
 
 // Regression: the ring table's one editor kept the thickness limits in the blocks column, so 500
@@ -292,9 +292,13 @@ TEST(CellEditor, EachRingColumnHasTheLimitsOfItsValue)
         const char* typed;
         const char* message;  // empty: accepted
     } cases[] = {
-        {1, "500", "Number of blocks: 500 is not allowed here: enter a value from 1 to 159."},
-        {1, "0", "Number of blocks: 0 is not allowed here: enter a value from 1 to 159."},
+        {1, "500",
+         "Number of blocks: 500 is not allowed here: enter a whole number from 1 to 159."},
+        {1, "0", "Number of blocks: 0 is not allowed here: enter a whole number from 1 to 159."},
         {1, "159", ""},
+        // Regression: a count took 30.5 and only the analysis's reader refused it.
+        {1, "30.5",
+         "Number of blocks: 30.5 is not allowed here: enter a whole number from 1 to 159."},
         {2, "500", ""},
         {2, "100001",
          "Ring thickness: 100001 is not allowed here: enter a value from 0 to 100000."},
