@@ -151,7 +151,12 @@ public:
         w_.set_status_text("");
     }
     void VisProps() override { w_.VisProps(); }
-    void VisProps2() override { w_.VisProps2(); }
+    // A wizard given up leaves no project open: no pointer read-out either.
+    void VisProps2() override
+    {
+        w_.VisProps2();
+        w_.show_closed_pointers();
+    }
     void initialise_parameters(std::int16_t copy_flag) override
     {
         w_.initialise_parameters(copy_flag);
@@ -931,9 +936,28 @@ void MainFrm::show_saved_notice(const std::string& text)
     Saved_Form_->show_notice(QString::fromStdString(text));
 }
 
+void MainFrm::wait_for_saved_notice()
+{
+    while (Saved_Form_->Timer1().isActive()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
 std::optional<std::string> MainFrm::choose_save_file(const std::string& file)
 {
-    if (seams_.choose_save_file) return seams_.choose_save_file(file);
+    std::optional<std::string> chosen =
+        seams_.choose_save_file ? seams_.choose_save_file(file) : run_save_dialog(file);
+    // The dialog moves the current directory to the folder it was left in, as Open's does:
+    // New names its project there.
+    if (chosen) {
+        const std::size_t slash = chosen->rfind('/');
+        if (slash != std::string::npos) commands_.set_current_directory(chosen->substr(0, slash));
+    }
+    return chosen;
+}
+
+std::optional<std::string> MainFrm::run_save_dialog(const std::string& file)
+{
     QFileDialog dialog(this, QStringLiteral("Save As"), QString::fromStdString(file),
                        QStringLiteral("TAVO data files (*.tvx)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -993,6 +1017,7 @@ void MainFrm::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         }
+        if (answer == MessageAnswer::yes) wait_for_saved_notice();
     }
     exit_path();
     event->accept();

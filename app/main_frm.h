@@ -213,6 +213,7 @@ public:
 
     // SaveShell (the members shared with ProjectShell serve both)
     void show_saved_notice(const std::string& text) override;
+    void wait_for_saved_notice() override;
     std::optional<std::string> choose_save_file(const std::string& file) override;
     void set_summary_enabled(bool enabled) override;
     void show_closed_pointers() override;
@@ -237,6 +238,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The Save As dialog itself: the chosen full name, or nothing on Cancel.
+    std::optional<std::string> run_save_dialog(const std::string& file);
     void build_menus();
     // The hidden Solver submenu's and "Open output file"'s handlers on their actions.
     void connect_solver_menu();

@@ -246,7 +246,9 @@ std::int16_t SaveCommands::prompt_to_save()
     if (answer == MessageAnswer::yes) {
         const bool deferred = save_prompt_answer == kSaveAnswerDeferred;
         // A save that did not happen must not let the caller go on as if it had.
-        save_prompt_answer = deferred || Save_Click() ? kSaveAnswerSaved : kSaveAnswerCancel;
+        const bool saved = !deferred && Save_Click();
+        if (saved) shell_.wait_for_saved_notice();
+        save_prompt_answer = deferred || saved ? kSaveAnswerSaved : kSaveAnswerCancel;
     } else if (answer == MessageAnswer::no) {
         save_prompt_answer = kSaveAnswerNotSaved;
     } else {

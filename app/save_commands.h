@@ -78,6 +78,9 @@ public:
     virtual void update_recent_files() = 0;
     // Shows the save notice without waiting; it hides itself after about 2 s.
     virtual void show_saved_notice(const std::string& text) = 0;
+    // Waits, letting window events run, until the notice's time is up: a save answered from
+    // the question is followed at once by a dialog that would hide it, or by the program's end.
+    virtual void wait_for_saved_notice() {}
     // The Save As dialog starting at `file`: the chosen full name, or nothing on Cancel.
     virtual std::optional<std::string> choose_save_file(const std::string& file) = 0;
     // The View menu's "&Report output".
@@ -119,7 +122,8 @@ public:
     void Closefile_Click();
 
     // Asks the question (Yes/No/Cancel, exclamation, "TAVO") and returns the answer code, also
-    // kept in save_prompt_answer: 1 Cancel (or a Yes whose save failed), 2 saved, 3 not saved.
+    // kept in save_prompt_answer: 1 Cancel (or a Yes whose save failed), 2 saved (once the save
+    // notice has had its time), 3 not saved.
     // A save_prompt_answer of 4 beforehand makes Yes answer 2 without saving.
     std::int16_t prompt_to_save();
 

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -369,10 +370,17 @@ TEST(MainFrm, NewRunsTheWizardWhoseCancelLeavesNoModelAndFinishBuildsIt)
     Window w;
     const std::string folder = w.scratch.folder("projects");
     w.frm->commands().set_current_directory(folder.substr(0, folder.size() - 1));
-    w.on_properties = [](Properties_form& form) { form.quit_button_Click(); };
+    // The pointer's read-out over the drawing, as a move over the bridge leaves it.
+    QLabel* read_out = w.frm->view_commands().Label1();
+    w.on_properties = [read_out](Properties_form& form) {
+        read_out->setText(QStringLiteral("x: 2220, y:-60"));
+        form.quit_button_Click();
+    };
     w.frm->menu_item(MainFrmControl::Newfile)->trigger();
     ASSERT_EQ(w.properties_shown, std::vector<std::string>{"New bridge wizard - Step 1 - Geometry"});
     expect_state(*w.frm, MenuState::no_model);
+    // Regression: the read-out stayed over a window with no project open.
+    EXPECT_TRUE(read_out->text().isEmpty()) << read_out->text().toStdString();
 
     w.on_properties = [](Properties_form& form) {
         form.Forward_button_Click();

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "app/main_frm.h"
 #include "app/report_commands.h"
 #include "app/saved_frm.h"
+#include "editor/properties_form.h"
 #include "support/fakes.h"
 #include "support/test_files.h"
 
@@ -41,6 +43,8 @@ struct Window {
     int ends = 0;
     std::optional<std::string> save_choice;
     std::optional<std::string> open_choice;  // the Open dialog's answer (nothing: Cancel)
+    std::vector<std::string> open_folders;   // where each Open dialog started
+    int wizards = 0;                         // new-bridge wizards shown (and cancelled)
     std::unique_ptr<MainFrm> frm;
     std::string settings = scratch.folder("settings");
     std::string working = scratch.folder("temp/tvx42");
@@ -64,7 +68,14 @@ struct Window {
         seams.clock = &clock;
         seams.end_program = [this] { ++ends; };
         seams.choose_save_file = [this](const std::string&) { return save_choice; };
-        seams.choose_project_file = [this](const std::string&) { return open_choice; };
+        seams.choose_project_file = [this](const std::string& folder) {
+            open_folders.push_back(folder);
+            return open_choice;
+        };
+        seams.show_properties_modal = [this](Properties_form& form) {
+            ++wizards;
+            form.quit_button_Click();
+        };
         seams.shell = &opener;
         frm = std::make_unique<MainFrm>(seams);
         RunFolders& run = frm->session().run_folders;
@@ -253,6 +264,70 @@ TEST(SaveWindow, SaveAndOpenListTheProjectInTheFileMenuAndTheSettingsFile)
     w.frm->recentfile_Click(3);
     EXPECT_EQ(w.frm->session().saved_project_location.saved_project_name, "a");
     EXPECT_EQ(w.recent_captions(), (std::vector<std::string>{"&1 a.tvx", "&2 c.tvx", "&3 b.tvx"}));
+}
+
+// Regression: a save answered Yes from the question before New, Open or Exit showed its notice
+// only for the instant before the command went on (its dialog took the focus, or the program
+// ended). The notice stays its time before the command goes on.
+TEST(SaveWindow, ASaveFromTheQuestionShowsItsNoticeBeforeTheCommandGoesOn)
+{
+    struct Row {
+        const char* name;
+        std::function<void(Window&)> command;
+        std::function<int(const Window&)> gone_on;  // how far the command went
+    } rows[] = {
+        {"New", [](Window& w) { w.frm->Newfile_Click(); },
+         [](const Window& w) { return w.wizards; }},
+        {"Open", [](Window& w) { w.frm->openfileoption_Click(); },
+         [](const Window& w) { return static_cast<int>(w.open_folders.size()); }},
+        {"Exit", [](Window& w) { w.frm->Exitoption_Click(); },
+         [](const Window& w) { return w.ends; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Window w;
+        w.frm->show();
+        fs::copy_file(kExample, w.user + "a.tvx");
+        w.open(w.user + "a.tvx");
+        w.frm->Dialog_dummy_form.saveCheck = 1;
+        w.messages.answers = {MessageAnswer::yes};
+        std::string seen = "never";
+        int gone_on_then = -1;
+        // The first thing the event loop runs while the command waits: what shows then, and
+        // the notice's timer firing.
+        QTimer::singleShot(0, w.frm.get(), [&] {
+            SavedFrm& notice = w.frm->Saved_Form();
+            seen = notice.isVisible() ? notice.Label1()->text().toStdString() : "hidden";
+            gone_on_then = row.gone_on(w);
+            notice.Timer1_Timer();
+        });
+        row.command(w);
+        EXPECT_EQ(seen, "File has been saved as: " + w.user + "a.tvx");
+        EXPECT_EQ(gone_on_then, 0);
+        EXPECT_EQ(row.gone_on(w), 1);
+        EXPECT_EQ(w.frm->Dialog_dummy_form.saveCheck, 0);
+    }
+}
+
+// Regression: New after a Save As into another folder named and placed its project in the
+// folder of the last Open; the folder last chosen in either dialog is the one New uses.
+TEST(SaveWindow, NewUsesTheFolderOfTheLastSaveAs)
+{
+    Window w;
+    fs::copy_file(kExample, w.user + "a.tvx");
+    w.open_choice = w.user + "a.tvx";
+    w.frm->openfileoption_Click();
+    const std::string other = w.scratch.folder("other");
+    w.save_choice = other + "b";
+    ASSERT_TRUE(w.frm->SaveAs_Click());
+    w.frm->Saved_Form().Timer1_Timer();
+    w.frm->Newfile_Click();
+    EXPECT_EQ(w.wizards, 1);
+    const SavedProjectLocation& saved = w.frm->session().saved_project_location;
+    EXPECT_EQ(saved.saved_project_folder + saved.saved_project_name, other + "bridge1");
+    w.open_choice = std::nullopt;
+    w.frm->openfileoption_Click();
+    EXPECT_EQ(w.open_folders.back() + "/", other);
 }
 
 TEST(WelcomeDialog, OffersTheRecentProjectsOnceThereAreAny)
