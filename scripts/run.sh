@@ -16,5 +16,7 @@ if [ $# -gt 0 ]; then
 fi
 sh scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build
+# Only what the program needs (the window with its libraries, the engine and numeric field
+# libraries, the guide); scripts/test.sh builds the tests and benchmarks.
+cmake --build build --target Tavo_1_5
 exec build/bin/Tavo_1_5 "$@"
