@@ -26,52 +26,14 @@ CaseResult no_result(const Model& m, CaseState state = CaseState::failed)
     return r;
 }
 
-// A rigid equilibrium of the dead loads whose resultants keep clear of their joints' ends by
-// kStandingClearance times the crushing zone each joint's force in `standing` (a rigid
-// equilibrium of the same loads) would need, so that it meets most joints' crushing rows as it
-// stands: `rigid`'s contacts cut short at both ends by that much (at most a quarter of the face
-// each), its dead loads' equilibrium proven on them, and each force read back onto the whole face
-// (kN). State failed when the shortened faces have none.
-CaseResult standing_clear_of_ends(const Model& rigid, const CaseResult& standing,
-                                  const std::vector<double>& capacity, int load_case,
-                                  const std::atomic<bool>& stop, const AnalysisOptions& options)
-{
-    Model inset = rigid;
-    std::vector<double> cut(rigid.contacts.size(), 0.0);  // m at each end
-    for (std::size_t i = 0; i < inset.contacts.size() && i < capacity.size(); ++i) {
-        Contact& c = inset.contacts[i];
-        if (!c.active || !(capacity[i] > 0.0)) continue;
-        const double N = standing.contact_forces[i].n1 + standing.contact_forces[i].n2;
-        cut[i] = c.length * std::min(0.25, kStandingClearance * N / (2.0 * capacity[i]));
-        c.e1 = {c.e1.x + cut[i] * c.tangent.x, c.e1.y + cut[i] * c.tangent.y};
-        c.e2 = {c.e2.x - cut[i] * c.tangent.x, c.e2.y - cut[i] * c.tangent.y};
-    }
-    Programme shortened(inset, &stop, options.programme);
-    shortened.keep_standing_point();
-    if (!shortened.find_standing(load_case)) return {};
-    CaseResult r = shortened.standing_forces();
-    // n1 at E1 + cut and n2 at E2 - cut: the same resultant, N and shear on the whole face.
-    for (std::size_t i = 0; i < r.contact_forces.size() && i < cut.size(); ++i) {
-        ContactForce& f = r.contact_forces[i];
-        const double w = rigid.contacts[i].length;
-        const double N = f.n1 + f.n2;
-        if (!(w > 0.0) || cut[i] == 0.0 || N == 0.0) continue;
-        const double from_e1 = (f.n1 * cut[i] + f.n2 * (w - cut[i])) / N;
-        f.n2 = N * from_e1 / w;
-        f.n1 = N - f.n2;
-    }
-    return r;
-}
-
 // The rigid iteration of a crushing analysis too large for the barrier's proofs: its crushing
 // rows are free, yet they take the simplex through the crushing form's rows (six per joint,
 // where the rigid form holds a plain joint as four rays without rows). The rigid form solves
-// it, by the barrier as a rigid analysis of that size, and a dead loads' equilibrium of the
-// rigid form, kept clear of the joints' ends where it can be, is where the crushing programme's
-// first proof starts.
+// it, by the barrier as a rigid analysis of that size, and the dead loads' equilibrium it
+// proves is where the crushing programme's first proof starts.
 Programme::Solution solve_rigid_apart(const Model& model, Programme& crushing, int load_case,
                                       const std::atomic<bool>& stop, const AnalysisOptions& options,
-                                      const std::vector<double>& capacity, CaseResult& standing)
+                                      CaseResult& standing)
 {
     Model rigid_model = model;
     rigid_model.settings.crushing = false;
@@ -79,11 +41,8 @@ Programme::Solution solve_rigid_apart(const Model& model, Programme& crushing, i
     rigid.keep_standing_point();
     Programme::Solution sol = rigid.solve(load_case, options.warm_start);
     standing = rigid.standing_forces();
-    if (sol.outcome != Programme::Outcome::solved || standing.state != CaseState::solved)
-        return sol;
-    const CaseResult clear =
-        standing_clear_of_ends(rigid_model, standing, capacity, load_case, stop, options);
-    crushing.start_from(clear.state == CaseState::solved ? clear : standing);
+    if (sol.outcome == Programme::Outcome::solved && standing.state == CaseState::solved)
+        crushing.start_from(standing);
     return sol;
 }
 
@@ -244,7 +203,7 @@ Analysis::Step Analysis::rigid_iteration(int c)
     Programme::Solution rigid =
         programme_.row_count() > kRigidApartRows && !po.plain &&
                 po.method == ProgrammeOptions::Method::by_size
-            ? solve_rigid_apart(model_, programme_, c, stop_, options_, capacity_, standing)
+            ? solve_rigid_apart(model_, programme_, c, stop_, options_, standing)
             : programme_.solve(c, options_.warm_start);
     if (standing.state != CaseState::solved) standing = programme_.standing_forces();
     sink_.solve_measured(c, rigid.pivots);

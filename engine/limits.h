@@ -99,11 +99,6 @@ inline constexpr int kStandingChords[] = {16, 64};
 inline constexpr double kBreakpointSpacing = 1e-6;
 inline constexpr double kBreakpointGap = 1e-6;
 
-// A crushing analysis's first proof starts from a rigid equilibrium of the dead loads whose
-// resultants keep this many times the crushing zone they need from their joints' ends.
-// Measurements: bench/README.md, kStandingClearance.
-inline constexpr double kStandingClearance = 2.0;
-
 // Crushing iterations end when the factor moves by less than this fraction of itself, or the
 // project's tolerance when tighter: an answer that stops earlier depends on the solver's path.
 // Measurements: bench/README.md, kCrushingTolerance.

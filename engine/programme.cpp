@@ -1112,15 +1112,6 @@ void Programme::start_from(const CaseResult& forces)
     start_point_ = std::move(x);
 }
 
-bool Programme::find_standing(int load_case)
-{
-    if (plain_ || load_case < 1 || load_case > layout_->cases) return false;
-    prepare_case(load_case);
-    start_basis(load_case, false);
-    pivots_ = 0;
-    return prove_standing(load_case, false, barrier_).status == 0 && !stopped();
-}
-
 CaseResult Programme::standing_forces() const
 {
     const Layout& L = *layout_;

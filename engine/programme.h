@@ -113,9 +113,6 @@ public:
     int row_count() const;
     int column_count() const;
 
-    // Proves the dead loads of `load_case` alone stand, from scratch, as a solve's proof does
-    // (its point kept for standing_forces when keep_standing_point is on); true when they do.
-    bool find_standing(int load_case);
     // Keeps the point of each dead-load proof that finds an equilibrium (see standing_forces).
     void keep_standing_point() { keep_standing_point_ = true; }
     // The contact and bar forces of the dead loads' equilibrium the last proof found (kN; no
