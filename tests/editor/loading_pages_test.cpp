@@ -120,6 +120,11 @@ TEST(LoadingPages, APositionTypedOnOneCaseNeverReachesAnother)
              click_cell(l.f.Load_Vehicle_grid, 1, 2);
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
          }},
+        {"Tab four times from the tab strip",
+         [](LoadingDialog& l) {
+             l.f.loading_cases_tab->bar()->setFocus(Qt::TabFocusReason);
+             for (int k = 0; k < 4; ++k) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
