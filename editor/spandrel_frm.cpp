@@ -189,6 +189,17 @@ SpandrelFrm::SpandrelFrm(EditorFillProfile& profile, float& backing_depth, QWidg
             cell_editor_move(g->Row(), g->Col(), g->Rows(), g->Cols(), CellKey::enter);
         if (move.store) move_cell_editor(move.row, move.col);
     });
+    // The up and down arrows store the cell and move a row, as in the ring table.
+    connect(msflextext, &quilp::QuilpField::KeyDown, this, [this](qint16& key_code, qint16&) {
+        const CellKey key = key_code == kKeyDown ? CellKey::down_arrow
+                            : key_code == kKeyUp ? CellKey::up_arrow
+                                                 : CellKey::other;
+        if (key == CellKey::other) return;
+        key_code = 0;  // used up: the grid would move its current cell once more
+        const FlexGrid* g = user_defined_profile_grid;
+        const CellMove move = cell_editor_move(g->Row(), g->Col(), g->Rows(), g->Cols(), key);
+        if (move.store) move_cell_editor(move.row, move.col);
+    });
     // Tab walks along the row to the next point's x and leaves the grid after the last cell
     // (Shift+Tab: back, and out before the first).
     filter_event(msflextext->txtValue(), QEvent::KeyPress, [this](QEvent* e) {

@@ -161,7 +161,8 @@ TEST(SpandrelDialog, GridEditingAndProfilesThatAreHorizontal)
 // Regression: Enter in a profile cell was the dialog's OK, so a profile half typed came back as
 // a horizontal fill at point 1's height (0 where 4000 stood), and Tab left the editor on its cell
 // while the current cell moved on, so "0 Tab 4000 Tab 15000" went into one cell. Enter stores
-// and moves down, Tab along the row, as in the ring table; the dialog stays open.
+// and moves down, Tab along the row, the arrows a row, as in the ring table; the dialog stays
+// open.
 TEST(SpandrelDialog, EnterAndTabWalkTheProfileCellsAndNeverCloseTheDialog)
 {
     OpenedDialog d(template_text());
@@ -204,6 +205,9 @@ TEST(SpandrelDialog, EnterAndTabWalkTheProfileCellsAndNeverCloseTheDialog)
         EXPECT_EQ(s.msflextext->geometry(), g.cellRect(3, 2).translated(-g.viewport()->pos()));
         type("3000", Qt::Key_Return);  // down the y column
         EXPECT_EQ(g.Row(), 4);
+        type("", Qt::Key_Up);  // the arrows move a row
+        EXPECT_EQ(g.Row(), 3);
+        EXPECT_EQ(s.msflextext->txtValue()->text(), "3000");
         for (int r = 1; r <= 3; ++r) {
             SCOPED_TRACE(r);
             const char* cells[][2] = {{"0", "4000"}, {"15000", "3500"}, {"", "3000"}};
