@@ -1,8 +1,8 @@
 #include "solvers/least_force_equilibrium.h"
 
+#include <ClpEventHandler.hpp>
 #include <ClpFactorization.hpp>
 #include <ClpSimplex.hpp>
-#include <CoinTime.hpp>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -18,23 +18,36 @@ namespace {
 // feasibility tolerance, so the optimum found first stays feasible.
 constexpr double kOptimumSlack = 1E-7;
 
-// Processor seconds one least-force choice may spend in CLP, all its solves together: five
-// times the longest a choice takes on the examples and fixtures (0.4 s on a seven-span
-// bridge; CLP is not built with the sanitizers, so they do not slow it), and the end of the
-// solves that once ran for more than 25 minutes. An iteration limit would be no use: setting
-// one changes the path of CLP's dual (a solve that ends in 827 iterations ran to a limit of
-// 100000).
-constexpr double kLeastForceSeconds = 2.0;
+// Simplex iterations one least-force choice may take in CLP, all its solves together, per row
+// and column of its programme: four times the most a choice takes on the examples and fixtures
+// (2.4), and the end of solves that once ran for more than 25 minutes (CLP's primal going round
+// on a programme its dual had called infeasible). Counted by an event handler, not set as CLP's
+// iteration limit, which changes the path of its dual; a count, not a time, so that a bridge
+// gives the same factor on every machine.
+constexpr int kLeastForceIterationsPerSize = 10;
+
+// Stops CLP's solves once `budget` iterations have been taken, whichever solve they were in.
+class IterationBudget : public ClpEventHandler {
+public:
+    explicit IterationBudget(long budget) : budget_(budget) {}
+    ClpEventHandler* clone() const override { return new IterationBudget(*this); }
+    int event(Event which) override
+    {
+        if (which != endOfIteration) return -1;
+        return ++taken_ >= budget_ ? 0 : -1;
+    }
+
+private:
+    long budget_ = 0;
+    long taken_ = 0;
+};
 
 // The dual simplex first; where it calls a programme with an optimum infeasible (its bounds
-// on these duals are loose), the primal from where it stopped. Each stops at `deadline`
-// (CoinCpuTime); false when neither reached an optimum by then.
-bool solved(ClpSimplex& model, double deadline)
+// on these duals are loose), the primal from where it stopped. False when neither reached an
+// optimum within the model's iteration budget.
+bool solved(ClpSimplex& model)
 {
     for (const bool dual : {true, false}) {
-        const double left = deadline - CoinCpuTime();
-        if (left <= 0.0) return false;
-        model.setMaximumSeconds(left);
         if (dual)
             model.dual();
         else
@@ -196,8 +209,9 @@ std::vector<double> least_force_reduced_costs(const CaseProgramme& programme,
     model.loadProblem(static_cast<int>(n), static_cast<int>(m), start.data(), index.data(),
                       value.data(), low.data(), high.data(), gain.data(), row_low.data(),
                       row_high.data());
-    const double deadline = CoinCpuTime() + kLeastForceSeconds;
-    if (!solved(model, deadline)) return {};
+    const IterationBudget budget(static_cast<long>(kLeastForceIterationsPerSize) * (n + m));
+    model.passInEventHandler(&budget);
+    if (!solved(model)) return {};
     const double optimum = -model.objectiveValue();
 
     // Keep the optimum, then take the least total force among its equilibria.
@@ -212,7 +226,7 @@ std::vector<double> least_force_reduced_costs(const CaseProgramme& programme,
     for (long i = 0; i < n; ++i) {
         model.setObjectiveCoefficient(static_cast<int>(i), -force[static_cast<std::size_t>(i)]);
     }
-    if (!solved(model, deadline)) return {};
+    if (!solved(model)) return {};
 
     const double* y = model.primalColumnSolution();
     std::vector<double> reduced(programme.cost);
