@@ -22,9 +22,12 @@
 // set's figure is the sum of those. A ratio to plain is the median of the repetitions' own
 // ratios (each repetition's sum over the projects against plain's sum of the same repetition),
 // their range beside it (the spread). "differ": factors of a runner that differ from plain's by
-// more than 1e-7. Usage: engine_process_bench [--small] [REPETITIONS] [BEFORE_RUNNER]
-//   (default 3; --small: the small arches and the bisection only; BEFORE_RUNNER: another build's
-//   analyse_project, timed beside this one's, with the engine library beside it in process)
+// more than 1e-7. Usage: engine_process_bench [--small | --strengths [--without-plain]]
+//   [REPETITIONS] [BEFORE_RUNNER]
+//   (default 3; --small: the small arches and the bisection only; --strengths: only the largest
+//   bridge at 5, 15 and 30 N/mm2, each runner's median of REPETITIONS (default 5), without the
+//   plain reference on request; BEFORE_RUNNER: another build's analyse_project, timed beside this
+//   one's, with the engine library beside it in process)
 #include <dlfcn.h>
 #include <time.h>
 #include <unistd.h>
@@ -473,6 +476,55 @@ void time_set(const char* title, const std::vector<fs::path>& projects,
     std::fflush(stdout);
 }
 
+// The median of `values` (sorted in place); 0 for none.
+double median(std::vector<double>& values)
+{
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+// Finite strength on the largest bridge the editor allows (6 spans of 6 rings of 200 mm and 139
+// blocks, 4 m of fill) at 5, 15 and 30 N/mm2: every runner in turn, `repetitions` times, the
+// median of each runner's processor and wall times per strength, its factor, and "differ": a
+// factor more than 1e-7 from the engine's (the iterations' tolerance).
+void time_strengths(const fs::path& folder, const std::vector<Runner>& runners, int repetitions)
+{
+    std::printf("largest bridge, 6 x 6 x 139, 4 m fill, finite strength: median of %d, ms\n",
+                repetitions);
+    std::printf("  %-8s %8s %10s %10s %16s %6s\n", "runner", "N/mm2", "cpu ms", "wall ms", "factor",
+                "differ");
+    for (const double strength : {5.0, 15.0, 30.0}) {
+        tavo::bench::BridgeShape shape;
+        shape.ring_blocks = 139;
+        shape.fill_depth = 4000;
+        shape.crushing_strength = strength;
+        const fs::path project =
+            write(folder, "largest_" + std::to_string(static_cast<int>(strength)) + ".tvx",
+                  tavo::bench::bridge_project(shape));
+        std::vector<std::vector<double>> cpu(runners.size()), wall(runners.size());
+        std::vector<std::vector<double>> factors(runners.size());
+        for (int k = 0; k < repetitions; ++k) {
+            for (std::size_t r = 0; r < runners.size(); ++r) {
+                const tavo::bench::RunnerProcess one = run(runners[r], project);
+                cpu[r].push_back(one.cpu_ms);
+                wall[r].push_back(one.wall_ms);
+                factors[r] = one.lines.factors;
+            }
+        }
+        std::size_t engine = 0;
+        while (engine + 1 < runners.size() && runners[engine].name != "engine") ++engine;
+        for (std::size_t r = 0; r < runners.size(); ++r) {
+            const double factor = factors[r].empty() ? kNever : factors[r][0];
+            std::printf("  %-8s %8.0f %10.0f %10.0f %16.10g %6s\n", runners[r].name.c_str(),
+                        strength, median(cpu[r]), median(wall[r]), factor,
+                        same(factors[r], factors[engine], 1e-7) ? "" : "yes");
+        }
+        std::fflush(stdout);
+    }
+}
+
 // The libraries of two runners must not share code: each dlopen'd from its own folder with
 // RTLD_LOCAL, they load side by side although they carry the same file name.
 bool loaded_side_by_side(std::vector<TimedEngine*> libraries)
@@ -505,7 +557,14 @@ int main(int argc, char** argv)
     const auto small_flag = std::find(args.begin(), args.end(), "--small");
     const bool small_only = small_flag != args.end();
     if (small_only) args.erase(small_flag);
-    const int repetitions = !args.empty() ? std::max(1, std::atoi(args[0].c_str())) : 3;
+    const auto strengths_flag = std::find(args.begin(), args.end(), "--strengths");
+    const bool strengths_only = strengths_flag != args.end();
+    if (strengths_only) args.erase(strengths_flag);
+    const auto plain_flag = std::find(args.begin(), args.end(), "--without-plain");
+    const bool without_plain = plain_flag != args.end();
+    if (without_plain) args.erase(plain_flag);
+    const int repetitions =
+        !args.empty() ? std::max(1, std::atoi(args[0].c_str())) : (strengths_only ? 5 : 3);
     const std::string runner = TAVO_RUNNER;
     std::vector<Runner> runners{{"plain", TAVO_PLAIN_RUNNER, {}}, {"engine", runner, {}}};
     if (args.size() > 1) runners.push_back({"before", args[1], {}});
@@ -520,6 +579,15 @@ int main(int argc, char** argv)
     char pattern[] = "/tmp/engine_process_bench_XXXXXX";
     if (::mkdtemp(pattern) == nullptr) return 1;
     const fs::path folder = pattern;
+    if (strengths_only) {
+        std::vector<Runner> timed = runners;
+        // Without the plain reference, whose cold solve of every iteration takes many minutes.
+        if (without_plain) timed.erase(timed.begin());
+        time_strengths(folder, timed, repetitions);
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        return 0;
+    }
 
     const std::vector<fs::path> arches{
         write(folder, "arch_5m.tvx", arch_project(5000, 1250, 40, 215)),
