@@ -244,9 +244,10 @@ bool Analysis::refine_before_unstable()
 }
 
 // The crushing iterations after the rigid one, each on the chords the last one's forces
-// refined, until the factor lies within the project's tolerance of the exact zones' optimum
-// (Programme::zone_gap), or stops moving (kCrushingTolerance), or the iteration limit. `last`
-// and `result`: the case's last record and its result, the highest safe solution found.
+// refined, until the factor is proven within kCrushingTolerance (or the project's tolerance,
+// when tighter) of the exact zones' optimum (Programme::zone_gap), or moves by less than that,
+// or the iteration limit. `last` and `result`: the case's last record and its result, the
+// highest safe solution found.
 Analysis::Step Analysis::iterate(int c, IterationRecord& last, CaseResult& result)
 {
     const Settings& s = model_.settings;
@@ -280,9 +281,9 @@ Analysis::Step Analysis::iterate(int c, IterationRecord& last, CaseResult& resul
             return Step::finished;
         }
         const double factor = sol.result.load_factor;
-        // Certain: the exact zones' optimum lies within the project's tolerance of the factor.
-        // Still: the factor moved by less than kCrushingTolerance (or the project's tolerance,
-        // when tighter) since the last iteration.
+        // kCrushingTolerance, or the project's tolerance when tighter. Certain: the exact zones'
+        // optimum is proven to lie within it above the factor. Still: the factor moved by less
+        // than it since the last iteration.
         const double tolerance = std::min(s.tolerance, kCrushingTolerance);
         const bool certain = programme_.zone_gap(capacity_) <= tolerance * std::fabs(factor);
         const bool still = it > 2 && std::fabs(factor - previous) <= tolerance * std::fabs(factor);
