@@ -32,8 +32,8 @@ struct CaseProgramme {
 std::vector<double> joint_force_weights(const AnalysisSession& session, long column_count);
 
 // The reduced costs (1..m, index 0 unused) of the optimal dual of least weighted sum; empty when
-// the programme has no bounded optimum, or the solve fails or does not end within its few
-// seconds of processor time (the caller keeps the solver's own).
+// the programme has no bounded optimum, or the solve fails or does not end within its budget of
+// simplex iterations (the caller keeps the solver's own).
 std::vector<double> least_force_reduced_costs(const CaseProgramme& programme,
                                               const std::vector<double>& weights);
 

@@ -216,8 +216,8 @@ TEST_F(AnalyseProjectSimplexTest, CrushingPassesGoOnWhenTheLeastForceSolveStalls
 {
     // A generated four-span bridge at 2 N/mm2 whose third pass once stayed for more than 25
     // minutes in CLP's primal simplex choosing the least-force equilibrium. That choice now has
-    // a time of its own and keeps the simplex's equilibrium when it runs out; the passes go on
-    // and every case ends with a factor at or below the engine's or with its reason.
+    // a budget of simplex iterations and keeps the simplex's equilibrium when it runs out; the
+    // passes go on and every case ends with a factor at or below the engine's or with its reason.
     const double engine[] = {2.00806659248, 1.51844823184};
     const RunResult r =
         run_runner(dir_, "--digits 12 --solver 0 '" + std::string(TAVO_FIXTURES_DIR) +
