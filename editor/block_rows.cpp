@@ -7,6 +7,7 @@
 
 #include "editor/properties_form.h"
 #include "platform/number_text.h"
+#include "project/number_parsing.h"
 
 namespace tavo {
 namespace {
@@ -33,18 +34,40 @@ std::optional<FileBlock> row_file_block(const Properties_form& form, const FlexG
     const int ring = static_cast<int>(leading_number(grid.TextMatrix(row, 1)));
     const int block = static_cast<int>(leading_number(grid.TextMatrix(row, 2)));
     if (label.empty()) return std::nullopt;
-    if (label == "Abut 1") return FileBlock{1, 1, block};
-    if (label == "Abut 2") return FileBlock{form.GlSpans->currentIndex() + 2, 1, block};
+    // The grids keep the rows of the bridge they were built for: a row whose block the dialog's
+    // bridge has lost (fewer spans, rings or blocks) stands for no block. Its numbers would name
+    // another block now (a pier's block beyond its new count is a voussoir of the next span).
+    const int n = form.GlSpans->currentIndex() + 1;
+    if (block < 1) return std::nullopt;
+    if (label == "Abut 1") {
+        if (!form.GlEndblock1->isChecked() || block > support_blocks(form, 0)) return std::nullopt;
+        return FileBlock{1, 1, block};
+    }
+    if (label == "Abut 2") {
+        if (!form.GlEndblock2->isChecked() || block > support_blocks(form, n + 1)) {
+            return std::nullopt;
+        }
+        return FileBlock{n + 1, 1, block};
+    }
     const int number = last_digit(label);
     if (number < 1) return std::nullopt;
     if (label.front() == 'S') {
+        if (number > n || ring < 1 || ring > form.SpanNrings[number]->currentIndex() + 1) {
+            return std::nullopt;
+        }
+        // A ring of u blocks has rows 1 to u + 1.
+        const double units = parse_number_text(form.SpanRings[number]->TextMatrix(ring, 1));
+        if (!(block <= units + 1)) return std::nullopt;
         if (number == 1) {
             const int offset = form.GlEndblock1->isChecked() ? support_blocks(form, 0) : 0;
             return FileBlock{1, ring, block + offset};
         }
         return FileBlock{number, ring, block + support_blocks(form, number - 1)};
     }
-    if (label.front() == 'P') return FileBlock{number + 1, 1, block};
+    if (label.front() == 'P') {
+        if (number >= n || block > support_blocks(form, number)) return std::nullopt;
+        return FileBlock{number + 1, 1, block};
+    }
     return std::nullopt;
 }
 

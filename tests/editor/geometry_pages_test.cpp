@@ -628,3 +628,64 @@ TEST(GeometryPages, OkRefusesARingWhoseBlocksPassThroughTheRingBeneath)
 
 }  // namespace
 }  // namespace tavo::testing
+
+namespace tavo::testing {
+namespace {
+
+// The glue and change records OK writes, one line each.
+std::string block_records(const std::string& written)
+{
+    const std::size_t from = written.find("GLUE_BLOCK_DETAILS");
+    const std::size_t to = written.find("VEHICLES");
+    return written.substr(from, to - from);
+}
+
+// Regression: the block grids keep the rows of the bridge they were built for, and OK wrote
+// the records of blocks the edited bridge had lost under their old numbers. Pier 1 cut from 12
+// blocks to 2 put its blocks 3 to 12, glued fast, on span 2's first ten voussoirs (case 2 2.1507
+// became 2.1519) and its changed weight on another; one ring fewer in span 2 left the outer
+// ring's records, which the analysis refuses, so OK refused the edit. Records of lost blocks
+// are left out; every other block keeps its records under its new numbers.
+TEST(GeometryPages, OkLeavesOutTheRecordsOfBlocksTheBridgeLost)
+{
+    std::string glued_pier;
+    for (int b = 1; b <= 12; ++b) glued_pier += "2,1," + std::to_string(b) + ",1,1,1\r\n";
+    const std::string text =
+        replaced(replaced(fixture_text("two_span.tvx"), "GLUE_BLOCK_DETAILS\r\n",
+                          "GLUE_BLOCK_DETAILS\r\n" + glued_pier),
+                 "CHANGES_IN_ADV_CHARS\r\n", "CHANGES_IN_ADV_CHARS\r\n2,1,10,9,n,n\r\n");
+    const struct {
+        const char* edit;
+        std::function<void(Properties_form&)> change;
+        std::string records;
+    } rows[] = {
+        // The pier keeps blocks 1 and 2; span 2's blocks move down by ten.
+        {"pier 1 of 2 blocks", [](Properties_form& f) { f.Pier_no_of_blocks[1]->setValue(2); },
+         "GLUE_BLOCK_DETAILS\r\n1,1,5,1,0,0\r\n2,1,1,1,1,1\r\n2,1,2,1,1,1\r\n2,1,10,1,1,1\r\n"
+         "2,2,4,0,1,1\r\n3,1,2,0,0,1\r\nEND_OF_GLUE_BLOCK_DETAILS\r\nCHANGES_IN_ADV_CHARS\r\n"
+         "1,1,3,n,12,n\r\n2,1,5,5.5,n,n\r\nEND_CHANGES_IN_ADV_CHARS\r\n"},
+        {"span 2 of one ring",
+         [](Properties_form& f) {
+             f.SpanNrings[2]->setCurrentIndex(0);
+             f.SpanNrings_Click(2);
+         },
+         "GLUE_BLOCK_DETAILS\r\n1,1,5,1,0,0\r\n" + glued_pier +
+             "2,1,20,1,1,1\r\n3,1,2,0,0,1\r\nEND_OF_GLUE_BLOCK_DETAILS\r\n"
+             "CHANGES_IN_ADV_CHARS\r\n1,1,3,n,12,n\r\n2,1,10,9,n,n\r\n2,1,15,5.5,n,n\r\n"
+             "END_CHANGES_IN_ADV_CHARS\r\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.edit);
+        OpenedDialog d(text);
+        ASSERT_TRUE(d.filled);
+        d.form->setWindowTitle("Properties - Geometry");
+        row.change(*d.form);
+        d.form->Save_and_exit_button_Click();
+        ASSERT_TRUE(d.form->closed)
+            << (d.messages.shown.empty() ? "" : d.messages.shown.back().text);
+        EXPECT_EQ(block_records(d.working_text()), row.records);
+    }
+}
+
+}  // namespace
+}  // namespace tavo::testing
