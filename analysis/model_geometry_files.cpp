@@ -2,6 +2,7 @@
 // geometry pass.
 #include "analysis/model_geometry_files.h"
 
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -294,6 +295,17 @@ double read_geometry_number(ItemReader& in)
     return leading_number(text);
 }
 
+namespace {
+
+// Joint ends closer than this (mm) give no direction; the angle column stands for them.
+constexpr double kJointPointsApart = 1E-6;
+
+// A column within this (rad) of its points' direction is the same joint written with fewer
+// digits, and is kept as written.
+constexpr double kJointAngleRoundOff = 1E-9;
+
+}  // namespace
+
 JointLine read_joint_line(ItemReader& in)
 {
     JointLine line;
@@ -302,6 +314,15 @@ JointLine read_joint_line(ItemReader& in)
     line.outer.x = read_geometry_number(in);
     line.outer.y = read_geometry_number(in);
     line.angle = read_geometry_number(in);
+    // The angle column repeats the joint's direction. The engine road takes the joint from its
+    // points alone, so a column left stale by a hand edit would give the table roads another
+    // joint: the points decide, on the column's own branch of the angle.
+    const double dx = line.outer.x - line.inner.x;
+    const double dy = line.outer.y - line.inner.y;
+    if (std::hypot(dx, dy) > kJointPointsApart) {
+        const double stale = std::remainder(std::atan2(-dx, dy) - line.angle, 2.0 * kPi);
+        if (std::fabs(stale) > kJointAngleRoundOff) line.angle += stale;
+    }
     return line;
 }
 

@@ -28,8 +28,11 @@ double read_geometry_number(ItemReader& in);
 // How read_geometry_number's failure begins: this text, the file's path, a tab and the cause.
 inline constexpr const char* kUnreadableFile = "Unreadable file: ";
 
-// The next five numbers as a joint line: x_in, y_in, x_out, y_out, angle. Raises as
-// read_geometry_number.
+// The next five numbers as a joint line: x_in, y_in, x_out, y_out, angle. The angle is the
+// file's where it gives the points' direction to 1E-9 rad or the points coincide, else the
+// points' direction on the file's branch of the angle (the column only repeats it; a point
+// moved by hand without it would give the table roads another joint than the engine's).
+// Raises as read_geometry_number.
 JointLine read_joint_line(ItemReader& in);
 
 // The readers the program builds with. The per-span file and the displaced-geometry file are

@@ -2,7 +2,6 @@
 // files of user-defined spans (written by the arch-shape fit), abutment profiles and the
 // displaced geometry. Expected corners are the files' own lines, carried into the corner
 // table's frame (x along the bridge, y above the span's left intrados springing).
-#include "tests/support/test_files.h"
 #include "analysis/model_geometry_files.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +21,7 @@
 #include "platform/errors.h"
 #include "platform/vb_math.h"
 #include "project/user_span_geometry.h"
+#include "tests/support/test_files.h"
 
 namespace tavo {
 namespace {
@@ -489,8 +489,39 @@ TEST(GeometryFiles, NumbersSeparatedByAnyRunOfBlanksCommasAndLineEnds)
     const JointLine line = read_joint_line(in);
     EXPECT_EQ(line.inner, (ModelPoint{1, 2}));
     EXPECT_EQ(line.outer, (ModelPoint{-350, 4}));
-    EXPECT_EQ(line.angle, .5);
+    EXPECT_NEAR(line.angle, std::atan2(351.0, 2.0), 1e-12);
     EXPECT_THROW(read_geometry_number(in), TavoError);
+}
+
+// The angle column only repeats the joint's direction; the table roads read the angle and the
+// engine the points, so a point moved by hand without its angle gave the roads two joints (a
+// user span's joint 3 raised 80 mm: 2.0875 on the table roads against the engine's 2.0538).
+TEST(GeometryFiles, AJointTakesItsDirectionFromItsPointsOnTheBranchOfItsAngle)
+{
+    constexpr double two_pi = 2.0 * 3.14159265358979;
+    struct Row {
+        const char* name;
+        const char* text;
+        double angle;
+    };
+    const double moved = std::atan2(1102.45751406263 - 968.293435412644, 1188.41312917471 - 1000);
+    const std::vector<Row> rows = {
+        {"as written",
+         "1102.45751406263 920.084971874737 968.293435412644 1188.41312917471 "
+         ".463647609000808",
+         .463647609000808},
+        {"inner point raised by hand",
+         "1102.45751406263 1000 968.293435412644 1188.41312917471 "
+         ".463647609000808",
+         moved},
+        {"on the next branch", "0 0 -240 180 7.210480525181200", .927295218001614 + two_pi},
+        {"ends together", "5 5 5 5 .25", .25},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ItemReader in(row.text);
+        EXPECT_NEAR(read_joint_line(in).angle, row.angle, 1e-12);
+    }
 }
 
 }  // namespace

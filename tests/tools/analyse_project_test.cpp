@@ -240,6 +240,24 @@ TEST_F(AnalyseProjectTest, AnAxleBeyondAChangeOfSpringingLevelIsSpreadAsInTheMir
     }
 }
 
+// A user span's per-span file with joint 3's inner point raised 80 mm by hand and its angle
+// column left as it was: the table roads took the joint's direction from the column, the
+// engine from the points (2.0875 against 2.0538).
+TEST_F(AnalyseProjectTest, AJointMovedByHandIsOneJointOnEveryRoad)
+{
+    const fs::path project =
+        fs::path(TAVO_FIXTURES_DIR) / "roundtrip" / "user_span_joint_edited.tvx";
+    const RunResult engine = run("--digits 12 '" + project.string() + "'");
+    ASSERT_EQ(engine.factors.size(), 1u) << engine.err;
+    for (const char* road : {"0", "3"}) {
+        SCOPED_TRACE(std::string("road ") + road);
+        const RunResult table =
+            run(std::string("--digits 12 --solver ") + road + " '" + project.string() + "'");
+        ASSERT_EQ(table.factors.size(), 1u) << table.err;
+        EXPECT_NEAR(table.factors[0], engine.factors[0], 1e-6 * engine.factors[0]);
+    }
+}
+
 TEST_F(AnalyseProjectTest, WithoutLoadCasesTheLegacyAxleIsAnalysed)
 {
     // The single-span bridge with two_span's vehicles and load cases added, then the load cases
