@@ -938,8 +938,11 @@ void MainFrm::show_saved_notice(const std::string& text)
 
 void MainFrm::wait_for_saved_notice()
 {
+    // Paints and timers run while the notice shows; clicks and keys wait for the command to
+    // end, so no other command starts inside this one.
     while (Saved_Form_->Timer1().isActive()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::WaitForMoreEvents);
     }
 }
 
