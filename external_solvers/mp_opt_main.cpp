@@ -5,7 +5,8 @@
 // double quotes and two numbers. Columns "COL.." give activity and reduced cost, rows "M.."
 // activity and dual value, "WORK" the objective. A programme without an optimum gets a file
 // with its outcome word and no "WORK" record ("ITERATION LIMIT" when the solve could not
-// finish, "OUT OF RANGE" when an entry was too large for CLP). Exit status 0 when the file was
+// finish, "OUT OF RANGE" when an entry was too large for CLP, "NOT CHECKED" when no optimum found
+// held against the programme). Exit status 0 when the file was
 // written.
 #include <cstdio>
 #include <fstream>
@@ -80,6 +81,11 @@ int main(int argc, char** argv)
                 text = "\"OUT OF RANGE\"\n";
                 std::cerr << "mp-opt: " << base << ", RHS set " << rhs_name
                           << ": refused, an entry of magnitude 1E+20 or more, or not a number\n";
+                break;
+            case Outcome::unchecked:
+                text = "\"NOT CHECKED\"\n";
+                std::cerr << "mp-opt: " << base << ", RHS set " << rhs_name
+                          << ": no solution, no optimum found held against the programme\n";
                 break;
         }
         if (!write_whole(base + ".ASC", text)) {

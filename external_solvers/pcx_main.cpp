@@ -4,7 +4,8 @@
 // writes the report PROBLEM.log and the solution PROBLEM.out in the layout the program's PCx
 // reader takes; a solve that cannot finish within its iteration limit, or a programme with an
 // entry CLP cannot take (refused unsolved), gets a report without an objective, which the reader
-// takes for no solution. Exit status 0 when both files were written, 1 otherwise.
+// takes for no solution; so does one whose every optimum failed its check against the
+// programme ("NOT CHECKED"). Exit status 0 when both files were written, 1 otherwise.
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -60,6 +61,7 @@ const char* outcome_word(Outcome outcome)
         case Outcome::no_load: return "NO LOAD";
         case Outcome::unfinished: return "ITERATION LIMIT";
         case Outcome::out_of_range: return "OUT OF RANGE";
+        case Outcome::unchecked: return "NOT CHECKED";
     }
     return "";
 }
@@ -141,6 +143,12 @@ int main(int argc, char** argv)
                 log += "Refused: an entry of magnitude 1E+20 or more, or not a number\n";
                 std::cerr << "pcx: " << mps_path << ", RHS set " << rhs_name
                           << ": refused, an entry of magnitude 1E+20 or more, or not a number\n";
+                break;
+            case Outcome::unchecked:
+                // No objective: the reader finds no solution.
+                log += "No solution: no optimum found held against the programme\n";
+                std::cerr << "pcx: " << mps_path << ", RHS set " << rhs_name
+                          << ": no solution, no optimum found held against the programme\n";
                 break;
         }
         if (!write_whole(base + ".out", out) || !write_whole(base + ".log", log)) {

@@ -188,6 +188,19 @@ bool out_of_range(const MpsProgramme& p, const std::vector<double>& rhs)
     return false;
 }
 
+// The optimum the model holds, as CLP reports it (unscaled).
+void capture_optimum(const ClpSimplex& model, LpResult& result)
+{
+    const int m = model.numberRows();
+    const int n = model.numberColumns();
+    result.outcome = Outcome::optimal;
+    result.objective = model.objectiveValue();
+    result.column_values.assign(model.getColSolution(), model.getColSolution() + n);
+    result.reduced_costs.assign(model.getReducedCost(), model.getReducedCost() + n);
+    result.row_activities.assign(model.getRowActivity(), model.getRowActivity() + m);
+    result.row_duals.assign(model.getRowPrice(), model.getRowPrice() + m);
+}
+
 }  // namespace
 
 LpResult solve(const MpsProgramme& p, const std::string& rhs_set, const Tolerances& tolerances)
@@ -311,30 +324,95 @@ LpResult solve(const MpsProgramme& p, const std::string& rhs_set, const Toleranc
         }
         model.setPerturbation(perturbation);
     }
+    if (!cycled && model.isProvenOptimal()) {
+        capture_optimum(model, result);
+        if (check_optimum(p, rhs_set, result, tolerances).holds) return result;
+        // CLP's automatic scaling, on programmes whose entries span from the MPS file's
+        // rounding residue (5E-10) to 1E+04, was seen ending at a basis it took for optimal
+        // whose duals ran to 2.5E+11 and whose reduced costs, recomputed unscaled, reached
+        // -3.1E-04: 1.5 % above the minimum, 3.7 times it on one case. Solved unscaled, the
+        // same programmes reach the minimum; the simplex methods from a slack basis follow.
+        model.scaling(0);
+        const int perturbation = model.perturbation();
+        bool held = false;
+        for (int way = 0; way < 3 && !held; ++way) {
+            ClpSolve options;
+            if (way > 0) {
+                options.setSolveType(way == 1 ? ClpSolve::useDual : ClpSolve::usePrimal);
+                options.setPresolveType(ClpSolve::presolveOff);
+                model.setPerturbation(kForcedPerturbation);
+            }
+            model.allSlackBasis(true);
+            // A proof of no optimum after an optimum that failed its check proves nothing.
+            if (!attempt(&options) || !model.isProvenOptimal()) continue;
+            capture_optimum(model, result);
+            held = check_optimum(p, rhs_set, result, tolerances).holds;
+        }
+        model.setPerturbation(perturbation);
+        if (held) return result;
+        LpResult none;
+        none.outcome = Outcome::unchecked;
+        return none;
+    }
     if (cycled) {
         result.outcome = Outcome::unfinished;
         result.iterations = limit;
-        return result;
-    }
-    if (model.isProvenOptimal()) {
-        result.outcome = Outcome::optimal;
     } else if (model.isProvenDualInfeasible()) {
         result.outcome = Outcome::unbounded;
-        return result;
     } else if (model.isProvenPrimalInfeasible()) {
         result.outcome = Outcome::infeasible;
-        return result;
     } else {
         result.outcome = Outcome::unfinished;
         result.iterations = limit;
-        return result;
     }
-    result.objective = model.objectiveValue();
-    result.column_values.assign(model.getColSolution(), model.getColSolution() + n);
-    result.reduced_costs.assign(model.getReducedCost(), model.getReducedCost() + n);
-    result.row_activities.assign(model.getRowActivity(), model.getRowActivity() + m);
-    result.row_duals.assign(model.getRowPrice(), model.getRowPrice() + m);
     return result;
+}
+
+OptimumCheck check_optimum(const MpsProgramme& p, const std::string& rhs_set,
+                           const LpResult& result, const Tolerances& tolerances)
+{
+    OptimumCheck check;
+    const std::vector<double>& rhs = p.rhs_sets.at(rhs_set);
+    const std::size_t m = p.row_names.size();
+    const std::size_t n = p.columns.size();
+    if (result.column_values.size() != n || result.row_duals.size() != m) return check;
+    const std::vector<double>& x = result.column_values;
+    const std::vector<double>& y = result.row_duals;
+    std::vector<long double> activity(m, 0.0L);
+    long double primal_objective = 0.0L;
+    for (std::size_t j = 0; j < n; ++j) {
+        check.primal_violation = std::max(check.primal_violation, -x[j]);
+        long double reduced = p.objective[j];
+        for (const auto& [row, value] : p.columns[j]) {
+            const auto i = static_cast<std::size_t>(row);
+            activity[i] += static_cast<long double>(value) * x[j];
+            reduced -= static_cast<long double>(value) * y[i];
+        }
+        check.dual_violation = std::max(check.dual_violation, -static_cast<double>(reduced));
+        primal_objective += static_cast<long double>(p.objective[j]) * x[j];
+    }
+    // Minimising: a row's dual is >= 0 on its lower bound, <= 0 on its upper, 0 on a side
+    // without a bound.
+    long double dual_objective = 0.0L;
+    for (std::size_t i = 0; i < m; ++i) {
+        const double b = rhs[i];
+        const bool infinite = std::fabs(b) >= kInfiniteBound;
+        const bool lower = !infinite && (p.row_types[i] == 'G' || p.row_types[i] == 'E');
+        const bool upper = !infinite && (p.row_types[i] == 'L' || p.row_types[i] == 'E');
+        const auto a = static_cast<double>(activity[i]);
+        const double scale = std::max(1.0, std::fabs(b));
+        if (lower) check.primal_violation = std::max(check.primal_violation, (b - a) / scale);
+        if (upper) check.primal_violation = std::max(check.primal_violation, (a - b) / scale);
+        if (!lower) check.dual_violation = std::max(check.dual_violation, y[i]);
+        if (!upper) check.dual_violation = std::max(check.dual_violation, -y[i]);
+        if (lower || upper) dual_objective += static_cast<long double>(y[i]) * b;
+    }
+    const auto objective = static_cast<double>(primal_objective);
+    check.gap = std::fabs(static_cast<double>(primal_objective - dual_objective)) /
+                std::max(1.0, std::fabs(objective));
+    check.holds = check.primal_violation <= tolerances.primal &&
+                  check.dual_violation <= tolerances.dual && check.gap <= tolerances.optimality;
+    return check;
 }
 
 bool write_whole(const std::string& path, const std::string& text)

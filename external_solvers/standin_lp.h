@@ -31,7 +31,9 @@ MpsProgramme read_mps(std::istream& in);
 // unfinished: neither an optimum nor a proof of its absence within the iteration limit.
 // out_of_range: a coefficient or right-hand side that CLP cannot take (not finite, or of
 // magnitude kLargestEntry or more where it is not an infinite bound), refused unsolved.
-enum class Outcome { optimal, infeasible, unbounded, no_load, unfinished, out_of_range };
+// unchecked: every try ended at an "optimum" that failed its check against the programme as
+// read (see solve), so none is reported.
+enum class Outcome { optimal, infeasible, unbounded, no_load, unfinished, out_of_range, unchecked };
 
 // CLP stops the process on an objective entry of 1E+25 or more (an assertion) and loses every
 // digit of a programme whose entries span that far: a programme with an entry this large is no
@@ -59,11 +61,29 @@ struct LpResult {
 };
 
 // Minimises the objective row subject to the rows with the named RHS set (every column >= 0).
-// A ">=" row without entries and a positive right-hand side is a load case without live load:
-// no_load, unsolved; an entry CLP cannot take: out_of_range, unsolved. Throws
-// std::runtime_error for an unknown set.
+// An optimum is reported only after its check against the programme as read, unscaled (see
+// check_optimum); one that fails it is solved again without scaling, then by the dual and the
+// primal simplex from a slack basis without presolve and scaling, each checked, and
+// `unchecked` when none holds. A ">=" row without entries and a positive right-hand side is a
+// load case without live load: no_load, unsolved; an entry CLP cannot take: out_of_range,
+// unsolved. Throws std::runtime_error for an unknown set.
 LpResult solve(const MpsProgramme& programme, const std::string& rhs_set,
                const Tolerances& tolerances);
+
+// What an optimum's check measured on the programme as read: the largest row or column bound
+// broken, the most negative reduced cost and dual of the wrong sign (c - A'y recomputed from
+// the row duals), and the gap between the primal and dual objectives.
+struct OptimumCheck {
+    double primal_violation = 0.0;  // absolute, per max(1, |bound|)
+    double dual_violation = 0.0;    // absolute
+    double gap = 0.0;               // per max(1, |objective|)
+    bool holds = false;             // each within its tolerance
+};
+
+// Checks the primal and dual solution in `result` against `programme` with `rhs_set` at
+// `tolerances` (primal, dual and optimality respectively).
+OptimumCheck check_optimum(const MpsProgramme& programme, const std::string& rhs_set,
+                           const LpResult& result, const Tolerances& tolerances);
 
 // Writes `text` to `path` through a scratch file renamed over it; false when it failed.
 bool write_whole(const std::string& path, const std::string& text);

@@ -1,10 +1,11 @@
 // analyse_project [--solver CODE] [--digits N] [--picture FILE.png] [--input-picture FILE.png]
-//                 [--gross-passes N]
+//                 [--gross-passes N] [--keep-programme FILE]
 //                 [--report FILE.rtf [--report-date D/M/Y] [--report-version A.B.C]] PROJECT.tvx
 //   (CODE 10, the engine; 0, the internal simplex; 3, PCx, or 1, XPRESS, both through the
 //   stand-ins built beside this runner; --gross-passes N 1 to 100, default 1: how many passes a
 //   gross-displacement project runs at most on solver 0, answering Yes to the question whether
-//   to go on until then)
+//   to go on until then; --keep-programme copies the MPS file of solvers 3 and 1 to FILE after
+//   the run, for checking it with another LP solver)
 // Runs one analysis of a project without a window: the project (with its geometry and
 // abutment-profile files) is copied into a scratch working folder, the model is built and
 // handed to the solver road, the solve is awaited, and one line per load case is printed:
@@ -573,9 +574,10 @@ int run_internal_simplex(AnalysisSession& session, HostServices& hosts, Headless
 
 // Solver codes 3 and 1: the run control's three steps through the run scripts and the
 // stand-ins, the results read back from their files.
+// keep_programme: where the programme file (MPS) is copied after the run; empty for nowhere.
 int run_external_solver(AnalysisSession& session, HostServices& hosts, HeadlessWindow& window,
                         PictureArea* pictures, std::chrono::steady_clock::time_point started,
-                        const std::string& scratch)
+                        const std::string& scratch, const std::string& keep_programme)
 {
     TableRoadSolvers table;
     PosixScriptHost scripts;
@@ -699,6 +701,16 @@ int run_external_solver(AnalysisSession& session, HostServices& hosts, HeadlessW
     if (passes > 1) std::cout << "passes " << passes << '\n';
     print_elapsed(started);
     if (pictures != nullptr && !pictures->save_result()) return kExitFailed;
+    if (!keep_programme.empty()) {
+        std::error_code ec;
+        fs::copy_file(programme_file_path(session), keep_programme,
+                      fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            std::cerr << "analyse_project: the programme could not be kept: " << keep_programme
+                      << '\n';
+            return kExitFailed;
+        }
+    }
     return kExitOk;
 }
 
@@ -742,7 +754,8 @@ private:
 int usage()
 {
     std::cerr << "usage: analyse_project [--solver CODE] [--digits N] [--picture FILE.png] "
-                 "[--input-picture FILE.png] [--gross-passes N] [--report FILE.rtf "
+                 "[--input-picture FILE.png] [--gross-passes N] [--keep-programme FILE] "
+                 "[--report FILE.rtf "
                  "[--report-date D/M/Y] [--report-version A.B.C]] PROJECT.tvx\n";
     return kExitUsage;
 }
@@ -883,7 +896,7 @@ void set_up_session(AnalysisSession& session, const fs::path& project, const std
 }
 
 int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures, int gross_passes,
-        const PictureFiles& files, const ReportStamp& stamp)
+        const PictureFiles& files, const ReportStamp& stamp, const std::string& keep_programme)
 {
     const auto started = std::chrono::steady_clock::now();
     std::error_code exists_ec;
@@ -926,7 +939,8 @@ int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures
         return run_internal_simplex(session, hosts, window, pictures, files, stamp, started);
     }
     if (solver_code == kSolverPcx || solver_code == kSolverXpressBatch) {
-        return run_external_solver(session, hosts, window, pictures, started, scratch.folder());
+        return run_external_solver(session, hosts, window, pictures, started, scratch.folder(),
+                                   keep_programme);
     }
     return run_engine(session, hosts, window, pictures, files, stamp, started);
 }
@@ -943,6 +957,7 @@ int main(int argc, char** argv)
     int digits = 6;
     ReportStamp stamp;
     bool date_given = false;
+    std::string keep_programme;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--report") {
@@ -961,6 +976,11 @@ int main(int argc, char** argv)
             } else {
                 stamp.version = ReportVersion{(*values)[0], (*values)[1], (*values)[2]};
             }
+            continue;
+        }
+        if (arg == "--keep-programme") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') return usage();
+            keep_programme = fs::absolute(argv[++i]).string();
             continue;
         }
         if (arg == "--picture" || arg == "--input-picture") {
@@ -1018,7 +1038,7 @@ int main(int argc, char** argv)
     }
     try {
         return run(fs::absolute(project), solver_code, pictures ? &*pictures : nullptr,
-                   gross_passes, picture_files, stamp);
+                   gross_passes, picture_files, stamp, keep_programme);
     } catch (const std::exception& e) {
         std::cerr << "analyse_project: " << e.what() << '\n';
         return kExitFailed;
