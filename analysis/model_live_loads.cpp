@@ -27,6 +27,9 @@ constexpr long kFixedPointLoadUpper = 6001;
 // The strip-load pressure formula's own constants.
 constexpr double kStripHalfPi = 1.57079632679;
 constexpr double kStripPi = 3.14159265359;
+// An axle centre this near a face's end (mm) stands on that end: joints placed by trigonometry
+// miss a position set on them by round-off.
+constexpr double kPointOnFaceEnd = 1e-6;
 // Shortest stretch a clipped load keeps, mm, so that a touching zone still leaves it a share.
 constexpr double kMinimumClippedWidth = 0.01;
 
@@ -138,6 +141,12 @@ void spread_item(AnalysisSession& s, const BlockFace& f, long c, long u)
     const double left_edge = X - w / 2.0;
     const double right_edge = X + w / 2.0;
     const double alpha = mat.dispersal_type == 1.0 ? delta : kUniformReachLimit;
+    // A point axle at dispersal angle 0 is the limit of a small angle: the whole axle stands on
+    // the faces right below its centre, at the centre; a face that ends there takes half of
+    // what a face running on past it takes (its window lies on one side only).
+    const bool point_limit = mat.dispersal_type == 1.0 && delta == 0.0 && w == 0.0;
+    const auto at_left_end = [&](const Face& g) { return X <= g.xl + kPointOnFaceEnd; };
+    const auto at_right_end = [&](const Face& g) { return X >= g.xr - kPointOnFaceEnd; };
 
     Face face = f.face;
     long J = f.block;
@@ -153,7 +162,8 @@ void spread_item(AnalysisSession& s, const BlockFace& f, long c, long u)
         const double reach_right = reach_angle(left_edge - xr, S - yr);
         const double reach_left = -reach_angle(right_edge - xl, S - yl);
         const double steepness = yr == yl ? kHalfPi : std::fabs(atn((xr - xl) / (yr - yl)));
-        const bool reached = !(reach_right >= alpha || reach_left >= alpha);
+        const bool reached = point_limit ? xl - kPointOnFaceEnd <= X && X <= xr + kPointOnFaceEnd
+                                         : !(reach_right >= alpha || reach_left >= alpha);
 
         // The face line y = m x + c0 and where it reaches the surface level.
         const double m = xr == xl ? kNoIntersection : (yr - yl) / (xr - xl);
@@ -200,25 +210,34 @@ void spread_item(AnalysisSession& s, const BlockFace& f, long c, long u)
             // or at its right end, and a one-block left abutment's top keeps the whole axle as a
             // taller abutment's does.
             if (f.span == 1 && J == 1 && f.last_voussoir - f.ring_blocks == 0 &&
-                atn(checked_divide(left_edge - xl, S - yr)) < alpha) {
+                (point_limit ? at_left_end(face)
+                             : atn(checked_divide(left_edge - xl, S - yr)) < alpha)) {
                 next_sweep = 1;
             }
             if (bridge.rhs_abutment_present == 0.0 && J == f.last_voussoir &&
                 f.span == bridge.span_count &&
-                -atn(checked_divide(right_edge - xr, S - yl)) < alpha) {
+                (point_limit ? at_right_end(face)
+                             : -atn(checked_divide(right_edge - xr, S - yl)) < alpha)) {
                 next_sweep = 2;
             }
 
+            if (point_limit) x1 = x2 = std::clamp(X, xl, xr);
             const double stretch = (x2 - x1) / kLoadsPerFace;
             for (int i = 0; i < kLoadsPerFace; ++i) {
                 const long n = next_point_load(s, c);
                 const double xp = x1 + (2 * i + 1) * (x2 - x1) / (2.0 * kLoadsPerFace);
                 s.working_context.point_load_x(c, n) = xp;
-                const double z = S - (yr + m * (xp - xr));
-                const double q = dispersed_pressure(P, w, X, xp, z);
                 p.point_load_joint(c, n) = J;
                 p.point_load_width(c, n) = std::max(stretch, 0.0);
-                p.point_load_magnitude(c, n) = q * p.point_load_width(c, n);
+                if (point_limit) {
+                    // Only the shares matter: the loads are scaled to P afterwards.
+                    p.point_load_magnitude(c, n) =
+                        at_left_end(face) || at_right_end(face) ? 0.5 : 1.0;
+                } else {
+                    const double z = S - (yr + m * (xp - xr));
+                    const double q = dispersed_pressure(P, w, X, xp, z);
+                    p.point_load_magnitude(c, n) = q * p.point_load_width(c, n);
+                }
                 p.point_load_span(c, n) = f.span;
                 p.point_load_item(c, n) = u;
                 p.point_load_offset_length(c, n) =
@@ -380,7 +399,8 @@ void finish_point_loads(AnalysisSession& session)
                 double& magnitude = p.point_load_magnitude(c, n);
                 magnitude *= f;
                 const double width = p.point_load_width(c, n);
-                if (magnitude > p.largest_live_load_pressure * width) {
+                // A point load (a point axle at dispersal angle 0) has no pressure.
+                if (width > 0.0 && magnitude > p.largest_live_load_pressure * width) {
                     p.largest_live_load_pressure = checked_divide(magnitude, width);
                 }
             }

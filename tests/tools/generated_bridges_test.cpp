@@ -323,6 +323,56 @@ TEST_F(GeneratedBridges, AOneBlockAbutmentGivesEqualFactorsForMirrorImageLoads)
     }
 }
 
+// A 100 kN axle `width` mm wide and a 20 kN axle 300 mm wide 600 mm behind it, Boussinesq
+// dispersion at `angle`, on one span of 40 blocks: the first case puts the 100 kN axle inside
+// a block's top, the second right over the crown joint.
+BridgeRecipe axle_pair(double width, double angle)
+{
+    BridgeRecipe b;
+    b.seed = 4000;
+    b.dispersal_angle = angle;
+    b.axles = {{0.0, width, 100.0}, {600.0, 300.0, 20.0}};
+    b.case_positions = {2000.0, 4000.0};
+    return b;
+}
+
+// An axle is carried at every dispersal angle, at 0 as the limit of small angles: a point
+// axle at 0 stands on the face below it, shared equally by two blocks whose joint it stands
+// over, and its mirror image gives the same factor. At 0 every point axle was dropped: the
+// pair gave 5.5524, the factor of the 20 kN axle alone, against 0.7502 at 1E-6 rad.
+TEST_F(GeneratedBridges, AxlesAtDispersalAngleZeroAreTheLimitOfSmallAngles)
+{
+    for (int road : kRoads) {
+        SCOPED_TRACE(road);
+        for (const double width : {0.0, 300.0}) {
+            SCOPED_TRACE("width " + std::to_string(width));
+            std::vector<std::vector<double>> by_angle;
+            for (const double angle : {0.0, 1e-6, 1e-4, 0.1}) {
+                SCOPED_TRACE("angle " + std::to_string(angle));
+                const BridgeRecipe b = axle_pair(width, angle);
+                const std::string tag = "_" + std::to_string(static_cast<int>(width)) + "_" +
+                                        std::to_string(by_angle.size());
+                const std::vector<double> as_drawn = factors(b, road, tag);
+                const std::vector<double> mirror =
+                    factors(tavo::testing::mirrored(b), road, tag + "m");
+                ASSERT_EQ(as_drawn.size(), 2u);
+                ASSERT_EQ(mirror.size(), 2u);
+                for (std::size_t c = 0; c < 2; ++c) {
+                    EXPECT_GT(as_drawn[c], 0.0) << "case " << c + 1;
+                    EXPECT_TRUE(agree(as_drawn[c], mirror[c]))
+                        << "case " << c + 1 << ": " << as_drawn[c] << " mirrored " << mirror[c];
+                }
+                by_angle.push_back(as_drawn);
+            }
+            // At 0 as at 1E-6 rad, to the small angle's effect on the factor (under 1E-5).
+            for (std::size_t c = 0; c < 2; ++c) {
+                EXPECT_NEAR(by_angle[0][c], by_angle[1][c], 1e-5 * by_angle[1][c])
+                    << "case " << c + 1;
+            }
+        }
+    }
+}
+
 // A span of two rings whose left springing joint falls 0.08 rad below the horizontal, on
 // abutments of one block and of three, an axle near that springing; and its mirror image. The
 // support's top under such a joint is the support less the ring that reaches into it, on both
