@@ -174,9 +174,10 @@ void compute_springing_corners(AnalysisSession& session)
         const double radius = checked_divide(rise * rise + (span / 2.0) * (span / 2.0), 2.0 * rise);
         builder.span_intrados_radius(k) = radius;
         builder.ring_surface_radius(k, 0) = radius;
-        // A semicircle has its springings on the centre's level.
+        // A semicircle has its springings on the centre's level: its half-angle is a right
+        // angle, the limit of every rise a hair lower.
         builder.span_half_angle(k) =
-            radius - rise == 0.0 ? 0.0 : atn(checked_divide(span / 2.0, radius - rise));
+            radius - rise == 0.0 ? kPi / 2.0 : atn(checked_divide(span / 2.0, radius - rise));
         for (long r = 1; r <= model.span_ring_count(k); ++r) {
             builder.ring_surface_radius(k, r) =
                 builder.ring_surface_radius(k, r - 1) + model.ring_thickness(k, r);

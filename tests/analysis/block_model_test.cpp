@@ -584,7 +584,9 @@ TEST(BlockModelEdges, SemicircularSpanSpringsAtTheCentresLevel)
     build_text(s, folder,
                project_text("1,2000,1000,0,1000,0\r\nSPANDATA_1\r\n"
                             "4000,2000,1,998,998,1,1,20,300,999\r\n999\r\n"));
-    EXPECT_EQ(s.model_builder_tables.span_half_angle(1), 0.0);
+    // A right angle, the limit of every rise a hair lower (0 once, which took any springing
+    // angle as flatter than radial).
+    EXPECT_NEAR(s.model_builder_tables.span_half_angle(1), kPi / 2, 1e-12);
     EXPECT_EQ(s.model_builder_tables.span_intrados_radius(1), 2000.0);
     EXPECT_EQ(s.springing_corners.springing_inner_left_y(1, 1), 0.0);
     EXPECT_NEAR(s.springing_corners.springing_outer_left_x(1, 1), -300.0, 1e-9);

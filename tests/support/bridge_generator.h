@@ -26,6 +26,8 @@ struct GeneratedSpan {
     std::vector<GeneratedRing> rings{GeneratedRing{}};
     bool backfill_left = true;  // backfill against the support at each end
     bool backfill_right = true;
+    double lhs_angle = 998.0;  // springing angles, rad; 998 radial
+    double rhs_angle = 998.0;
 };
 
 struct GeneratedSupport {
@@ -107,6 +109,8 @@ struct BridgeRecipe {
         o << "seed " << seed << ": " << spans.size() << " span(s)";
         for (const GeneratedSpan& s : spans) {
             o << " [" << s.span << "x" << s.rise;
+            if (s.lhs_angle != 998.0 || s.rhs_angle != 998.0)
+                o << " springings " << s.lhs_angle << "/" << s.rhs_angle;
             for (const GeneratedRing& r : s.rings) {
                 o << " " << r.blocks << "/" << r.thickness;
                 for (int f : r.fixed) o << (f == r.fixed.front() ? " fixed " : ",") << f;
@@ -149,6 +153,12 @@ struct BridgeDraw {
     double rigid_share = 0.5;    // share of rigid masonry
     double passive_share = 0.5;  // share with passive zones on
     double aligned_share = 0.5;  // share of multi-ring spans whose rings' joints align
+    // Rarer shapes, drawn after everything above so that the draws of a seed stay as they were
+    // when they are off: spans as exact semicircles with springing angles off the radial, a
+    // first axle 0 mm wide at dispersal angle 0, and one case repeated five or six times.
+    double semicircle_share = 0.0;
+    double point_axle_share = 0.0;
+    double equal_cases_share = 0.0;
 };
 
 // Rounds to 4 decimals so the file holds exactly what the recipe says.
@@ -231,6 +241,25 @@ inline BridgeRecipe random_bridge(std::uint64_t seed, const BridgeDraw& draw = {
     for (int c = 0; c < cases; ++c) {
         b.case_positions.push_back(std::round(g.between(0.1, 0.9) * room / 10.0) * 10.0);
     }
+    if (draw.semicircle_share > 0.0) {
+        for (GeneratedSpan& s : b.spans) {
+            if (!g.chance(draw.semicircle_share)) continue;
+            s.rise = s.span / 2;
+            s.lhs_angle = generated_round(g.between(-0.25, 0.25));
+            s.rhs_angle = generated_round(g.between(-0.25, 0.25));
+            int depth = 0;
+            for (const GeneratedRing& r : s.rings) depth += r.thickness;
+            b.fill_depth = std::max(b.fill_depth, s.rise + depth + g.mm(200, 1500, 50));
+        }
+    }
+    if (draw.point_axle_share > 0.0 && g.chance(draw.point_axle_share)) {
+        b.axles.front().width = 0.0;
+        b.dispersal_angle = 0.0;
+    }
+    if (draw.equal_cases_share > 0.0 && g.chance(draw.equal_cases_share)) {
+        b.case_positions.assign(static_cast<std::size_t>(g.between(5, 6)),
+                                b.case_positions.front());
+    }
     return b;
 }
 
@@ -242,6 +271,7 @@ inline BridgeRecipe mirrored(const BridgeRecipe& b)
     std::reverse(m.spans.begin(), m.spans.end());
     for (GeneratedSpan& s : m.spans) {
         std::swap(s.backfill_left, s.backfill_right);
+        std::swap(s.lhs_angle, s.rhs_angle);
         for (GeneratedRing& r : s.rings) {
             for (int& f : r.fixed) f = r.blocks + 1 - f;
             std::reverse(r.fixed.begin(), r.fixed.end());
@@ -370,7 +400,10 @@ inline std::string bridge_project_text(const BridgeRecipe& b)
     std::ostringstream t;
     write_head(t, b);
     write_supports_and_spans(
-        t, b, [&](int i, const GeneratedSpan& s) { write_span(t, i, s, s.rise, "998", "998"); });
+        t, b, [&](int i, const GeneratedSpan& s) {
+            write_span(t, i, s, s.rise, generated_number(s.lhs_angle),
+                       generated_number(s.rhs_angle));
+        });
     t << "OPTIONAL PARAMETERS" << nl;
     if (!b.rigid()) {
         t << "MASONRY_STRENGTH" << nl << generated_number(b.crushing_strength) << ",-1,20.5,1" << nl

@@ -373,6 +373,109 @@ TEST_F(GeneratedBridges, AxlesAtDispersalAngleZeroAreTheLimitOfSmallAngles)
     }
 }
 
+// Exact semicircles whose springing joints are steeper or flatter than radial, one axle: one
+// ring of 20 blocks springing at 0.1/0.1 rad, and two rings springing at -0.2273/0.019 rad.
+// On every table road the semicircle gives the factor of a rise a hair lower (to 1e-4), and
+// the engine's, which flattens it a hair itself (to 1e-3). The table roads once took any springing
+// angle of a semicircle as flatter than radial: 2.14809, the radial springings' factor, against
+// 2.13935 a hair lower; 3.28902 against 3.29008.
+TEST_F(GeneratedBridges, ASemicircleGivesTheFactorOfARiseAHairLowerOnEveryRoad)
+{
+    BridgeRecipe one_ring;
+    one_ring.seed = 5001;
+    one_ring.spans = {{10000, 5000, {{20, 400}}, true, true, 0.1, 0.1}};
+    one_ring.fill_depth = 6000;
+    one_ring.axles = {{0.0, 300.0, 100.0}};
+    one_ring.case_positions = {2500.0};
+    one_ring.kp = 1.0;
+    one_ring.passive_zones = true;
+    BridgeRecipe two_rings = one_ring;
+    two_rings.seed = 5002;
+    two_rings.spans = {{12904, 6452, {{24, 300}, {26, 300}}, true, true, -0.2273, 0.019}};
+    two_rings.fill_depth = 8000;
+    two_rings.case_positions = {3000.0};
+    const struct {
+        BridgeRecipe bridge;
+        const char* exact;  // span and rise as written
+        const char* lower;
+    } rows[] = {{one_ring, "10000,5000,", "10000,4999.99,"},
+                {two_rings, "12904,6452,", "12904,6451.9999,"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.bridge.summary());
+        const std::string text = bridge_project_text(row.bridge);
+        ASSERT_NE(text.find(row.exact), std::string::npos);
+        auto run = [&](const std::string& project_text, const std::string& stem, int road) {
+            const fs::path project = folder_.path() / (stem + ".tvx");
+            std::ofstream(project, std::ios::binary | std::ios::trunc) << project_text;
+            const tavo::testing::RunResult r = tavo::testing::run_runner(
+                folder_.path(),
+                "--digits 12 --solver " + std::to_string(road) + " '" + project.string() + "'");
+            EXPECT_EQ(r.factors.size(), 1u) << r.err;
+            return r.factors.empty() ? kNoSolution : r.factors[0];
+        };
+        const std::string stem = std::to_string(row.bridge.seed);
+        const double engine = run(text, stem, 10);
+        ASSERT_GT(engine, 0.0);
+        for (const int road : {10, 0, 3, 1}) {
+            SCOPED_TRACE(road);
+            const double exact = run(text, stem, road);
+            const double lower =
+                run(tavo::testing::replaced(text, row.exact, row.lower), stem + "_lower", road);
+            ASSERT_GT(lower, 0.0);
+            // The engine's own flattening moves its factor by up to 1e-3.
+            EXPECT_NEAR(exact, lower, (road == 10 ? 1e-3 : 1e-4) * lower);
+            EXPECT_NEAR(exact, engine, 1e-3 * engine);
+        }
+    }
+}
+
+// Drawn bridges of the rarer shapes: spans as exact semicircles with springing angles off the
+// radial, a first axle 0 mm wide at dispersal angle 0, one case repeated five or six times.
+// Both roads give every case a factor and agree (to 1e-3 on a semicircle, which the engine
+// flattens a hair), mirror images agree, and repeated cases share one factor. The table roads
+// once took a semicircle's springing angles as radial, dropped the point axle, and failed
+// every case of some bridges of five equal cases.
+TEST_F(GeneratedBridges, SemicirclesPointAxlesAndRepeatedCasesAgreeOnBothRoads)
+{
+    BridgeDraw draw = sample_draw(false);
+    draw.max_spans = 2;
+    draw.semicircle_share = 0.7;
+    draw.point_axle_share = 1.0;
+    draw.equal_cases_share = 1.0;
+    int with_factor = 0;
+    for (int seed = 1; seed <= 12; ++seed) {
+        const BridgeRecipe b = random_bridge(seed, draw);
+        SCOPED_TRACE(b.summary());
+        bool semicircle = false;
+        for (const tavo::testing::GeneratedSpan& s : b.spans) semicircle |= 2 * s.rise == s.span;
+        std::vector<double> by_road[2];
+        for (std::size_t r = 0; r < 2; ++r) {
+            SCOPED_TRACE(kRoads[r]);
+            by_road[r] = factors(b, kRoads[r]);
+            const std::vector<double> mirror = factors(tavo::testing::mirrored(b), kRoads[r], "_m");
+            ASSERT_EQ(by_road[r].size(), b.case_positions.size());
+            ASSERT_EQ(mirror.size(), b.case_positions.size());
+            for (std::size_t c = 0; c < mirror.size(); ++c) {
+                EXPECT_EQ(by_road[r][c], by_road[r][0]) << "case " << c + 1;
+                EXPECT_TRUE(agree(by_road[r][c], mirror[c]))
+                    << "case " << c + 1 << ": " << by_road[r][c] << " mirrored " << mirror[c];
+            }
+        }
+        if (by_road[0][0] != kNoSolution) ++with_factor;
+        for (std::size_t c = 0; c < b.case_positions.size(); ++c) {
+            const double engine = by_road[0][c];
+            const double simplex = by_road[1][c];
+            if (semicircle && engine != kNoSolution && simplex != kNoSolution) {
+                EXPECT_NEAR(simplex, engine, 1e-3 * std::max(1.0, engine)) << "case " << c + 1;
+            } else {
+                EXPECT_TRUE(agree(engine, simplex))
+                    << "case " << c + 1 << ": engine " << engine << ", simplex " << simplex;
+            }
+        }
+    }
+    EXPECT_GE(with_factor, 4);
+}
+
 // A span of two rings whose left springing joint falls 0.08 rad below the horizontal, on
 // abutments of one block and of three, an axle near that springing; and its mirror image. The
 // support's top under such a joint is the support less the ring that reaches into it, on both
