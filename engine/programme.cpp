@@ -1191,7 +1191,15 @@ bool Programme::ray_proof() const
 Programme::Solution Programme::solve(int load_case, bool warm)
 {
     pivots_ = 0;
-    Solution out = solve_case(load_case, warm);
+    warm_started_ = false;
+    Solution out = solve_case(load_case, warm, false);
+    // A warm start begins at another case's (or iteration's) basis, in a CLP model that earlier
+    // solves have worked on: an end other than a checked optimum there says nothing of this case
+    // (a dual simplex from another case's basis can end on a point the unscaled rows reject, a
+    // force left at the dual simplex's bound of 1e10). The case is solved again as it is when
+    // solved first, dead-load proof included, and that answer stands.
+    if (warm_started_ && out.outcome != Outcome::solved && out.outcome != Outcome::stopped)
+        out = solve_case(load_case, false, true);
     out.pivots = pivots_;
     return out;
 }
@@ -1201,7 +1209,7 @@ bool Programme::stopped() const
     return stop_ != nullptr && stop_->load();
 }
 
-Programme::Solution Programme::solve_case(int load_case, bool warm)
+Programme::Solution Programme::solve_case(int load_case, bool warm, bool afresh)
 {
     const Layout& L = *layout_;
     Solution out;
@@ -1231,7 +1239,7 @@ Programme::Solution Programme::solve_case(int load_case, bool warm)
         }
         return out;
     }
-    const Standing* known = known_standing(load_case);
+    const Standing* known = afresh ? nullptr : known_standing(load_case);
     if (known != nullptr && !known->stands && !model_.settings.crushing) {
         // The dead loads these cases share are proven to have no equilibrium: the bridge does not
         // stand under its own weight, whatever factor a vehicle might hold it up with, and the
@@ -1240,7 +1248,9 @@ Programme::Solution Programme::solve_case(int load_case, bool warm)
         out.result.state = CaseState::unstable;
         return out;
     }
+    if (afresh) basis_case_ = 0;
     const bool warm_start = start_basis(load_case, warm);
+    warm_started_ = warm_start;
     const bool barrier = barrier_ && !warm_start;
     // The optimum of the same rows with new columns at 0 is a feasible point: the primal simplex
     // goes on from it (the dual simplex would first have to take the new columns' prices in).

@@ -71,7 +71,9 @@ public:
     // from the basis the previous solve left (the first solve always starts cold). Unless
     // stands_unloaded's answer is known for the case's dead loads and crushing rows, the solve
     // finds it first (the dead loads alone, then the factor from their equilibrium): when they
-    // have no equilibrium the case is unstable and no factor is solved for.
+    // have no equilibrium the case is unstable and no factor is solved for. A warm-started solve
+    // that ends in anything but a checked optimum is solved again as the programme's first solve
+    // would be, so that a case's answer never rests on the cases solved before it.
     Solution solve(int load_case, bool warm);
 
     // True when the dead loads of `load_case` alone (every load factor 0) have an equilibrium
@@ -146,7 +148,9 @@ private:
         int status = -1;
         bool confirm_failure = false;
     };
-    Solution solve_case(int load_case, bool warm);
+    // afresh: as the first solve of the programme, from the slack basis and with the dead-load
+    // proof run again whatever is known.
+    Solution solve_case(int load_case, bool warm, bool afresh);
     bool stopped() const;
     // Starts the basis of the case: warm from the previous case's basis (true) or all slack.
     bool start_basis(int load_case, bool warm);
@@ -205,6 +209,7 @@ private:
     std::unique_ptr<ClpSimplex> clp_;
     int pivots_ = 0;      // iterations of the current solve
     int basis_case_ = 0;  // case whose load-factor column the current basis holds; 0: none
+    bool warm_started_ = false;  // the current solve started from an earlier solve's basis
     // Case whose optimum the basis is, the rows as they stand (columns may have been added since:
     // they start at 0, so the basis stays primal feasible); 0: none.
     int optimum_case_ = 0;

@@ -4,8 +4,8 @@
 // the project or packed into it, 1-4 rings of equal or unequal block counts, blocks fixed to the
 // ring below, abutments and piers of 1 to 25 blocks, passive zones, fill profiles, masonry
 // backing, a library of vehicles, several vehicles per load case, several load cases and axles
-// placed within 0.4 m of a springing. The draw of bridge_generator.h is left as it was: tests
-// and fixtures rely on it. Header only and free of the test framework.
+// placed within 0.4 m of a springing or over the left abutment. The draw of bridge_generator.h
+// is left as it was: tests and fixtures rely on it. Header only and free of the test framework.
 #pragma once
 
 #include <algorithm>
@@ -179,6 +179,9 @@ struct FullDraw {
     int max_cases = 4;
     int max_in_case = 3;                // vehicles in one case
     double near_springing_share = 0.5;  // vehicles placed with an axle within 0.4 m of a springing
+    // Vehicles placed with their first axle over the left abutment's top, up to 0.6 m beyond
+    // span 1's left springing (with none asked for, the draw takes no number for it).
+    double over_left_abutment_share = 0.0;
     double packed_share = 0.5;
     int max_voussoirs = 120;          // in all rings of all spans, roughly
     double semicircle_share = 0.0;    // segmental spans drawn as exact semicircles
@@ -268,6 +271,28 @@ inline FullDraw full_feature_draw(const std::string& feature)
         d.max_rings = 3;
         d.user_share = 0.25;
         d.few_over_thin = true;
+    } else if (feature == "cases_over_abutment") {
+        // Rigid bridges of one or two spans, mostly user-defined, of two or three rings with
+        // blocks fixed to the ring below, on supports of 1 to 3 blocks, with several cases of
+        // one vehicle each, mostly over the left abutment: their cases follow one another closely,
+        // each solve starting where the last one ended. Not one of the classes above: it is drawn
+        // for the tests of cases solved in turn.
+        d.max_spans = 2;
+        d.max_rings = 3;
+        d.user_share = 0.7;
+        d.pointed_share = 0.3;
+        d.level_share = 0.8;
+        d.fixed_share = 1.0;
+        d.abutment_share = 1.0;
+        d.one_block_share = 0.2;
+        d.max_support_blocks = 3;
+        d.passive_share = 0.8;
+        d.classical_pressure = true;
+        d.max_vehicles = 2;
+        d.max_cases = 5;
+        d.near_springing_share = 0.3;
+        d.over_left_abutment_share = 0.7;
+        d.max_voussoirs = 80;
     } else if (feature == "fill_backing") {
         d.profile_share = 0.7;
         d.backing_share = 0.7;
@@ -538,7 +563,10 @@ inline FullBridge random_full_bridge(std::uint64_t seed, const FullDraw& draw = 
             p.vehicle = g.between(0, vehicles - 1);
             const std::vector<GeneratedAxle>& axles = b.vehicles[p.vehicle].axles;
             const double reach = axles.back().position;
-            if (g.chance(draw.near_springing_share)) {
+            if (draw.over_left_abutment_share > 0.0 && b.left_abutment &&
+                g.chance(draw.over_left_abutment_share)) {
+                p.position = -g.mm(0, 600, 10);  // the first axle; the others follow on
+            } else if (g.chance(draw.near_springing_share)) {
                 // One axle within 0.4 m of a springing, on the bridge side of it.
                 const std::size_t k = g.between(0, n - 1);
                 const bool left = g.chance(0.5);
