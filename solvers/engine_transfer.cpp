@@ -317,6 +317,16 @@ private:
 
     std::int16_t& number(long k, long i, double j) { return st_.engine_block_numbers(k, i, j); }
 
+    // True when the rings of span k end on finish end blocks, fixed: on the last span without a
+    // right abutment, and before a pier or right abutment of no blocks, which has no top block
+    // for them to bear on (its entry sends no block).
+    bool ends_on_ground(long k) const
+    {
+        if (right_abutment_entry(bridge_, k)) return false;
+        if (k == bridge_.span_count && bridge_.rhs_abutment_present != 1.0) return true;
+        return model_.span_joint_offset(k + 1) == 0;
+    }
+
     // Point c of support k's top block table, m.
     Point support_top(long k, int c) const
     {
@@ -492,7 +502,7 @@ private:
             send_live_loads(k, j, p2, face_outer, face_inner, centroid);
         }
 
-        if (j == last && k == bridge_.span_count && bridge_.rhs_abutment_present != 1.0) {
+        if (j == last && ends_on_ground(k)) {
             // The finish end block: the block's last face thickened forwards.
             const std::int16_t e = next_block();
             calls_.block(p4, lower, p4 + 2.0 * (p4 - p1), lower, p3 + 2.0 * (p3 - p2), upper, p3,
@@ -553,6 +563,10 @@ private:
                 }
             } else if (k < bridge_.span_count) {
                 bar_to_partner(k, i, j, a, n, b, 0.0, h / 2.0);
+            } else if (ends_on_ground(k)) {
+                // A right abutment of no blocks: its top is the finish end blocks', fixed as the
+                // ground is.
+                calls_.bar(a, kBarOnBlock, b, kBarOnGround, 0.0, h);
             } else {
                 // The right abutment's top block: after this span's rings, the abutment entry's
                 // start end block and its support blocks.
@@ -653,8 +667,7 @@ private:
         std::int16_t marker = 0;
         if (j == 1 || j == off + 1) {
             marker = kSpringingMarker;
-        } else if (!right_abutment_entry(bridge_, k) && j == last &&
-                   (bridge_.rhs_abutment_present == 1.0 || k < bridge_.span_count)) {
+        } else if (!right_abutment_entry(bridge_, k) && j == last && !ends_on_ground(k)) {
             marker = to_int16(i);  // a support follows: the thrust line continues from here
         }
         st_.engine_contact_numbers(k, i, j) = add_contact(a, b, p2, p1, radial, marker);
@@ -671,7 +684,7 @@ private:
             }
         }
 
-        if (k == bridge_.span_count && j == last && bridge_.rhs_abutment_present != 1.0) {
+        if (j == last && ends_on_ground(k)) {
             st_.engine_contact_numbers(k, i, j + 1) =
                 add_contact(number(k, i, j + 1), a, p3, p4, radial, 0);
         }
@@ -790,9 +803,10 @@ private:
                     if (glue != 0.0) {
                         const std::int16_t b =
                             j == off + 1 ? number(k, 1, j - 1) : number(k, i, j - 1);
-                        // The joint after a ring's last block holds it to the next support.
+                        // The joint after a ring's last block holds it to the next support
+                        // (its finish end block where that has no blocks).
                         const std::int16_t a =
-                            j == last + 1 && k < entries
+                            j == last + 1 && k < entries && !ends_on_ground(k)
                                 ? number(k + 1, 1, model_.span_joint_offset(k + 1))
                                 : number(k, i, j);
                         add_constraint(a, b, to_int32(glue));
