@@ -49,6 +49,8 @@ bool field_takes_whole_numbers(const quilp::QuilpField* field)
     return field->property(kWholeProperty).toBool();
 }
 
+void set_whole_numbers(quilp::QuilpField* field) { field->setProperty(kWholeProperty, true); }
+
 QString field_label(const quilp::QuilpField* field)
 {
     return field->property(kLabelProperty).toString();

@@ -30,6 +30,8 @@ void set_field_range(quilp::QuilpField* field, const ValueRange& range);
 QString field_label(const quilp::QuilpField* field);
 // True when set_field_range gave the field a count or flag: whole numbers only.
 bool field_takes_whole_numbers(const quilp::QuilpField* field);
+// Makes a field made with bare limits take whole numbers only (a count).
+void set_whole_numbers(quilp::QuilpField* field);
 // A drop-down list of fixed entries (no typing), first entry selected unless `select` is -1.
 QComboBox* make_list(QWidget* parent, const char* name, const QStringList& entries,
                      int select = 0);

@@ -49,6 +49,10 @@ public:
     // Column width in twips, widened to fit the column's present texts.
     void setColumnWidthTwips(int col, int twips);
 
+    // No grid searches its cells for what is typed: a key typed on a grid never moves its
+    // current cell (what is typed belongs to the highlighted cell).
+    void keyboardSearch(const QString&) override {}
+
 signals:
     void EnterCell();
     // A click on a data cell, which becomes the current cell.

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -70,6 +71,9 @@ Loadcase_form::Loadcase_form(Properties_form& owner) : QDialog(&owner), owner_(o
     sentence->addWidget(new QLabel(QStringLiteral(".  Use"), frame_b));
     no_increments_text = make_field(frame_b, "no_increments_text", 1, 20, 1);
     no_increments_text->setFixedWidth(field_width);
+    // A case number and a number of copies are counts: 2.5 copies is refused, not made 3.
+    set_whole_numbers(increment_loadcaseno_text);
+    set_whole_numbers(no_increments_text);
     sentence->addWidget(no_increments_text);
     no_increments_updown = make_updown(frame_b, "no_increments_updown");
     sentence->addWidget(no_increments_updown);
@@ -157,6 +161,13 @@ void Loadcase_form::Loadcase_from_scratch_Click()
 void Loadcase_form::Increment_Loadcase_button_Click()
 {
     if (!validator_->focused_field_accepted()) return;
+    // Every field of the sentence, focused or not: a count with a fraction is refused here too.
+    for (quilp::QuilpField* field : {increment_loadcaseno_text, no_increments_text, Increment_Length}) {
+        if (!validator_->field_accepted(field)) {
+            field->txtValue()->setFocus();
+            return;
+        }
+    }
     const int cases = owner_.loading_cases_tab->Tabs();
     const int source = static_cast<int>(std::lround(increment_loadcaseno_text->value()));
     const int copies = static_cast<int>(std::lround(no_increments_text->value()));

@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <memory>
+#include <utility>
 
 #include "editor/cell_editor.h"
 #include "editor/editor_widgets.h"
@@ -69,30 +71,28 @@ void Properties_form::build_advanced_pages()
         cons->addWidget(label);
     }
 
-    connect(Block_char_grid, &FlexGrid::EnterCell, this, [this] { Block_char_grid_EnterCell(); });
-    connect(Block_char_grid, &FlexGrid::Click, this, [this] { Block_char_grid_Click(); });
-    for (QScrollBar* bar : {Block_char_grid->verticalScrollBar(),
-                            Block_char_grid->horizontalScrollBar()}) {
-        connect(bar, &QScrollBar::valueChanged, this, [this] { Block_char_grid_Scroll(); });
-    }
+    // The block grid's "- " cells take no value, and loading a cell into the editor is no change
+    // of the user's.
+    GridSetup blocks;
+    blocks.locked = [this](int row, int col) {
+        return Block_char_grid->TextMatrix(row, col) == kNotApplicable;
+    };
+    // Esc gives the cell back its mark as well as its value: typing marked it as the user's.
+    auto mark_before = std::make_shared<std::pair<std::int16_t, QColor>>();
+    blocks.loading = [this, mark_before](bool loading) {
+        suppress_override_marking = loading ? 1 : 0;
+        if (!loading) return;
+        const int row = Block_char_grid->Row();
+        const int col = Block_char_grid->Col();
+        *mark_before = {tables().block_override_flags.at(static_cast<std::size_t>(row), col),
+                        Block_char_grid->CellForeColor(row, col)};
+    };
+    blocks.reverted = [this, mark_before](int row, int col) {
+        tables().block_override_flags.set(static_cast<std::size_t>(row), col, mark_before->first);
+        Block_char_grid->setCellForeColor(row, col, mark_before->second);
+    };
+    wire_cell_editor(msfltext5, Block_char_grid, [this] { set_object_name5(); }, std::move(blocks));
     connect(msfltext5, &QuilpField::Change, this, [this] { msfltext5_Change(); });
-    connect(msfltext5, &QuilpField::KeyDown, this, [this](qint16& key_code, qint16&) {
-        set_object_name5();
-        move_cell_editor_by_arrow(key_code);
-    });
-    connect(msfltext5, &QuilpField::KeyPress, this, [this](qint16& key_ascii) {
-        set_object_name5();
-        move_cell_editor_on_enter(key_ascii);
-        if (key_ascii == kCharEnter) key_ascii = 0;  // Enter moves the editor, not the dialog
-    });
-    validator->watch(msfltext5, [this] {
-        if (!msfltext5->isHidden() && !char_cell_not_applicable()) {
-            set_object_name5();
-            store_cell_editor_value();
-        }
-        msfltext5->hide();
-        return true;
-    });
     connect(Block_con_grid, &FlexGrid::Click, this, [this] { Block_con_grid_Click(); });
     connect(reset1, &QPushButton::clicked, this, [this] { reset1_Click(); });
     connect(Advanced_tab, &TabSet::Click, this, [this](int) { Advanced_tab_Click(); });
@@ -104,39 +104,24 @@ bool Properties_form::char_cell_not_applicable() const
            kNotApplicable;
 }
 
-// A "- " cell takes no value: the editor leaves the grid rather than stay over another cell,
-// where a keystroke would be taken for this one.
+// The block grid's cell editor on the current cell (a "- " cell takes none).
 void Properties_form::Block_char_grid_EnterCell()
 {
-    if (char_cell_not_applicable()) {
-        msfltext5->hide();
-        return;
-    }
-    suppress_override_marking = 1;
     set_object_name5();
     enter_grid_cell();
-    suppress_override_marking = 0;
 }
 
 void Properties_form::Block_char_grid_Click()
 {
-    if (char_cell_not_applicable()) return;
     set_object_name5();
-    suppress_override_marking = 1;
     click_grid_cell();
-    suppress_override_marking = 0;
 }
 
+// A scrolled grid: the editor's value goes in and the editor hides (its cell moved away).
 void Properties_form::Block_char_grid_Scroll()
 {
-    if (char_cell_not_applicable() || msfltext5->isHidden()) return;
-    const int row = Block_char_grid->Row();
-    const int col = Block_char_grid->Col();
-    if (msfltext5->value() != parse_number_text(Block_char_grid->TextMatrix(row, col))) {
-        Block_char_grid->setTextMatrix(row, col, file_number_text(msfltext5->value()));
-        Block_char_grid_EnterCell();
-    }
-    msfltext5->hide();
+    GridEditor* g = grid_editor_of(Block_char_grid);
+    if (g != nullptr && g->commit()) g->close();
 }
 
 // The first keystroke that changes the editor's value marks its cell as the user's, even when

@@ -269,7 +269,7 @@ bool Properties_form::Form_Load()
 
 void Properties_form::Save_and_exit_button_Click()
 {
-    if (!validator->focused_field_accepted()) return;
+    if (!validator->focused_field_accepted() || !grid_editors_accepted()) return;
     validation_failed = 0;
     advanced_check_outcome = 1;
     if (pending_change_kind != 0 && check_pending_changes) {

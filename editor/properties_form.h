@@ -20,6 +20,7 @@
 #include "controls/numeric_field/quilp_field.h"
 #include "editor/comment_box.h"
 #include "editor/flex_grid.h"
+#include "editor/grid_editor.h"
 #include "editor/properties_context.h"
 #include "editor/tab_set.h"
 #include "editor/validating_field.h"
@@ -369,6 +370,8 @@ public:
     void move_cell_editor_by_arrow(std::int16_t& key_code);
     void move_cell_editor_on_enter(std::int16_t& key_ascii);
     void click_grid_cell();
+    // The value of every open cell editor stored, or the first refusal shown: false then.
+    bool grid_editors_accepted();
     void set_object_name2(int span);
     void set_object_name3(int span);
     void set_object_name5();
@@ -397,12 +400,12 @@ private:
     void build_advanced_pages();
     void build_details_pages();
     void build_foot_buttons();
-    // may_edit, when given, answers whether the grid's current cell takes the editor.
+    // The table's GridEditor over `grid`, with `select` making the pair current first; the
+    // setup's limits default to cell_value_range.
     void wire_cell_editor(QuilpField* editor, FlexGrid* grid, std::function<void()> select,
-                          std::function<bool()> may_edit = {});
+                          GridSetup setup = {});
     void show_rings_headings(int span);
     void disable_wizard_geometry_pages();
-    void keep_value_on_scroll(int span, bool points);
 
     void tell_unknown_vehicles(int load_case);
     void apply_wizard_state();

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "editor/cell_editor.h"
 #include "editor/editor_widgets.h"
 #include "editor/properties_form.h"
 #include "editor/rules/geometry_rules.h"
@@ -251,9 +252,11 @@ void Properties_form::build_span_frame(int i)
     layout->setRowStretch(1, 1);
 
     wire_cell_editor(msfltext3[i], SpanRings[i], [this, i] { set_object_name2(i); });
-    // The points grid's origin row takes no editor.
+    // The points grid's origin row takes no value.
+    GridSetup points;
+    points.locked = [](int row, int) { return row == 1; };
     wire_cell_editor(msfltext2[i], SpanUserShape[i], [this, i] { set_object_name3(i); },
-                     [this, i] { return SpanUserShape[i]->Row() != 1; });
+                     std::move(points));
     connect(SpanNrings[i], &QComboBox::activated, this, [this, i] { SpanNrings_Click(i); });
     connect(SpanNpoints[i], &QComboBox::activated, this, [this, i] { SpanNpoints_Click(i); });
     connect(SpanShape[i], &QComboBox::currentIndexChanged, this, [this, i] { SpanShape_Click(i); });
@@ -273,10 +276,6 @@ void Properties_form::build_span_frame(int i)
     for (FlexGrid* grid : {SpanRings[i], SpanUserShape[i]}) {
         on_focus_lost(grid, [this] { pending_change_kind = set_structural(pending_change_kind); });
     }
-    connect(SpanRings[i]->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this, i] { SpanRings_Scroll(i); });
-    connect(SpanUserShape[i]->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this, i] { SpanUserShape_Scroll(i); });
 }
 
 void Properties_form::build_pier_frame(int k)
@@ -339,13 +338,9 @@ void Properties_form::Geometry_tab_Click(int previous_tab)
         const GeometryPageRef left = geometry_page_of_caption(Geometry_tab->TabCaption(previous_tab));
         if (left.kind == 'S' && left.number >= 1 && left.number < kSpanSlots) {
             const int k = left.number;
-            if (!msfltext2[k]->isHidden() && msfltext2[k]->value() != 0) {
-                set_object_name3(k);
-                if (current_cell_editor == msfltext2[k]) store_cell_editor_value();
-            }
-            if (!msfltext3[k]->isHidden() && msfltext3[k]->value() != 0) {
-                set_object_name2(k);
-                store_cell_editor_value();
+            for (FlexGrid* grid : {SpanUserShape[k], SpanRings[k]}) {
+                GridEditor* g = grid_editor_of(grid);
+                if (g != nullptr && g->editor()->value() != 0) g->store();
             }
         }
     }
@@ -541,23 +536,11 @@ void Properties_form::disable_wizard_geometry_pages()
     if (wizard_running == 1) disable_geometry_pages_after_first();
 }
 
-void Properties_form::SpanRings_Scroll(int span) { keep_value_on_scroll(span, false); }
+// A scrolled ring or points table: its cell editor stores the value being typed and hides
+// (GridEditor does it for every table).
+void Properties_form::SpanRings_Scroll(int) {}
 
-void Properties_form::SpanUserShape_Scroll(int span) { keep_value_on_scroll(span, true); }
-
-// A value being typed is kept when the grid scrolls the editor's cell away.
-void Properties_form::keep_value_on_scroll(int span, bool points)
-{
-    if (span < 1 || span >= kSpanSlots) return;
-    QuilpField* editor = points ? msfltext2[span] : msfltext3[span];
-    FlexGrid* grid = points ? SpanUserShape[span] : SpanRings[span];
-    if (!editor->isHidden() && (points || grid->Col() != 0) &&
-        editor->value() != parse_number_text(grid->TextMatrix(grid->Row(), grid->Col())) &&
-        (!points || grid->Row() != 1)) {
-        grid->setTextMatrix(grid->Row(), grid->Col(), editor_number_text(editor->value()));
-    }
-    editor->hide();
-}
+void Properties_form::SpanUserShape_Scroll(int) {}
 
 int Properties_form::span_count() const { return GlSpans->currentIndex() + 1; }
 

@@ -67,8 +67,6 @@ void Properties_form::build_loading_pages()
     msfltext_veh->setAppearance(0);
     msfltext_veh->setBlank(true);
     msfltext_veh->hide();
-    watch_event(msfltext_veh->txtValue(), QEvent::MouseButtonDblClick, true,
-                [this] { msfltext_veh->txtValue()->selectAll(); });
     auto* page_layout = new QVBoxLayout(loading_cases_tab->page(0));
     page_layout->addWidget(load_case_details);
 
@@ -85,8 +83,6 @@ void Properties_form::build_loading_pages()
             [this] { no_of_vehicles_Click(); });
     connect(loading_cases_tab, &TabSet::Click, this,
             [this](int previous) { loading_cases_tab_Click(previous); });
-    connect(Load_Vehicle_grid, &FlexGrid::EnterCell, this, [this] { Load_Vehicle_grid_EnterCell(); });
-    connect(Load_Vehicle_grid, &FlexGrid::Click, this, [this] { Load_Vehicle_grid_Click(); });
     const auto copy_vehicle = [this] {
         if (Load_Vehicle_grid->Col() != kNameColumn || Vehicle_combo->isHidden()) return;
         Load_Vehicle_grid->setTextMatrix(Load_Vehicle_grid->Row(), kNameColumn,
@@ -99,23 +95,12 @@ void Properties_form::build_loading_pages()
         Vehicle_combo->hide();
         return true;
     });
-    connect(msfltext_veh, &QuilpField::KeyDown, this, [this](qint16& key_code, qint16&) {
-        set_object_name_veh();
-        move_cell_editor_by_arrow(key_code);
-    });
-    connect(msfltext_veh, &QuilpField::KeyPress, this, [this](qint16& key_ascii) {
-        set_object_name_veh();
-        move_cell_editor_on_enter(key_ascii);
-        if (key_ascii == kCharEnter) key_ascii = 0;  // Enter moves the editor, not the dialog
-    });
-    validator->watch(msfltext_veh, [this] {
-        if (!msfltext_veh->isHidden() && Load_Vehicle_grid->Col() == kPositionColumn) {
-            set_object_name_veh();
-            store_cell_editor_value();
-        }
-        msfltext_veh->hide();
-        return true;
-    });
+    // The positions are edited as every table's cells; the vehicle column by its list.
+    GridSetup vehicles;
+    vehicles.list = Vehicle_combo;
+    vehicles.list_col = kNameColumn;
+    wire_cell_editor(msfltext_veh, Load_Vehicle_grid, [this] { set_object_name_veh(); },
+                     std::move(vehicles));
     connect(View_vehicle_lib, &QPushButton::clicked, this, [this] { View_vehicle_lib_Click(); });
     connect(Add_loadcase, &QPushButton::clicked, this, [this] { Add_loadcase_Click(); });
     connect(Delete_loadcase, &QPushButton::clicked, this, [this] { Delete_loadcase_Click(); });
@@ -281,26 +266,18 @@ void Properties_form::set_object_name_veh()
 
 void Properties_form::Load_Vehicle_grid_EnterCell()
 {
+    set_object_name_veh();
     if (Load_Vehicle_grid->Col() == kNameColumn) {
-        msfltext_veh->hide();
-        positioncombobox();
-    } else if (Load_Vehicle_grid->Col() == kPositionColumn) {
-        Vehicle_combo->hide();
-        set_object_name_veh();
+        click_grid_cell();
+    } else {
         enter_grid_cell();
     }
 }
 
 void Properties_form::Load_Vehicle_grid_Click()
 {
-    if (Load_Vehicle_grid->Col() == kNameColumn) {
-        positioncombobox();
-        Load_Vehicle_grid_EnterCell();
-        Vehicle_combo->setFocus();
-    } else if (Load_Vehicle_grid->Col() == kPositionColumn) {
-        set_object_name_veh();
-        click_grid_cell();
-    }
+    set_object_name_veh();
+    click_grid_cell();
 }
 
 void Properties_form::append_load_case_tab()

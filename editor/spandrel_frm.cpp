@@ -19,6 +19,7 @@
 
 #include "editor/cell_editor.h"
 #include "editor/editor_widgets.h"
+#include "editor/grid_editor.h"
 #include "editor/properties_form.h"
 #include "editor/rules/spandrel_values.h"
 #include "project/number_parsing.h"
@@ -147,8 +148,6 @@ SpandrelFrm::SpandrelFrm(EditorFillProfile& profile, float& backing_depth, QWidg
     user_defined_profile_grid->hide();
     profile_box->addWidget(user_defined_profile_grid);
     msflextext = make_field(user_defined_profile_grid->viewport(), "msflextext", valid::fill_profile_x, 0);
-    watch_event(msflextext->txtValue(), QEvent::MouseButtonDblClick, true,
-                [this] { msflextext->txtValue()->selectAll(); });
     msflextext->setAppearance(0);
     msflextext->setBlank(true);
     msflextext->hide();
@@ -170,57 +169,18 @@ SpandrelFrm::SpandrelFrm(EditorFillProfile& profile, float& backing_depth, QWidg
     connect(user_defined_profile_option, &QRadioButton::toggled, this, [this](bool on) {
         if (on) user_defined_profile_option_Click();
     });
-    connect(user_defined_profile_grid, &FlexGrid::Click, this,
-            [this] { user_defined_profile_grid_Click(); });
-    connect(msflextext, &quilp::QuilpField::Change, this, [this] {
-        if (msflextext->isHidden()) return;
-        user_defined_profile_grid->setTextMatrix(user_defined_profile_grid->Row(),
-                                                 user_defined_profile_grid->Col(),
-                                                 editor_number_text(msflextext->value()));
-    });
-    watch_event(msflextext->txtValue(), QEvent::FocusOut, false, [this] { msflextext->hide(); });
-    // Enter stores the cell and moves down (from the last row to the top of the next column), as
-    // in the ring table; inside a cell it is never the dialog's OK.
-    connect(msflextext, &quilp::QuilpField::KeyPress, this, [this](qint16& key_ascii) {
-        if (key_ascii != kCharEnter) return;
-        key_ascii = 0;
-        const FlexGrid* g = user_defined_profile_grid;
-        const CellMove move =
-            cell_editor_move(g->Row(), g->Col(), g->Rows(), g->Cols(), CellKey::enter);
-        if (move.store) move_cell_editor(move.row, move.col);
-    });
-    // The up and down arrows store the cell and move a row, as in the ring table.
-    connect(msflextext, &quilp::QuilpField::KeyDown, this, [this](qint16& key_code, qint16&) {
-        const CellKey key = key_code == kKeyDown ? CellKey::down_arrow
-                            : key_code == kKeyUp ? CellKey::up_arrow
-                                                 : CellKey::other;
-        if (key == CellKey::other) return;
-        key_code = 0;  // used up: the grid would move its current cell once more
-        const FlexGrid* g = user_defined_profile_grid;
-        const CellMove move = cell_editor_move(g->Row(), g->Col(), g->Rows(), g->Cols(), key);
-        if (move.store) move_cell_editor(move.row, move.col);
-    });
-    // Tab walks along the row to the next point's x and leaves the grid after the last cell
-    // (Shift+Tab: back, and out before the first).
-    filter_event(msflextext->txtValue(), QEvent::KeyPress, [this](QEvent* e) {
-        const auto* key = static_cast<QKeyEvent*>(e);
-        if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) return false;
-        const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
-        int row = 0;
-        int col = 0;
-        if (!user_defined_profile_grid->nextDataCell(back, row, col)) return false;
-        move_cell_editor(row, col);
-        return true;
-    });
-    for (QScrollBar* bar : {user_defined_profile_grid->verticalScrollBar(),
-                            user_defined_profile_grid->horizontalScrollBar()}) {
-        connect(bar, &QScrollBar::valueChanged, msflextext, &QWidget::hide);
-    }
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButton_Click(); });
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     // A value outside a field's limits is refused on leaving it, except for Cancel.
     validator_ = new FieldValidator(this);
     validator_->exempt(CancelButton);
+    // The profile is edited as every table's cells, each column with its limits.
+    GridSetup cells;
+    cells.limits = [](int col) {
+        return col == 1 ? &valid::fill_profile_x : &valid::fill_profile_y;
+    };
+    profile_editor_ = new GridEditor(user_defined_profile_grid, msflextext, validator_,
+                                     std::move(cells), user_defined_profile_grid);
 
     load_spandrel_dialog();
     if (user_defined_profile_option->isChecked()) {
@@ -304,44 +264,32 @@ void SpandrelFrm::user_defined_profile_option_Click()
     user_defined_profile_grid->show();
 }
 
-void SpandrelFrm::user_defined_profile_grid_Click()
-{
-    FlexGrid* grid = user_defined_profile_grid;
-    set_field_range(msflextext, grid->Col() == 1 ? valid::fill_profile_x : valid::fill_profile_y);
-    positiontextbox();
-    const std::string text = grid->TextMatrix(grid->Row(), grid->Col());
-    if (!text.empty()) {
-        msflextext->setValue(parse_number_text(text));
-        msflextext->setBlank(false);
-    } else {
-        msflextext->setValue(0);
-        msflextext->setBlank(true);
-        grid->setTextMatrix(grid->Row(), grid->Col(), editor_number_text(0));
-    }
-    select_cell_text(msflextext);  // typing replaces the cell's value
-    msflextext->txtValue()->setFocus();
-}
+void SpandrelFrm::user_defined_profile_grid_Click() { profile_editor_->open(); }
 
-void SpandrelFrm::move_cell_editor(int row, int col)
-{
-    if (!validator_->field_accepted(msflextext)) return;
-    // Every change of the editor's value is in its cell already.
-    user_defined_profile_grid->setCurrent(row, col);
-    user_defined_profile_grid_Click();
-}
+void SpandrelFrm::positiontextbox() { profile_editor_->load(); }
 
-void SpandrelFrm::positiontextbox()
+void SpandrelFrm::set_teller(std::function<void(const QString&)> tell)
 {
-    FlexGrid* grid = user_defined_profile_grid;
-    const QRect cell = grid->cellRect(grid->Row(), grid->Col());
-    msflextext->setGeometry(cell.translated(-grid->viewport()->pos()));
-    msflextext->show();
-    msflextext->raise();
+    validator_->set_teller(std::move(tell));
 }
 
 void SpandrelFrm::OKButton_Click()
 {
-    if (!validator_->focused_field_accepted()) return;
+    if (!validator_->focused_field_accepted() || !profile_editor_->commit()) return;
+    // A point with one co-ordinate only is refused as an empty cell would be: it is never
+    // stored with 0 for the other.
+    if (user_defined_profile_option->isChecked()) {
+        FlexGrid* grid = user_defined_profile_grid;
+        for (int r = 1; r <= kProfileRows; ++r) {
+            const bool x = !QString::fromStdString(grid->TextMatrix(r, 1)).trimmed().isEmpty();
+            const bool y = !QString::fromStdString(grid->TextMatrix(r, 2)).trimmed().isEmpty();
+            if (x == y) continue;
+            grid->setCurrent(r, x ? 2 : 1);
+            profile_editor_->open();
+            validator_->refuse_empty(msflextext);
+            return;
+        }
+    }
     store_spandrel_dialog();
     accept();
 }
@@ -354,6 +302,11 @@ void Properties_form::Modify_spandrel_button_Click()
 {
     EditorTables& t = tables();
     SpandrelFrm dialog(t.editor_fill_profile, t.backing_depth, this);
+    dialog.set_teller([this](const QString& text) {
+        if (MessageHost* m = context_.messages) {
+            m->show_message(text.toStdString(), MessageIcon::exclamation, MessageButtons::ok, "TAVO");
+        }
+    });
     run_sub_dialog(dialog);
     if (dialog.result() != QDialog::Accepted) return;
     // The summary says what the writer will store: a profile whose point 2 is (0, 0) is

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 #include "controls/numeric_field/quilp_field.h"
 #include "editor/flex_grid.h"
@@ -20,6 +21,7 @@ class QRadioButton;
 namespace tavo {
 
 class FieldValidator;
+class GridEditor;
 
 class SpandrelFrm : public QDialog {
     Q_OBJECT
@@ -50,17 +52,16 @@ public:
     void user_defined_profile_option_Click();
     void user_defined_profile_grid_Click();
     void positiontextbox();
+    // Refusals of the dialog's values are shown by `tell` (a warning box by default).
+    void set_teller(std::function<void(const QString&)> tell);
     // OK: the dialog stored into the profile and the backing depth, then closed.
     void OKButton_Click();
 
 private:
     void load_spandrel_dialog();
     void store_spandrel_dialog();
-    // The editor's value stays in its cell and the editor opens on (row, col); a value the
-    // editor refuses keeps it where it is.
-    void move_cell_editor(int row, int col);
-
     FieldValidator* validator_ = nullptr;
+    GridEditor* profile_editor_ = nullptr;
 
     EditorFillProfile& profile_;
     float& backing_depth_;

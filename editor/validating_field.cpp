@@ -49,6 +49,30 @@ quilp::QuilpField* field_holding(QWidget* widget)
 
 }  // namespace
 
+namespace {
+
+// "Label: <value> is not allowed here: enter a value (a whole number) from a to b."
+QString refusal_text(const quilp::QuilpField* field)
+{
+    QString message = field->range_message();
+    if (field_takes_whole_numbers(field)) {
+        message.replace(QStringLiteral("enter a value"), QStringLiteral("enter a whole number"));
+    }
+    const QString label = field_label(field);
+    return label.isEmpty() ? message : label + QStringLiteral(": ") + message;
+}
+
+}  // namespace
+
+void FieldValidator::tell(const QString& text)
+{
+    if (tell_) {
+        tell_(text);
+    } else {
+        QMessageBox::warning(dialog_, QStringLiteral("TAVO"), text);
+    }
+}
+
 bool FieldValidator::field_accepted(quilp::QuilpField* field)
 {
     if (field == nullptr) return true;
@@ -58,25 +82,22 @@ bool FieldValidator::field_accepted(quilp::QuilpField* field)
                           field->value() != std::floor(field->value());
     if (field->in_range() && !fraction) return true;
     // A field made from the valid-value table names its item: "Ring thickness: -500 is ...".
-    QString message = field->range_message();
-    if (field_takes_whole_numbers(field)) {
-        message.replace(QStringLiteral("enter a value"), QStringLiteral("enter a whole number"));
-    }
-    const QString label = field_label(field);
-    const QString text = label.isEmpty() ? message : label + QStringLiteral(": ") + message;
-    if (tell_) {
-        tell_(text);
-    } else {
-        QMessageBox::warning(dialog_, QStringLiteral("TAVO"), text);
-    }
+    tell(refusal_text(field));
     field->txtValue()->selectAll();
     return false;
+}
+
+void FieldValidator::refuse_empty(quilp::QuilpField* field)
+{
+    field->txtValue()->clear();
+    tell(refusal_text(field));
+    field->txtValue()->selectAll();
 }
 
 bool FieldValidator::focused_field_accepted()
 {
     QWidget* focus = QApplication::focusWidget();
-    if (dialog_ == nullptr || focus == nullptr || !inside(focus, dialog_)) return true;
+    if (dialog_ == nullptr || focus == nullptr || focus->window() != dialog_) return true;
     quilp::QuilpField* field = field_holding(focus);
     if (field == nullptr || field->isHidden()) return true;
     checking_ = true;
@@ -88,7 +109,9 @@ bool FieldValidator::focused_field_accepted()
 bool FieldValidator::focus_moving(QWidget* from, QWidget* to)
 {
     if (checking_ || dialog_ == nullptr || from == nullptr || to == nullptr) return true;
-    if (!inside(to, dialog_)) return true;
+    // Only moves inside this dialog's own window: a sub-dialog (the spandrel zone, the vehicle
+    // library) has its own validator, and a refusal is told once.
+    if (to->window() != dialog_ || from->window() != dialog_) return true;
     for (const QPointer<QWidget>& e : exempt_) {
         if (e != nullptr && inside(to, e)) return true;
     }

@@ -38,6 +38,11 @@ public:
     // False, with the range refusal shown and the text selected, when the field's value lies
     // outside its limits.
     bool field_accepted(quilp::QuilpField* field);
+    // The refusal of an empty field, in the words of a range refusal ("An empty value is not
+    // allowed here: ..."), with the field's text selected.
+    void refuse_empty(quilp::QuilpField* field);
+    // Shows a refusal's text as this dialog shows them.
+    void tell(const QString& text);
     // The range check of the numeric field holding the dialog's focus, as a button that acts
     // without taking the focus (Enter on the default button) needs it; true without one.
     bool focused_field_accepted();

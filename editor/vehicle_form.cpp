@@ -21,6 +21,7 @@
 
 #include "editor/cell_editor.h"
 #include "editor/editor_widgets.h"
+#include "editor/grid_editor.h"
 #include "editor/properties_form.h"
 #include "editor/rules/load_case_table.h"
 #include "editor/rules/vehicle_rules.h"
@@ -83,8 +84,6 @@ Vehicle_form::Vehicle_form(Properties_form& owner) : QDialog(&owner), owner_(own
     Vehicle_Axle_Grid->setMinimumSize(twips_to_pixels(4215), twips_to_pixels(2415));
     frame_layout->addWidget(Vehicle_Axle_Grid, 0, 1, 3, 1);
     msfltext_axle = make_field(Vehicle_Axle_Grid->viewport(), "msfltext_axle", valid::axle_position, 0);
-    watch_event(msfltext_axle->txtValue(), QEvent::MouseButtonDblClick, true,
-                [this] { msfltext_axle->txtValue()->selectAll(); });
     msfltext_axle->setAppearance(0);
     msfltext_axle->setBlank(true);
     msfltext_axle->hide();
@@ -111,40 +110,28 @@ Vehicle_form::Vehicle_form(Properties_form& owner) : QDialog(&owner), owner_(own
             [this] { Vehicle_name_combo_Click(); });
     Vehicle_name_combo->installEventFilter(this);
     connect(No_of_Axles, &QComboBox::currentIndexChanged, this, [this] { No_of_Axles_Click(); });
-    connect(Vehicle_Axle_Grid, &FlexGrid::EnterCell, this,
-            [this] { Vehicle_Axle_Grid_EnterCell(); });
-    connect(Vehicle_Axle_Grid, &FlexGrid::Click, this, [this] { Vehicle_Axle_Grid_Click(); });
-    connect(Vehicle_Axle_Grid->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this] { Vehicle_Axle_Grid_Scroll(); });
-    // Enter writes the edit and moves on down the column, then to the next column's top.
-    connect(msfltext_axle, &quilp::QuilpField::KeyPress, this, [this](qint16& key_ascii) {
-        if (key_ascii != kCharEnter) return;
-        key_ascii = 0;  // Enter moves the editor, not the dialog
-        const FlexGrid* g = Vehicle_Axle_Grid;
-        const CellMove move = cell_editor_move(g->Row(), g->Col(), g->Rows(), g->Cols(), CellKey::enter);
-        if (!move.store || !msfltext_axle_Validate()) return;
-        Vehicle_Axle_Grid->setCurrent(move.row, move.col);
-        msfltext_axle->txtValue()->setFocus();
-    });
-    // Tab in the editor moves the grid along the row: the edit goes in first, and a refused one
-    // keeps the editor on its cell (the grid would otherwise move and drop the edit).
-    filter_event(msfltext_axle->txtValue(), QEvent::KeyPress, [this](QEvent* e) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key != Qt::Key_Tab && key != Qt::Key_Backtab) return false;
-        return !validator_->field_accepted(msfltext_axle) || !msfltext_axle_Validate();
-    });
     validator_ = new FieldValidator(this);
     validator_->set_teller([this](const QString& text) { message(text.toStdString()); });
-    validator_->watch(msfltext_axle, [this] {
-        if (msfltext_axle->isHidden()) return true;
-        if (!msfltext_axle_Validate()) {
-            refusal_shown_ = true;
-            QTimer::singleShot(0, this, [this] { refusal_shown_ = false; });
-            return false;
-        }
-        msfltext_axle->hide();
-        return true;
-    });
+    // The axles are edited as every table's cells: each column with the limits of its value,
+    // a width below 0 or an intensity of 0 or less refused with the cell's own value shown
+    // again, and a scroll taking the editor's value in and the grid back to the position column.
+    GridSetup axles;
+    axles.limits = [](int col) {
+        return col == 1 ? &valid::axle_position : col == 2 ? &valid::axle_width : &valid::axle_intensity;
+    };
+    axles.check = [](int, int col, double value, bool was_empty) {
+        return axle_edit_refused(col, value, was_empty) ? std::string("Invalid value - please re-enter")
+                                                        : std::string();
+    };
+    axles.check_shows_old_value = true;
+    axles.tell = [this](const std::string& text) { message(text); };
+    axles.scrolled = [this] {
+        const QSignalBlocker quiet(Vehicle_Axle_Grid);
+        Vehicle_Axle_Grid->setCol(1);
+        Vehicle_Axle_Grid->setFocus();
+    };
+    axle_editor_ = new GridEditor(Vehicle_Axle_Grid, msfltext_axle, validator_, std::move(axles),
+                                  Vehicle_Axle_Grid);
     connect(Vehicle_change_name, &QPushButton::clicked, this, [this] { Vehicle_change_name_Click(); });
     connect(Create_New_Vehicle, &QPushButton::clicked, this, [this] { Create_New_Vehicle_Click(); });
     connect(Delete_Vehicle, &QPushButton::clicked, this, [this] { Delete_Vehicle_Click(); });
@@ -260,13 +247,7 @@ void Vehicle_form::zero_intensity_error(int row)
     msfltext_axle->txtValue()->setFocus();
 }
 
-void Vehicle_form::positiontextbox()
-{
-    const QRect cell = Vehicle_Axle_Grid->cellRect(Vehicle_Axle_Grid->Row(), Vehicle_Axle_Grid->Col());
-    msfltext_axle->setGeometry(cell.translated(-Vehicle_Axle_Grid->viewport()->pos()));
-    msfltext_axle->setVisible(true);
-    msfltext_axle->raise();
-}
+void Vehicle_form::positiontextbox() { axle_editor_->load(); }
 
 void Vehicle_form::Vehicle_name_combo_Click() { show_vehicle_in_axle_grid(shown_vehicle()); }
 
@@ -292,33 +273,17 @@ void Vehicle_form::No_of_Axles_Click()
     }
 }
 
-void Vehicle_form::Vehicle_Axle_Grid_EnterCell()
-{
-    const int col = Vehicle_Axle_Grid->Col();
-    set_field_range(msfltext_axle, col == 1   ? valid::axle_position
-                                   : col == 2 ? valid::axle_width
-                                              : valid::axle_intensity);
-    const std::string text = Vehicle_Axle_Grid->TextMatrix(Vehicle_Axle_Grid->Row(), col);
-    if (!text.empty()) {
-        msfltext_axle->setValue(parse_number_text(text));
-        msfltext_axle->setBlank(false);
-    } else {
-        msfltext_axle->setBlank(true);
-    }
-    positiontextbox();
-    select_cell_text(msfltext_axle);  // typing replaces the cell's value
-}
+void Vehicle_form::Vehicle_Axle_Grid_EnterCell() { axle_editor_->load(); }
 
 // A scrolled grid leaves the editor behind: its edit goes in (unless refused, when the editor
 // stays), then the position column becomes current and the grid takes the focus.
 void Vehicle_form::Vehicle_Axle_Grid_Scroll()
 {
-    if (!msfltext_axle->isHidden()) {
-        if (!validator_->field_accepted(msfltext_axle) || !msfltext_axle_Validate()) return;
-    }
+    if (!axle_editor_->commit()) return;
+    axle_editor_->close();
+    const QSignalBlocker quiet(Vehicle_Axle_Grid);
     Vehicle_Axle_Grid->setCol(1);
     Vehicle_Axle_Grid->setFocus();
-    msfltext_axle->hide();
 }
 
 void Vehicle_form::showEvent(QShowEvent* event)
@@ -333,38 +298,20 @@ void Vehicle_form::showEvent(QShowEvent* event)
     }
 }
 
-void Vehicle_form::Vehicle_Axle_Grid_Click()
-{
-    msfltext_axle->setVisible(true);
-    positiontextbox();
-    Vehicle_Axle_Grid_EnterCell();
-    msfltext_axle->txtValue()->setFocus();
-}
+void Vehicle_form::Vehicle_Axle_Grid_Click() { axle_editor_->open(); }
 
 bool Vehicle_form::msfltext_axle_Validate()
 {
     const int row = Vehicle_Axle_Grid->Row();
-    const int col = Vehicle_Axle_Grid->Col();
     if (row < 1 || row >= Vehicle_Axle_Grid->Rows()) return true;
-    const double value = msfltext_axle->value();
-    const bool empty = Vehicle_Axle_Grid->TextMatrix(row, col).empty();
-    if (axle_edit_refused(col, value, empty)) {
-        message("Invalid value - please re-enter");
-        // The cell keeps its old text, which the editor shows again, selected for re-entry.
-        Vehicle_Axle_Grid_EnterCell();
-        msfltext_axle->txtValue()->setFocus();
-        return false;
-    }
-    Vehicle_Axle_Grid->setTextMatrix(row, col, editor_number_text(value));
-    return true;
+    return axle_editor_->commit();
 }
 
 bool Vehicle_form::finish_axle_edit()
 {
     if (msfltext_axle->isHidden()) return true;
-    if (refusal_shown_) return false;
-    if (!msfltext_axle_Validate()) return false;
-    msfltext_axle->hide();
+    if (!axle_editor_->commit()) return false;
+    axle_editor_->close();
     return true;
 }
 

@@ -19,6 +19,7 @@ class QPushButton;
 namespace tavo {
 
 class FieldValidator;
+class GridEditor;
 class Properties_form;
 struct VehicleLibrary;
 
@@ -96,7 +97,7 @@ private:
 
     Properties_form& owner_;
     FieldValidator* validator_ = nullptr;
-    bool refusal_shown_ = false;  // a refusal was just shown for the focus change under way
+    GridEditor* axle_editor_ = nullptr;
     bool zero_intensity_reported_ = false;  // the focus-in just reported a 0 kN axle
 };
 

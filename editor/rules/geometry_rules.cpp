@@ -185,7 +185,7 @@ std::string geometry_message_text(int code, int span, int point_or_ring)
                    s + ", ring number " + n + ".";
         case 4:
             return "x co-ord value for span number " + s + ", point number " + n + " " +
-                   std::string(1, kCr) + "is not greater than value for point number" +
+                   std::string(1, kCr) + "is not greater than value for point number " +
                    std::to_string(point_or_ring - 1) + ".";
         case 5:
             return "Value in ring table for span number " + s + ", ring number " + n + " " +

@@ -1,5 +1,5 @@
 // The in-grid cell editor: its moves as a table, and typing a span's ring rows.
-#include "editor/cell_editor.h"
+#include "editor/grid_editor.h"
 
 #include <gtest/gtest.h>
 
@@ -20,24 +20,32 @@ namespace {
 TEST(CellEditorMove, KeysFromEachCell)
 {
     // A grid of 4 rows (heading and 3 data rows) and 3 columns (label and 2 data columns).
+    FlexGrid grid(4, 3);
+    QuilpField editor(grid.viewport());
+    GridEditor cells(&grid, &editor, nullptr, {}, &grid);
+    enum class Key { down_arrow, up_arrow, enter };
     struct Row {
         int row, col;
-        CellKey key;
-        bool store;
+        Key key;
+        bool moves;
         int new_row, new_col;
     } rows[] = {
-        {1, 1, CellKey::down_arrow, true, 2, 1},  {3, 1, CellKey::down_arrow, false, 3, 1},
-        {2, 2, CellKey::up_arrow, true, 1, 2},    {1, 2, CellKey::up_arrow, false, 1, 2},
-        {1, 1, CellKey::enter, true, 2, 1},       {3, 1, CellKey::enter, true, 1, 2},
-        {3, 2, CellKey::enter, false, 3, 2},      {2, 1, CellKey::other, false, 2, 1},
+        {1, 1, Key::down_arrow, true, 2, 1}, {3, 1, Key::down_arrow, false, 3, 1},
+        {2, 2, Key::up_arrow, true, 1, 2},   {1, 2, Key::up_arrow, false, 1, 2},
+        {1, 1, Key::enter, true, 2, 1},      {3, 1, Key::enter, true, 1, 2},
+        {3, 2, Key::enter, false, 3, 2},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.row) + "," + std::to_string(r.col) + " key " +
                      std::to_string(static_cast<int>(r.key)));
-        const CellMove m = cell_editor_move(r.row, r.col, 4, 3, r.key);
-        EXPECT_EQ(m.store, r.store);
-        EXPECT_EQ(m.row, r.new_row);
-        EXPECT_EQ(m.col, r.new_col);
+        int row = r.row;
+        int col = r.col;
+        const bool moves = r.key == Key::enter ? cells.enter_target(r.row, r.col, row, col)
+                                               : cells.row_target(r.key == Key::up_arrow, r.row,
+                                                                  r.col, row, col);
+        EXPECT_EQ(moves, r.moves);
+        EXPECT_EQ(row, r.new_row);
+        EXPECT_EQ(col, r.new_col);
     }
 }
 
@@ -71,9 +79,9 @@ TEST(CellEditor, TypingRingRowsWithEnterWalksDownThenToTheNextColumn)
     EXPECT_EQ(grid->TextMatrix(1, 1), "36");
     EXPECT_EQ(grid->TextMatrix(2, 1), "30");
     EXPECT_EQ(grid->TextMatrix(1, 2), "300");
-    // The last cell: Enter goes nowhere and stores nothing; leaving the editor stores it.
+    // The last cell: Enter stores the value and stays.
     EXPECT_EQ(grid->Row(), 2);
-    EXPECT_EQ(grid->TextMatrix(2, 2), "215");
+    EXPECT_EQ(grid->TextMatrix(2, 2), "250");
     EXPECT_EQ(f.msfltext3[1]->geometry(),
               grid->cellRect(2, 2).translated(-grid->viewport()->pos()));
     EXPECT_TRUE(f.validator->focus_moving(box, f.Spanspan[1]->txtValue()));
@@ -81,7 +89,9 @@ TEST(CellEditor, TypingRingRowsWithEnterWalksDownThenToTheNextColumn)
     EXPECT_TRUE(f.msfltext3[1]->isHidden());
 }
 
-TEST(CellEditor, AnEmptyCellLeftByTheDownArrowBecomesZero)
+// Regression: an empty cell was stored as 0 without a word. A cell left empty in a row that
+// holds other values, or one the user emptied, is refused, and the editor stays on it.
+TEST(CellEditor, AnEmptyCellOfAStartedRowIsRefusedNotStoredAsZero)
 {
     OpenedDialog d(file_text(kExampleFolder / "two_span.tvx"));
     Properties_form& f = *d.form;
@@ -91,11 +101,13 @@ TEST(CellEditor, AnEmptyCellLeftByTheDownArrowBecomesZero)
     f.set_object_name2(2);
     grid->setCurrent(1, 2);
     f.click_grid_cell();
-    EXPECT_TRUE(f.msfltext3[2]->blank());
+    EXPECT_TRUE(f.msfltext3[2]->txtValue()->text().isEmpty());
     QTest::keyClick(f.msfltext3[2]->txtValue(), Qt::Key_Down);
-    EXPECT_EQ(grid->TextMatrix(1, 2), "0");
-    EXPECT_EQ(grid->Row(), 2);
-    EXPECT_EQ(f.msfltext3[2]->value(), 215);
+    EXPECT_EQ(grid->TextMatrix(1, 2), "");
+    EXPECT_EQ(grid->Row(), 1);
+    ASSERT_EQ(d.messages.shown.size(), 1u);
+    EXPECT_EQ(d.messages.shown[0].text,
+              "Ring thickness: An empty value is not allowed here: enter a value from 0 to 100000.");
 }
 
 // Regression: a click left the caret after the old text, so typing 220 over 215 gave 215220

@@ -76,6 +76,26 @@ TEST(FlexGridKeys, MovesStayOnDataCells)
     EXPECT_EQ(entered, 1);
 }
 
+// Regression: typing on a grid searched its cells for the first digit and moved the current
+// cell there (a value typed after a click beside the cells replaced another cell's). Typing
+// never moves the current cell of any grid.
+TEST(FlexGridKeys, TypingNeverSearchesTheCells)
+{
+    QWidget window;
+    auto* grid = new FlexGrid(3, 3, 1, 1, &window);
+    grid->setTextMatrix(1, 1, "40");
+    grid->setTextMatrix(2, 1, "36");
+    grid->setTextMatrix(2, 2, "5000");
+    window.show();
+    QApplication::setActiveWindow(&window);
+    grid->setFocus();
+    QTest::keyClicks(grid, "3650");
+    EXPECT_EQ(grid->Row(), 1);
+    EXPECT_EQ(grid->Col(), 1);
+    EXPECT_EQ(grid->currentRow(), 1);
+    EXPECT_EQ(grid->currentColumn(), 1);
+}
+
 // Tab into a span's ring table opens the editor on the current cell; Tab stores and walks on,
 // typing replaces each value, and Tab after the last cell leaves the table.
 TEST(FlexGridKeys, RingTableFromTheKeyboard)

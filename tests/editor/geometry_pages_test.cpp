@@ -445,7 +445,7 @@ TEST(GeometryValidationOnOk, RefusesWithTheCursorOnTheCell)
          },
          {},
          "x co-ord value for span number 2, point number 3 \ris not greater than value for point "
-         "number2.",
+         "number 2.",
          2, 1, 3, 1},
         {"too many blocks in a ring",
          [](Properties_form& f) { f.SpanRings[1]->setTextMatrix(1, 1, "150"); },

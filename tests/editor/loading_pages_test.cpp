@@ -223,6 +223,22 @@ TEST(LoadingPages, AddDialogBoundsAndCancel)
     EXPECT_EQ(l.f.loading_cases_tab->TabHeight(), 295);
 }
 
+// Regression: the number of copies took 2.5 and made 3. A case number or a number of copies
+// with a fraction is refused as a count, and no copy is made.
+TEST(LoadingPages, AddDialogTakesWholeNumbersOfCopies)
+{
+    LoadingDialog l;
+    l.on_add = [](Loadcase_form& add) {
+        add.no_increments_text->setValue(2.5);
+        add.Increment_Loadcase_button_Click();
+    };
+    l.f.Add_loadcase_Click();
+    EXPECT_EQ(l.captions(), "LC 1;LC 2;");
+    ASSERT_FALSE(l.d.messages.shown.empty());
+    EXPECT_EQ(l.d.messages.shown.back().text,
+              "2.5 is not allowed here: enter a whole number from 1 to 18.");
+}
+
 // Regression: the add dialog took the case shown only when first shown, not when activated
 // again (after another window had been in front of it).
 TEST(LoadingPages, AddDialogTakesTheCaseShownAtEveryActivation)

@@ -129,17 +129,18 @@ TEST(SpandrelDialog, GridEditingAndProfilesThatAreHorizontal)
 {
     OpenedDialog d(template_text());
     Properties_form& f = *d.form;
-    // An empty cell clicked shows 0 at once; typing writes the value into the cell.
+    // An empty cell clicked stays empty; the value typed goes in when the cell is left (here by
+    // the dialog's OK).
     run_spandrel_dialog(f, [](SpandrelFrm& s) {
         s.user_defined_profile_option->click();
         s.show();
         FlexGrid& g = *s.user_defined_profile_grid;
+        g.setTextMatrix(1, 1, "0");
         g.setCurrent(1, 2);
         s.user_defined_profile_grid_Click();
-        EXPECT_EQ(g.TextMatrix(1, 2), "0");
+        EXPECT_EQ(g.TextMatrix(1, 2), "");
         EXPECT_TRUE(s.msflextext->isVisible());
         s.msflextext->setValue(1750);
-        EXPECT_EQ(g.TextMatrix(1, 2), "1750");
         // Point 2 left at (0, 0): the profile is a horizontal fill at point 1's height.
     });
     EXPECT_EQ(summary(f),
@@ -220,6 +221,7 @@ TEST(SpandrelDialog, EnterAndTabWalkTheProfileCellsAndNeverCloseTheDialog)
         type("100", Qt::Key_Return);
         EXPECT_TRUE(s.isVisible());
         EXPECT_EQ(g.TextMatrix(20, 2), "100");
+        s.msflextext->hide();
         g.setTextMatrix(20, 2, "");
         g.setTextMatrix(3, 2, "");
     });

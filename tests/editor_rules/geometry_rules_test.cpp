@@ -215,7 +215,7 @@ TEST(GeometryValidation, GridCellsFilledIncreasingAndPositive)
          {{"0", "0"}, {"2000", "1000"}, {"2000", "0"}},
          {{"40", "215"}},
          "x co-ord value for span number 3, point number 3 \ris not greater than value for point "
-         "number2.",
+         "number 2.",
          {3, 1, 3, 1}},
         {"empty y", {{"0", "0"}, {"2000", ""}, {"4000", "0"}}, {{"40", "215"}},
          "Value not entered in user defined grid for:\rSpan number 3, point number 2.",
