@@ -37,6 +37,8 @@ struct Table {
     std::string file;
     std::filesystem::path source;
     PropertiesLauncher launcher;
+    // Sets the dialog up in place of the launcher (the new-bridge wizard).
+    std::function<bool(Properties_form&)> launch;
     Holder holder;
     std::function<void(Properties_form&)> show;  // brings the table's page up
     std::function<FlexGrid*(Properties_form&)> grid;
@@ -107,7 +109,7 @@ std::string run(const Table& t, const std::function<void(Session&, Properties_fo
 {
     OpenedDialog d(t.file, t.source, false);
     Properties_form& f = *d.form;
-    EXPECT_TRUE(prepare_properties_launch(f, t.launcher));
+    EXPECT_TRUE(t.launch ? t.launch(f) : prepare_properties_launch(f, t.launcher));
     f.show();
     QApplication::setActiveWindow(&f);
     t.show(f);
@@ -342,6 +344,25 @@ Table load_case_table()
     return t;
 }
 
+// The new-bridge wizard's loading pages, reached by Next, on the second case.
+Table wizard_load_case_table()
+{
+    Table t = load_case_table();
+    t.name = "wizard load-case vehicles";
+    t.launch = [](Properties_form& f) {
+        return fill_properties_form(f) && prepare_new_bridge_wizard(f);
+    };
+    t.show = [](Properties_form& f) {
+        while (f.loading_cases_tab->isHidden() || f.loading_cases_tab->Tab() < 1) {
+            if (!f.Forward_button->isEnabled()) break;
+            f.Forward_button_Click();
+        }
+    };
+    // Only the current page's tab is open in the wizard.
+    t.click_other_tab = {};
+    return t;
+}
+
 constexpr const char* kRefused = "9999999";
 
 // What the user types into a cell reached by a move, and what the cell then holds: a number in
@@ -349,17 +370,34 @@ constexpr const char* kRefused = "9999999";
 // tandem in row 1 and the single axle in row 2).
 std::pair<std::string, std::string> second_entry(const Table& t, Cell c)
 {
-    if (t.holder == Holder::properties && std::string(t.name) == "load-case vehicles" && c.col == 1) {
+    if (t.holder == Holder::properties && std::string(t.name).find("load-case") != std::string::npos &&
+        c.col == 1) {
         return c.row == 1 ? std::pair<std::string, std::string>{"S", "Single axle"}
                           : std::pair<std::string, std::string>{"T", "Tandem"};
     }
     return {t.second(c), t.second(c)};
 }
 
-TEST(GridEditor, EveryTableUnderEveryWayOfLeavingACell)
+// One table per test, so that each stays short under the sanitizers.
+const std::map<std::string, std::function<Table()>>& every_table()
 {
-    const Table tables[] = {rings_table(),   points_table(), block_table(),
-                            profile_table(), axle_table(),   load_case_table()};
+    static const std::map<std::string, std::function<Table()>> tables{
+        {"rings", rings_table},
+        {"user_points", points_table},
+        {"block_weights", block_table},
+        {"fill_profile", profile_table},
+        {"axles", axle_table},
+        {"load_case_vehicles", load_case_table},
+        {"wizard_load_case_vehicles", wizard_load_case_table},
+    };
+    return tables;
+}
+
+class EveryWayOfLeavingACell : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EveryWayOfLeavingACell, OkWritesTheTypedValueIntoItsOwnCellOnly)
+{
+    const Table t = every_table().at(GetParam())();
     struct Way {
         const char* name;
         // The move's target, null for a way that leaves the grid.
@@ -377,7 +415,7 @@ TEST(GridEditor, EveryTableUnderEveryWayOfLeavingACell)
         {"Down", [](const Table& t) { return t.down_to; }, [] { key(Qt::Key_Down); }},
     };
     std::vector<std::string> failures;
-    for (const Table& t : tables) {
+    {
         const std::string unchanged = reference(t, {});
         ASSERT_NE(unchanged, "(not written)") << t.name;
         auto check = [&](const std::string& way, const std::string& got, const Cells& cells) {
@@ -509,6 +547,12 @@ TEST(GridEditor, EveryTableUnderEveryWayOfLeavingACell)
     for (const std::string& f : failures) list += "\n  " + f;
     EXPECT_TRUE(failures.empty()) << "failing table / way:" << list;
 }
+
+INSTANTIATE_TEST_SUITE_P(GridEditor, EveryWayOfLeavingACell,
+                         ::testing::Values("rings", "user_points", "block_weights", "fill_profile",
+                                           "axles", "load_case_vehicles",
+                                           "wizard_load_case_vehicles"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
 }  // namespace tavo::testing
