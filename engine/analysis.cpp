@@ -201,7 +201,7 @@ Analysis::Step Analysis::rigid_iteration(int c)
     CaseResult standing;
     const ProgrammeOptions& po = options_.programme;
     Programme::Solution rigid =
-        programme_.row_count() > kRigidApartRows && !po.plain &&
+        programme_.row_count() > po.rigid_apart_rows && !po.plain &&
                 po.method == ProgrammeOptions::Method::by_size
             ? solve_rigid_apart(model_, programme_, c, stop_, options_, standing)
             : programme_.solve(c, options_.warm_start);

@@ -73,13 +73,23 @@ inline constexpr long kRigidApartRows = kBarrierCrushingProofLargestRows;
 // Measurements: bench/README.md, kBarrierOptions.
 inline constexpr int kBarrierOptions = 8;
 
+// The first crushing programme of a crushing analysis beyond kRigidApartRows rows runs the
+// barrier on a copy whose crushing joints' columns are bounded by what their rows imply: the
+// dead-load proof without presolve, crossover or scaling (kInteriorProofOptions), the factor with
+// presolve and crossover on the copy scaled by CLP's mode kInteriorFactorScaling, its load
+// factor's column in units of its largest entry; the primal simplex then finishes on the
+// programme itself. Measurements: bench/README.md, kInteriorProofOptions.
+inline constexpr int kInteriorProofOptions = 0;
+inline constexpr int kInteriorFactorScaling = 3;
+
 // Primal and dual tolerances of a barrier solve, crossover included: at 1e-9 crossover stops
 // 1e-7 of the factor short of the dual simplex's on the largest bridge.
 // Measurements: bench/README.md, kBarrierTolerance.
 inline constexpr double kBarrierTolerance = 1e-10;
 
 // Environment variable that forces the method of cold solves in the benches' method-choice build
-// of the library (never the shipped one): "dual" or "barrier"; unset, the engine's choice.
+// of the library (never the shipped one): "dual" or "barrier", or "interior": every crushing
+// analysis takes the large bridges' route (kInteriorProofOptions); unset, the engine's choice.
 inline constexpr const char* kMethodVariable = "TAVO_ENGINE_METHOD";
 
 // Crushing: the breakpoints every crushable contact starts with, as fractions of the force that

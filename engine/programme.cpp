@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -137,6 +138,17 @@ bool feasible_unscaled(const ClpSimplex& model, double tolerance = kResidualTole
         if (!within(x[c], cl[c], cu[c])) return false;
     }
     return true;
+}
+
+// The method-choice build of the benches notes each step of the large bridges' first crushing
+// programme on stderr: its status, iterations and processor seconds.
+void note_interior([[maybe_unused]] const char* step, [[maybe_unused]] int status,
+                   [[maybe_unused]] int iterations, [[maybe_unused]] std::clock_t began)
+{
+#ifdef TAVO_ENGINE_METHOD_CHOICE
+    std::fprintf(stderr, "interior %s status %d iterations %d cpu %.2f s\n", step, status,
+                 iterations, static_cast<double>(std::clock() - began) / CLOCKS_PER_SEC);
+#endif
 }
 
 // CLP's start and finish options: keep the factorization and work areas at the end of a run; start
@@ -651,6 +663,8 @@ bool Programme::crushable(int contact) const
 void Programme::set_crushing(bool on)
 {
     const Layout& L = *layout_;
+    // The bounds of bound_implied hold only while the crushing rows imply them.
+    if (interior_bounds_) bound_implied(on);
     crushing_on_ = on;
     optimum_case_ = 0;
     for (std::size_t i = 0; i < L.crushing_row.size(); ++i) {
@@ -1033,11 +1047,21 @@ int Programme::run_from_point()
     start_point_.clear();
     const int cols = clp_->numberColumns();
     x.resize(static_cast<std::size_t>(cols), 0.0);
+    std::copy(x.begin(), x.end(), clp_->primalColumnSolution());
+    statuses_for_point();
+    // A point that meets every row already proves the dead loads stand.
+    if (feasible_unscaled(*clp_)) return 0;
+    return run(true, true);
+}
+
+void Programme::statuses_for_point()
+{
+    const int cols = clp_->numberColumns();
     const double* lower = clp_->columnLower();
     const double* upper = clp_->columnUpper();
     double* value = clp_->primalColumnSolution();
     for (int c = 0; c < cols; ++c) {
-        const double v = std::clamp(x[static_cast<std::size_t>(c)], lower[c], upper[c]);
+        const double v = std::clamp(value[c], lower[c], upper[c]);
         value[c] = v;
         if (v == lower[c])
             clp_->setColumnStatus(c, ClpSimplex::atLowerBound);
@@ -1051,9 +1075,120 @@ int Programme::run_from_point()
     const int rows = clp_->numberRows();
     clp_->matrix()->times(value, clp_->primalRowSolution());
     for (int r = 0; r < rows; ++r) clp_->setRowStatus(r, ClpSimplex::basic);
-    // A point that meets every row already proves the dead loads stand.
-    if (feasible_unscaled(*clp_)) return 0;
-    return run(true, true);
+}
+
+void Programme::bound_implied(bool on)
+{
+    const Layout& L = *layout_;
+    const Model& m = model_;
+    // The bounds the crushing rows imply: sum mu <= 1 and N = sum b mu keep N within the largest
+    // breakpoint S, and n1, n2 >= g(N) >= 0 keep each within N; the friction rows keep the shear
+    // within mu N. Off, the columns are as built (crushable joints lock neither end).
+    for (std::size_t i = 0; i < m.contacts.size(); ++i) {
+        if (L.crushing_row[i] < 0 || L.breakpoints[i].empty()) continue;
+        const Contact& c = m.contacts[i];
+        const double S = on ? L.breakpoints[i].back() / L.force_unit : kInf;
+        const int n1 = L.n1(static_cast<int>(i) + 1);
+        clp_->setColumnBounds(n1, 0.0, S);
+        clp_->setColumnBounds(n1 + 1, 0.0, S);
+        if (c.friction > 0.0 && !m.constraint_between(c.block_a, c.block_b).no_sliding)
+            clp_->setColumnBounds(n1 + 2, on ? -c.friction * S : -kInf, on ? c.friction * S : kInf);
+    }
+    for (int c = L.bar_col + static_cast<int>(m.bars.size()); c < clp_->numberColumns(); ++c)
+        clp_->setColumnBounds(c, 0.0, on ? 1.0 : kInf);
+}
+
+std::unique_ptr<ClpSimplex> Programme::solver_copy() const
+{
+    auto copy = std::make_unique<ClpSimplex>(*clp_);
+    copy->setLogLevel(0);
+    copy->messageHandler()->setLogLevel(0);
+    StopHandler handler(stop_);
+    copy->passInEventHandler(&handler);  // CLP keeps a clone, watching the copy
+    return copy;
+}
+
+Programme::Proof Programme::interior_proof()
+{
+    // The bounds stay while the crushing rows are on: the programme's later solves then take the
+    // barrier's basis as it is.
+    interior_bounds_ = true;
+    bound_implied(true);
+    const int cols = clp_->numberColumns();
+    std::unique_ptr<ClpSimplex> copy = solver_copy();
+    for (int c = 0; c < cols; ++c) copy->setObjectiveCoefficient(c, 0.0);
+    copy->scaling(0);
+    copy->setPrimalTolerance(kBarrierTolerance);
+    copy->setDualTolerance(kBarrierTolerance);
+    ClpSolve options;
+    options.setSolveType(ClpSolve::useBarrierNoCross);
+    options.setPresolveType(ClpSolve::presolveOff);
+    options.setSpecialOption(4, kInteriorProofOptions);
+    const std::clock_t began = std::clock();
+    copy->initialSolve(options);
+    pivots_ += copy->numberIterations();
+    note_interior("proof", copy->status(), copy->numberIterations(), began);
+    if (copy->status() != 0 || stopped()) return {-1};
+    // Its point counts only when it meets the programme's own rows and bounds, unscaled.
+    const std::vector<double> before(clp_->primalColumnSolution(),
+                                     clp_->primalColumnSolution() + cols);
+    std::copy(copy->primalColumnSolution(), copy->primalColumnSolution() + cols,
+              clp_->primalColumnSolution());
+    if (!unscaled_feasible()) {
+        std::copy(before.begin(), before.end(), clp_->primalColumnSolution());
+        return {-1};
+    }
+    Proof proof;
+    proof.status = 0;
+    proof.interior = true;
+    return proof;
+}
+
+int Programme::interior_factor(int load_case)
+{
+    const Layout& L = *layout_;
+    const int lambda = L.lambda(load_case);
+    std::unique_ptr<ClpSimplex> copy = solver_copy();
+    // The factor's column in units of its largest entry: the live loads are parts of the whole
+    // dead weight (down to 1e-10), and unscaled the mechanism's velocities, the duals, run to
+    // 1e5 times the forces, which the barrier's Cholesky cannot carry.
+    const CoinPackedMatrix& A = *clp_->matrix();
+    const CoinBigIndex start = A.getVectorStarts()[lambda];
+    const int length = A.getVectorLengths()[lambda];
+    double largest = 0.0;
+    for (CoinBigIndex k = start; k < start + length; ++k)
+        largest = std::max(largest, std::fabs(A.getElements()[k]));
+    if (!(largest > 0.0)) return -1;
+    const double unit = 1.0 / largest;
+    for (CoinBigIndex k = start; k < start + length; ++k)
+        copy->modifyCoefficient(A.getIndices()[k], lambda, A.getElements()[k] * unit);
+    copy->setNewRowCopy(nullptr);  // the copy's row-wise matrix, if any, is the old one
+    copy->setWhatsChanged(0);
+    copy->scaling(kInteriorFactorScaling);
+    copy->setPrimalTolerance(kBarrierTolerance);
+    copy->setDualTolerance(kBarrierTolerance);
+    copy->setMaximumIterations(iteration_bound(*copy));
+    ClpSolve options;
+    options.setSolveType(ClpSolve::useBarrier);
+    options.setPresolveType(ClpSolve::presolveOn);
+    options.setSpecialOption(4, kBarrierOptions);
+    std::clock_t began = std::clock();
+    copy->initialSolve(options);
+    pivots_ += copy->numberIterations();
+    note_interior("factor", copy->status(), copy->numberIterations(), began);
+    if (copy->status() != 0 || stopped()) return -1;
+    // Its basis and point on the programme itself, the factor back in its own units.
+    const int rows = clp_->numberRows(), cols = clp_->numberColumns();
+    std::copy(copy->statusArray(), copy->statusArray() + rows + cols, clp_->statusArray());
+    double* x = clp_->primalColumnSolution();
+    std::copy(copy->primalColumnSolution(), copy->primalColumnSolution() + cols, x);
+    x[lambda] *= unit;
+    clp_->matrix()->times(x, clp_->primalRowSolution());
+    began = std::clock();
+    const int before = pivots_;
+    const int status = run(true);
+    note_interior("finish", status, pivots_ - before, began);
+    return status;
 }
 
 void Programme::start_from(const CaseResult& forces)
@@ -1341,7 +1476,18 @@ Programme::Proof Programme::prove_standing(int load_case, bool warm_start, bool 
 
 Programme::Proof Programme::first_proof(bool warm_start, bool barrier)
 {
-    if (!start_point_.empty() && !warm_start) return {run_from_point(), 0, true};
+    if (!start_point_.empty() && !warm_start) {
+        // The first crushing proof of a bridge whose rigid iteration was solved apart: by the
+        // barrier on the bounded form, else from the rigid equilibrium by the primal simplex.
+        if (crushing_on_) {
+            const Proof proof = interior_proof();
+            if (proof.status == 0 || stopped()) {
+                start_point_.clear();
+                return proof;
+            }
+        }
+        return {run_from_point(), 0, true};
+    }
     if (barrier) return {run_barrier(), 0, false};
     // A crushing analysis of a size the barrier handles well proves its dead loads stand by the
     // barrier (see kBarrierProofRows).
@@ -1379,9 +1525,22 @@ Programme::Proof Programme::barrier_proof()
 Programme::FactorRun Programme::solve_from_standing(int load_case, const Proof& proof)
 {
     // A rigid run keeps its factorization for confirm_edge.
-    const int status = model_.settings.crushing
-                           ? run(true, proof.values_pass, proof.start_finish)
-                           : run_from_equilibrium(proof.start_finish | kKeepFactorization);
+    int status = -1;
+    if (proof.interior) {
+        const std::vector<double> point(clp_->primalColumnSolution(),
+                                        clp_->primalColumnSolution() + clp_->numberColumns());
+        status = interior_factor(load_case);
+        if (status != 0 && !stopped()) {
+            // The primal simplex from the proof's point, as after a barrier's proof.
+            std::copy(point.begin(), point.end(), clp_->primalColumnSolution());
+            statuses_for_point();
+            status = run(true, true);
+        }
+    } else {
+        status = model_.settings.crushing
+                     ? run(true, proof.values_pass, proof.start_finish)
+                     : run_from_equilibrium(proof.start_finish | kKeepFactorization);
+    }
     if (status != 0 || stopped() ||
         clp_->primalColumnSolution()[layout_->lambda(load_case)] >= kEdgeFactor ||
         edge_factor_holds(load_case))

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/limits.h"
 #include "engine/model.h"
 
 class ClpSimplex;
@@ -48,6 +49,10 @@ struct ProgrammeOptions {
     // dual simplex (the engine's choice); dual, barrier: forced (measurements). A warm start
     // always runs the dual simplex from the previous basis.
     enum class Method { by_size, dual, barrier } method = Method::by_size;
+    // A crushing analysis of more rows than this solves its rigid iteration apart and its first
+    // crushing programme by the barrier on the bounded form (kRigidApartRows; 0 forces it on
+    // every crushing analysis, for measurements and tests).
+    long rigid_apart_rows = kRigidApartRows;
 };
 
 class Programme {
@@ -141,6 +146,7 @@ private:
         int status = -1;
         int start_finish = 0;      // kReuseFactorization: the proof's basis stays factorized
         bool values_pass = false;  // the point is no vertex (a barrier's or a given one)
+        bool interior = false;     // the barrier's point on the bounded copy (interior_proof)
     };
     // A factor's solve: CLP's status, and whether a failure is to be confirmed from scratch
     // (met from a warm start or from the proof's point).
@@ -199,12 +205,35 @@ private:
                            const std::vector<bool>& part);
     // The dead-load proof from the point start_from gave (CLP's status, 0 when it stands).
     int run_from_point();
+    // Gives every column of the point the model holds the status its value calls for (at a
+    // bound, or superbasic), every row basic.
+    void statuses_for_point();
+    // Bounds each crushing joint's columns by what its crushing rows imply (on: n1, n2 <= S,
+    // |s| <= mu S where the joint has friction rows, each breakpoint column <= 1; S its largest
+    // breakpoint), or lifts them (off). The same points, which hold the barrier's iterates.
+    void bound_implied(bool on);
+    // A copy of the programme for a solve of its own, its stop handler watching the copy.
+    std::unique_ptr<ClpSimplex> solver_copy() const;
+    // The first crushing proof of a large bridge: the barrier, without presolve or crossover, on
+    // a copy with every factor 0 and no objective, the programme bounded (bound_implied) from
+    // then on while the crushing rows are on. Ended optimal with the point meeting the unscaled
+    // rows, it proves the dead loads stand and the programme holds its point; anything else
+    // proves nothing (status -1) and leaves the point as it was.
+    Proof interior_proof();
+    // The factor after interior_proof: the barrier with presolve and crossover on a copy, the
+    // load factor's column scaled to a largest entry of 1, its statuses and values
+    // (the factor unscaled) then finished by the primal simplex on the programme itself. CLP's
+    // status; -1 when the copy's solve failed, the programme then as it was.
+    int interior_factor(int load_case);
 
     const Model& model_;
     const std::atomic<bool>* stop_;
     bool plain_ = false;
     bool barrier_ = false;        // cold solves run the barrier
     bool proof_barrier_ = false;  // a crushing analysis above kBarrierProofRows
+    // The first crushing programme took the barrier's route: the implied bounds are on while the
+    // crushing rows are (bound_implied).
+    bool interior_bounds_ = false;
     std::unique_ptr<Layout> layout_;
     std::unique_ptr<ClpSimplex> clp_;
     int pivots_ = 0;      // iterations of the current solve

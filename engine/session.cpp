@@ -15,8 +15,10 @@ namespace {
 
 // The engine's own choices. Two builds for the benches and tests alone change them: the method
 // choice (TAVO_ENGINE_METHOD_CHOICE), where kMethodVariable may force the method of cold solves
-// ("dual" or "barrier"), and the plain reference (TAVO_ENGINE_PLAIN_REFERENCE), where every solve
-// is the plain one, without the dead-load proof. The shipped library reads no environment and
+// ("dual" or "barrier") or the large bridges' route of crushing analyses ("interior": the rigid
+// iteration apart, the first crushing programme by the barrier on the bounded form), and the
+// plain reference (TAVO_ENGINE_PLAIN_REFERENCE), where every solve is the plain one, without the
+// dead-load proof. The shipped library reads no environment and
 // never skips the proof.
 AnalysisOptions analysis_options()
 {
@@ -27,6 +29,8 @@ AnalysisOptions analysis_options()
         options.programme.method = ProgrammeOptions::Method::dual;
     else if (method != nullptr && std::strcmp(method, "barrier") == 0)
         options.programme.method = ProgrammeOptions::Method::barrier;
+    else if (method != nullptr && std::strcmp(method, "interior") == 0)
+        options.programme.rigid_apart_rows = 0;
 #endif
 #ifdef TAVO_ENGINE_PLAIN_REFERENCE
     options.programme.plain = true;

@@ -485,16 +485,30 @@ double median(std::vector<double>& values)
     return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
+// The machine's load average over the last minute, as /proc/loadavg gives it; -1 when unread.
+double load_average()
+{
+    double load = -1.0;
+    std::ifstream("/proc/loadavg") >> load;
+    return load;
+}
+
 // Finite strength on the largest bridge the editor allows (6 spans of 6 rings of 200 mm and 139
 // blocks, 4 m of fill) at 5, 15 and 30 N/mm2: every runner in turn, `repetitions` times, the
-// median of each runner's processor and wall times per strength, its factor, and "differ": a
-// factor more than 1e-7 from the engine's (the iterations' tolerance).
+// median of each runner's processor and wall times per strength, its factor, "differ": a factor
+// more than 1e-7 from the engine's (the iterations' tolerance), and with a runner named "before"
+// each runner's processor time against its own: the median of the repetitions' ratios (each
+// repetition's runs follow each other, so a ratio compares runs under one load) and their range.
+// The load average is printed at the start and end of each strength.
 void time_strengths(const fs::path& folder, const std::vector<Runner>& runners, int repetitions)
 {
     std::printf("largest bridge, 6 x 6 x 139, 4 m fill, finite strength: median of %d, ms\n",
                 repetitions);
-    std::printf("  %-8s %8s %10s %10s %16s %6s\n", "runner", "N/mm2", "cpu ms", "wall ms", "factor",
-                "differ");
+    std::printf("  %-8s %8s %10s %10s %16s %6s %22s\n", "runner", "N/mm2", "cpu ms", "wall ms",
+                "factor", "differ", "cpu / before");
+    std::size_t before = runners.size();
+    for (std::size_t r = 0; r < runners.size(); ++r)
+        if (runners[r].name == "before") before = r;
     for (const double strength : {5.0, 15.0, 30.0}) {
         tavo::bench::BridgeShape shape;
         shape.ring_blocks = 139;
@@ -503,6 +517,7 @@ void time_strengths(const fs::path& folder, const std::vector<Runner>& runners, 
         const fs::path project =
             write(folder, "largest_" + std::to_string(static_cast<int>(strength)) + ".tvx",
                   tavo::bench::bridge_project(shape));
+        const double load_start = load_average();
         std::vector<std::vector<double>> cpu(runners.size()), wall(runners.size());
         std::vector<std::vector<double>> factors(runners.size());
         for (int k = 0; k < repetitions; ++k) {
@@ -515,12 +530,27 @@ void time_strengths(const fs::path& folder, const std::vector<Runner>& runners, 
         }
         std::size_t engine = 0;
         while (engine + 1 < runners.size() && runners[engine].name != "engine") ++engine;
+        // The paired ratios first: median() sorts its values in place.
+        std::vector<std::string> ratio(runners.size(), "-");
+        for (std::size_t r = 0; r < runners.size() && before < runners.size(); ++r) {
+            if (r == before) continue;
+            std::vector<double> ratios;
+            for (std::size_t k = 0; k < cpu[r].size(); ++k)
+                ratios.push_back(cpu[r][k] / cpu[before][k]);
+            char text[64];
+            const double middle = median(ratios);
+            std::snprintf(text, sizeof text, "%.2f (%.2f-%.2f)", middle, ratios.front(),
+                          ratios.back());
+            ratio[r] = text;
+        }
         for (std::size_t r = 0; r < runners.size(); ++r) {
             const double factor = factors[r].empty() ? kNever : factors[r][0];
-            std::printf("  %-8s %8.0f %10.0f %10.0f %16.10g %6s\n", runners[r].name.c_str(),
+            std::printf("  %-8s %8.0f %10.0f %10.0f %16.10g %6s %22s\n", runners[r].name.c_str(),
                         strength, median(cpu[r]), median(wall[r]), factor,
-                        same(factors[r], factors[engine], 1e-7) ? "" : "yes");
+                        same(factors[r], factors[engine], 1e-7) ? "" : "yes", ratio[r].c_str());
         }
+        std::printf("  load average %.1f at the start, %.1f at the end\n", load_start,
+                    load_average());
         std::fflush(stdout);
     }
 }

@@ -652,5 +652,59 @@ TEST(EnginePhysics, TheBarrierGivesTheDualSimplexAnswers)
 #endif
 }
 
+// The first crushing programme of a large bridge runs the barrier on a bounded copy with the
+// load factor's column rescaled, then the primal simplex on the programme itself; forced here on
+// an arch at finite strength (through the method-choice build), it gives the simplex route's
+// factors and verdicts: dead loads that crush the ring, a ring the crushing weakens, a strong one,
+// each over several load cases (the later ones warm-started from the route's basis).
+TEST(EnginePhysics, TheLargeBridgesCrushingRouteGivesTheSimplexRoutesFactors)
+{
+#ifndef TAVO_METHOD_CHOICE_DIR
+    GTEST_SKIP() << "needs the benches' method-choice build (TAVO_BUILD_BENCH)";
+#else
+    const EngineLibrary e = EngineLibrary::open_fresh(TAVO_METHOD_CHOICE_DIR "/libtavo_1_5.so");
+    Arch a;
+    a.voussoirs = 24;
+    a.cases = 3;
+    a.P = 40.0;
+    auto run = [&](const char* method, double strength) {
+        if (method != nullptr) ::setenv("TAVO_ENGINE_METHOD", method, 1);
+        e.close_and_wait();
+        e.TAVO_open_bridge(a.cases, strength, 1, 1e-7, 20, 0.6, 2, 2, 0.6, 0.6, 1.0);
+        a.send(e);
+        e.TAVO_solve();
+        EXPECT_GE(e.wait_finished(), 1);
+        std::vector<double> factors;
+        for (int32_t c = 1; c <= a.cases; ++c) factors.push_back(e.TAVO_get_load_factor(c));
+        e.close_and_wait();
+        ::unsetenv("TAVO_ENGINE_METHOD");
+        return factors;
+    };
+    a.open_and_send(e);
+    e.TAVO_solve();
+    ASSERT_GE(e.wait_finished(), 1);
+    const double rigid = e.TAVO_get_load_factor(1);
+    bool crushed = false, weakened = false;
+    for (const double strength : {150.0, 700.0, 20000.0}) {
+        SCOPED_TRACE(strength);
+        const std::vector<double> simplex = run(nullptr, strength);
+        const std::vector<double> route = run("interior", strength);
+        ASSERT_EQ(simplex.size(), route.size());
+        for (std::size_t i = 0; i < simplex.size(); ++i) {
+            SCOPED_TRACE(i + 1);
+            if (simplex[i] == kNone) {
+                EXPECT_EQ(route[i], kNone);
+                crushed = true;
+            } else {
+                EXPECT_NEAR(route[i], simplex[i], 1e-7 * simplex[i]);
+                weakened = weakened || simplex[i] < 0.99 * rigid;
+            }
+        }
+    }
+    EXPECT_TRUE(crushed);
+    EXPECT_TRUE(weakened);
+#endif
+}
+
 }  // namespace
 }  // namespace tavo::testing
