@@ -171,6 +171,9 @@ struct CrushingIterationSettings {
     // its forces need and the one its programme was formulated with, as a fraction of the
     // joint's depth (Livesley: only a zone too shallow counts). 0 before any.
     double depth_mismatch = 0.0;
+    // The last pass of the run left everything as the pass before it did, its zones holding its
+    // forces: the passes settled there, whatever the crushing factor.
+    bool settled_at_repeat = false;
     Table1<float> iteration_load_factors;  // (iteration 0..100)
     // The beta that adjust_convergence_parameter left last time; kept between calls and between
     // projects (0.0 before its first call).

@@ -241,6 +241,12 @@ std::string repeated_pass_line(int iteration, int earlier_iteration)
            ": the crushing zones go round without settling, the passes stop";
 }
 
+std::string settled_pass_line(int iteration)
+{
+    return "Iteration " + std::to_string(iteration) + " repeats iteration " +
+           std::to_string(iteration - 1) + ": the crushing zones have settled";
+}
+
 std::string crushing_runaway_line(int iteration, double crushing_factor)
 {
     // The deepest zone is half its joint at the crushing factor: 1 / (2 f) joints deep.
@@ -258,7 +264,7 @@ std::vector<std::string> crushing_summary_lines(const AnalysisSession& session, 
     const CrushingIterationSettings& crushing = session.crushing_iteration_settings;
     std::string text;
     if (result.load_factor != 0.0 && result.previous_load_factor != 0.0 &&
-        crushing.crushing_factor == 1.0) {
+        (crushing.crushing_factor == 1.0 || crushing.settled_at_repeat)) {
         text = converged_solution_line(pass_count);
     } else {
         text = std::string(kNoConvergedSolutionLine);
@@ -578,6 +584,40 @@ void keep_within_crushing_bound(AnalysisSession& session, EnginePollingWindow& w
         results.solver_messages_by_case(c) = std::string(cap.reason);
 }
 
+// A run that settled on a pass repeating the one before while a zone of that pass is shallower
+// than its force needs (a fixed point held there by a lowered crushing factor) solved no
+// crushed bridge: its factor may lie above or far below the crushing model's. The case takes
+// the inner optimum of solvers/crushing_bound.h, an equilibrium within every joint's crushing
+// limit, or no factor without one. `say` writes the history's line.
+void take_inner_bound(AnalysisSession& session, EnginePollingWindow& window, bool say,
+                      CrushingBoundCache& bounds, std::vector<BoundedCase>& bounded)
+{
+    const double lf = session.analysis_result.load_factor;
+    if (lf == kNoSolutionLoadFactor || !(lf > 0.0)) return;
+    const long c = static_cast<long>(session.current_load_case);
+    CrushingBound inner;
+    if (session.rigid_programme) inner = bounds.inner(session.rigid_programme, c);
+    const bool admissible = inner.has_factor() && inner.factor > 0.0;
+    if (say) {
+        std::string line = "Load factor " + history_number_text(round_to_decimals(lf, 2)) +
+                           " of zones shallower than their forces need";
+        line += admissible ? ": load factor " +
+                                 history_number_text(round_to_decimals(inner.factor, 2)) +
+                                 " taken, within every joint's crushing limit"
+                           : ": no load factor within every joint's crushing limit";
+        window.add_history_line(line);
+        window.show_history();
+    }
+    const double taken = admissible ? inner.factor : kNoSolutionLoadFactor;
+    const std::string_view reason = admissible ? std::string_view{} : kAboveCrushingLimitLine;
+    session.analysis_result.load_factor = taken;
+    bounded.push_back({c, taken, reason});
+    LoadCaseResults& results = session.load_case_results;
+    if (results.load_factors_by_case.contains(c)) results.load_factors_by_case(c) = taken;
+    if (!reason.empty() && results.solver_messages_by_case.contains(c))
+        results.solver_messages_by_case(c) = std::string(reason);
+}
+
 // Passes that end without a factor may have crushed a bridge that falls under its own weight:
 // where the dead load alone has no equilibrium within the outer bound of every joint's crushing
 // limit (solvers/crushing_bound.h), none within the limits has one either. True when the
@@ -652,8 +692,12 @@ private:
         std::string result_line;
     };
 
+    // What a pass's state repeats: nothing, the pass before it with its zones holding its
+    // forces (settled), or another state of the run (the passes go round).
+    enum class PassRepeat { none, settled, earlier };
+
     bool decide_crushing_pass();
-    bool repeats_earlier_pass();
+    PassRepeat repeats_earlier_pass();
     void end_runaway_passes();
     CaseOutcome case_outcome(bool aborted, const std::string& status) const;
     void start_next_case(long next, const std::string& result_line);
@@ -683,6 +727,8 @@ private:
     std::vector<bool> crushed_;
     long lowest_case_ = 0;
     double lowest_factor_ = 0.0;
+    bool lowest_settled_at_repeat_ = false;  // its passes settled on a pass repeating the last
+    bool lowest_settled_short_ = false;      // ... with a zone shallower than its force needs
     std::vector<long> stalled_;  // further cases that stopped unsettled above the lowest
     double last_factor_ = 0.0;   // of the pass in hand, before an unsettled end clears it
     int run_passes_ = 0;         // passes of the case in hand
@@ -690,6 +736,8 @@ private:
     bool replayed_ = false;      // the lowest case's last pass was solved again at the end
     std::vector<CrushingPassRecord> run_records_;  // of the passes of the case in hand
     bool run_repeated_ = false;  // the case in hand's passes came back to an earlier state
+    // The case in hand's passes settled on a repeated pass with a zone too shallow for its force.
+    bool run_settled_short_ = false;
     // Cases whose passes' factor the crushing bound replaced, or whose passes ran away.
     std::vector<BoundedCase> bounded_;
     CrushingBoundCache bounds_;
@@ -754,7 +802,12 @@ bool TablePassRun::decide_crushing_pass()
     state.previous_crushing_factor = crushing.previous_crushing_factor;
     state.depth_mismatch = crushing.depth_mismatch;
     CrushingContinuation decision = decide_next_crushing_pass(state);
-    if (decision.next_pass && repeats_earlier_pass()) {
+    const PassRepeat repeat = decision.next_pass ? repeats_earlier_pass() : PassRepeat::none;
+    if (repeat == PassRepeat::settled) {
+        // Every later pass would be this one: the run has converged on its factor.
+        session_.crushing_iteration_settings.settled_at_repeat = true;
+        decision = CrushingContinuation{};
+    } else if (repeat == PassRepeat::earlier) {
         state.max_crushing_iterations = state.pass_count;
         decision = decide_next_crushing_pass(state);
     }
@@ -779,9 +832,12 @@ void TablePassRun::end_runaway_passes()
     bounded_.push_back({c, kNoSolutionLoadFactor, kCrushingRunawayLine});
 }
 
-// A pass that leaves the run where an earlier pass left it makes no progress: the history says
-// so. Otherwise the pass's record is kept for the passes after it.
-bool TablePassRun::repeats_earlier_pass()
+// A pass that leaves the run where the pass before it left it is a fixed point: every later
+// pass would repeat it. Where its zones hold its forces (the settling test's depth tolerance) its
+// factor is the run's converged one, as safe as any settled pass's. A pass that comes back to an
+// earlier pass's state, or repeats the one before with zones too shallow for its forces, makes
+// no progress: the history says so. Otherwise the pass's record is kept for the passes after it.
+TablePassRun::PassRepeat TablePassRun::repeats_earlier_pass()
 {
     CrushingPassRecord record = crushing_pass_record(session_);
     const auto earlier =
@@ -789,16 +845,30 @@ bool TablePassRun::repeats_earlier_pass()
                      [&record](const CrushingPassRecord& r) { return same_pass_state(r, record); });
     if (earlier == run_records_.end()) {
         run_records_.push_back(std::move(record));
-        return false;
+        return PassRepeat::none;
+    }
+    const CrushingIterationSettings& crushing = session_.crushing_iteration_settings;
+    const double lf = session_.analysis_result.load_factor;
+    const bool previous = earlier + 1 == run_records_.end() &&
+                          earlier->analysis_count + 1 == record.analysis_count;
+    // Its zones hold its forces to the settling test's depth tolerance.
+    const bool holds = crushing.depth_mismatch <= crushing.convergence_tolerance_percent / 100.0;
+    if (previous && lf != kNoSolutionLoadFactor && lf > 0.0) {
+        run_settled_short_ = !holds;
+        window_.add_history_line(settled_pass_line(record.analysis_count));
+        window_.show_history();
+        return PassRepeat::settled;
     }
     window_.add_history_line(repeated_pass_line(record.analysis_count, earlier->analysis_count));
     window_.show_history();
     run_repeated_ = true;
-    return true;
+    return PassRepeat::earlier;
 }
 
 bool TablePassRun::end_crushing_run(bool aborted)
 {
+    if (!aborted && run_settled_short_)
+        take_inner_bound(session_, window_, true, bounds_, bounded_);
     if (!aborted) keep_within_crushing_bound(session_, window_, true, bounds_, bounded_);
     std::string status;
     std::vector<std::string> summary = crushing_summary_lines(session_, run_passes_, &status);
@@ -823,6 +893,8 @@ bool TablePassRun::end_crushing_run(bool aborted)
         if (outcome.settled && (lowest_case_ == 0 || lf < lowest_factor_)) {
             lowest_case_ = outcome.this_case;
             lowest_factor_ = lf;
+            lowest_settled_at_repeat_ = session_.crushing_iteration_settings.settled_at_repeat;
+            lowest_settled_short_ = run_settled_short_;
             before_lowest_ = std::move(before_pass_);
         }
         const long next = next_case_to_crush(first_factors_, crushed_);
@@ -893,6 +965,7 @@ void TablePassRun::start_next_case(long next, const std::string& result_line)
     run_passes_ = 0;
     run_records_.clear();
     run_repeated_ = false;
+    run_settled_short_ = false;
     ++further_runs_;
 }
 
@@ -908,8 +981,12 @@ void TablePassRun::replay_lowest_case(const std::string& result_line, std::strin
     driver_.run_lp_solver();
     if (session_.abort_requested != 1) driver_.post_process_solution();
     if (session_.abort_requested == 1) abort_table_pass(hosts_, window_);
+    if (session_.abort_requested != 1 && lowest_settled_short_)
+        take_inner_bound(session_, window_, false, bounds_, bounded_);
     if (session_.abort_requested != 1)
         keep_within_crushing_bound(session_, window_, false, bounds_, bounded_);
+    // The replayed pass leaves the state it left before, the settling included.
+    session_.crushing_iteration_settings.settled_at_repeat = lowest_settled_at_repeat_;
     status.clear();
     summary = crushing_summary_lines(session_, run_passes_, &status);
     replayed_ = session_.abort_requested != 1;

@@ -165,6 +165,10 @@ std::string converged_solution_line(int pass_count);
 // no further.
 std::string repeated_pass_line(int iteration, int earlier_iteration);
 
+// The history's line when pass `iteration` leaves everything as the pass before it left it, its
+// zones holding its forces: the run has converged there.
+std::string settled_pass_line(int iteration);
+
 // The history's line when pass `iteration` leaves the crushing factor `crushing_factor` below
 // kLeastCrushingFactor: the run goes no further.
 std::string crushing_runaway_line(int iteration, double crushing_factor);

@@ -541,10 +541,11 @@ int run_internal_simplex(AnalysisSession& session, HostServices& hosts, Headless
     for (std::int16_t c = 1; c <= case_count; ++c) {
         const SimplexCaseSolution* kept = store.find(c);
         double factor = kept != nullptr ? kept->load_factor : kNoSolutionLoadFactor;
-        // The passes take a factor above the crushing limit down to what it allows.
+        // The passes' word on the case stands: a factor above the crushing limit taken down to
+        // what it allows, a pass settled on zones too shallow for its forces taken to the
+        // optimum within every joint's limit.
         const LoadCaseResults& results = session.load_case_results;
-        if (results.load_factors_by_case.contains(c) && results.load_factors_by_case(c) < factor)
-            factor = results.load_factors_by_case(c);
+        if (results.load_factors_by_case.contains(c)) factor = results.load_factors_by_case(c);
         // The passes' end found the bridge falling under its own weight: whatever the last
         // pass said, that is the reason.
         const bool falls = results.solver_messages_by_case.contains(c) &&

@@ -305,6 +305,7 @@ struct ScriptedPass {
     bool abort_in_post = false;
     bool writes_displaced_geometry = true;  // the drawing of a gross-displacement pass
     double zone = -1.0;  // the crushing zone the drawing leaves; below 0, a new one every pass
+    double mismatch = 0.0;  // the depth mismatch the drawing measures
 };
 
 // The drawing's crushing zone of a pass: one joint's depth.
@@ -347,6 +348,7 @@ public:
         c.previous_crushing_factor = c.crushing_factor;
         c.crushing_factor = pass().crushing_factor;
         leave_zone(s_, pass().zone < 0 ? static_cast<double>(done_ + 1) : pass().zone);
+        c.depth_mismatch = pass().mismatch;
         if (pass().abort_in_post) s_.abort_requested = 1;
         GrossDisplacementState& gross = s_.gross_displacement_state;
         if (gross.gross_displacement_option == 1.0) {
@@ -502,9 +504,12 @@ TEST(TableRoad, CrushingIterationPassesEndByTheirRules)
 
 // Each pass is solved from the zones, crushing factor and load factors the one before left, so
 // a pass that leaves them as an earlier pass did (to a ten-millionth) starts the same passes
-// again: the run stops there, unsettled, as at the iteration limit. Equal load factors with new
-// zones are progress.
-TEST(TableRoad, PassesThatComeBackToAnEarlierStateStopUnsettled)
+// again. Come back to the pass before it, the run has settled there: on its factor where its
+// zones hold its forces, else on the optimum within every joint's crushing limit (none without
+// the rigid programme here). Come back to an earlier pass, it stops unsettled, as at the
+// iteration limit. Equal load factors with new zones are progress. A pass repeating the one
+// before it once stopped unsettled too, without a factor.
+TEST(TableRoad, PassesThatComeBackToTheirStateSettleOrStopUnsettled)
 {
     struct Row {
         const char* name;
@@ -512,6 +517,7 @@ TEST(TableRoad, PassesThatComeBackToAnEarlierStateStopUnsettled)
         int passes;
         std::string repeat_line;  // empty: none
         std::string result_line;
+        double factor;  // the case's, as the run leaves it
     };
     const std::string limit = "No converged solution found (iteration limit reached)";
     const std::string repeat = "No converged solution found (the passes repeat)";
@@ -519,9 +525,15 @@ TEST(TableRoad, PassesThatComeBackToAnEarlierStateStopUnsettled)
         {"zones held while the crushing factor stays lowered",
          {{6.15, 0.5, false, false, true, 3.0}},
          3,
-         "Iteration 3 repeats iteration 2: the crushing zones go round without settling, the "
-         "passes stop",
-         repeat},
+         "Iteration 3 repeats iteration 2: the crushing zones have settled",
+         "Converged solution found (iteration 3)",
+         6.15},
+        {"the same with a zone shallower than its force needs",
+         {{6.15, 0.5, false, false, true, 3.0, 0.05}},
+         3,
+         "Iteration 3 repeats iteration 2: the crushing zones have settled",
+         "*no solution could be obtained*",
+         kNoSolutionLoadFactor},
         {"two states in turn",
          {{6.1, 1.0, false, false, true, 1.0},
           {6.2, 1.0, false, false, true, 2.0},
@@ -532,21 +544,23 @@ TEST(TableRoad, PassesThatComeBackToAnEarlierStateStopUnsettled)
          4,
          "Iteration 4 repeats iteration 2: the crushing zones go round without settling, the "
          "passes stop",
-         repeat},
+         repeat,
+         0.0},
         {"zones and factor creeping by less than a ten-millionth",
          {{6.2, 0.5, false, false, true, 2.0},
           {6.15, 0.5, false, false, true, 3.0},
           {6.15 + 1e-9, 0.5, false, false, true, 3.0 + 1e-8},
           {6.15 + 1.5e-9, 0.5, false, false, true, 3.0 + 1.5e-8}},
          4,
-         "Iteration 4 repeats iteration 3: the crushing zones go round without settling, the "
-         "passes stop",
-         repeat},
+         "Iteration 4 repeats iteration 3: the crushing zones have settled",
+         "Converged solution found (iteration 4)",
+         6.15 + 1.5e-9},
         {"the same factors on zones that still move run to the limit",
          {{6.1}, {6.2}, {6.1}, {6.2}, {6.1}, {6.2}, {6.1}, {6.2}},
          8,
          "",
-         limit},
+         limit,
+         0.0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -563,7 +577,9 @@ TEST(TableRoad, PassesThatComeBackToAnEarlierStateStopUnsettled)
         EXPECT_EQ(repeat_line == f.window.history.end() ? std::string() : *repeat_line,
                   row.repeat_line);
         EXPECT_EQ(f.window.history.back(), row.result_line);
-        EXPECT_EQ(f.status.last(), "No converged solution found");
+        EXPECT_EQ(f.session.analysis_result.load_factor, row.factor);
+        const bool unsettled = row.result_line == limit || row.result_line == repeat;
+        EXPECT_EQ(f.status.last() == "No converged solution found", unsettled);
     }
 }
 

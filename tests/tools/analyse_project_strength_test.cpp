@@ -258,10 +258,44 @@ INSTANTIATE_TEST_SUITE_P(StrengthSweepTest, BothTableRoads,
                              return file.substr(0, file.find('.'));
                          });
 
+// A user-defined span and a segmental one at 1.2871 N/mm2, six cases. The passes of case 2
+// come back exactly to the pass before them (1.21, 1.21, 1.21), held by a crushing factor
+// lowered for a zone its first pass's forces made deeper than half its joint, while another zone
+// is shallower than its force needs: a fixed point that solves no crushed bridge. The passes
+// settle there, the history says so, and the case takes the optimum within every joint's
+// crushing limit, as case 4's passes, which now run, do too; both then lie at the engine's
+// factors and case 3 is critical, as on the engine. The passes once stopped as going round
+// without settling, and case 2 had no factor and was named critical.
+TEST_F(StrengthSweepTest, PassesThatRepeatThePassBeforeHaveSettled)
+{
+    const std::string project =
+        std::string(TAVO_FIXTURES_DIR) + "/solvers/passes_repeat_exactly.tvx";
+    const RunResult engine = run_runner(dir_, "--digits 10 --solver 10 '" + project + "'");
+    ASSERT_EQ(engine.factors.size(), 6u) << engine.err;
+    for (const char* road : {"0", "3"}) {
+        SCOPED_TRACE(road);
+        const RunResult r =
+            run_runner(dir_, std::string("--digits 10 --solver ") + road + " '" + project + "'");
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        ASSERT_EQ(r.factors.size(), 6u) << r.err;
+        EXPECT_NE(r.err.find("Iteration 4 repeats iteration 3: the crushing zones have settled"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.critical, engine.critical) << r.err;
+        for (const std::size_t c : {1u, 3u}) {
+            EXPECT_NEAR(r.factors[c], engine.factors[c], 1e-4 * engine.factors[c])
+                << "case " << c + 1 << "\n"
+                << r.err;
+        }
+    }
+}
+
 // Three rings of 600 mm over 5 m, all but locked: the collapse forces are huge and so are the
 // crushing zones. The table road's passes there either settle, the history saying so, or end
-// at the iteration limit without a factor: at 8 N/mm2 they stall on 696 with zones deeper than
-// the joints can hold, a factor the crushed rings cannot give. Weaker never carries more.
+// at the iteration limit without a factor. At 8 N/mm2 a zone of the early passes stays deeper
+// than half its joint, the crushing factor stays lowered, and the passes come back to the pass
+// before them at 671.59 with every zone holding its force: settled there (the engine 1919.4;
+// they once stopped without a factor). Weaker never carries more.
 TEST_F(StrengthSweepTest, NearLockedRingsSettleOrGiveNoFactor)
 {
     const std::string text = tavo::testing::file_text(std::string(TAVO_FIXTURES_DIR) +
@@ -286,7 +320,9 @@ TEST_F(StrengthSweepTest, NearLockedRingsSettleOrGiveNoFactor)
             EXPECT_NE(settled, unsettled) << run.err;
             EXPECT_EQ(t == kNone, unsettled) << t;
             if (strength == 8.0) {
-                EXPECT_EQ(t, kNone);
+                EXPECT_NE(run.err.find("repeats iteration 5: the crushing zones have settled"),
+                          std::string::npos)
+                    << run.err;
             }
             if (t == kNone) continue;
             if (stronger != kNone) {
