@@ -248,27 +248,32 @@ private:
         last_solved_ = c;
     }
 
-    // Solves case c with its load-case row's right-hand side `own` (the other cases' rows
-    // zeroed). An optimum that breaks the programme it came from is never shown as a load
-    // factor. quiet: the status bar is left alone.
+    // Solves case c with its load-case row's right-hand side `own`, on the programme of the
+    // case alone: the other cases' rows are left out, so that its rows, its pivots and its
+    // factor are those of a bridge with no other case. (Zeroed in place, they shifted the rows
+    // after them and added degenerate rows: a bridge of five equal cases went another way than
+    // one of four and failed every case.) The dimensions say the case's programme while it is
+    // solved and captured; its structural and slack columns are the programme's. An optimum
+    // that breaks the programme it came from is never shown as a load factor. quiet: the
+    // status bar is left alone.
     SimplexCaseSolution solve_case(long c, double own, bool quiet)
     {
         const long m = column_count_, n = row_count_;
+        const long case_rows = n - (case_count_ - 1);
         RecordingStatus& texts = quiet ? silent_ : status_;
         case_hosts_.status = &texts;
         Table2<double>& t = tableau_.simplex_tableau;
         t.clear();
-        for (long i = 0; i <= n + 2; ++i)
-            for (long j = 0; j <= m + 1; ++j) t(i, j) = formulated_(i, j);
-        for (long other = 1; other <= case_count_; ++other) {
-            const long row = first_case_row_ + other - 1;
-            if (other == c) {
-                t(row, m + 1) = own;
-            } else {
-                for (long j = 0; j <= m + n + 1; ++j) t(row, j) = 0.0;
-            }
+        long to = 0;
+        for (long i = 0; i <= n + 2; ++i) {
+            const bool case_row = i >= first_case_row_ && i < first_case_row_ + case_count_;
+            if (case_row && i != first_case_row_ + c - 1) continue;
+            for (long j = 0; j <= m + 1; ++j) t(to, j) = formulated_(i, j);
+            if (case_row) t(to, m + 1) = own;
+            ++to;
         }
-        const Table2<double> case_start = narrow_copy(t, n, m);
+        const Table2<double> case_start = narrow_copy(t, case_rows, m);
+        const CaseRows scope(session_.lp_dimensions, tableau_, case_rows);
         tableau_.simplex_status = SimplexTableau::kSimplexSolved;
         texts.last.clear();
         run_simplex_phase(session_, case_hosts_, 1.0, limits_);
@@ -288,6 +293,31 @@ private:
         }
         return solution;
     }
+
+    // The programme's row count set to one case's while a case is solved, and put back after,
+    // also when the solve raises; the artificial columns counted as the whole programme's, so
+    // that a kept solution reads as the programme's (its columns are the same).
+    class CaseRows {
+    public:
+        CaseRows(LpDimensions& dims, SimplexTableau& tableau, long rows)
+            : dims_(dims), tableau_(tableau), kept_(dims.row_count)
+        {
+            dims_.row_count = static_cast<double>(rows);
+        }
+        CaseRows(const CaseRows&) = delete;
+        CaseRows& operator=(const CaseRows&) = delete;
+        ~CaseRows()
+        {
+            dims_.row_count = kept_;
+            tableau_.artificial_column_count =
+                kept_ - (dims_.le_row_count + dims_.boundary_row_count);
+        }
+
+    private:
+        LpDimensions& dims_;
+        SimplexTableau& tableau_;
+        const double kept_;
+    };
 
     AnalysisSession& session_;
     const HostServices& hosts_;

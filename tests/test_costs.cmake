@@ -57,6 +57,7 @@ set(_tavo_costs
     60 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_50_tenths_one_block_ends
     60 StandInMinimum.TheStandInFindsGlpsolsMinimumOfEveryWrittenProgramme
     60 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_200_tenths_multi_block_supports
+    60 AnalyseProjectSimplexTest.ACasesFactorDoesNotDependOnHowManyCasesTheBridgeHas
     50 GeneratedBridges.PassiveZonesOnlyResist
     50 GeneratedBridges/WeakerMasonry.NeverCarriesMoreAndTheRoadsAgree/seed_6
     50 ReaderAgreement.EachMutantReadsToItsOriginalInBothReadersOrIsRefusedByBothAtOneLine

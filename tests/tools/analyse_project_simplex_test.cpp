@@ -131,6 +131,43 @@ TEST_F(AnalyseProjectSimplexTest, ThinRingsAndOneAxleSpansSolveAsClpSolvesTheirP
     }
 }
 
+// A case's factor never depends on how many other cases the bridge has: a four-span bridge
+// whose one case (a 33.1 kN axle at 41,750 mm) is repeated five times gives the one case's
+// factor in every case, as the other roads do (22.167415). With five or six cases
+// every case once ended in "Error! (in simplex solver module)": the other cases' rows, zeroed
+// in place, sent the simplex another way than the case alone.
+TEST_F(AnalyseProjectSimplexTest, ACasesFactorDoesNotDependOnHowManyCasesTheBridgeHas)
+{
+    const std::string text = tavo::testing::file_text(std::string(TAVO_FIXTURES_DIR) +
+                                                      "/solvers/road0_five_equal_cases.tvx");
+    const std::string five = "LOADCASE_DATA\r\n5\r\n";
+    ASSERT_NE(text.find(five), std::string::npos);
+    ASSERT_NE(text.find("LOADCASE_1\r\n1\r\nV1,41750\r\n"), std::string::npos);
+    std::string cases;
+    std::vector<double> alone;
+    for (int count = 1; count <= 6; ++count) {
+        cases += "LOADCASE_" + std::to_string(count) + "\r\n1\r\nV1,41750\r\n";
+        if (count != 1 && count != 5) continue;
+        SCOPED_TRACE(count);
+        const std::size_t from = text.find(five);
+        const std::size_t to = text.find("END_LOADCASE_DATA");
+        const std::string project_text = text.substr(0, from) + "LOADCASE_DATA\r\n" +
+                                         std::to_string(count) + "\r\n" + cases +
+                                         text.substr(to);
+        const fs::path project = dir_ / ("cases_" + std::to_string(count) + ".tvx");
+        std::ofstream(project, std::ios::binary) << project_text;
+        const RunResult r = run_runner(dir_, "--digits 12 --solver 0 '" + project.string() + "'");
+        expect_solved(r, static_cast<std::size_t>(count));
+        if (r.factors.size() != static_cast<std::size_t>(count)) continue;
+        if (alone.empty()) alone = r.factors;
+        for (std::size_t c = 0; c < r.factors.size(); ++c) {
+            EXPECT_NEAR(r.factors[c], alone[0], 1e-9 * alone[0]) << "case " << c + 1;
+        }
+    }
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_NEAR(alone[0], 22.167415, 1e-6 * 22.167415);
+}
+
 TEST_F(AnalyseProjectSimplexTest, ThickLayeredSpanFindsTheEnginesMechanism)
 {
     // Three rings of 600 mm over 5 m with aligned joints: the table road's programme once had no
