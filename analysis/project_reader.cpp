@@ -4,12 +4,14 @@
 // reader shares (project/project_lexer): what neither reader can read is refused with its line.
 #include "analysis/project_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -265,8 +267,8 @@ class ProjectReading {
 public:
     // Reads from `in` into `records`; `session` gives the file names and the solver code.
     ProjectReading(const AnalysisSession& session, ReaderRecords& records, ItemReader& in,
-                   ProjectComment comment)
-        : session_(session), s_(records), in_(in), comment_(comment)
+                   ProjectComment comment, LostRingRecords lost_rings)
+        : session_(session), s_(records), in_(in), comment_(comment), lost_rings_(lost_rings)
     {
     }
 
@@ -424,9 +426,15 @@ private:
 
         section_ = "SYSTEMDATA";
         read_project_start(in_);
-        bridge.systemdata_option = number("analysis option");
-        bridge.systemdata_extra_row_flag = number("extra row flag");
+        // Switches of the oldest files (another count of the inter-ring rows with every
+        // second column written, an extra equality row): the engine never took them and the
+        // table roads' programme has no such rows, so every road builds the one programme and
+        // the dialog writes 0,0,0 (and says so).
+        number("analysis option");
+        number("extra row flag");
         int16("third item");  // not used
+        bridge.systemdata_option = 0.0;
+        bridge.systemdata_extra_row_flag = 0.0;
 
         section_ = "MATERIALS";
         expect_keyword(in_, keyword::materials, "SYSTEMDATA");
@@ -451,7 +459,10 @@ private:
     {
         LoadItemTable& items = s_.load_item_table;
         section_ = "LOADDATA";
-        if (read_load_data_keyword(in_)) s_.unit_test_load.unit_test_load_on = 1.0;
+        // "ABUT" in its place, the old marker of a test load that has no span or direction
+        // in the file (no live load at all on the table roads, none taken by the engine): the
+        // record is read as LOADDATA on every road, as the dialog writes it back.
+        read_load_data_keyword(in_);
 
         // One vehicle's axles, as the editor holds them.
         const std::int16_t count = this->count("number of axles", 0, kModelMaxAxlesPerVehicle);
@@ -461,7 +472,11 @@ private:
         s_.analysis_load_cases.load_case_count = 1;
         if (s_.crushing_iteration_settings.analysis_count == 0) {
             dimension_load_item_tables(s_, 1);
-            dimension_point_load_tables(s_, 1, kLegacyPointLoadUpper, kLegacyPointLoadUpper);
+            // Room for the point loads of every axle before the load pass grows the tables by
+            // as much again: 0..251 up to five axles, 50 more per axle beyond.
+            const long upper =
+                std::max(kLegacyPointLoadUpper, kPointLoadsPerItem * static_cast<long>(count) + 1);
+            dimension_point_load_tables(s_, 1, upper, upper);
         }
         s_.bridge_data.rhs_abutment_present = 0.0;
 
@@ -597,6 +612,9 @@ private:
         if (k < bridge.span_count && !is_support_header(current_)) {
             refuse_item(in_, numbered_keyword(keyword::pier_data_prefix, k) +
                                  " expected, found \"" + current_.substr(0, 40) + "\"");
+        }
+        if (k < bridge.span_count && is_profile_header(current_)) {
+            refuse_item(in_, pier_profile_refusal(current_, k));
         }
         if (is_support_header(current_)) {
             if (is_profile_header(current_)) bridge.rhs_abutment_profile_on = 1.0;
@@ -848,8 +866,14 @@ private:
         BlockModel& model = s_.block_model;
         current_ = text();
         while (!is_keyword(current_, keyword::end_of_glue_block_details)) {
+            const std::optional<std::array<int, 3>> block = record_block();
+            if (!block) {
+                for (int k = 0; k < 3; ++k) number(valid::constraint_flag);
+                current_ = text();
+                continue;
+            }
             model.glued_joints_present = 1.0;
-            const auto [span, ring, joint] = record_block();
+            const auto [span, ring, joint] = *block;
             const std::string where = "span " + std::to_string(span) + " ring " +
                                       std::to_string(ring) + " block " + std::to_string(joint);
             const double f1 = number(valid::constraint_flag, where);
@@ -867,18 +891,36 @@ private:
         }
     }
 
-    // Element, ring and block of a glue or change record: an element of the bridge (its spans
-    // and the right end support, whose ring 1 holds the support's blocks) and a ring of it,
-    // else refused naming the item; a block beyond its ring is left to the model, which has no
-    // use for it (the dialog lists it as not carried).
-    std::array<int, 3> record_block()
+    // Element, ring and block of a glue or change record: an element of the bridge (its spans,
+    // and the right abutment when it is modelled, whose ring 1 holds its blocks), a ring of it
+    // and a block of that ring, else refused naming the record and the item. A span's blocks
+    // are numbered after its left support's, in every ring, up to the support's count + the
+    // ring's blocks + 1, as the dialog's rows run.
+    std::optional<std::array<int, 3>> record_block()
     {
         const int n = s_.bridge_data.span_count;
+        const bool right_end = s_.bridge_data.rhs_abutment_present == 1.0;
+        const std::string kept_where = where_;
         const int span = index_item(record_number(current_, "element"), 1, n + 1, "element");
         const int rings = span <= n ? s_.block_model.span_ring_count(span) : 1;
-        const int ring = index_item(number("ring"), 1, rings, "ring");
-        const int joint = index_item(number("block"), 1, kModelMaxJointsPerRing, "block");
-        return {span, ring, joint};
+        const double ring_read = number("ring");
+        if (lost_rings_ == LostRingRecords::left_out && span <= n && ring_read > rings &&
+            ring_read <= kModelMaxRingsPerSpan && ring_read == std::floor(ring_read)) {
+            number("block");
+            return std::nullopt;
+        }
+        const int ring = index_item(ring_read, 1, rings, "ring");
+        where_ = "element " + std::to_string(span) + " ring " + std::to_string(ring);
+        // The right abutment's joints run to the one above its top block; the record of an
+        // element past the last span when there is no right abutment names no block the model
+        // has, and is left to it as before (the dialog lists it).
+        const int offset = s_.block_model.span_joint_offset(span);
+        const int last = span <= n ? offset + s_.block_model.ring_block_count(span, ring) + 1
+                         : right_end ? offset + 1
+                                     : static_cast<int>(kModelMaxJointsPerRing);
+        const int joint = index_item(number("block"), 1, last, "block");
+        where_ = kept_where;
+        return std::array<int, 3>{span, ring, joint};
     }
 
     // Each changed characteristic becomes a record (span, ring, joint, type, value) of its own.
@@ -889,7 +931,17 @@ private:
         current_ = text();
         int record = 1;
         while (!is_keyword(current_, keyword::end_changes_in_adv_chars)) {
-            const auto [span, ring, joint] = record_block();
+            const std::optional<std::array<int, 3>> block = record_block();
+            if (!block) {
+                for (int type = 1; type <= 3; ++type) {
+                    const std::optional<double> value =
+                        named(valid::block_value.item, [this] { return read_changed_value(in_); });
+                    if (value) check_value(valid::block_value, *value);
+                }
+                current_ = text();
+                continue;
+            }
+            const auto [span, ring, joint] = *block;
             changes(record, 1) = span;
             changes(record, 2) = ring;
             changes(record, 3) = joint;
@@ -1208,6 +1260,7 @@ private:
     ReaderRecords& s_;
     ItemReader& in_;
     const ProjectComment comment_;
+    const LostRingRecords lost_rings_;
     std::string current_;  // the text item last read
     bool load_cases_read_ = false;
     // The lines of the older single load record's axles.
@@ -1223,7 +1276,8 @@ public:
 
 }  // namespace
 
-void read_project_for_analysis(AnalysisSession& session, ProjectComment comment)
+void read_project_for_analysis(AnalysisSession& session, ProjectComment comment,
+                               LostRingRecords lost_rings)
 {
     // The one mark an interrupted read leaves: it stays 1.0 until a read succeeds.
     session.reading_project_file = 1.0;
@@ -1239,7 +1293,7 @@ void read_project_for_analysis(AnalysisSession& session, ProjectComment comment)
 
     ItemReader in = ItemReader::from_file(model_file(session.model_file_location, ".tvx"));
     r.reading_project_file = 1.0;
-    ProjectReading reading(session, r, in, comment);
+    ProjectReading reading(session, r, in, comment, lost_rings);
     try {
         reading.read_fixed_part();
         reading.read_optional_sections();

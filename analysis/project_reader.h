@@ -24,8 +24,13 @@ namespace tavo {
 // closed before this returns.
 // `comment` passed_over: job_comments is left empty; for a check or a model that is never
 // reported.
+// `lost_rings` left_out: a glue or change record on a ring its span lacks (what the editor
+// wrote before, when a ring was removed) is passed over instead of refused, so the dialog can
+// open the project, list the record and write the project without it.
+enum class LostRingRecords { refused, left_out };
 void read_project_for_analysis(AnalysisSession& session,
-                               ProjectComment comment = ProjectComment::kept);
+                               ProjectComment comment = ProjectComment::kept,
+                               LostRingRecords lost_rings = LostRingRecords::refused);
 
 // The reader with its failure reported as the central procedure reports it: true when the
 // project was read; otherwise "Input file has invalid format" is shown once (and the main window

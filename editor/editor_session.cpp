@@ -15,7 +15,10 @@ bool build_model_for_editor(AnalysisSession& session, const std::string& folder,
     session.model_file_location.model_file_stem = stem;
     try {
         reset_analysis_state(session);
-        read_project_for_analysis(session, ProjectComment::passed_over);
+        // The dialog's model: without the records on a ring a span has lost, which the dialog
+        // lists and leaves out.
+        read_project_for_analysis(session, ProjectComment::passed_over,
+                                  LostRingRecords::left_out);
         HostServices hosts;
         DefaultModelSteps steps;
         steps.build_block_model(session, hosts);

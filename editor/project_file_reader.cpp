@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -53,7 +54,8 @@ public:
         f_.unmatched_records.clear();
         section_ = keyword::system_data;
         read_project_start(in_);
-        for (int k = 0; k < 3; ++k) number();
+        std::array<double, 3> system_data{};
+        for (double& v : system_data) v = number();
         // What a file says by leaving a section out: no overridden block values, no backing,
         // and the backfill options the analysis assumes without BACKFILL_OPTIONS (uniform
         // dispersion, no classical pressure, a fill/barrel friction angle of 0).
@@ -64,10 +66,21 @@ public:
         f_.Soil_kp->setValue(0);
         f_.fill_barrel_fric->setValue(0);
         f_.manual_pressure_check->setChecked(false);
+        // The oldest files' switches, which no road takes: OK writes 0,0,0.
+        if (system_data != std::array<double, 3>{}) {
+            f_.unmatched_records.push_back(
+                "SYSTEMDATA " + plain_number_text(system_data[0]) + "," +
+                plain_number_text(system_data[1]) + "," + plain_number_text(system_data[2]) +
+                " (no road takes these switches: written as 0,0,0)");
+        }
         expect_keyword(in_, keyword::materials, std::string(keyword::system_data));
         section_ = keyword::materials;
         materials();
-        read_load_data_keyword(in_);
+        if (read_load_data_keyword(in_)) {
+            f_.unmatched_records.push_back(
+                "ABUT in place of LOADDATA (the old test-load marker, read as LOADDATA on every "
+                "road: written as LOADDATA)");
+        }
         section_ = keyword::load_data;
         loaddata();
         expect_keyword(in_, keyword::bridge_data, std::string(keyword::load_data));
@@ -85,8 +98,10 @@ public:
         if (!load_cases_read_) {
             f_.unmatched_records.insert(f_.unmatched_records.end(), legacy_not_carried_.begin(),
                                         legacy_not_carried_.end());
+            carry_legacy_vehicle();
         }
         user_defined_spans();
+        spans_beyond_the_dialog();
         return EditorReadOutcome::read;
     }
 
@@ -293,6 +308,9 @@ private:
                 f_.GlEndblock1->setChecked(is_support(header));
                 carried.left_profile = support_header(header) == SupportHeader::profile;
             }
+            if (i > 1 && support_header(header) == SupportHeader::profile) {
+                refuse_item(in_, pier_profile_refusal(header, i - 1));
+            }
             if (i > 1 || f_.GlEndblock1->isChecked()) {
                 if (!is_support(header)) {
                     malformed(numbered_keyword(keyword::pier_data_prefix, i - 1) +
@@ -442,6 +460,7 @@ private:
     void loaddata()
     {
         const int axles = count("number of axles", 0, kModelMaxAxlesPerVehicle);
+        legacy_vehicle_.reset();
         if (axles == 0) return;
         VehicleLibrary& lib = t_.vehicle_library;
         lib = VehicleLibrary{};
@@ -481,6 +500,7 @@ private:
             }
         }
         lib.vehicles.push_back(vehicle);
+        legacy_vehicle_ = vehicle;
         f_.loading_cases_tab->setTabs(1);
         f_.loading_cases_tab->setTabCaption(0, "LC 1");
         LoadCaseTable& cases = t_.load_case_table;
@@ -489,6 +509,57 @@ private:
         cases.cases[1].vehicle_count = 1;
         cases.cases[1].entries[1] = {vehicle.name, file_number_text_single(first_position)};
         f_.fill_load_case_grid(1);
+    }
+
+    // Without load cases the older record is the project's load. A VEHICLES section beside it
+    // replaced the library the record's vehicle was made in, so the vehicle joins that library
+    // (under a name of its own) for load case 1 to name; a record of no axles loads nothing,
+    // and OK would write no load case.
+    void carry_legacy_vehicle()
+    {
+        if (!legacy_vehicle_) {
+            f_.unmatched_records.push_back(
+                "LOADDATA of no axles and no LOADCASE_DATA: the project has no load (OK writes "
+                "no load case)");
+            return;
+        }
+        if (!vehicles_read_) return;
+        VehicleLibrary& lib = t_.vehicle_library;
+        const auto same_axles = [](const LibraryVehicle& a, const LibraryVehicle& b) {
+            if (a.axles.size() != b.axles.size()) return false;
+            for (std::size_t k = 0; k < a.axles.size(); ++k) {
+                if (a.axles[k].position != b.axles[k].position ||
+                    a.axles[k].width != b.axles[k].width ||
+                    a.axles[k].intensity != b.axles[k].intensity) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        const auto named = [&lib](const std::string& name) {
+            return std::find_if(lib.vehicles.begin(), lib.vehicles.end(),
+                                [&name](const LibraryVehicle& v) { return v.name == name; });
+        };
+        LibraryVehicle vehicle = *legacy_vehicle_;
+        const auto same = named(vehicle.name);
+        if (same != lib.vehicles.end() && same_axles(*same, vehicle)) return;
+        if (lib.vehicles.size() >= static_cast<std::size_t>(kEditorMaxVehicles)) {
+            f_.unmatched_records.push_back(
+                "LOADDATA: its vehicle (the library holds " + std::to_string(kEditorMaxVehicles) +
+                " vehicles already: add it, or a load case, before OK)");
+            return;
+        }
+        const std::string base = vehicle.name;
+        for (int k = 2; named(vehicle.name) != lib.vehicles.end(); ++k) {
+            vehicle.name = base + " " + std::to_string(k);
+        }
+        lib.library_max_axles = static_cast<std::int16_t>(
+            std::max<int>(lib.library_max_axles, static_cast<int>(vehicle.axles.size()) + 1));
+        lib.vehicles.push_back(vehicle);
+        t_.load_case_table.cases[1].entries[1].name = vehicle.name;
+        f_.fill_load_case_grid(1);
+        f_.unmatched_records.push_back("LOADDATA: its vehicle joins the vehicle library as \"" +
+                                       vehicle.name + "\", which load case 1 names");
     }
 
     void masonry_strength()
@@ -616,6 +687,23 @@ private:
             const int points = f_.SpanNpoints[span]->currentIndex() + kEditorMinShapePoints;
             if (span_file_is_fitted(path, span, dialog_span_shape(span, points))) continue;
             t_.carried.stored_span_geometry[span] = {text, user_span_inputs(f_, span)};
+        }
+    }
+
+    // A per-span geometry file beside the file read (a packed section unpacked) for a span
+    // beyond the dialog's spans: no span of the bridge is built from it, and OK leaves it out.
+    void spans_beyond_the_dialog()
+    {
+        const std::filesystem::path base = std::filesystem::path(in_.source()).replace_extension();
+        for (int span = kEditorMaxSpans + 1; span <= kModelMaxSpans; ++span) {
+            std::error_code ec;
+            const std::filesystem::path path =
+                user_span_file_path(base, static_cast<std::int16_t>(span));
+            if (!std::filesystem::is_regular_file(path, ec)) continue;
+            f_.unmatched_records.push_back(numbered_keyword(keyword::user_span_details_prefix,
+                                                            span) +
+                                           ": the geometry of span " + std::to_string(span) +
+                                           ", which the bridge lacks");
         }
     }
 
@@ -813,8 +901,13 @@ private:
         for (int k = 0;; ++k) {
             const std::string text = item();
             if (is_keyword(text, keyword::end_job_details)) return;
-            if (k < 10)
+            if (k < 10) {
                 f_.Detail_text_box[k]->setText(QString::fromStdString(decode_windows_1252(text)));
+            } else {
+                f_.unmatched_records.push_back("JOB_DETAILS field " + std::to_string(k + 1) +
+                                               ": " + quoted_item(text) +
+                                               " (the project has ten detail fields)");
+            }
         }
     }
 
@@ -888,6 +981,8 @@ private:
     double previous_right_backfill_ = 0.0;  // the last span's flag against its right support
     // What the dialog cannot hold of the older single load record.
     std::vector<std::string> legacy_not_carried_;
+    // The older record's vehicle, when it has axles.
+    std::optional<LibraryVehicle> legacy_vehicle_;
     // Per load case, the lines of its vehicle names, for the refusal of a name.
     std::vector<std::vector<long>> load_case_name_lines_;
 };
@@ -938,7 +1033,10 @@ std::string check_project_file_for_editor(const Properties_form& form,
         session->model_file_location.model_file_stem = path.stem().string();
         try {
             reset_analysis_state(*session);
-            read_project_for_analysis(*session, ProjectComment::passed_over);
+            // A record on a ring its span has lost is listed by the dialog's reading and left
+            // out at OK, not refused.
+            read_project_for_analysis(*session, ProjectComment::passed_over,
+                                      LostRingRecords::left_out);
         } catch (const std::exception& e) {
             return e.what();
         }

@@ -244,16 +244,21 @@ void read_project_start(ItemReader& in)
         refuse_item(
             in, "not a project file: it must begin with SYSTEMDATA, found " + quoted_item(item));
     }
+    const std::string doubled = doubled_line_end_refusal(text);
+    if (!doubled.empty()) refuse_at_line(2, doubled);
+}
+
+std::string doubled_line_end_refusal(std::string_view text)
+{
     // A lone CR ends a line as CR LF does, so a text whose line ends were doubled reads as an
     // empty line after each of its lines: line 2 would be taken for SYSTEMDATA's first item.
     const std::size_t first_end = text.find_first_of("\r\n");
-    if (first_end != std::string_view::npos && text.substr(first_end, 3) == "\r\r\n") {
-        const bool every = count_of(text, "\r\r\n") == count_of(text, "\n");
-        refuse_at_line(2, std::string("line 2 is empty: ") +
-                              (every ? "every line of the file ends" : "line 1 ends") +
-                              " CR CR LF (a doubled line end), read as a line end and an empty "
-                              "line - save the file with CR LF line ends");
-    }
+    if (first_end == std::string_view::npos || text.substr(first_end, 3) != "\r\r\n") return {};
+    const bool every = count_of(text, "\r\r\n") == count_of(text, "\n");
+    return std::string("line 2 is empty: ") +
+           (every ? "every line of the file ends" : "line 1 ends") +
+           " CR CR LF (a doubled line end), read as a line end and an empty line - save the file "
+           "with CR LF line ends";
 }
 
 bool read_load_data_keyword(ItemReader& in)
@@ -273,6 +278,15 @@ SupportHeader support_header(std::string_view item)
     if (k.starts_with("P999")) return SupportHeader::profile;
     if (k.starts_with(keyword::pier_data_prefix)) return SupportHeader::pier;
     return SupportHeader::none;
+}
+
+std::string pier_profile_refusal(std::string_view header, int pier)
+{
+    const std::string k = std::to_string(pier);
+    return "BRIDGEDATA, header of pier " + k + ": " + quoted_item(header) +
+           " (valid: PIERDATA_" + k +
+           "; a P999 header gives an abutment's outline from its profile file, and a pier "
+           "between two spans has none)";
 }
 
 bool is_span_header(std::string_view item, int span)

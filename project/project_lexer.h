@@ -33,6 +33,10 @@ void expect_keyword(ItemReader& in, std::string_view word, const std::string& wh
 // line ends are doubled (CR CR LF, an empty line after each line) is refused at its line 2.
 void read_project_start(ItemReader& in);
 
+// The refusal of a text whose first line ends CR CR LF (a doubled line end), without its line
+// (line 2); empty for any other text. Unpacking refuses a packed file so before it splits it.
+std::string doubled_line_end_refusal(std::string_view text);
+
 // The "LOADDATA" keyword, or "ABUT" in its place (the unit test load): true for "ABUT".
 bool read_load_data_keyword(ItemReader& in);
 
@@ -40,6 +44,10 @@ bool read_load_data_keyword(ItemReader& in);
 // outlined by its abutment profile file.
 enum class SupportHeader { none, pier, profile };
 SupportHeader support_header(std::string_view item);
+
+// The refusal of a "P999" header `header` on pier `pier`, between two spans: only an end
+// support takes its outline from an abutment profile file.
+std::string pier_profile_refusal(std::string_view header, int pier);
 
 // "SPANDATA_" k, and "LOADCASE_" l: the numbered headers the writer writes.
 bool is_span_header(std::string_view item, int span);

@@ -126,6 +126,7 @@ struct PackedProject {
     std::string last_header;        // the header of the last section read
     long line_count = 0;            // lines read, "END" and the lines after it included
     std::string refusal;            // the first line the readers refuse, with its line number
+    bool section_after_end = false;  // a span section header after "END"
 };
 
 // Splits a project into its own lines and its sections. Reading stops at the first "END" line
@@ -142,6 +143,7 @@ PackedProject parse_project(const Lines& lines)
         ++p.line_count;
         if (p.ended) {
             if (p.refusal.empty()) p.refusal = after_end_refusal(line, p.line_count);
+            if (is_section_header(line)) p.section_after_end = true;
             continue;
         }
         if (in_comments) {
@@ -225,6 +227,11 @@ void unpack_span_geometry_files(const fs::path& base)
 {
     const fs::path target = with_suffix(base, kProjectExtension);
     const std::string text = whole_file_text(target);
+    // Doubled line ends would split into sections of empty lines: refused as the readers refuse
+    // them.
+    if (const std::string doubled = doubled_line_end_refusal(text); !doubled.empty()) {
+        refuse_at_line(2, doubled);
+    }
     PackedProject project = parse_project(split_lines(text));
     // Cut inside or after its sections, the last span's points may be cut too: completing
     // the file would build a shape nobody drew.
@@ -233,8 +240,12 @@ void unpack_span_geometry_files(const fs::path& base)
                        ends_early_text(keyword_form(project.last_header)) + ": no END line");
     }
     // Without sections the file stays as it is: its readers refuse what follows "END" there,
-    // knowing its items ("END" may be a vehicle's name).
-    if (project.sections.empty()) return;
+    // knowing its items ("END" may be a vehicle's name). A span section after "END" is refused
+    // here: the readers would look for its span's file first and call that missing.
+    if (project.sections.empty()) {
+        if (project.section_after_end) raise_error(ErrorKind::file, project.refusal);
+        return;
+    }
     if (!project.refusal.empty()) raise_error(ErrorKind::file, project.refusal);
 
     for (const auto& [k, lines] : project.sections) {

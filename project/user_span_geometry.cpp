@@ -702,8 +702,9 @@ SpanFileCheck check_span_file(const std::filesystem::path& path, int span,
         std::string(keyword::user_span_details_prefix) + std::to_string(span) +
         " section, or the file .tv" + std::to_string(span) + " beside the project): ";
     const std::string advice =
-        "; one of them was changed by hand: remove that section or file to build the span "
-        "from its points";
+        "; one of them was changed by hand: give the points as they were, or remove the "
+        "span's points from " +
+        std::string(keyword::user_defined_arch_shape) + " to build it from that geometry";
     // What differs from the fit; empty when nothing does.
     const std::string difference = [&]() -> std::string {
         if (stored.size() < 2 || stored[0] != 0.0 || stored[1] != 0.0) {

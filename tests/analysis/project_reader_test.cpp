@@ -322,8 +322,16 @@ TEST(ReadProjectForAnalysis, UserDefinedSpanTakesItsAnglesFromThePerSpanFile)
                   "USER_DEFINED_ARCH_SHAPE, span 1: its points and rings do not give the span's "
                   "stored geometry (its USER_SPAN_DETAILS_1 section, or the file .tv1 beside the "
                   "project): its first line is not \"0 0\"; one of them was changed by hand: "
-                  "remove that section or file to build the span from its points (line 18)");
+                  "give the points as they were, or remove the span's points from "
+                  "USER_DEFINED_ARCH_SHAPE to build it from that geometry (line 18)");
     }
+    // The advice read the other way ("remove that section or file") led to "The file is
+    // missing"; without its points the span is built from the geometry beside the project.
+    AnalysisSession v;
+    read_text(v, folder,
+              replaced(file_text(kFixtures + "user_span.tvx"),
+                       " 1 \r\n3\r\n0,0\r\n2500,1250\r\n5000,0\r\n", ""));
+    EXPECT_EQ(v.springing_angles.span_has_user_shape(1), 1.0);
 }
 
 TEST(ReadProjectForAnalysis, SpanAndSupportEdgeCases)
@@ -357,18 +365,22 @@ TEST(ReadProjectForAnalysis, SpanAndSupportEdgeCases)
          replaced(template_text(), span_line, "5000,1250,2,998,998,1,1,40,215,999,36,215,999,999"),
          kSolverEngine,
          [](const AnalysisSession& s) { EXPECT_EQ(s.lp_dimensions.ring_contact_row_count, 152); }},
-        {"option 1: two rings of 40 and 36 add 78",
+        // The oldest files' switches are read and not taken: every road builds one programme.
+        {"option 1 read as 0: two rings of 40 and 36 add 152",
          replaced(replaced(template_text(), span_line,
                            "5000,1250,2,998,998,1,1,40,215,999,36,215,999,999"),
                   "SYSTEMDATA\r\n0,0,0", "SYSTEMDATA\r\n1,0,0"),
          kSolverEngine,
-         [](const AnalysisSession& s) { EXPECT_EQ(s.lp_dimensions.ring_contact_row_count, 78); }},
-        {"option 2 adds nothing",
+         [](const AnalysisSession& s) {
+             EXPECT_EQ(s.lp_dimensions.ring_contact_row_count, 152);
+             EXPECT_EQ(s.bridge_data.systemdata_option, 0.0);
+         }},
+        {"option 2 read as 0",
          replaced(replaced(template_text(), span_line,
                            "5000,1250,2,998,998,1,1,40,215,999,36,215,999,999"),
                   "SYSTEMDATA\r\n0,0,0", "SYSTEMDATA\r\n2,0,0"),
          kSolverEngine,
-         [](const AnalysisSession& s) { EXPECT_EQ(s.lp_dimensions.ring_contact_row_count, 0); }},
+         [](const AnalysisSession& s) { EXPECT_EQ(s.lp_dimensions.ring_contact_row_count, 152); }},
         {"boundary joints after the support blocks",
          replaced(replaced(template_text(), "SPANDATA_1",
                            "PIERDATA_0\r\n3000,1000,1500,4\r\nSPANDATA_1"),
@@ -406,12 +418,21 @@ TEST(ReadProjectForAnalysis, SpanAndSupportEdgeCases)
              EXPECT_EQ(s.bridge_data.lhs_abutment_present, 1.0);
              EXPECT_EQ(s.bridge_data.lhs_abutment_profile_on, 0.0);
          }},
-        {"ABUT switches the unit test load on", replaced(template_text(), "LOADDATA", "ABUT"),
-         kSolverEngine,
-         [](const AnalysisSession& s) { EXPECT_EQ(s.unit_test_load.unit_test_load_on, 1.0); }},
+        // The old test-load marker names no span or direction for its load: the record is read
+        // as LOADDATA, on every road.
+        {"ABUT reads as LOADDATA", replaced(template_text(), "LOADDATA", "ABUT"), kSolverEngine,
+         [](const AnalysisSession& s) {
+             EXPECT_EQ(s.unit_test_load.unit_test_load_on, 0.0);
+             EXPECT_EQ(s.load_item_table.case_load_item_counts(1), 1.0);
+         }},
         {"Abut as well: keywords are read in any case",
          replaced(template_text(), "LOADDATA", "Abut"), kSolverEngine,
-         [](const AnalysisSession& s) { EXPECT_EQ(s.unit_test_load.unit_test_load_on, 1.0); }},
+         [](const AnalysisSession& s) { EXPECT_EQ(s.unit_test_load.unit_test_load_on, 0.0); }},
+        {"the extra row flag read as 0",
+         replaced(template_text(), "SYSTEMDATA\r\n0,0,0", "SYSTEMDATA\r\n0,1,0"), kSolverEngine,
+         [](const AnalysisSession& s) {
+             EXPECT_EQ(s.bridge_data.systemdata_extra_row_flag, 0.0);
+         }},
         {"spandrel block after the last span",
          replaced(replaced(template_text(), "1,2000,1000,0,1000,0", "1,2000,1000,400,1000,1"),
                   "OPTIONAL PARAMETERS",
@@ -973,7 +994,9 @@ TEST(ReadProjectForAnalysis, ProfileAndTestLoadFlagsDoNotLeakIntoTheNextProject)
                        "OPTIONAL PARAMETERS", "P999_1\r\n3000,1000,1500,5\r\nOPTIONAL PARAMETERS"));
     ASSERT_EQ(s.bridge_data.lhs_abutment_profile_on, 1.0);
     ASSERT_EQ(s.bridge_data.rhs_abutment_profile_on, 1.0);
-    ASSERT_EQ(s.unit_test_load.unit_test_load_on, 1.0);
+    // ABUT reads as LOADDATA; a flag an earlier read left is cleared all the same.
+    ASSERT_EQ(s.unit_test_load.unit_test_load_on, 0.0);
+    s.unit_test_load.unit_test_load_on = 1.0;
 
     read_fixture(s, "template");
     EXPECT_EQ(s.bridge_data.lhs_abutment_profile_on, 0.0);

@@ -177,7 +177,7 @@ TEST(EditorReader, BlockRecordsMatchInAnyOrderAndUnmatchedOnesAreReported)
     const std::string reordered = replaced(
         fixture_text("two_span.tvx"),
         "1,1,5,1,0,0\r\n2,1,20,1,0,0\r\n2,1,20,0,1,1\r\n2,2,14,0,1,1\r\n3,1,2,0,0,1\r\n",
-        "3,1,2,0,0,1\r\n2,1,99,1,1,1\r\n2,2,14,0,1,1\r\n2,1,20,1,0,0\r\n1,1,5,1,0,0\r\n");
+        "3,1,2,0,0,1\r\n1,3,5,1,1,1\r\n2,2,14,0,1,1\r\n2,1,20,1,0,0\r\n1,1,5,1,0,0\r\n");
     OpenedDialog d(reordered);
     ASSERT_TRUE(d.filled);
     const FlexGrid& con = *d.form->Block_con_grid;
@@ -195,7 +195,8 @@ TEST(EditorReader, BlockRecordsMatchInAnyOrderAndUnmatchedOnesAreReported)
     EXPECT_EQ(marks("Span 2", 2, 2), "NYY");
     EXPECT_EQ(marks("Abut 2", 0, 2), "NNY");
     ASSERT_FALSE(d.form->unmatched_records.empty());
-    EXPECT_EQ(d.form->unmatched_records.front(), "GLUE_BLOCK_DETAILS 2,1,99");
+    // A ring span 1 lacks; a block beyond its ring is refused by both readers.
+    EXPECT_EQ(d.form->unmatched_records.front(), "GLUE_BLOCK_DETAILS 1,3,5");
 }
 
 // Files the editor refuses, each with the reason it must be refused.
@@ -496,7 +497,12 @@ const char* const kRoundTripCorpus[] = {
     "roundtrip/shape_points_of_segmental_span.tvx", "roundtrip/shape_points_of_missing_span.tvx",
     "roundtrip/user_span_without_points.tvx", "roundtrip/user_span_joint_edited.tvx",
     "loads/backing_changes_two_records.tvx", "roundtrip/uniform_pressure_beside_kp.tvx",
-    "roundtrip/fill_profile_above_fill_depth.tvx", "packing/end_line_in_comments_packed.tvx"};
+    "roundtrip/fill_profile_above_fill_depth.tvx", "packing/end_line_in_comments_packed.tvx",
+    // Older files users keep: six axles in the older load record, that record beside a vehicle
+    // library without load cases, the header's old switches and the old test-load marker.
+    "roundtrip/loaddata_six_axles.tvx", "roundtrip/loaddata_beside_vehicles.tvx",
+    "roundtrip/systemdata_1_0_0.tvx", "roundtrip/systemdata_0_1_0.tvx",
+    "roundtrip/abut_marker.tvx"};
 
 // What the dialog says it does not carry, and whether the bridge stays the same all the same
 // (else the factors are not compared: the dialog said so before anything was written).
@@ -516,6 +522,13 @@ const ListedRecord kListedRecords[] = {
      false},
     {"roundtrip/loaddata_axles_on_span_2.tvx",
      "not carried: LOADDATA axle 3: span 2 (the dialog places it on span 1)", false},
+    {"roundtrip/loaddata_beside_vehicles.tvx",
+     "not carried: LOADDATA: its vehicle joins the vehicle library as \"Multiple Axle\", which "
+     "load case 1 names",
+     true},
+    {"roundtrip/systemdata_1_0_0.tvx", "not carried: SYSTEMDATA 1,0,0 (no road takes", true},
+    {"roundtrip/systemdata_0_1_0.tvx", "not carried: SYSTEMDATA 0,1,0 (no road takes", true},
+    {"roundtrip/abut_marker.tvx", "not carried: ABUT in place of LOADDATA", true},
     {"roundtrip/pier_backfill_flags_differ.tvx",
      "not carried: SPANDATA_1 backfill against pier 1: 0 (the dialog holds one flag per support "
      "and keeps SPANDATA_2's: 1)",
@@ -645,6 +658,118 @@ TEST(EditorRoundTrip, LoadFactorsStayTheSame)
     EXPECT_EQ(listed_files, static_cast<int>(std::size(kListedRecords)));
     EXPECT_EQ(written_back, static_cast<int>(std::size(kWrittenBack)));
     EXPECT_GE(compared, 20);
+}
+
+// The factors `analyse_project` prints for `project` with `options`; `exit_code` (out) is its
+// exit code.
+std::vector<double> runner_factors(const fs::path& project, const std::string& options,
+                                   int& exit_code)
+{
+    const std::string bin = std::string(TAVO_BINARY_DIR) + "/bin/";
+    const std::string out = (project.parent_path() / (project.stem().string() + ".out")).string();
+    exit_code = std::system((bin + "analyse_project " + options + " '" + project.string() +
+                             "' > '" + out + "' 2>&1")
+                                .c_str());
+    std::vector<double> values;
+    std::istringstream in(file_text(out));
+    std::string word;
+    while (in >> word) {
+        if (word != "case") continue;
+        int c = 0;
+        double f = 0;
+        if (in >> c >> f) values.push_back(f);
+    }
+    return values;
+}
+
+// What project_roundtrip prints for `project` (the dialog's list of what it leaves out), the
+// project OK writes going to `trip`; `exit_code` (out) is the tool's exit code.
+std::string round_trip(const fs::path& project, const fs::path& trip, int& exit_code)
+{
+    const std::string bin = std::string(TAVO_BINARY_DIR) + "/bin/";
+    const fs::path said = trip.parent_path() / (trip.stem().string() + ".said");
+    exit_code = std::system((bin + "project_roundtrip '" + project.string() + "' '" +
+                             trip.string() + "' > '" + said.string() + "' 2>&1")
+                                .c_str());
+    return file_text(said);
+}
+
+// Regression: older files the readers accept gave no factor on some roads (six axles in the
+// older load record: "subscript out of range" on every road; the header's old switches and the
+// old test-load marker: no factor on roads 0 and 3), and OK refused to write the older record
+// beside a vehicle library without load cases. Each gives a factor on every road, and the
+// project OK writes gives the same factor there.
+TEST(EditorRoundTrip, OlderFilesGiveTheirFactorOnEveryRoadAsOkWritesThem)
+{
+    const char* const files[] = {"loaddata_six_axles", "loaddata_beside_vehicles",
+                                 "systemdata_1_0_0", "systemdata_0_1_0", "abut_marker"};
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        ScratchFolder scratch;
+        const fs::path original = scratch.path() / "original.tvx";
+        fs::copy_file(kFixtures / "roundtrip" / (std::string(file) + ".tvx"), original);
+        const fs::path trip = scratch.path() / "trip.tvx";
+        int exit_code = 0;
+        const std::string said = round_trip(original, trip, exit_code);
+        ASSERT_EQ(exit_code, 0) << said;
+        const std::vector<double> engine = runner_factors(original, "--digits 12", exit_code);
+        ASSERT_FALSE(engine.empty());
+        for (const char* road : {"10", "0", "3", "1"}) {
+            SCOPED_TRACE(std::string("road ") + road);
+            const std::string options = std::string("--digits 12 --solver ") + road;
+            const std::vector<double> before = runner_factors(original, options, exit_code);
+            EXPECT_EQ(exit_code, 0);
+            const std::vector<double> after = runner_factors(trip, options, exit_code);
+            EXPECT_EQ(exit_code, 0);
+            ASSERT_EQ(before.size(), engine.size());
+            ASSERT_EQ(after.size(), engine.size());
+            for (std::size_t c = 0; c < engine.size(); ++c) {
+                EXPECT_NEAR(after[c], before[c], 1e-9 * before[c]) << "case " << c + 1;
+                // The table roads solve the engine's programme; the MPS file holds ten decimals.
+                EXPECT_NEAR(before[c], engine[c], 1e-6 * engine[c]) << "case " << c + 1;
+            }
+        }
+    }
+}
+
+// Regression: a glue or change record on a ring its span lacks (what the editor wrote before,
+// when a ring was removed) is refused by the analysis at its line, and the dialog refused the
+// project too, so it could only be mended by hand. The dialog opens it, lists the records it
+// leaves out, keeps the bridge's valid records, and OK writes a project that analyses as the
+// bridge without them.
+TEST(EditorRoundTrip, RecordsOnALostRingAreListedAndLeftOut)
+{
+    ScratchFolder scratch;
+    const fs::path original = scratch.path() / "original.tvx";
+    fs::copy_file(kFixtures / "roundtrip" / "records_on_lost_ring.tvx", original);
+    int exit_code = 0;
+    runner_factors(original, "--digits 12", exit_code);
+    EXPECT_NE(exit_code, 0);
+    EXPECT_NE(file_text(scratch.path() / "original.out").find("ring: 2 (valid: a whole number "
+                                                              "from 1 to 1) (line 42)"),
+              std::string::npos)
+        << file_text(scratch.path() / "original.out");
+
+    const fs::path trip = scratch.path() / "trip.tvx";
+    const std::string said = round_trip(original, trip, exit_code);
+    ASSERT_EQ(exit_code, 0) << said;
+    EXPECT_NE(said.find("not carried: GLUE_BLOCK_DETAILS 1,2,5"), std::string::npos) << said;
+    EXPECT_NE(said.find("not carried: CHANGES_IN_ADV_CHARS 1,2,7"), std::string::npos) << said;
+    EXPECT_EQ(said.find("not carried: GLUE_BLOCK_DETAILS 2"), std::string::npos) << said;
+
+    // The bridge it was before the ring was removed: the example, rigid.
+    const fs::path rigid = scratch.path() / "rigid.tvx";
+    scratch.write("rigid.tvx",
+                  replaced(file_text(kFixtures / "roundtrip" / "systemdata_1_0_0.tvx"),
+                           "SYSTEMDATA\r\n1,0,0", "SYSTEMDATA\r\n0,0,0"));
+    const std::vector<double> expected = runner_factors(rigid, "--digits 12", exit_code);
+    ASSERT_EQ(exit_code, 0);
+    const std::vector<double> after = runner_factors(trip, "--digits 12", exit_code);
+    ASSERT_EQ(exit_code, 0);
+    ASSERT_EQ(after.size(), expected.size());
+    for (std::size_t c = 0; c < expected.size(); ++c) {
+        EXPECT_NEAR(after[c], expected[c], 1e-9 * expected[c]) << "case " << c + 1;
+    }
 }
 
 }  // namespace

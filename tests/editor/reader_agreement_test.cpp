@@ -325,7 +325,9 @@ Mutation packed_points(std::function<void(std::vector<std::string>&)> change)
 
 // same: both read it as they read the original (or `reads_as`); refused: both refuse it at one
 // line; listed: both read it, and the dialog lists what it will not carry (`listed`).
-enum class Expect { same, refused, listed };
+// left_out: refused by the analysis at a line, opened by the dialog, which lists what it
+// leaves out.
+enum class Expect { same, refused, listed, left_out };
 
 struct MutantKind {
     const char* name;
@@ -333,7 +335,7 @@ struct MutantKind {
     Expect expect;
     // For a mutant that reads as another text does: that text; else the original.
     Mutation reads_as = nullptr;
-    // For Expect::listed: words of the dialog's "not carried" list; empty for none.
+    // For Expect::listed and left_out: words of the dialog's "not carried" list; empty for none.
     const char* listed = "";
 };
 
@@ -675,8 +677,44 @@ std::vector<MutantKind> mutant_kinds()
         {"a change record for a span the bridge lacks",
          replacing("CHANGES_IN_ADV_CHARS\r\n", "CHANGES_IN_ADV_CHARS\r\n9,1,5,5,n,n\r\n"),
          Expect::refused},
+        // What the editor wrote before when a ring was removed: the dialog opens the project
+        // and OK leaves the record out.
         {"a glue record for a ring the span lacks",
          replacing("GLUE_BLOCK_DETAILS\r\n", "GLUE_BLOCK_DETAILS\r\n1,7,5,1,0,0\r\n"),
+         Expect::left_out, nullptr, "GLUE_BLOCK_DETAILS 1,7,5"},
+        {"a change record for a ring the span lacks",
+         replacing("CHANGES_IN_ADV_CHARS\r\n", "CHANGES_IN_ADV_CHARS\r\n1,6,5,5,n,n\r\n"),
+         Expect::left_out, nullptr, "CHANGES_IN_ADV_CHARS 1,6,5"},
+        {"a change record beyond the blocks of its ring",
+         replacing("CHANGES_IN_ADV_CHARS\r\n", "CHANGES_IN_ADV_CHARS\r\n1,1,150,5,n,n\r\n"),
+         Expect::refused},
+        {"a glue record beyond the blocks of its ring",
+         replacing("GLUE_BLOCK_DETAILS\r\n", "GLUE_BLOCK_DETAILS\r\n1,1,150,1,0,0\r\n"),
+         Expect::refused},
+        {"a packed span section for a span the bridge lacks",
+         [](const std::string& t) -> std::optional<std::string> {
+             const std::size_t at = t.find("\r\nUSER_SPAN_DETAILS_");
+             if (at == std::string::npos) return std::nullopt;
+             std::size_t end = t.find("\r\nUSER_SPAN_DETAILS_", at + 2);
+             if (end == std::string::npos) end = t.find("\r\nEND\r\n", at);
+             std::string section = t.substr(at, end - at);
+             section[std::string("\r\nUSER_SPAN_DETAILS_").size()] = '7';
+             std::string text = t;
+             text.insert(end, section);
+             return text;
+         },
+         Expect::listed, nullptr, "USER_SPAN_DETAILS_7: the geometry of span 7"},
+        {"an eleventh project-detail field",
+         replacing("\r\nEND_JOB_DETAILS\r\n", ",eleventh\r\nEND_JOB_DETAILS\r\n"),
+         Expect::listed, nullptr, "JOB_DETAILS field 11: \"eleventh\""},
+        {"the header's old switches",
+         replacing("SYSTEMDATA\r\n0,0,0\r\n", "SYSTEMDATA\r\n1,1,0\r\n"), Expect::listed, nullptr,
+         "SYSTEMDATA 1,1,0 (no road takes these switches"},
+        {"the old test-load marker", replacing("\r\nLOADDATA\r\n", "\r\nAbut\r\n"),
+         Expect::listed, nullptr, "ABUT in place of LOADDATA"},
+        {"an older record of no axles", older_load_record("0"), Expect::listed, nullptr,
+         "LOADDATA of no axles and no LOADCASE_DATA"},
+        {"a profile header on a pier", replacing("\r\nPIERDATA_1\r\n", "\r\nP999DATA_1\r\n"),
          Expect::refused},
         {"a fill profile of one point",
          item_after("USER_DEFINED_FILL_PROFILE", 1, 0, [](const std::string&) { return "1"; }),
@@ -749,7 +787,12 @@ TEST(ReaderAgreement, EachMutantReadsToItsOriginalInBothReadersOrIsRefusedByBoth
             SCOPED_TRACE(std::string(source.name) + ", " + kind.name);
             const Reading analysis = analysis_reading(*mutant);
             const Reading editor = editor_reading(*mutant);
-            if (kind.expect == Expect::listed) {
+            if (kind.expect == Expect::left_out) {
+                EXPECT_FALSE(analysis.read);
+                EXPECT_NE(named_line(analysis.failure), "") << analysis.failure;
+                ASSERT_TRUE(editor.read) << editor.failure;
+                EXPECT_NE(editor.project.find(kind.listed), std::string::npos) << editor.project;
+            } else if (kind.expect == Expect::listed) {
                 ASSERT_TRUE(analysis.read) << analysis.failure;
                 ASSERT_TRUE(editor.read) << editor.failure;
                 EXPECT_NE(editor.project.find(kind.listed), std::string::npos) << editor.project;
@@ -837,6 +880,18 @@ TEST(ReaderAgreement, FilesOfNoBridgeAreRefusedByBothNamingTheItemAndLine)
         {"loads/loaddata_21_axles.tvx",
          "LOADDATA, number of axles: 21 (valid: a whole number from 0 to 20) (line 6)"},
         // Named at the older record's line, not at the file's last line under VEHICLES.
+        // A block beyond its ring ended the model's build in "subscript out of range", or was
+        // taken by the analysis and dropped by the dialog; a pier given an abutment profile.
+        {"loads/change_record_beyond_ring.tvx",
+         "CHANGES_IN_ADV_CHARS element 1 ring 1, block: 46 (valid: a whole number from 1 to 41) "
+         "(line 16)"},
+        {"loads/glue_record_beyond_ring.tvx",
+         "GLUE_BLOCK_DETAILS element 2 ring 2, block: 60 (valid: a whole number from 1 to 49) "
+         "(line 45)"},
+        {"loads/profile_header_on_pier.tvx",
+         "BRIDGEDATA, header of pier 1: \"P999DATA_1\" (valid: PIERDATA_1; a P999 header gives an "
+         "abutment's outline from its profile file, and a pier between two spans has none) (line "
+         "18)"},
         {"loads/loaddata_axle_of_0_kN.tvx",
          "LOADDATA axle 2, axle intensity (kN): 0 (valid: more than 0 and at most 1000000) (line "
          "6)"},
@@ -849,6 +904,31 @@ TEST(ReaderAgreement, FilesOfNoBridgeAreRefusedByBothNamingTheItemAndLine)
         ASSERT_FALSE(analysis.read);
         ASSERT_FALSE(editor.read);
         EXPECT_EQ(analysis.failure, words);
+        EXPECT_EQ(editor.failure, analysis.failure);
+    }
+}
+
+// Regression: a packed file whose END stands before its span sections was refused as a missing
+// per-span file, and one with doubled line ends (CR CR LF) with a message about a section: both
+// readers refuse them in the words they give an unpacked file.
+TEST(ReaderAgreement, PackedFilesAreRefusedInTheWordsOfUnpackedOnes)
+{
+    const std::string packed = packed_text(kFixtureFolder / "packing" / "two_user_spans.tvx");
+    ASSERT_TRUE(is_packed(packed));
+    const std::size_t first = packed.find("\r\nUSER_SPAN_DETAILS_");
+    std::string end_early = packed.substr(0, first) + "\r\nEND" + packed.substr(first);
+    end_early.resize(end_early.size() - std::string("END\r\n").size());
+    const std::pair<std::string, std::string> rows[] = {
+        {end_early, "after END: END closes the project file, so no section may follow it"},
+        {joined(lines_of(packed), "\r\r\n"), "CR CR LF (a doubled line end)"},
+    };
+    for (const auto& [text, words] : rows) {
+        SCOPED_TRACE(words);
+        const Reading analysis = analysis_reading(text);
+        const Reading editor = editor_reading(text);
+        ASSERT_FALSE(analysis.read);
+        ASSERT_FALSE(editor.read);
+        EXPECT_NE(analysis.failure.find(words), std::string::npos) << analysis.failure;
         EXPECT_EQ(editor.failure, analysis.failure);
     }
 }

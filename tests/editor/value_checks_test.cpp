@@ -303,13 +303,13 @@ TEST(ValueChecks, RecordsTheDialogCannotPlaceAreListedWhenItOpens)
     const std::string glue = "GLUE_BLOCK_DETAILS\r\n";
     const std::size_t at = text.find(glue);
     ASSERT_NE(at, std::string::npos);
-    text.insert(at + glue.size(), "2,1,99,1,0,0\r\n");
+    text.insert(at + glue.size(), "1,3,5,1,0,0\r\n");  // a ring span 1 lacks
     OpenedDialog d(text, {}, false);
     ASSERT_TRUE(prepare_properties_launch(*d.form, PropertiesLauncher::geometry));
     ASSERT_EQ(d.messages.shown.size(), 1u);
     const std::string& shown = d.messages.shown[0].text;
     EXPECT_EQ(shown.rfind(kUnplacedRecordsText, 0), 0u) << shown;
-    EXPECT_NE(shown.find("2,1,99"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("1,3,5"), std::string::npos) << shown;
 }
 
 // ---- The seeded random-edit test ----------------------------------------------------------

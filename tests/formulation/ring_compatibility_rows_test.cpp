@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "formulation/formulate_lp.h"
 #include "formulation_fixture.h"
 #include "platform/vb_math.h"
+#include "support/built_project.h"
 
 namespace tavo {
 namespace {
@@ -194,11 +197,19 @@ TEST(RingCompatibilityRows, BondedBlockIsHeldToTheBlockBeneathByThreeEqualities)
 
 TEST(RingCompatibilityRows, MoreContactsThanCountedIsRefused)
 {
-    // Regression: with the reader's other row count (first SYSTEMDATA value 1) the stage meets
-    // more contacts than the programme has rows for; its rows ran on into the closure rows.
+    // Regression: with the reader's other row count (first SYSTEMDATA value 1, which the
+    // reader no longer takes: ring i + 1 on ring i counted as their blocks + 2, 63 here) the
+    // stage meets more contacts than the programme has rows for; its rows ran on into the
+    // closure rows.
     ScratchFolder scratch;
+    std::filesystem::copy_file(std::filesystem::path(TAVO_FIXTURES_DIR) / kThreeRings,
+                               scratch.path() / "project.tvx");
+    auto s = std::make_unique<AnalysisSession>();
+    s->solver_code = kSolverPcx;
+    testing::read_and_build_project(*s, scratch.folder(), "project");
+    s->lp_dimensions.ring_contact_row_count = (12 + 20 + 2) + (20 + 7 + 2);
     try {
-        formulate_fixture(scratch, kThreeRings, kSolverPcx, {{"0,0,0", "1,0,0"}});
+        testing::size_and_formulate(*s);
         ADD_FAILURE() << "no error";
     } catch (const TavoError& e) {
         EXPECT_EQ(e.kind(), ErrorKind::subscript);

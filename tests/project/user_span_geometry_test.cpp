@@ -401,8 +401,8 @@ TEST(UserSpanFile, MismatchWithThePointsAndRingsIsNamed)
         "span 1: its points and rings do not give the span's stored geometry (its "
         "USER_SPAN_DETAILS_1 section, or the file .tv1 beside the project): ";
     const std::string advice =
-        "; one of them was changed by hand: remove that section or file to build the span from "
-        "its points";
+        "; one of them was changed by hand: give the points as they were, or remove the span's "
+        "points from USER_DEFINED_ARCH_SHAPE to build it from that geometry";
     struct Row {
         const char* name;
         std::function<void(UserSpanShape&, std::string&)> change;  // the shape, the file's text
