@@ -16,7 +16,7 @@ set(_tavo_costs
     160 AnalyseProjectExternalTest.PcxRunsTheCrushingPassesAndXpressRefusesThem
     160 DippingSpringings.CuttingASupportIntoMoreBlocksNeverRaisesAFactor
     160 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_20_tenths_mixed
-    150 EditorRoundTrip.LoadFactorsStayTheSame
+    170 EditorRoundTrip.LoadFactorsStayTheSame
     150 GeneratedBridges.ExternalRoadsAgreeWithTheInternalSimplexOnEveryCase
     150 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_200_tenths_staggered
     150 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_200_tenths_mixed
@@ -58,6 +58,7 @@ set(_tavo_costs
     60 StandInMinimum.TheStandInFindsGlpsolsMinimumOfEveryWrittenProgramme
     60 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_200_tenths_multi_block_supports
     60 AnalyseProjectSimplexTest.ACasesFactorDoesNotDependOnHowManyCasesTheBridgeHas
+    50 EditorRoundTrip.OlderFilesGiveTheirFactorOnEveryRoadAsOkWritesThem
     50 GeneratedBridges.PassiveZonesOnlyResist
     50 GeneratedBridges/WeakerMasonry.NeverCarriesMoreAndTheRoadsAgree/seed_6
     50 ReaderAgreement.EachMutantReadsToItsOriginalInBothReadersOrIsRefusedByBothAtOneLine
