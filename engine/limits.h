@@ -62,11 +62,12 @@ inline constexpr long kBarrierProofRows = 2000;
 inline constexpr long kBarrierProofLargestRows = 60000;
 inline constexpr long kBarrierCrushingProofLargestRows = 30000;
 
-// Beyond this many rows a crushing analysis solves its rigid iteration in the rigid form and
-// starts its first crushing proof from that dead-load equilibrium: the dual simplex from the
-// rigid iteration's basis needs about a pivot per row to take the crushing rows in.
-// Measurements: bench/README.md, kRigidApartRows.
-inline constexpr long kRigidApartRows = kBarrierCrushingProofLargestRows;
+// Beyond this many rows a crushing analysis solves its rigid iteration in the rigid form and its
+// first crushing programme by the barrier on the bounded form (kInteriorProofOptions): the dual
+// simplex from the rigid iteration's basis needs about a pivot per row to take the crushing rows
+// in, and the barrier's route is faster from 6 spans of 6 rings of 20 blocks (15,156 rows) on.
+// Measurements: bench/README.md, kRigidApartRows and kInteriorProofOptions.
+inline constexpr long kRigidApartRows = 15000;
 
 // CLP's barrier options (ClpSolve special option 4): 8, the barrier scales the programme for
 // itself; unscaled it stopped far off the optimum on the largest bridge.
