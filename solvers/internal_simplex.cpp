@@ -350,6 +350,7 @@ public:
         changed_rows_.reserve(static_cast<std::size_t>(s_.obj));
         threads_ = limits.threads > 0 ? limits.threads : default_thread_count();
         parallel_work_ = limits.parallel_work;
+        deferred_bytes_ = limits.deferred_bytes > 0.0 ? limits.deferred_bytes : kSimplexDeferredBytes;
         shift_.assign(static_cast<std::size_t>(s_.n + 1), 0.0);
         passed_flags_.assign(static_cast<std::size_t>(s_.rhs + 1), 0);
     }
@@ -362,7 +363,9 @@ public:
         st_.iteration_count = 0.0;
         if (!set_up_phase_one()) return;
         tab_.compact();
+        start_deferral();
         iterate(s_.m + s_.n);
+        flush();
         tab_.restore();
     }
 
@@ -389,13 +392,189 @@ public:
         double* o = &t_(s_.obj, 0L);
         for (long j = 1; j <= s_.rhs; ++j) o[j] = work[j];
         tab_.compact();
+        start_deferral();
         if (price_out()) iterate(s_.m + s_.n - a);
+        flush();
         tab_.restore();
     }
 
 private:
-    double* row(long r) { return tab_.row(r); }  // a compacted row: slots, then right-hand side
-    double& rhs_of(long r) { return tab_.row(r)[tab_.width()]; }
+    double* row(long r) { return tab_.row(r); }  // a compacted row as stored (may lag: see at)
+    double& rhs_of(long r) { return at(r, tab_.width()); }
+
+    // Deferred elimination. Memory, not arithmetic, bounds a dense step: every changed row is
+    // read and written whole at every pivot. So a pivot updates at once only what the next
+    // choices read: the rows held current (the objective row, each pivot row, the rows the
+    // lexicographic rule compares) and a few columns (the right-hand side and each entering
+    // column), the latter kept for the other rows in a narrow side table. The other rows keep
+    // a list of the pivots they owe (pivot and multiplier); a row is brought up to date when
+    // it is read whole, and every row at a flush, each row then taking all its pivots in
+    // turn while it sits in cache. Every element takes the same operations in the same order
+    // as in an immediate step, so the tableau is the same to the bit.
+    static constexpr std::size_t kDeferredPivots = 32;  // pivots between flushes
+    static constexpr std::size_t kDeferredColumns = 48;  // columns of the side table
+
+    // Element (r, slot), up to date (a reference into the row or the side table).
+    double& at(long r, long slot)
+    {
+        const auto ri = static_cast<std::size_t>(r);
+        if (deferring_ && current_[ri] == 0) {
+            const long c = column_index_[static_cast<std::size_t>(slot)];
+            if (c >= 0) return side_[ri * kDeferredColumns + static_cast<std::size_t>(c)];
+            if (!owed_[ri].empty()) make_current(r);
+        }
+        return row(r)[slot];
+    }
+
+    // Row r up to date in its storage (its side-table entries stay the ones that count: the
+    // right-hand-side care writes there).
+    double* make_current(long r)
+    {
+        const auto ri = static_cast<std::size_t>(r);
+        if (deferring_ && current_[ri] == 0) catch_up(r);
+        return row(r);
+    }
+
+    // The objective row, read whole at every pivot: held up to date in its storage until the
+    // next flush.
+    double* objective_row()
+    {
+        const auto ri = static_cast<std::size_t>(s_.obj);
+        if (deferring_ && current_[ri] == 0) {
+            catch_up(s_.obj);
+            current_[ri] = 1;
+            held_rows_.push_back(s_.obj);
+        }
+        return row(s_.obj);
+    }
+
+    // The pivots row r owes, on every column but the side table's, then the side table's
+    // entries back into the row.
+    void catch_up(long r)
+    {
+        const auto ri = static_cast<std::size_t>(r);
+        double* x = row(r);
+        for (const auto& [t, f] : owed_[ri]) {
+            const double* p = pivot_row(t);
+            for (const auto& [a, b] : pivot_runs_[t]) {
+                long first = a;
+                for (auto it = std::lower_bound(side_slots_sorted_.begin(),
+                                                side_slots_sorted_.end(), a);
+                     it != side_slots_sorted_.end() && *it <= b; ++it) {
+                    const long c = *it;
+                    if (c > first)
+                        subtract_multiple(x + first, p + first, f,
+                                          static_cast<std::size_t>(c - first));
+                    first = c + 1;
+                }
+                if (first <= b)
+                    subtract_multiple(x + first, p + first, f,
+                                      static_cast<std::size_t>(b - first + 1));
+            }
+        }
+        owed_[ri].clear();
+        const double* side = &side_[ri * kDeferredColumns];
+        for (std::size_t c = 0; c < side_slots_.size(); ++c) x[side_slots_[c]] = side[c];
+    }
+
+    static bool in_runs(const std::vector<std::pair<long, long>>& runs, long slot)
+    {
+        auto it = std::upper_bound(runs.begin(), runs.end(), slot,
+                                   [](long v, const std::pair<long, long>& run) {
+                                       return v < run.first;
+                                   });
+        return it != runs.begin() && slot <= std::prev(it)->second;
+    }
+
+    // Column `slot` up to date for every row, in the side table for the rows not held.
+    void ensure_column(long slot)
+    {
+        if (column_index_[static_cast<std::size_t>(slot)] >= 0) return;
+        const auto c = side_slots_.size();
+        // Each pending pivot's entry in the column, 0 where its runs pass the column by.
+        slot_entries_.assign(pivots_, 0.0);
+        slot_in_runs_.assign(pivots_, 0);
+        for (std::size_t t = 0; t < pivots_; ++t) {
+            if (!in_runs(pivot_runs_[t], slot)) continue;
+            slot_in_runs_[t] = 1;
+            slot_entries_[t] = pivot_row(t)[slot];
+        }
+        side_slots_.push_back(slot);
+        side_slots_sorted_.insert(
+            std::upper_bound(side_slots_sorted_.begin(), side_slots_sorted_.end(), slot), slot);
+        column_index_[static_cast<std::size_t>(slot)] = static_cast<long>(c);
+        for (long r = 1; r <= s_.obj; ++r) {
+            const auto ri = static_cast<std::size_t>(r);
+            if (current_[ri] != 0) continue;
+            double v = row(r)[slot];
+            for (const auto& [t, f] : owed_[ri])
+                if (slot_in_runs_[t] != 0) v -= f * slot_entries_[t];
+            side_[ri * kDeferredColumns + c] = v;
+        }
+    }
+
+    // Room for a pivot: the right-hand side and column slot k in the side table; flushes first
+    // when the side table, the held rows or the pivot list are full.
+    void reserve_pivot(long k)
+    {
+        if (!deferring_) return;
+        if (side_slots_.size() + 2 > kDeferredColumns || pivots_ >= kDeferredPivots)
+            flush();
+        ensure_column(tab_.width());
+        if (k >= 0) ensure_column(k);
+    }
+
+    // Every row up to date in its storage; nothing owed, nothing held.
+    void flush()
+    {
+        if (pivots_ == 0 && side_slots_.empty() && held_rows_.empty()) return;
+        if (pivots_ != 0) {
+            auto bring = [&](std::size_t first, std::size_t last) {
+                for (std::size_t i = first; i < last; ++i) {
+                    const long r = static_cast<long>(i) + 1;
+                    if (current_[i + 1] == 0) catch_up(r);
+                }
+            };
+            const auto rows = static_cast<std::size_t>(s_.obj);
+            if (threads_ > 1 && rows * static_cast<std::size_t>(tab_.width()) >= parallel_work_) {
+                if (!pool_) pool_ = std::make_unique<RowPool>(threads_ - 1);
+                pool_->run(rows, bring);
+            } else {
+                bring(0, rows);
+            }
+        } else {
+            for (long r = 1; r <= s_.obj; ++r)
+                if (current_[static_cast<std::size_t>(r)] == 0) catch_up(r);
+        }
+        for (const long r : held_rows_) current_[static_cast<std::size_t>(r)] = 0;
+        held_rows_.clear();
+        for (const long slot : side_slots_) column_index_[static_cast<std::size_t>(slot)] = -1;
+        side_slots_.clear();
+        side_slots_sorted_.clear();
+        pivots_ = 0;
+    }
+
+    void start_deferral()
+    {
+        const auto rows = static_cast<std::size_t>(s_.obj + 1);
+        deferring_ = static_cast<double>(rows) * static_cast<double>(tab_.width() + 1) *
+                         sizeof(double) >= deferred_bytes_;
+        current_.assign(rows, 0);
+        owed_.assign(rows, {});
+        side_.assign(rows * kDeferredColumns, 0.0);
+        column_index_.assign(static_cast<std::size_t>(tab_.width() + 1), -1);
+        held_rows_.clear();
+        side_slots_.clear();
+        side_slots_sorted_.clear();
+        pivot_store_.assign(kDeferredPivots * static_cast<std::size_t>(tab_.width() + 1), 0.0);
+        pivot_runs_.resize(kDeferredPivots);
+        pivots_ = 0;
+    }
+
+    double* pivot_row(std::size_t t)
+    {
+        return pivot_store_.data() + t * static_cast<std::size_t>(tab_.width() + 1);
+    }
 
     void show(const std::string& text)
     {
@@ -488,6 +667,7 @@ private:
                 width += 1;
             }
         }
+        if (k >= 0 && deferring_) return eliminate_deferred(l, k);
         changed_rows_.clear();
         for (long r = 1; r <= s_.obj; ++r) {
             if (!yield()) return false;
@@ -517,15 +697,63 @@ private:
         return true;
     }
 
+    // The elimination of a pivot (row l current, slot k and the right-hand side in the side
+    // table): the rows held current change whole, the others only in the side table's columns
+    // and owe the rest (see at).
+    bool eliminate_deferred(long l, long k)
+    {
+        const double* p = row(l);
+        const long ck = column_index_[static_cast<std::size_t>(k)];
+        changed_rows_.clear();
+        deferred_rows_.clear();
+        for (long r = 1; r <= s_.obj; ++r) {
+            if (!yield()) return false;
+            if (r == l) continue;
+            const auto ri = static_cast<std::size_t>(r);
+            if (current_[ri] != 0) {
+                double* x = row(r);
+                if (x[k] != 0.0) changed_rows_.push_back({x, x[k], r});
+            } else {
+                double* side = &side_[ri * kDeferredColumns];
+                if (side[ck] != 0.0) deferred_rows_.push_back({side, side[ck], r});
+            }
+        }
+        const std::size_t t = pivots_++;
+        std::copy(p, p + tab_.width() + 1, pivot_row(t));
+        pivot_runs_[t] = runs_;
+        side_entries_.clear();
+        for (std::size_t c = 0; c < side_slots_.size(); ++c) {
+            const long slot = side_slots_[c];
+            if (in_runs(runs_, slot)) side_entries_.push_back({c, p[slot]});
+        }
+        const double shift = shift_[l];
+        for (const auto& [x, f, r] : changed_rows_) {
+            x[k] = 0.0;
+            for (const auto& [a, b] : runs_)
+                subtract_multiple(x + a, p + a, f, static_cast<std::size_t>(b - a + 1));
+            if (r <= s_.n) shift_[static_cast<std::size_t>(r)] -= f * shift;
+        }
+        for (const auto& [side, f, r] : deferred_rows_) {
+            side[ck] = 0.0;
+            for (const auto& [c, v] : side_entries_) side[c] -= f * v;
+            owed_[static_cast<std::size_t>(r)].push_back({t, f});
+            if (r <= s_.n) shift_[static_cast<std::size_t>(r)] -= f * shift;
+        }
+        return true;
+    }
+
     // Column e enters the basis in row l: row l is divided by its entry in e, whose slot
     // passes to the leaving column, and e is cleared from the other rows.
     bool pivot(long l, long e)
     {
         const long k = tab_.slot(e);
-        double* p = row(l);
+        reserve_pivot(k);
+        double* p = make_current(l);
         const double pivot_value = p[k];
         p[k] = 1.0;  // the leaving column's unit entry
         for (long j = 0; j <= tab_.width(); ++j) p[j] /= pivot_value;
+        double* side = &side_[static_cast<std::size_t>(l) * kDeferredColumns];
+        for (std::size_t c = 0; c < side_slots_.size(); ++c) side[c] = p[side_slots_[c]];
         shift_[l] /= pivot_value;
         tab_.enter(e, l);
         return eliminate(l, k);
@@ -547,7 +775,7 @@ private:
     // lowest column on ties. 0 when none is below the tolerance.
     long entering_column(long last)
     {
-        const double* o = row(s_.obj);
+        const double* o = objective_row();
         long e = 0;
         if (bland_) {
             // Bland's rule: the lowest column that lowers the objective.
@@ -587,16 +815,25 @@ private:
     long leaving_row(long e, double& step)
     {
         const long k = tab_.slot(e), v = tab_.width();
+        reserve_pivot(k);
+        // The column and the right-hand side, gathered once.
+        column_.resize(static_cast<std::size_t>(s_.n + 1));
+        values_.resize(static_cast<std::size_t>(s_.n + 1));
+        for (long r = 1; r <= s_.n; ++r) {
+            column_[static_cast<std::size_t>(r)] = at(r, k);
+            values_[static_cast<std::size_t>(r)] = at(r, v);
+        }
+        const auto xk = [this](long r) { return column_[static_cast<std::size_t>(r)]; };
+        const auto xv = [this](long r) { return values_[static_cast<std::size_t>(r)]; };
         ties_.clear();
         step = kSimplexNoRatio;
         // Pass 1: the longest step that keeps every row above minus the Harris tolerance.
         double bound = kSimplexNoRatio;
         column_peak_ = 0.0;
         for (long r = 1; r <= s_.n; ++r) {
-            const double* x = row(r);
-            column_peak_ = std::max(column_peak_, std::fabs(x[k]));
-            if (x[k] < kSimplexTolerance) continue;
-            const double q = (std::max(0.0, x[v] + shift_[r]) + kSimplexHarrisTolerance) / x[k];
+            column_peak_ = std::max(column_peak_, std::fabs(xk(r)));
+            if (xk(r) < kSimplexTolerance) continue;
+            const double q = (std::max(0.0, xv(r) + shift_[r]) + kSimplexHarrisTolerance) / xk(r);
             if (q < bound) bound = q;
         }
         if (bound == kSimplexNoRatio) return 0;
@@ -604,9 +841,8 @@ private:
         if (!anti_cycling_) {
             long l = 0;
             for (long r = 1; r <= s_.n; ++r) {
-                const double* x = row(r);
-                if (x[k] < kSimplexTolerance) continue;
-                const double q = std::max(0.0, x[v] + shift_[r]) / x[k];
+                if (xk(r) < kSimplexTolerance) continue;
+                const double q = std::max(0.0, xv(r) + shift_[r]) / xk(r);
                 if (q < step) {
                     step = q;
                     l = r;
@@ -618,28 +854,26 @@ private:
         double biggest = 0.0;
         bool degenerate = false;
         for (long r = 1; r <= s_.n; ++r) {
-            const double* x = row(r);
-            if (x[k] < kSimplexTolerance) continue;
-            const double value = std::max(0.0, x[v] + shift_[r]);
-            if (value / x[k] > bound) continue;
+            if (xk(r) < kSimplexTolerance) continue;
+            const double value = std::max(0.0, xv(r) + shift_[r]);
+            if (value / xk(r) > bound) continue;
             ties_.push_back(r);
-            biggest = std::max(biggest, x[k]);
+            biggest = std::max(biggest, xk(r));
             if (value == 0.0) degenerate = true;
         }
         long l = 0;
         if (degenerate) {
             for (const long r : ties_) {
-                const double* x = row(r);
-                if (std::max(0.0, x[v] + shift_[r]) != 0.0) continue;
-                if (x[k] < kSimplexStablePivotShare * biggest) continue;
+                if (std::max(0.0, xv(r) + shift_[r]) != 0.0) continue;
+                if (xk(r) < kSimplexStablePivotShare * biggest) continue;
                 if (l == 0 || lexicographically_smaller(r, l, e)) l = r;
             }
         }
         if (l == 0) {
             for (const long r : ties_)
-                if (l == 0 || row(r)[k] > row(l)[k]) l = r;
+                if (l == 0 || xk(r) > xk(l)) l = r;
         }
-        step = std::max(0.0, row(l)[v] + shift_[l]) / row(l)[k];
+        step = std::max(0.0, xv(l) + shift_[l]) / xk(l);
         return l;
     }
 
@@ -648,21 +882,22 @@ private:
     // lowest. With the lowest entering column this cannot cycle.
     long bland_leaving_row(long e, double bound, double& step)
     {
-        const long k = tab_.slot(e), v = tab_.width();
+        (void)e;
+        const auto xk = [this](long r) { return column_[static_cast<std::size_t>(r)]; };
+        const auto xv = [this](long r) { return values_[static_cast<std::size_t>(r)]; };
         double biggest = 0.0;
         for (long r = 1; r <= s_.n; ++r) {
-            const double* x = row(r);
-            if (x[k] < kSimplexTolerance) continue;
-            if (std::max(0.0, x[v] + shift_[r]) / x[k] > bound) continue;
+            if (xk(r) < kSimplexTolerance) continue;
+            if (std::max(0.0, xv(r) + shift_[r]) / xk(r) > bound) continue;
             ties_.push_back(r);
-            biggest = std::max(biggest, x[k]);
+            biggest = std::max(biggest, xk(r));
         }
         long l = 0;
         for (const long r : ties_) {
-            if (row(r)[k] < kSimplexStablePivotShare * biggest) continue;
+            if (xk(r) < kSimplexStablePivotShare * biggest) continue;
             if (l == 0 || st_.basic_columns(r) < st_.basic_columns(l)) l = r;
         }
-        step = std::max(0.0, row(l)[v] + shift_[l]) / row(l)[k];
+        step = std::max(0.0, xv(l) + shift_[l]) / xk(l);
         return l;
     }
 
@@ -671,8 +906,10 @@ private:
     bool lexicographically_smaller(long a, long b, long e)
     {
         const long k = tab_.slot(e);
-        const double xe = row(a)[k];
-        const double ye = row(b)[k];
+        make_current(a);
+        make_current(b);
+        const double xe = at(a, k);
+        const double ye = at(b, k);
         for (long j = s_.m + 1; j <= s_.m + s_.n; ++j) {
             const double u = tab_.value(a, j) / xe;
             const double v = tab_.value(b, j) / ye;
@@ -737,8 +974,9 @@ private:
     // reduced costs stay optimal. False on abort or at the iteration limit.
     bool restore_feasibility(long last_eligible)
     {
-        const double* o = row(s_.obj);
         for (;;) {
+            flush();
+            const double* o = row(s_.obj);
             long l = 0;
             double worst = -kSimplexZeroRhs;
             for (long r = 1; r <= s_.n; ++r) {
@@ -815,7 +1053,7 @@ private:
             double step = 0.0;
             const long l = e == 0 ? 0 : leaving_row(e, step);
             if (l != 0 && !take_any_pivot_ &&
-                row(l)[tab_.slot(e)] < kSimplexPivotGrowthShare * column_peak_) {
+                at(l, tab_.slot(e)) < kSimplexPivotGrowthShare * column_peak_) {
                 passed_over_.push_back(e);
                 passed_flag(e) = 1;
                 continue;
@@ -913,6 +1151,7 @@ private:
         const long last_real = s_.m + s_.k;
         for (long i = 1; i <= s_.n; ++i) {
             if (st_.basic_columns(i) <= last_real) continue;
+            flush();
             const double* x = row(i);
             // The largest entry, the lowest column on ties.
             long e = 0;
@@ -935,6 +1174,7 @@ private:
                     fail(Status::kSimplexInfeasible, kInfeasibleText);
                     return false;
                 }
+                flush();
                 tab_.drop_row(i);
             }
         }
@@ -964,10 +1204,29 @@ private:
         long r;
     };
     std::vector<ChangedRow> changed_rows_;  // reserved for n + 1 rows
+    std::vector<ChangedRow> deferred_rows_;  // x: the row's side-table entries
+    std::vector<std::pair<std::size_t, double>> side_entries_;  // side column, pivot-row entry
+    // Deferred elimination (see at).
+    std::vector<char> current_;                            // by row: held current
+    std::vector<long> held_rows_;                          // the rows held current
+    std::vector<std::vector<std::pair<std::size_t, double>>> owed_;  // by row: pivot, multiplier
+    std::vector<double> side_;        // by row: kDeferredColumns entries of the side table
+    std::vector<long> column_index_;  // by slot: its side-table column, -1 when none
+    std::vector<long> side_slots_;    // by side-table column: its slot
+    std::vector<long> side_slots_sorted_;
+    std::vector<double> pivot_store_;  // the pivot rows since the last flush
+    std::vector<std::vector<std::pair<long, long>>> pivot_runs_;  // and their runs
+    std::size_t pivots_ = 0;
+    bool deferring_ = false;
+    double deferred_bytes_ = kSimplexDeferredBytes;
+    std::vector<double> slot_entries_;  // ensure_column's pivot-row entries
+    std::vector<char> slot_in_runs_;
     long threads_ = 1;
     std::size_t parallel_work_ = kSimplexParallelWork;
     std::unique_ptr<RowPool> pool_;  // helpers of a large elimination, started on first use
     std::vector<long> ties_;         // rows tied in the last ratio test; reserved for n rows
+    std::vector<double> column_;     // by row: the last ratio test's column
+    std::vector<double> values_;     // by row: its right-hand side
     std::vector<double> shift_;      // rows 0..n: the right-hand-side shift, 0 until a stall
     bool phase_one_ = true;
     std::string prefix_;

@@ -80,6 +80,13 @@ inline constexpr std::size_t kSimplexParallelWork = 200000;
 // processor) on four (bench/roads/simplex_time_bench).
 inline constexpr long kSimplexDefaultThreads = 1;
 
+// A tableau of at least this many bytes (rows 1..n + 1 by their non-basic columns) defers the
+// bulk of each elimination step and applies it by batches of pivots, row by row while the row
+// is in cache (see PhaseRun::at); smaller ones fit the processor's cache and step at once.
+// The result is the same to the bit either way. The two-span, 11-ring bridge of 1,780 rows by
+// 1,156 columns (16 MB) took ... (bench/roads/simplex_time_bench).
+inline constexpr double kSimplexDeferredBytes = 4.0 * 1024 * 1024;
+
 // Limits of one phase; the defaults are the constants above. Tests lower or raise them.
 struct SimplexLimits {
     long iteration_limit = 0;  // 0: kSimplexIterationsPerDimension x (n + m + n)
@@ -97,6 +104,8 @@ struct SimplexLimits {
     long threads = 0;
     // Elimination steps of at least this much work share their rows; tests lower it.
     std::size_t parallel_work = kSimplexParallelWork;
+    // Tableaux of at least this many bytes defer their elimination; 0: kSimplexDeferredBytes.
+    double deferred_bytes = 0.0;
 };
 
 // Runs one phase on session.simplex_tableau: phase 1.0 sets up the slack and artificial

@@ -461,17 +461,18 @@ Programme threaded_programme()
     return p;
 }
 
-// The tableau after both phases is the same to the bit with one thread and with several, and
-// the optimum is CLP's.
-TEST(InternalSimplex, RowsSharedAmongThreadsGiveTheSameTableau)
+// The tableau after both phases is the same to the bit with one thread, with several and with
+// every elimination deferred, and the optimum is CLP's.
+TEST(InternalSimplex, RowsSharedAmongThreadsOrDeferredGiveTheSameTableau)
 {
     const Programme p = threaded_programme();
     const long m = columns_of(p);
     std::vector<std::unique_ptr<AnalysisSession>> sessions;
-    for (const long threads : {1L, 4L}) {
+    for (const long threads : {1L, 4L, 0L}) {
         SimplexLimits limits;
         limits.threads = threads;
         limits.parallel_work = 1000;
+        if (threads == 0) limits.deferred_bytes = 1.0;  // every step deferred
         auto s = load(p);
         NullEventPump pump;
         HostServices hosts;
@@ -487,6 +488,9 @@ TEST(InternalSimplex, RowsSharedAmongThreadsGiveTheSameTableau)
     EXPECT_GT(one.iteration_count, 100.0);
     EXPECT_EQ(one.iteration_count, four.iteration_count);
     EXPECT_TRUE(same_tableau(one.simplex_tableau, four.simplex_tableau));
+    const SimplexTableau& deferred = sessions[2]->simplex_tableau;
+    EXPECT_EQ(one.iteration_count, deferred.iteration_count);
+    EXPECT_TRUE(same_tableau(one.simplex_tableau, deferred.simplex_tableau));
     const long n = rows_of(p);
     const double expected = clp_optimum(p);
     EXPECT_NEAR(-one.simplex_tableau(n + 1, m + n + 1), expected,
@@ -702,11 +706,17 @@ TEST(InternalSimplex, EachPhaseLeavesTheBasisInverseTimesTheProgrammeAndTheRestO
     SimplexLimits threads;
     threads.threads = 3;
     threads.parallel_work = 1;
+    SimplexLimits deferred = early_shift();
+    deferred.deferred_bytes = 1.0;
+    SimplexLimits deferred_bland = bland;
+    deferred_bland.deferred_bytes = 1.0;
     int solved = 0;
     for (const auto& [name, p] : programmes) {
         for (const auto& [rule, limits] :
              {std::pair{"default", SimplexLimits{}}, std::pair{"shift", early_shift()},
-              std::pair{"Bland", bland}, std::pair{"threads", threads}}) {
+              std::pair{"Bland", bland}, std::pair{"threads", threads},
+              std::pair{"deferred, shift", deferred},
+              std::pair{"deferred, Bland", deferred_bland}}) {
             SCOPED_TRACE(name + " " + rule);
             auto s = load(p);
             const long m = columns_of(p), n = rows_of(p);
