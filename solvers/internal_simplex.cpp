@@ -164,6 +164,17 @@ long default_thread_count()
     return kSimplexDefaultThreads;
 }
 
+// TAVO_SIMPLEX_DEFERRED_BYTES=N sets the size from which eliminations are deferred, for
+// measurements and tests only (a huge size steps every tableau at once).
+double default_deferred_bytes()
+{
+    if (const char* forced = std::getenv("TAVO_SIMPLEX_DEFERRED_BYTES")) {
+        const double n = std::strtod(forced, nullptr);
+        if (n >= 1.0) return n;
+    }
+    return kSimplexDeferredBytes;
+}
+
 // The tableau while a phase runs, compacted in place within the session's table. A basic
 // column is a unit column (1 in its row, 0 in the others) and takes no part in the arithmetic,
 // so each row 1..n + 1 keeps only its non-basic columns, in slots 0..width - 1 (in no order),
@@ -350,7 +361,7 @@ public:
         changed_rows_.reserve(static_cast<std::size_t>(s_.obj));
         threads_ = limits.threads > 0 ? limits.threads : default_thread_count();
         parallel_work_ = limits.parallel_work;
-        deferred_bytes_ = limits.deferred_bytes > 0.0 ? limits.deferred_bytes : kSimplexDeferredBytes;
+        deferred_bytes_ = limits.deferred_bytes > 0.0 ? limits.deferred_bytes : default_deferred_bytes();
         shift_.assign(static_cast<std::size_t>(s_.n + 1), 0.0);
         passed_flags_.assign(static_cast<std::size_t>(s_.rhs + 1), 0);
     }

@@ -104,7 +104,8 @@ struct SimplexLimits {
     long threads = 0;
     // Elimination steps of at least this much work share their rows; tests lower it.
     std::size_t parallel_work = kSimplexParallelWork;
-    // Tableaux of at least this many bytes defer their elimination; 0: kSimplexDeferredBytes.
+    // Tableaux of at least this many bytes defer their elimination; 0: kSimplexDeferredBytes
+    // (or TAVO_SIMPLEX_DEFERRED_BYTES).
     double deferred_bytes = 0.0;
 };
 

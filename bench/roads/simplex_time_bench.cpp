@@ -8,7 +8,10 @@
 // RUNNER_BEFORE=PATH runs another build's runner on road 0 as well, paired with this build's
 // runs, so that both sets of times come from one call on one machine; the bench then says
 // whether every factor agrees with it to 1e-9.
-// Usage: simplex_time_bench [folder]   (default a temp folder, removed at the end)
+// Project files named after the folder run the same way after the generated bridges (the two
+// slow bridges of the deferred elimination are tests/fixtures/solvers/road0_slow_*.tvx).
+// Usage: simplex_time_bench [folder [project.tvx ...]]   (default a temp folder, removed at the
+// end; "-" names it too)
 #include <unistd.h>
 
 #include <algorithm>
@@ -133,7 +136,7 @@ bool agree(const Timed& a, const Timed& b)
 
 int main(int argc, char** argv)
 {
-    const bool keep = argc > 1;
+    const bool keep = argc > 1 && std::string(argv[1]) != "-";
     const fs::path folder =
         keep ? fs::path(argv[1])
              : fs::temp_directory_path() / ("tavo_simplex_bench_" + std::to_string(::getpid()));
@@ -148,22 +151,28 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     };
     int differ = 0;
+    std::vector<std::pair<std::string, fs::path>> projects;
     for (const Bridge& b : bridges()) {
         const fs::path project = folder / (b.name + ".tvx");
         std::ofstream(project, std::ios::binary | std::ios::trunc)
             << tavo::testing::bridge_project_text(b.recipe);
-        line(b.name, "engine", run(TAVO_RUNNER, 10, project, {}), "");
+        projects.emplace_back(b.name, project);
+    }
+    for (int i = 2; i < argc; ++i)
+        projects.emplace_back(fs::path(argv[i]).stem().string(), fs::absolute(argv[i]));
+    for (const auto& [name, project] : projects) {
+        line(name, "engine", run(TAVO_RUNNER, 10, project, {}), "");
         Timed old;
         if (before != nullptr) {
             old = run(before, 0, project, {});
-            line(b.name, "0 before", old, "");
+            line(name, "0 before", old, "");
         }
         const Timed four = run(TAVO_RUNNER, 0, project, {"TAVO_SIMPLEX_THREADS=4"});
         const Timed now = run(TAVO_RUNNER, 0, project, {});
         const bool same = agree(four, now) && (before == nullptr || agree(old, now));
         differ += !same;
-        line(b.name, "0 4 threads", four, "");
-        line(b.name, "0 now", now, same ? "" : "  (factors differ)");
+        line(name, "0 4 threads", four, "");
+        line(name, "0 now", now, same ? "" : "  (factors differ)");
     }
     if (!keep) fs::remove_all(folder);
     std::printf("road 0 runs whose factors differ beyond 1e-9: %d\n", differ);

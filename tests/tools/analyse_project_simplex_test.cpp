@@ -223,6 +223,24 @@ TEST_F(AnalyseProjectSimplexTest, DegenerateProgrammesSolveAsClp)
     }
 }
 
+TEST_F(AnalyseProjectSimplexTest, DeferredEliminationGivesTheFactorOfImmediateSteps)
+{
+    // Two spans of five and six rings (1,780 rows): a tableau large enough to defer its
+    // eliminations, whose right-hand-side care zeroes round-off in rows that owe no pivot. The
+    // factor once moved in its ninth digit (22.51225103 for 22.51225096) when that care was
+    // lost on the rows' stored copies.
+    const std::string project =
+        std::string(TAVO_FIXTURES_DIR) + "/solvers/two_spans_fill_pressure_error.tvx";
+    const std::string arguments = "--digits 12 --solver 0 '" + project + "'";
+    const RunResult deferred = run_runner(dir_, arguments);
+    const RunResult immediate =
+        run_runner(dir_, "TAVO_SIMPLEX_DEFERRED_BYTES=1e30 '" + std::string(tavo::testing::kRunner) + "' " +
+                             arguments, "env");
+    ASSERT_EQ(deferred.factors.size(), 1u) << deferred.err;
+    ASSERT_EQ(immediate.factors.size(), 1u) << immediate.err;
+    EXPECT_EQ(deferred.factors[0], immediate.factors[0]);
+}
+
 // Numbers of the stderr lines that start with `prefix`, each the first number after it.
 std::vector<double> numbers_after(const std::string& err, const std::string& prefix)
 {
