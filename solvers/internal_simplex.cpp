@@ -413,15 +413,15 @@ private:
     double* row(long r) { return tab_.row(r); }  // a compacted row as stored (may lag: see at)
     double& rhs_of(long r) { return at(r, tab_.width()); }
 
-    // Deferred elimination. Memory, not arithmetic, bounds a dense step: every changed row is
-    // read and written whole at every pivot. So a pivot updates at once only what the next
-    // choices read: the rows held current (the objective row, each pivot row, the rows the
-    // lexicographic rule compares) and a few columns (the right-hand side and each entering
-    // column), the latter kept for the other rows in a narrow side table. The other rows keep
-    // a list of the pivots they owe (pivot and multiplier); a row is brought up to date when
-    // it is read whole, and every row at a flush, each row then taking all its pivots in
-    // turn while it sits in cache. Every element takes the same operations in the same order
-    // as in an immediate step, so the tableau is the same to the bit.
+    // Deferred elimination (tableaux of deferred_bytes_ and more). Memory, not arithmetic,
+    // bounds a dense step there: every changed row is read and written whole at every pivot.
+    // So a pivot updates at once only what the next choices read: the objective row (held up
+    // to date), the pivot row, and a few columns (the right-hand side and each entering
+    // column), kept for the other rows in a narrow side table. The other rows owe their
+    // pivots (pivot and multiplier); a row takes them when it is read whole (a pivot row, a
+    // row the lexicographic rule compares), and every row at a flush, all its pivots in turn
+    // while it sits in cache. Every element takes the same operations in the same order as in
+    // an immediate step, so the tableau is the same to the bit.
     static constexpr std::size_t kDeferredPivots = 32;  // pivots between flushes
     static constexpr std::size_t kDeferredColumns = 48;  // columns of the side table
 

@@ -83,8 +83,8 @@ inline constexpr long kSimplexDefaultThreads = 1;
 // A tableau of at least this many bytes (rows 1..n + 1 by their non-basic columns) defers the
 // bulk of each elimination step and applies it by batches of pivots, row by row while the row
 // is in cache (see PhaseRun::at); smaller ones fit the processor's cache and step at once.
-// The result is the same to the bit either way. The two-span, 11-ring bridge of 1,780 rows by
-// 1,156 columns (16 MB) took ... (bench/roads/simplex_time_bench).
+// The result is the same to the bit either way. The two spans of five and six rings, 1,780
+// rows by 1,156 columns (16 MB), took 185 processor s in place of 344 (bench/README.md).
 inline constexpr double kSimplexDeferredBytes = 4.0 * 1024 * 1024;
 
 // Limits of one phase; the defaults are the constants above. Tests lower or raise them.
