@@ -205,6 +205,11 @@ int32_t Session::critical_case() const
         if (results_[i] && results_[i]->state == CaseState::unstable)
             return static_cast<int32_t>(i) + 1;
     }
+    // A case whose solve gave up: its factor, not known, may lie below every other case's.
+    for (std::size_t i = 0; i < results_.size(); ++i) {
+        if (results_[i] && results_[i]->state == CaseState::failed)
+            return static_cast<int32_t>(i) + 1;
+    }
     int32_t best = 0;
     double lowest = 0.0;
     for (std::size_t i = 0; i < results_.size(); ++i) {

@@ -93,8 +93,9 @@ TAVO_API int32_t TAVO_search_for_contacts(void);
 TAVO_API int32_t TAVO_solve(void);
 
 /* Out: finished_case 0 while a solve runs, afterwards the critical case: the first case
- * unstable under its own dead load, else the lowest load factor; case 1 when no case has
- * either, as after an early kill;
+ * unstable under its own dead load, else the first whose solve gave up (TAVO_CASE_FAILED: its
+ * factor is not known), else the lowest load factor; case 1 when no case has any of these, as
+ * after an early kill;
  * current_case the case in progress (the last one once ended); iterations the number of
  * iterations logged so far over all cases. Null pointers are skipped. Returns 0. */
 TAVO_API int32_t TAVO_get_status(int32_t* finished_case, int32_t* current_case,

@@ -54,7 +54,9 @@ int main(int argc, char** argv)
         if (!in) throw std::runtime_error("cannot open " + base + ".MAT");
         const MpsProgramme programme = read_mps(in);
         if (rhs_name.empty() && !programme.rhs_names.empty()) rhs_name = programme.rhs_names[0];
-        const LpResult result = solve(programme, rhs_name, Tolerances{});
+        Tolerances tolerances;
+        if (gives_up(rhs_name)) tolerances.iteration_limit = 1;
+        const LpResult result = solve(programme, rhs_name, tolerances);
 
         std::string text;
         switch (result.outcome) {

@@ -6,6 +6,7 @@
 #include <ClpSolve.hpp>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -410,9 +411,17 @@ OptimumCheck check_optimum(const MpsProgramme& p, const std::string& rhs_set,
     const auto objective = static_cast<double>(primal_objective);
     check.gap = std::fabs(static_cast<double>(primal_objective - dual_objective)) /
                 std::max(1.0, std::fabs(objective));
+    // A reduced cost below zero lets the objective fall: measured against the objective.
+    check.dual_violation /= std::max(1.0, std::fabs(objective));
     check.holds = check.primal_violation <= tolerances.primal &&
                   check.dual_violation <= tolerances.dual && check.gap <= tolerances.optimality;
     return check;
+}
+
+bool gives_up(const std::string& rhs_set)
+{
+    const char* named = std::getenv("TAVO_STANDIN_GIVE_UP");
+    return named != nullptr && rhs_set == named;
 }
 
 bool write_whole(const std::string& path, const std::string& text)

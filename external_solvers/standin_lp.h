@@ -75,7 +75,7 @@ LpResult solve(const MpsProgramme& programme, const std::string& rhs_set,
 // the row duals), and the gap between the primal and dual objectives.
 struct OptimumCheck {
     double primal_violation = 0.0;  // absolute, per max(1, |bound|)
-    double dual_violation = 0.0;    // absolute
+    double dual_violation = 0.0;    // per max(1, |objective|)
     double gap = 0.0;               // per max(1, |objective|)
     bool holds = false;             // each within its tolerance
 };
@@ -84,6 +84,10 @@ struct OptimumCheck {
 // `tolerances` (primal, dual and optimality respectively).
 OptimumCheck check_optimum(const MpsProgramme& programme, const std::string& rhs_set,
                            const LpResult& result, const Tolerances& tolerances);
+
+// For the tests: whether the environment's TAVO_STANDIN_GIVE_UP names `rhs_set`, whose solve
+// then gets an iteration limit of 1 and so gives up as a solve at its limit does.
+bool gives_up(const std::string& rhs_set);
 
 // Writes `text` to `path` through a scratch file renamed over it; false when it failed.
 bool write_whole(const std::string& path, const std::string& text);

@@ -10,6 +10,7 @@
 #include "platform/number_text.h"
 #include "platform/vb_math.h"
 #include "project/project_format.h"
+#include "solvers/undecided_case.h"
 
 namespace tavo {
 
@@ -95,7 +96,8 @@ std::string engine_no_solution_text(const AnalysisSession& session, EngineLibrar
         case TAVO_CASE_NO_LIVE_LOAD:
             return no_live_load_text(load_case);
         default:
-            return std::string(kEngineNoSolutionText);
+            // The engine gave up on the case: its factor is not known.
+            return undecided_text(kEngineGaveUpText);
     }
 }
 

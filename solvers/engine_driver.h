@@ -24,6 +24,10 @@ inline constexpr std::string_view kEngineNoSolutionText =
 // The reasons the library gives for a case without a factor.
 inline constexpr std::string_view kEngineLockedText =
     "Solution could not be found (structure geometrically 'locked')";
+// A case the engine gave up on (no sound solution found), before the note that the bridge's
+// factor is not decided (undecided_case.h).
+inline constexpr std::string_view kEngineGaveUpText =
+    "Solution could not be found (the engine found no sound solution)";
 inline constexpr std::string_view kEngineUnstableText =
     "Solution could not be found (structure unstable under self weight alone)";
 inline constexpr std::string_view kFailureLoadFactorPrefix = "Failure load factor = ";

@@ -21,6 +21,7 @@
 #include "platform/vb_math.h"
 #include "solvers/dead_load_proof.h"
 #include "solvers/mps_writer.h"
+#include "solvers/undecided_case.h"
 
 namespace tavo {
 
@@ -312,11 +313,23 @@ struct CaseReport {
     bool unstable = false;   // unstable under its own weight: critical before any factor
     bool negative = false;   // a negative optimum, both sides feasible
     bool locked = false;     // primal infeasible: no mechanism does live-load work
+    bool gave_up = false;    // no outcome: the solver stopped without deciding the case
 };
+
+// The reason a report without an outcome gives: its last line that is not blank.
+std::string gave_up_reason(const std::vector<std::string>& lines)
+{
+    std::string detail = "no answer";
+    for (const std::string& line : lines) {
+        if (line.find_first_not_of(" \t") != std::string::npos) detail = line;
+    }
+    return undecided_text("No solution found (the solver stopped: " + detail + ")");
+}
 
 CaseReport scan_case_report(const std::vector<std::string>& lines)
 {
     CaseReport report;
+    bool outcome = false;  // the infeasibilities read: solved, unbounded or infeasible
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         if (starts_with(line, kPrimalObjectiveLine)) {
@@ -327,6 +340,7 @@ CaseReport scan_case_report(const std::vector<std::string>& lines)
                 report.message = kNoLoadMessage;
             }
         } else if (starts_with(line, kInfeasibilitiesLine) && i + 1 < lines.size()) {
+            outcome = true;
             const std::string& next = lines[i + 1];
             const double p = number_at(next, kPrimalInfeasibilityColumn, kInfeasibilityWidth);
             const double d = number_at(next, kDualInfeasibilityColumn, kInfeasibilityWidth);
@@ -353,12 +367,14 @@ CaseReport scan_case_report(const std::vector<std::string>& lines)
             }
         }
     }
-    // A report without an objective or an outcome holds no solution.
+    // A report without an objective holds no solution; one without an outcome either is a
+    // solver that gave up (its iteration limit, an entry it refused), not a locked case.
     if (!report.objective) {
         report.candidate = false;
         report.unstable = false;
         report.negative = false;
-        report.message = kNoSolutionMessage;
+        report.gave_up = !outcome;
+        report.message = outcome ? std::string(kNoSolutionMessage) : gave_up_reason(lines);
     }
     return report;
 }
@@ -587,6 +603,8 @@ struct PcxCaseScan {
     long critical = 0;  // the case of the smallest usable objective; 0 for none
     // The first case whose dead load falls: every case carries the same dead load.
     long unstable = 0;
+    // The first case whose solve gave up: critical before any factor (see undecided_case.h).
+    long gave_up = 0;
     std::vector<bool> locked;  // per case 1..count: no mechanism of its vehicle does work
 };
 
@@ -640,6 +658,7 @@ std::optional<PcxCaseScan> scan_pcx_case_reports(AnalysisSession& session,
             scan.critical = k;
         }
         if (report.unstable && scan.unstable == 0) scan.unstable = k;
+        if (report.gave_up && scan.gave_up == 0) scan.gave_up = k;
         scan.locked[static_cast<std::size_t>(k)] = report.locked;
     }
     return scan;
@@ -691,6 +710,9 @@ bool choose_pcx_case(AnalysisSession& session, const HostServices& hosts,
             unstable = std::min(unstable, k);
         }
         chosen = alone ? lone : unstable;
+    } else if (!alone && scan.gave_up != 0) {
+        // A case without an answer may lie below every factor found.
+        chosen = scan.gave_up;
     }
     if (chosen == 0) return false;
     session.current_load_case = static_cast<double>(chosen);
@@ -803,6 +825,7 @@ void read_external_solution_xpress(AnalysisSession& session, const HostServices&
     std::optional<double> objective;
     bool unbounded = false;
     bool infeasible = false;
+    std::string outcome;  // the word of a file without an optimum
     while (!in.at_end()) {
         const std::string name = in.read_item();
         if (name.rfind("COL", 0) == 0) {
@@ -822,6 +845,8 @@ void read_external_solution_xpress(AnalysisSession& session, const HostServices&
         } else if (!name.empty() && name[0] == 'M') {
             static_cast<void>(in.read_number());
             static_cast<void>(in.read_number());
+        } else if (!name.empty() && name != "NO LOAD") {
+            outcome = name;
         }
     }
     // A negative optimum or none below: unstable under its own weight (see scan_case_report).
@@ -836,6 +861,14 @@ void read_external_solution_xpress(AnalysisSession& session, const HostServices&
         load_work_undecided(load_rows(programme_file_path(session)),
                             xpress_command_case(settings.xpress_folder + kXpressCommandScriptName),
                             records);
+    // Neither an optimum nor a proof of its absence: the solver gave up on the case, whose
+    // factor is then not known.
+    if (!objective && !infeasible) {
+        no_solution(session, hosts,
+                    undecided_text("No solution found (the solver stopped: " +
+                                   (outcome.empty() ? std::string("no answer") : outcome) + ")"));
+        return;
+    }
     // Locked: no mechanism of the vehicle does work, yet the dead load may drive one alone.
     if (!objective || undecided) {
         const bool falls = (infeasible || undecided) && first_read &&

@@ -60,7 +60,10 @@ std::string failure_load_factor_status(double load_factor);
 // script has removed the option file of every case of the run (pumping events, Esc aborting,
 // the time-out aborting), then scans every case's report: its objective, whether it was
 // solved, and its message into load_case_results; the case with the smallest objective among
-// the solved ones (and the primal-feasible unbounded ones) becomes current_load_case. Then the
+// the solved ones (and the primal-feasible unbounded ones) becomes current_load_case, unless a
+// report holds no outcome at all (the solver gave up: its iteration limit, an entry it refused,
+// no optimum that held its check): the first such case is then current, its message the
+// report's last line and the note that the bridge's factor is not decided (undecided_case.h). Then the
 // current case's solution is read: structural columns into the mechanism, fill-element columns
 // in order into the fill-element forces. A case without a solution, or a run in which no case
 // qualified, gives load_factor -99999 and its message in the status bar. A missing report
@@ -79,7 +82,9 @@ void read_external_solution_pcx(AnalysisSession& session, const HostServices& ho
 // XPRESS. On the first read after a solve waits, as the PCx reader does, until the XPRESS
 // script has removed itself; then reads the ".ASC" records: "COL" columns into the mechanism,
 // "WOR" the load factor. A file without a "WOR" record is no solution (-99999 and the
-// no-solution message); a negative objective or "UNBOUNDED" is unstable under its own weight.
+// no-solution message; where it holds neither "INFEASIBLE" nor another outcome of a programme,
+// the solver gave up: its word and the note that the bridge's factor is not decided); a
+// negative objective or "UNBOUNDED" is unstable under its own weight.
 // On the first read, XPRESS then solves the case its command script names once more with its
 // load row's right-hand side negated (files "<stem>_dead_load.*" and the script
 // "XPRESSDEAD.bat" beside the model, removed after): a negative optimum beyond the solver's

@@ -10,6 +10,7 @@
 #include "solvers/crushing_bound.h"
 #include "solvers/dead_load_proof.h"
 #include "solvers/least_force_equilibrium.h"
+#include "solvers/undecided_case.h"
 
 namespace tavo {
 
@@ -146,10 +147,11 @@ public:
                 unstable_ = c;
             // A numerical failure or the iteration limit: no answer, which may lie below every
             // factor found, so no other case may be taken for the critical one.
-            if ((solution.status == SimplexTableau::kSimplexPhaseOneError ||
-                 solution.status == SimplexTableau::kSimplexIterationLimit) &&
-                unanswered_ == 0)
-                unanswered_ = c;
+            if (solution.status == SimplexTableau::kSimplexPhaseOneError ||
+                solution.status == SimplexTableau::kSimplexIterationLimit) {
+                solution.message = undecided_text(solution.message);
+                if (unanswered_ == 0) unanswered_ = c;
+            }
             if (solution.status != SimplexTableau::kSimplexSolved) {
                 solution.load_factor = kNoSolutionLoadFactor;
             } else if (critical_ == 0 || solution.load_factor < solved(critical_).load_factor) {

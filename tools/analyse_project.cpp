@@ -81,6 +81,7 @@
 #include "solvers/mps_writer.h"
 #include "solvers/run_control.h"
 #include "solvers/table_road.h"
+#include "solvers/undecided_case.h"
 #include "tools/analyse_project_pictures.h"
 #include "tools/linked_engine.h"
 #include "tools/tool_support.h"
@@ -642,6 +643,7 @@ int run_external_solver(AnalysisSession& session, HostServices& hosts, HeadlessW
     std::vector<double> factors(static_cast<std::size_t>(case_count) + 1, kNoSolutionLoadFactor);
     long critical = 0;
     long unstable = 0;
+    long unanswered = 0;  // the first case whose solve gave up
     if (xpress) {
         for (std::int16_t c = 1; c <= case_count; ++c) {
             std::ofstream(settings.xpress_folder + kXpressCommandScriptName, std::ios::binary)
@@ -655,6 +657,8 @@ int run_external_solver(AnalysisSession& session, HostServices& hosts, HeadlessW
                     std::cerr << "case " << c << ": " << window.status << '\n';
                 // Unstable under its own weight: that case is the answer, whatever the others.
                 if (window.status == kUnstableMessage && unstable == 0) unstable = c;
+                // A solve that gave up: its factor may lie below every factor found.
+                if (factor_undecided(window.status) && unanswered == 0) unanswered = c;
             } else if (critical == 0 || session.analysis_result.load_factor <
                                             factors[static_cast<std::size_t>(critical)]) {
                 critical = c;
@@ -670,6 +674,8 @@ int run_external_solver(AnalysisSession& session, HostServices& hosts, HeadlessW
                 unstable = std::min<long>(unstable, c);
             }
             critical = unstable;
+        } else if (unanswered != 0) {
+            critical = unanswered;
         }
         // No case with a factor (no live load, or locked): case 1, as on the other roads.
         if (critical == 0 && case_count > 0) critical = 1;

@@ -1,6 +1,7 @@
 // The engine driver: load factor status texts, closing the model, starting the solve, and the
 // way out when the engine library is missing (with the real binding of an absent library).
 #include "solvers/engine_driver.h"
+#include "solvers/undecided_case.h"
 
 #include <gtest/gtest.h>
 
@@ -106,10 +107,11 @@ TEST(EngineLoadFactor, NoSolutionMarkerAndNonFiniteOrNegativeFactorsStoreNoSolut
         double load_case = 1.0;
         show_engine_load_factor(*f.session, f.hosts, engine, load_case);
         EXPECT_EQ(f.session->analysis_result.load_factor, -99999.0);
+        // No case state: the engine gave up on the case, whose factor is then not known.
         EXPECT_EQ(f.status.texts,
-                  std::vector<std::string>{"Solution could not be found (structure may be "
-                                           "'geometrically locked' or unstable under self "
-                                           "weight alone)"});
+                  std::vector<std::string>{"Solution could not be found (the engine found no "
+                                           "sound solution) - the load factor of the bridge is "
+                                           "not decided"});
     }
 }
 
@@ -120,7 +122,7 @@ TEST(EngineLoadFactor, NoSolutionTextSaysWhyFromTheCaseState)
 {
     const std::string unstable(kEngineUnstableText);
     const std::string locked(kEngineLockedText);
-    const std::string plain(kEngineNoSolutionText);
+    const std::string plain = undecided_text(kEngineGaveUpText);
     struct Row {
         double factor;
         std::int32_t state;
@@ -163,7 +165,8 @@ TEST(EngineLoadFactor, TheCaseMessageFollowsTheLatestAnswer)
     engine.load_factors[2] = TAVO_NO_SOLUTION;
     double load_case = 2.0;
     show_engine_load_factor(*f.session, f.hosts, engine, load_case);
-    EXPECT_EQ(f.session->load_case_results.solver_messages_by_case(2), kEngineNoSolutionText);
+    EXPECT_EQ(f.session->load_case_results.solver_messages_by_case(2),
+              undecided_text(kEngineGaveUpText));
     engine.load_factors[2] = 1.5;
     show_engine_load_factor(*f.session, f.hosts, engine, load_case);
     EXPECT_EQ(f.session->load_case_results.solver_messages_by_case(2), "");

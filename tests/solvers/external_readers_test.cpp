@@ -224,6 +224,26 @@ TEST(PcxReader, CasesWithoutALoadFactor)
     EXPECT_DOUBLE_EQ(b.s->analysis_result.load_factor, 4.0);
 }
 
+// A report without an outcome (the solver stopped at its iteration limit, or refused an entry)
+// is a solve that gave up, not a locked case: its factor may lie below the other case's, so it
+// is critical, with its reason and the note that the bridge's factor is not decided.
+TEST(PcxReader, ACaseWhoseSolverGaveUpIsCriticalBeforeAnyFactor)
+{
+    ReaderBench b(2);
+    b.solved_case(1, 4.0);
+    b.scratch.write(
+        "temp2.log",
+        "PCx stand-in (CLP)\nStatus: ITERATION LIMIT\nNo solution after 12 iterations\n");
+    b.scratch.write("temp2.out", "ITERATION LIMIT\n");
+    b.read_pcx();
+    EXPECT_EQ(b.s->current_load_case, 2.0);
+    EXPECT_EQ(b.s->analysis_result.load_factor, kNoSolutionLoadFactor);
+    EXPECT_DOUBLE_EQ(b.s->load_case_results.load_factors_by_case(1), 4.0);
+    EXPECT_EQ(b.status.last(),
+              "No solution found (the solver stopped: No solution after 12 "
+              "iterations) - the load factor of the bridge is not decided");
+}
+
 TEST(PcxReader, MissingReportNamesItsCaseAndAborts)
 {
     ReaderBench b(3);

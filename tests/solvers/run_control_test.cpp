@@ -21,6 +21,7 @@
 #include "formulation/formulate_lp.h"
 #include "output/plot_ring_steps.h"
 #include "platform/vb_math.h"
+#include "solvers/undecided_case.h"
 #include "support/fakes.h"
 #include "support/recording_surface.h"
 #include "tests/support/test_files.h"
@@ -328,8 +329,10 @@ TEST(RunControlWindowPaths, ACaseWithoutAnAnswerIsCriticalBeforeAnyFactor)
         if (unanswered == 0) continue;
         mixed += solved;
         EXPECT_EQ(p.s->current_load_case, static_cast<double>(unanswered));
+        EXPECT_TRUE(factor_undecided(p.s->load_case_results.solver_messages_by_case(unanswered)));
         control.post_process_solution();
         EXPECT_EQ(p.s->analysis_result.load_factor, kNoSolutionLoadFactor);
+        EXPECT_TRUE(factor_undecided(p.status.last())) << p.status.last();
     }
     EXPECT_GE(mixed, 1) << "no limit left one case unanswered and another solved";
 }

@@ -1,6 +1,7 @@
 // Runs the built analyse_project with --solver 3 (PCx) and --solver 1 (XPRESS) through the run
 // scripts and the solver stand-ins, and checks them against --solver 0: the same programme
-// solved two ways gives every case's factor and the critical case alike.
+// solved two ways gives every case's factor and the critical case alike; a case whose solve gives
+// up is critical on these roads and on the engine's.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -226,3 +228,85 @@ TEST_F(AnalyseProjectExternalTest, AKilledRunnersScratchFolderGoesAtTheNextStart
 }
 
 }  // namespace
+
+namespace {
+
+constexpr const char* kUndecided = " - the load factor of the bridge is not decided";
+
+// The reason the runner gives for case `c`, empty when it gives none.
+std::string reason_of(const std::string& err, int c)
+{
+    const std::string marker = "case " + std::to_string(c) + ": ";
+    const std::size_t at = err.find(marker);
+    if (at == std::string::npos) return {};
+    const std::size_t end = err.find('\n', at);
+    return err.substr(at + marker.size(),
+                      end == std::string::npos ? end : end - at - marker.size());
+}
+
+}  // namespace
+
+// A case whose solve gives up (the stand-in at an iteration limit of 1 through its test seam
+// TAVO_STANDIN_GIVE_UP) beside a case with a factor: on both external roads it is named critical
+// with its reason, never passed over as a locked case for the other case's factor.
+TEST_F(AnalyseProjectExternalTest, ACaseWhoseSolveGivesUpIsCriticalOnBothExternalRoads)
+{
+    // Rigid, two cases: 0.413 and 7.465.
+    const fs::path project =
+        fs::path(TAVO_FIXTURES_DIR) / "solvers/two_vehicles_one_block_pier.tvx";
+    for (const int road : {3, 1}) {
+        for (const int gives_up : {1, 2}) {
+            SCOPED_TRACE("road " + std::to_string(road) + ", case " + std::to_string(gives_up));
+            ::setenv("TAVO_STANDIN_GIVE_UP", ("RHS0000" + std::to_string(gives_up)).c_str(), 1);
+            const RunResult r = run(road, project);
+            ::unsetenv("TAVO_STANDIN_GIVE_UP");
+            ASSERT_EQ(r.exit_code, 0) << r.err;
+            ASSERT_EQ(r.factors.size(), 2u) << r.err;
+            EXPECT_EQ(r.factors[static_cast<std::size_t>(gives_up - 1)], -99999.0);
+            EXPECT_GT(r.factors[static_cast<std::size_t>(2 - gives_up)], 0.0);
+            EXPECT_EQ(r.critical, gives_up);
+            const std::string reason = reason_of(r.err, gives_up);
+            EXPECT_EQ(reason.rfind("No solution found (the solver stopped: ", 0), 0u) << reason;
+            EXPECT_TRUE(reason.ends_with(kUndecided)) << reason;
+        }
+    }
+}
+
+// The engine road keeps the same rule: a case the engine gives up on (this fixture's cases 2
+// and 3, where road 0 finds 39.08 and 6.226) is no locked case; it is named critical before
+// case 1's 35.97, and the runner and the report say that the bridge's factor is not decided. Every
+// case without a factor is either one of the decided kinds or undecided.
+TEST_F(AnalyseProjectExternalTest, ACaseTheEngineGivesUpOnIsCriticalAndTheReportSaysSo)
+{
+    const fs::path report = dir_ / "gives_up.rtf";
+    const RunResult r = run_runner(
+        dir_, "--digits 12 --solver 10 --report '" + report.string() + "' '" +
+                  (fs::path(TAVO_FIXTURES_DIR) / "solvers/engine_gives_up_case3.tvx").string() +
+                  "'");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(r.factors.size(), 3u) << r.err;
+    int first_undecided = 0;
+    int lowest = 0;
+    for (int c = 1; c <= 3; ++c) {
+        const double f = r.factors[static_cast<std::size_t>(c - 1)];
+        if (f != -99999.0) {
+            if (lowest == 0 || f < r.factors[static_cast<std::size_t>(lowest - 1)]) lowest = c;
+            continue;
+        }
+        const std::string reason = reason_of(r.err, c);
+        const bool decided = reason.find("may be") == std::string::npos &&
+                             (reason.find("'locked'") != std::string::npos ||
+                              reason.find("unstable under") != std::string::npos ||
+                              reason.find("live load") != std::string::npos);
+        EXPECT_TRUE(decided || reason.ends_with(kUndecided)) << c << ": " << reason;
+        if (!decided && first_undecided == 0) first_undecided = c;
+    }
+    std::ifstream in(report, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (first_undecided != 0) {
+        EXPECT_EQ(r.critical, first_undecided);
+        EXPECT_NE(text.find("the load factor of the bridge is not decided"), std::string::npos);
+    } else {
+        EXPECT_EQ(r.critical, lowest);
+    }
+}
