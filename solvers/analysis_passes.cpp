@@ -18,6 +18,7 @@
 #include "solvers/external_readers.h"
 #include "solvers/internal_simplex.h"
 #include "solvers/iteration_history.h"
+#include "solvers/least_force_equilibrium.h"
 
 namespace tavo {
 
@@ -772,6 +773,15 @@ bool TablePassRun::after_pass()
     window_.add_history_line(iteration_history_line(
         crushing.analysis_count, session_.analysis_result.load_factor, crushing.crushing_strength,
         crushing.previous_crushing_factor, crushing.convergence_beta));
+    // A least-force choice that ran out of its budget leaves the zones to the solver's own
+    // equilibrium: the passes go on, and the history says so.
+    if (const LeastForceCut cut = take_least_force_cut(); cut.iterations > 0) {
+        window_.add_history_line(
+            "Least-force choice stopped " +
+            (cut.looped ? "going round a loop of pivots after " + std::to_string(cut.iterations)
+                        : "at its budget of " + std::to_string(cut.budget)) +
+            " simplex iterations: the zones drawn from the solver's own equilibrium");
+    }
     window_.show_history();
     last_factor_ = session_.analysis_result.load_factor;
     const bool next_pass = decide_crushing_pass();

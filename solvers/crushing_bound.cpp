@@ -292,8 +292,9 @@ bool solve_bound_programme(ClpSimplex& model, bool has_mechanism,
 {
     model.setPrimalTolerance(1e-10);
     model.setDualTolerance(1e-10);
+    // Bounded by a count of iterations alone, never by time, so that a bridge gives the same
+    // outcome on every machine.
     model.setMaximumIterations(20 * (model.numberRows() + model.numberColumns()));
-    model.setMaximumSeconds(20.0);
     auto decided = [&] {
         return model.isProvenOptimal() || model.isProvenDualInfeasible() ||
                (model.isProvenPrimalInfeasible() && !has_mechanism);

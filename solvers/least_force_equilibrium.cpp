@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/pivot_loop.h"
 #include "platform/vb_math.h"
 
 namespace tavo {
@@ -19,27 +20,41 @@ namespace {
 constexpr double kOptimumSlack = 1E-7;
 
 // Simplex iterations one least-force choice may take in CLP, all its solves together, per row
-// and column of its programme: four times the most a choice takes on the examples and fixtures
-// (2.4), and the end of solves that once ran for more than 25 minutes (CLP's primal going round
-// on a programme its dual had called infeasible). Counted by an event handler, not set as CLP's
-// iteration limit, which changes the path of its dual; a count, not a time, so that a bridge
-// gives the same factor on every machine.
-constexpr int kLeastForceIterationsPerSize = 10;
+// and column of its programme: four times the most a sound choice was seen to take (10.1 on
+// tests/fixtures/solvers/least_force_budget_cut.tvx, whose choice a budget of 10 cut, parting
+// the passes from those of a choice that ends). A solve whose pivots go round a loop (CLP's
+// primal once went round for more than 25 minutes on a programme its dual had called
+// infeasible) is ended by the loop watch long before. Counted by an event handler, not set as
+// CLP's iteration limit, which changes the path of its dual; a count, not a time, so that a
+// bridge gives the same factor on every machine.
+constexpr int kLeastForceIterationsPerSize = 40;
 
-// Stops CLP's solves once `budget` iterations have been taken, whichever solve they were in.
+// The last choice on this thread that was stopped, since take_least_force_cut last asked.
+thread_local LeastForceCut last_cut;
+
+// Stops CLP's solves once `budget` iterations have been taken, whichever solve they were in, or
+// once their pivots go round a loop; says which in `*cut`.
 class IterationBudget : public ClpEventHandler {
 public:
-    explicit IterationBudget(long budget) : budget_(budget) {}
+    IterationBudget(long budget, LeastForceCut* cut) : budget_(budget), cut_(cut) {}
     ClpEventHandler* clone() const override { return new IterationBudget(*this); }
     int event(Event which) override
     {
         if (which != endOfIteration) return -1;
-        return ++taken_ >= budget_ ? 0 : -1;
+        const bool looping =
+            model_ != nullptr && loop_.step(model_->sequenceIn(), model_->sequenceOut());
+        if (++taken_ < budget_ && !looping) return -1;
+        cut_->iterations = taken_;
+        cut_->budget = budget_;
+        cut_->looped = looping;
+        return 0;
     }
 
 private:
     long budget_ = 0;
+    LeastForceCut* cut_ = nullptr;
     long taken_ = 0;
+    PivotLoop loop_;
 };
 
 // The dual simplex first; where it calls a programme with an optimum infeasible (its bounds
@@ -58,6 +73,13 @@ bool solved(ClpSimplex& model)
 }
 
 }  // namespace
+
+LeastForceCut take_least_force_cut()
+{
+    const LeastForceCut cut = last_cut;
+    last_cut = LeastForceCut{};
+    return cut;
+}
 
 std::vector<double> joint_force_weights(const AnalysisSession& session, long column_count)
 {
@@ -209,9 +231,15 @@ std::vector<double> least_force_reduced_costs(const CaseProgramme& programme,
     model.loadProblem(static_cast<int>(n), static_cast<int>(m), start.data(), index.data(),
                       value.data(), low.data(), high.data(), gain.data(), row_low.data(),
                       row_high.data());
-    const IterationBudget budget(static_cast<long>(kLeastForceIterationsPerSize) * (n + m));
+    const long allowed = static_cast<long>(kLeastForceIterationsPerSize) * (n + m);
+    LeastForceCut cut;
+    const IterationBudget budget(allowed, &cut);
     model.passInEventHandler(&budget);
-    if (!solved(model)) return {};
+    auto stopped = [&] {
+        if (cut.iterations > 0) last_cut = cut;
+        return std::vector<double>{};
+    };
+    if (!solved(model)) return stopped();
     const double optimum = -model.objectiveValue();
 
     // Keep the optimum, then take the least total force among its equilibria.
@@ -226,7 +254,7 @@ std::vector<double> least_force_reduced_costs(const CaseProgramme& programme,
     for (long i = 0; i < n; ++i) {
         model.setObjectiveCoefficient(static_cast<int>(i), -force[static_cast<std::size_t>(i)]);
     }
-    if (!solved(model)) return {};
+    if (!solved(model)) return stopped();
 
     const double* y = model.primalColumnSolution();
     std::vector<double> reduced(programme.cost);

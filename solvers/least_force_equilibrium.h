@@ -33,9 +33,21 @@ std::vector<double> joint_force_weights(const AnalysisSession& session, long col
 
 // The reduced costs (1..m, index 0 unused) of the optimal dual of least weighted sum; empty when
 // the programme has no bounded optimum, or the solve fails or does not end within its budget of
-// simplex iterations (the caller keeps the solver's own).
+// simplex iterations or goes round a loop of pivots (the caller keeps the solver's own).
 std::vector<double> least_force_reduced_costs(const CaseProgramme& programme,
                                               const std::vector<double>& weights);
+
+// A least-force choice stopped before it ended: at its budget of simplex iterations, or where its
+// pivots went round a loop.
+struct LeastForceCut {
+    long iterations = 0;  // taken when stopped; 0: none stopped
+    long budget = 0;
+    bool looped = false;
+};
+
+// The last least-force choice on this thread that was stopped since the last call (iterations
+// 0 for none). Clears it: the passes ask after each pass and say so in the iteration history.
+LeastForceCut take_least_force_cut();
 
 // The programme of every load case as the formulation stored it in a table: rows 1..n and
 // columns 1..m, the objective row, and one right-hand-side column per load case (a table with

@@ -8,6 +8,7 @@ set(_tavo_costs
     430 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_5_tenths_random_bridge
     330 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_200_tenths_fixed_blocks
     250 ExamplesAndFixtures/ExampleBracketTest.FactorsLieInTheBracket/two_span_at_15
+    250 AnalyseProjectSimplexTest.EveryLeastForceChoiceThatEndsIsTaken
     200 StrengthSweepTest/BothTableRoads.SettleOnTheSameFactors/three_ring_span_relaxed
     180 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_50_tenths_mixed
     170 SolverMenu.AnalyseOnPcxChosenInTheMenuShowsAndDrawsTheSimplexResult

@@ -659,6 +659,16 @@ TEST(ReadProjectForAnalysis, ValuesBeyondWhatTheModelHoldsNameTheirItemAndLine)
     ScratchFolder folder;
     folder.write("project.tv1", file_text(kFixtures + "user_span.tv1"));
     expect_each_refused(folder, rows);
+
+    // A per-span file's number beyond the 1E+06 any coordinate of a bridge stays within.
+    ScratchFolder far;
+    far.write("project.tv1", file_text(kFixtures + "geometry/user_span_coordinate_1e308.tv1"));
+    const Row per_span[] = {
+        {"a per-span coordinate beyond 1E+06", file_text(kFixtures + "user_span.tvx"),
+         "SPANDATA span 1, per-span geometry file project.tv1, line 4: 1E308 (valid: from "
+         "-1000000 to 1000000) (line 14)"},
+    };
+    expect_each_refused(far, per_span);
 }
 
 // What follows the closing END: blank lines and a Ctrl-Z are read; a section, the masonry

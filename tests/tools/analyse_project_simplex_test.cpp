@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -272,7 +273,8 @@ TEST_F(AnalyseProjectSimplexTest, CrushingPassesGoOnWhenTheLeastForceSolveStalls
     // A generated four-span bridge at 2 N/mm2 whose third pass once stayed for more than 25
     // minutes in CLP's primal simplex choosing the least-force equilibrium. That choice now has
     // a budget of simplex iterations and keeps the simplex's equilibrium when it runs out; the
-    // passes go on and every case ends with a factor at or below the engine's or with its reason.
+    // history says so, the passes go on and every case ends with a factor at or below the
+    // engine's or with its reason.
     const double engine[] = {2.00806659248, 1.51844823184};
     const RunResult r =
         run_runner(dir_, "--digits 12 --solver 0 '" + std::string(TAVO_FIXTURES_DIR) +
@@ -280,6 +282,15 @@ TEST_F(AnalyseProjectSimplexTest, CrushingPassesGoOnWhenTheLeastForceSolveStalls
     ASSERT_EQ(r.exit_code, 0) << r.err;
     ASSERT_EQ(r.factors.size(), std::size(engine)) << r.err;
     EXPECT_GE(numbers_after(r.err, "history: ").size(), 4u) << r.err;
+    const std::vector<std::string> lines = tavo::testing::split_lines(r.err);
+    const auto cut = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("history: Least-force choice stopped at its budget of ");
+    });
+    ASSERT_NE(cut, lines.end()) << r.err;
+    ASSERT_NE(cut + 1, lines.end());
+    std::istringstream next(cut[1].substr(std::string("history: ").size()));
+    int pass = 0;
+    EXPECT_TRUE(next >> pass) << "the passes go on after the cut: " << cut[1];
     for (std::size_t c = 0; c < std::size(engine); ++c) {
         SCOPED_TRACE("case " + std::to_string(c + 1));
         if (r.factors[c] == -99999.0) {
@@ -290,6 +301,23 @@ TEST_F(AnalyseProjectSimplexTest, CrushingPassesGoOnWhenTheLeastForceSolveStalls
             EXPECT_LE(r.factors[c], engine[c] * (1.0 + 1e-6));
         }
     }
+}
+
+// A generated two-span bridge at 1 N/mm2 whose sixteenth least-force choice takes 9,590
+// simplex iterations, more than the budget of ten per row and column it once had: cut, it left
+// the zones to the simplex's own equilibrium and the passes parted, case 2 settling on 0.0581
+// where a choice that ends leaves it without a factor (the engine 0.1139). Every choice that ends
+// is taken; those the history names were stopped going round a loop of pivots.
+TEST_F(AnalyseProjectSimplexTest, EveryLeastForceChoiceThatEndsIsTaken)
+{
+    const RunResult r =
+        run_runner(dir_, "--digits 12 --solver 0 '" + std::string(TAVO_FIXTURES_DIR) +
+                             "/solvers/least_force_budget_cut.tvx'");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(r.factors.size(), 2u) << r.err;
+    EXPECT_EQ(r.factors[1], -99999.0);
+    EXPECT_NE(r.err.find("case 2: "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Least-force choice stopped at its budget"), std::string::npos) << r.err;
 }
 
 TEST_F(AnalyseProjectSimplexTest, FiniteStrengthPassesLowerTheFactorAsTheEngineDoes)
