@@ -20,7 +20,8 @@ namespace tavo {
 
 GridEditor::GridEditor(FlexGrid* grid, quilp::QuilpField* editor, FieldValidator* validator,
                        GridSetup setup, QObject* parent)
-    : QObject(parent), grid_(grid), editor_(editor), validator_(validator), setup_(std::move(setup))
+    : QObject(parent), grid_(grid), editor_(editor), value_box_(editor->txtValue()),
+      validator_(validator), setup_(std::move(setup))
 {
     // Installed after the field's own filter, so the key map sees its keys first.
     editor_->txtValue()->installEventFilter(this);
@@ -389,12 +390,12 @@ void GridEditor::user_scrolled()
 bool GridEditor::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (watched == editor_->txtValue() && type == QEvent::MouseButtonDblClick) {
+    if (watched == value_box_ && type == QEvent::MouseButtonDblClick) {
         // A double click selects the whole value, so typing replaces it.
-        editor_->txtValue()->selectAll();
+        value_box_->selectAll();
         return true;
     }
-    if (watched == editor_->txtValue() && type == QEvent::KeyPress) {
+    if (watched == value_box_ && type == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(event);
         return key(k->key(), k->modifiers());
     }

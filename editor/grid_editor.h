@@ -27,6 +27,8 @@ namespace quilp {
 class QuilpField;
 }
 
+class QLineEdit;
+
 namespace tavo {
 
 class FieldValidator;
@@ -114,6 +116,9 @@ private:
 
     FlexGrid* grid_;
     quilp::QuilpField* editor_;
+    // The field's text box, kept apart: its events reach the filter while the field is being
+    // destroyed, when the field's own members may no longer be called.
+    QLineEdit* value_box_;
     QPointer<FieldValidator> validator_;
     GridSetup setup_;
     int open_row_ = -1;
