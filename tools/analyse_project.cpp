@@ -21,7 +21,7 @@
 // --input-picture saves the drawing of the model as read (the input drawing), --picture the drawing
 // after the analysis (the critical case's mechanism on the engine road), each at kPictureWidth x
 // kPictureHeight pixels; the format follows the extension (".png" or ".bmp").
-// --report writes the report of the analysis (the critical case on both roads) with the picture
+// --report writes the report of the analysis (the critical case, on every road) with the picture
 // of its mechanism beside it, named after the report with ".bmp", as the report's picture field
 // expects; the date of assessment is today's and the version the program's unless
 // --report-date and --report-version set them (for tests).
@@ -359,8 +359,10 @@ void print_elapsed(std::chrono::steady_clock::time_point started)
 }
 
 // Writes the report asked for, naming its picture after the report; false with a message when
-// it cannot be written.
-bool write_report(AnalysisSession& session, const PictureFiles& files, const ReportStamp& stamp)
+// it cannot be written. `history`: the iteration history's lines, as the window's report reads
+// them (an unconverged crushing run is reported so).
+bool write_report(AnalysisSession& session, const PictureFiles& files, const ReportStamp& stamp,
+                  const std::vector<std::string>& history = {})
 {
     if (files.report.empty()) return true;
     session.saved_project_location.saved_project_name = fs::path(files.report).stem().string();
@@ -370,6 +372,7 @@ bool write_report(AnalysisSession& session, const PictureFiles& files, const Rep
     context.date = stamp.date;
     context.version = stamp.version;
     context.picture_path = files.report_picture();
+    context.history_lines = history;
     const std::string failure = write_rtf_report_file(files.report, session, context);
     if (failure.empty()) return true;
     std::cerr << "analyse_project: cannot write the report " << files.report << ": " << failure
@@ -398,9 +401,9 @@ protected:
 };
 
 // The main window as the analysis passes see it: no menus or pointers; the iteration history
-// goes to stderr as "history: LINE". On the engine road the polling tick stops the timer the
-// solve started, reads the status, and hands the finished solve to `read_solution` and its
-// report to `report`; the table road's passes reach neither.
+// goes to stderr as "history: LINE", and into `history` when given. On the engine road the
+// polling tick stops the timer the solve started, reads the status, and hands the finished solve
+// to `read_solution` and its report to `report`; the table road's passes reach neither.
 class HeadlessPassWindow final : public EnginePollingWindow {
 public:
     explicit HeadlessPassWindow(AnalysisSession& session, HostServices& hosts,
@@ -412,6 +415,7 @@ public:
     const std::string* status = nullptr;
     std::function<void()> read_solution;
     std::function<void()> report;
+    std::vector<std::string>* history = nullptr;
 
     void stop_poll_timer() override
     {
@@ -431,6 +435,7 @@ public:
     void add_history_line(const std::string& line) override
     {
         std::cerr << "history: " << line << '\n';
+        if (history != nullptr) history->push_back(line);
     }
     void show_history() override {}
     void complete_history() override {}
@@ -489,12 +494,15 @@ std::string pass_left_without_factor(const AnalysisSession& session, std::int16_
 }
 
 // The window's passes on a table road; their number, or none (said on stderr) when the programme
-// could not be assembled or the run was aborted.
+// could not be assembled or the run was aborted. The iteration history's lines are added to
+// `history`.
 std::optional<int> run_table_road_passes(AnalysisSession& session, HostServices& hosts,
-                                         AnalysisNeighbours& neighbours, RunControl& control)
+                                         AnalysisNeighbours& neighbours, RunControl& control,
+                                         std::vector<std::string>& history)
 {
     RunControlDriver driver(control);
     HeadlessPassWindow pass_window(session, hosts, neighbours);
+    pass_window.history = &history;
     const TableRoadRun run = run_table_road_analysis(session, hosts, driver, pass_window);
     if (session.model_invalid) {
         std::cerr << "analyse_project: the programme could not be assembled\n";
@@ -533,7 +541,9 @@ int run_internal_simplex(AnalysisSession& session, HostServices& hosts, Headless
     if (pictures != nullptr && !pictures->save_input()) return kExitFailed;
     HeadlessRunWindow run_window;
     RunControl control(session, hosts, neighbours, run_window, solvers.case_store());
-    const std::optional<int> passes = run_table_road_passes(session, hosts, neighbours, control);
+    std::vector<std::string> history;
+    const std::optional<int> passes =
+        run_table_road_passes(session, hosts, neighbours, control, history);
     if (!passes) return kExitFailed;
 
     const std::int16_t case_count = session.analysis_load_cases.load_case_count;
@@ -570,16 +580,18 @@ int run_internal_simplex(AnalysisSession& session, HostServices& hosts, Headless
     if (*passes > 1) std::cout << "passes " << *passes << '\n';
     print_elapsed(started);
     if (pictures != nullptr && !pictures->save_result()) return kExitFailed;
-    if (!write_report(session, files, stamp)) return kExitFailed;
+    if (!write_report(session, files, stamp, history)) return kExitFailed;
     return kExitOk;
 }
 
 // Solver codes 3 and 1: the run control's three steps through the run scripts and the
-// stand-ins, the results read back from their files.
+// stand-ins, the results read back from their files. The picture and the report are those of
+// the critical case, drawn as the window draws them (its ring steps derive the thrust).
 // keep_programme: where the programme file (MPS) is copied after the run; empty for nowhere.
 int run_external_solver(AnalysisSession& session, HostServices& hosts, HeadlessWindow& window,
-                        PictureArea* pictures, std::chrono::steady_clock::time_point started,
-                        const std::string& scratch, const std::string& keep_programme)
+                        PictureArea* pictures, const PictureFiles& files, const ReportStamp& stamp,
+                        std::chrono::steady_clock::time_point started, const std::string& scratch,
+                        const std::string& keep_programme)
 {
     TableRoadSolvers table;
     PosixScriptHost scripts;
@@ -598,14 +610,14 @@ int run_external_solver(AnalysisSession& session, HostServices& hosts, HeadlessW
     DefaultModelSteps model;
     LpFormulation formulation;
     NoPlotter no_plotter;
-    std::unique_ptr<PlotterServices> drawing =
-        pictures != nullptr ? pictures->plotter(nullptr) : nullptr;
-    PlotterServices* plotter = drawing ? drawing.get() : &no_plotter;
-    // The crushing passes take their depths from the drawing's thrust step.
+    // The crushing passes take their depths from the drawing's thrust step, and the picture and
+    // the report their thrust.
     TableRoadRingSteps ring_steps;
     NoPictureSurface no_picture;
     DrawingSurface& surface = pictures != nullptr ? pictures->surface() : no_picture;
     Plotter pass_plotter(PlotTargets{&surface, nullptr, nullptr, nullptr, &ring_steps});
+    PlotterServices* plotter =
+        pictures != nullptr ? static_cast<PlotterServices*>(&pass_plotter) : &no_plotter;
     AnalysisNeighbours neighbours{&model, &formulation, &solvers, plotter, &window};
 
     std::int16_t mode = kModeLoadModel;
@@ -625,10 +637,12 @@ int run_external_solver(AnalysisSession& session, HostServices& hosts, HeadlessW
     HeadlessRunWindow run_window;
     RunControl control(session, hosts, neighbours, run_window, table.case_store(), &solvers);
     int passes = 1;
+    std::vector<std::string> history;
     if (crushing) {
         // The crushing passes as the window runs them on this road: every case in the first,
         // the case taken as critical in the later ones, then each other case in its own run.
-        const std::optional<int> run = run_table_road_passes(session, hosts, neighbours, control);
+        const std::optional<int> run =
+            run_table_road_passes(session, hosts, neighbours, control, history);
         if (!run) return kExitFailed;
         passes = *run;
     } else {
@@ -645,14 +659,21 @@ int run_external_solver(AnalysisSession& session, HostServices& hosts, HeadlessW
     long unstable = 0;
     long unanswered = 0;  // the first case whose solve gave up
     if (xpress) {
-        for (std::int16_t c = 1; c <= case_count; ++c) {
+        // Solves case c alone, as the window does with the command script naming it.
+        const auto solve_case = [&](long c) {
             std::ofstream(settings.xpress_folder + kXpressCommandScriptName, std::ios::binary)
                 << "rhsname " << rhs_set_name(c) << "\n";
             control.run_lp_solver();
             control.post_process_solution();
+        };
+        // Each case's reason for having no factor, for the report.
+        std::vector<std::string> reasons(factors.size());
+        for (std::int16_t c = 1; c <= case_count; ++c) {
+            solve_case(c);
             if (session.abort_requested != 0) return kExitFailed;
             factors[static_cast<std::size_t>(c)] = session.analysis_result.load_factor;
             if (session.analysis_result.load_factor == kNoSolutionLoadFactor) {
+                reasons[static_cast<std::size_t>(c)] = window.status;
                 if (!window.status.empty())
                     std::cerr << "case " << c << ": " << window.status << '\n';
                 // Unstable under its own weight: that case is the answer, whatever the others.
@@ -670,6 +691,7 @@ int run_external_solver(AnalysisSession& session, HostServices& hosts, HeadlessW
                 double& factor = factors[static_cast<std::size_t>(c)];
                 if (factor == kNoSolutionLoadFactor) continue;
                 factor = kNoSolutionLoadFactor;
+                reasons[static_cast<std::size_t>(c)] = kUnstableMessage;
                 std::cerr << "case " << c << ": " << kUnstableMessage << '\n';
                 unstable = std::min<long>(unstable, c);
             }
@@ -679,6 +701,17 @@ int run_external_solver(AnalysisSession& session, HostServices& hosts, HeadlessW
         }
         // No case with a factor (no live load, or locked): case 1, as on the other roads.
         if (critical == 0 && case_count > 0) critical = 1;
+        // The picture and the report show the critical case: it is solved again (the session
+        // holds the last case solved), and its reason kept where the report reads it.
+        if (pictures != nullptr && critical != 0) {
+            session.current_load_case = static_cast<double>(critical);
+            solve_case(critical);
+            if (session.abort_requested != 0) return kExitFailed;
+            Table1<std::string>& messages = session.load_case_results.solver_messages_by_case;
+            for (long c = 1; c <= case_count; ++c) {
+                if (messages.contains(c)) messages(c) = reasons[static_cast<std::size_t>(c)];
+            }
+        }
     } else {
         if (!crushing) {
             control.run_lp_solver();
@@ -718,6 +751,7 @@ int run_external_solver(AnalysisSession& session, HostServices& hosts, HeadlessW
             return kExitFailed;
         }
     }
+    if (!write_report(session, files, stamp, history)) return kExitFailed;
     return kExitOk;
 }
 
@@ -946,8 +980,8 @@ int run(const fs::path& project, std::int16_t solver_code, PictureArea* pictures
         return run_internal_simplex(session, hosts, window, pictures, files, stamp, started);
     }
     if (solver_code == kSolverPcx || solver_code == kSolverXpressBatch) {
-        return run_external_solver(session, hosts, window, pictures, started, scratch.folder(),
-                                   keep_programme);
+        return run_external_solver(session, hosts, window, pictures, files, stamp, started,
+                                   scratch.folder(), keep_programme);
     }
     return run_engine(session, hosts, window, pictures, files, stamp, started);
 }

@@ -135,6 +135,137 @@ std::string command_output(const std::string& command)
     return out;
 }
 
+// The report of `project` on `road`, written as report.rtf in a folder of the road's own under
+// `dir` (so every road's report names the same files), and the run's output.
+struct RoadReport {
+    RunResult run;
+    std::string rtf;
+    bool picture = false;
+};
+
+RoadReport report_on_road(const fs::path& dir, const fs::path& project, int road)
+{
+    const fs::path own = dir / ("road_" + std::to_string(road));
+    fs::create_directories(own);
+    RoadReport r;
+    r.run = run_runner(own, "--solver " + std::to_string(road) + " --report '" +
+                                (own / "report.rtf").string() + "' " + kStamp + " '" +
+                                project.string() + "'");
+    r.rtf = file_text(own / "report.rtf");
+    r.picture = fs::exists(own / "report.bmp");
+    return r;
+}
+
+// The line under "Analysis result" as the report should give it for the run's critical case: its
+// factor, or the reason the run gave on stderr ("case N: REASON") for its having none.
+std::string expected_result_line(const RunResult& r)
+{
+    if (r.critical < 1 || r.critical > static_cast<int>(r.factors.size())) return "?";
+    const double factor = r.factors[static_cast<std::size_t>(r.critical - 1)];
+    if (factor != -99999.0) {
+        return "Critical load factor = " + rounded2(factor) + " (load case " +
+               std::to_string(r.critical) + ")";
+    }
+    const std::string prefix = "case " + std::to_string(r.critical) + ": ";
+    for (const std::string& line : split_lines(r.err)) {
+        if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
+    }
+    return "?";
+}
+
+// The report's lines, with what the roads solving one programme may tell apart left out: the
+// embedded bitmap's bytes, the thrust's forces and positions (optima of one factor need not share
+// their forces), and the result line, checked on its own (the roads word a reason each their own
+// way). The result line is returned in `result`.
+std::vector<std::string> comparable_lines(const std::string& rtf, std::string& result)
+{
+    static const std::regex thrust_values(
+        R"((\\fs20 (?:Span \d+|Pier \d+|LHS Abut|RHS Abut)\\tab [^\\]+\\tab \d+)\\tab [-0-9.]+\\tab [-0-9.]+)");
+    std::vector<std::string> lines =
+        split_lines(std::regex_replace(without_bitmap(rtf), thrust_values, "$1\\tab n\\tab n"));
+    result.clear();
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i].find("\\b \\fs20 Analysis result ") == std::string::npos) continue;
+        static const std::regex text(R"(\\fs20 (.*) \\plain)");
+        std::smatch m;
+        if (std::regex_search(lines[i + 1], m, text)) result = m[1];
+        lines[i + 1] = "<result>";
+        break;
+    }
+    return lines;
+}
+
+// Regression: --report on roads 3 and 1 was passed over without a word, no report written. On
+// both roads the report is the one road 0 writes for the same programme: the critical case with
+// its factor, or its reason for having none (on road 1, whose cases are solved one by one, the
+// critical case need not be the last solved), the picture of its mechanism beside it, the thrust
+// table of its joints. A crushing run ended at its iteration limit is reported, as the window
+// reports it, as not converged (it read "Critical load factor = 0" on road 0); road 1 refuses a
+// finite strength, writing no report.
+TEST(RunnerReport, ExternalRoadsReportTheCriticalCaseAsTheSimplexRoadDoes)
+{
+    ScratchFolder scratch;
+    struct Row {
+        const char* name;
+        std::string project_text;
+        bool unconverged;  // a crushing run at its iteration limit: road 1 refuses it
+    };
+    const Row rows[] = {
+        // Rigid, two cases: case 1 critical at 2.05, case 2 at 2.73.
+        {"two_span_rigid", without_masonry_strength(file_text(kExamples + "two_span.tvx")), false},
+        // Rigid, three cases, none with a factor: the bridge falls under its own weight.
+        {"editor_full_rigid", without_masonry_strength(file_text(kFixtureDir + "editor_full.tvx")),
+         false},
+        // 5 N/mm2 and at most two passes: the second still moves.
+        {"template_two_passes",
+         replaced(with_masonry_strength(file_text(kFixtureDir + "template.tvx"), 5.0), ",-1,21,",
+                  ",-1,3,"),
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        scratch.write(std::string(row.name) + ".tvx", row.project_text);
+        const fs::path project = scratch.path() / (std::string(row.name) + ".tvx");
+        const fs::path dir = scratch.folder(row.name);
+        const auto expect_result = [&row](const std::string& result, const RunResult& run) {
+            if (!row.unconverged) {
+                EXPECT_EQ(result, expected_result_line(run));
+                return;
+            }
+            EXPECT_EQ(
+                result.rfind("No converged solution found [last calculated load factor = ", 0), 0u)
+                << result;
+            EXPECT_TRUE(result.ends_with(" (load case " + std::to_string(run.critical) + ")]"))
+                << result;
+        };
+        const RoadReport simplex = report_on_road(dir, project, 0);
+        ASSERT_EQ(simplex.run.exit_code, 0) << simplex.run.err;
+        std::string simplex_result;
+        const std::vector<std::string> simplex_lines =
+            comparable_lines(simplex.rtf, simplex_result);
+        expect_result(simplex_result, simplex.run);
+        for (const int road : {3, 1}) {
+            SCOPED_TRACE("road " + std::to_string(road));
+            const RoadReport r = report_on_road(dir, project, road);
+            if (road == 1 && row.unconverged) {
+                EXPECT_EQ(r.run.exit_code, 1);
+                EXPECT_NE(r.run.err.find("solver 1 refuses such a project"), std::string::npos)
+                    << r.run.err;
+                EXPECT_TRUE(r.rtf.empty());
+                continue;
+            }
+            ASSERT_EQ(r.run.exit_code, 0) << r.run.err;
+            ASSERT_FALSE(r.rtf.empty()) << r.run.err;
+            EXPECT_TRUE(r.picture);
+            EXPECT_EQ(r.run.critical, simplex.run.critical);
+            std::string result;
+            const std::vector<std::string> lines = comparable_lines(r.rtf, result);
+            expect_result(result, r.run);
+            EXPECT_EQ(lines, simplex_lines);
+        }
+    }
+}
+
 struct Converted {
     std::string stem;
     std::string bridge_name;
