@@ -541,6 +541,15 @@ const std::pair<const char*, const char*> kWrittenBack[] = {
     {"roundtrip/fill_profile_above_fill_depth.tvx", "BRIDGEDATA\r\n2\r\n2600\r\n"},
 };
 
+// The factors `analyse_project` prints for `project` with `options`; `exit_code` (out) is its
+// exit code.
+std::vector<double> runner_factors(const fs::path& project, const std::string& options,
+                                   int& exit_code)
+{
+    const std::string out = (project.parent_path() / (project.stem().string() + ".out")).string();
+    return tavo::testing::runner_factors(project.string(), options, out, &exit_code);
+}
+
 // The load factors of every example, every fixture the analysis accepts and the corpus, before
 // and after a round trip through the editor (project_roundtrip), on the engine road.
 TEST(EditorRoundTrip, LoadFactorsStayTheSame)
@@ -589,25 +598,8 @@ TEST(EditorRoundTrip, LoadFactorsStayTheSame)
             }
         }
         unpack_span_geometry_files(scratch.base("original"));
-        auto factors = [&bin](const fs::path& project, int& exit_code) {
-            const std::string out = (project.parent_path() / (project.stem().string() + ".out")).string();
-            exit_code = std::system((bin + "analyse_project --digits 17 '" + project.string() +
-                                     "' > '" + out + "' 2>/dev/null").c_str());
-            std::vector<double> values;
-            std::istringstream in(file_text(out));
-            std::string word;
-            while (in >> word) {
-                if (word == "case") {
-                    int c = 0;
-                    double f = 0;
-                    in >> c >> f;
-                    values.push_back(f);
-                }
-            }
-            return values;
-        };
         int exit_code = 0;
-        const std::vector<double> before = factors(original, exit_code);
+        const std::vector<double> before = runner_factors(original, "--digits 17", exit_code);
         if (exit_code != 0) {
             // A fixture of a refused file; the corpus holds only valid projects.
             EXPECT_FALSE(in_corpus);
@@ -638,7 +630,7 @@ TEST(EditorRoundTrip, LoadFactorsStayTheSame)
             const fs::path companion = scratch.path() / (std::string("original") + extension);
             if (fs::exists(companion)) fs::copy_file(companion, scratch.path() / (std::string("trip") + extension));
         }
-        const std::vector<double> after = factors(trip, exit_code);
+        const std::vector<double> after = runner_factors(trip, "--digits 17", exit_code);
         EXPECT_EQ(exit_code, 0);
         ASSERT_FALSE(before.empty());
         ASSERT_EQ(before.size(), after.size());
@@ -658,28 +650,6 @@ TEST(EditorRoundTrip, LoadFactorsStayTheSame)
     EXPECT_EQ(listed_files, static_cast<int>(std::size(kListedRecords)));
     EXPECT_EQ(written_back, static_cast<int>(std::size(kWrittenBack)));
     EXPECT_GE(compared, 20);
-}
-
-// The factors `analyse_project` prints for `project` with `options`; `exit_code` (out) is its
-// exit code.
-std::vector<double> runner_factors(const fs::path& project, const std::string& options,
-                                   int& exit_code)
-{
-    const std::string bin = std::string(TAVO_BINARY_DIR) + "/bin/";
-    const std::string out = (project.parent_path() / (project.stem().string() + ".out")).string();
-    exit_code = std::system((bin + "analyse_project " + options + " '" + project.string() +
-                             "' > '" + out + "' 2>&1")
-                                .c_str());
-    std::vector<double> values;
-    std::istringstream in(file_text(out));
-    std::string word;
-    while (in >> word) {
-        if (word != "case") continue;
-        int c = 0;
-        double f = 0;
-        if (in >> c >> f) values.push_back(f);
-    }
-    return values;
 }
 
 // What project_roundtrip prints for `project` (the dialog's list of what it leaves out), the
