@@ -140,7 +140,7 @@ std::string command_output(const std::string& command)
 struct RoadReport {
     RunResult run;
     std::string rtf;
-    bool picture = false;
+    std::string picture;  // the bitmap beside the report
 };
 
 RoadReport report_on_road(const fs::path& dir, const fs::path& project, int road)
@@ -152,8 +152,33 @@ RoadReport report_on_road(const fs::path& dir, const fs::path& project, int road
                                 (own / "report.rtf").string() + "' " + kStamp + " '" +
                                 project.string() + "'");
     r.rtf = file_text(own / "report.rtf");
-    r.picture = fs::exists(own / "report.bmp");
+    r.picture = file_text(own / "report.bmp");
     return r;
+}
+
+// The pixels of a 24-bit bitmap that are not white; -1 for another file.
+long inked_pixels(const std::string& bmp)
+{
+    const auto number = [&bmp](std::size_t at, std::size_t size) {
+        long value = 0;
+        for (std::size_t i = size; i-- > 0;)
+            value = value * 256 + static_cast<unsigned char>(bmp[at + i]);
+        return value;
+    };
+    if (bmp.size() < 54 || bmp.compare(0, 2, "BM") != 0 || number(28, 2) != 24) return -1;
+    const long width = number(18, 4);
+    const long height = number(22, 4);
+    const long row = (width * 3 + 3) / 4 * 4;
+    const long start = number(10, 4);
+    if (static_cast<long>(bmp.size()) < start + row * height) return -1;
+    long inked = 0;
+    for (long y = 0; y < height; ++y) {
+        for (long x = 0; x < width; ++x) {
+            const std::size_t at = static_cast<std::size_t>(start + y * row + 3 * x);
+            if (bmp.compare(at, 3, "\xFF\xFF\xFF") != 0) ++inked;
+        }
+    }
+    return inked;
 }
 
 // The line under "Analysis result" as the report should give it for the run's critical case: its
@@ -195,11 +220,23 @@ std::vector<std::string> comparable_lines(const std::string& rtf, std::string& r
     return lines;
 }
 
+// Where two reports' lines part: the line's number and both lines; empty when they do not.
+std::string first_difference(const std::vector<std::string>& a, const std::vector<std::string>& b)
+{
+    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const std::string left = i < a.size() ? a[i] : "<end>";
+        const std::string right = i < b.size() ? b[i] : "<end>";
+        if (left != right) return "line " + std::to_string(i + 1) + ":\n" + left + "\n" + right;
+    }
+    return {};
+}
+
 // Regression: --report on roads 3 and 1 was passed over without a word, no report written. On
 // both roads the report is the one road 0 writes for the same programme: the critical case with
 // its factor, or its reason for having none (on road 1, whose cases are solved one by one, the
 // critical case need not be the last solved), the picture of its mechanism beside it, the thrust
-// table of its joints. A crushing run ended at its iteration limit is reported, as the window
+// table of its joints. (The picture of these roads was drawn without its ring steps: a fill line
+// and a load, no bridge.) A crushing run ended at its iteration limit is reported, as the window
 // reports it, as not converged (it read "Critical load factor = 0" on road 0); road 1 refuses a
 // finite strength, writing no report.
 TEST(RunnerReport, ExternalRoadsReportTheCriticalCaseAsTheSimplexRoadDoes)
@@ -256,12 +293,16 @@ TEST(RunnerReport, ExternalRoadsReportTheCriticalCaseAsTheSimplexRoadDoes)
             }
             ASSERT_EQ(r.run.exit_code, 0) << r.run.err;
             ASSERT_FALSE(r.rtf.empty()) << r.run.err;
-            EXPECT_TRUE(r.picture);
+            // Where road 0 draws a mechanism, these roads draw as much.
+            const long ink = inked_pixels(r.picture);
+            const long simplex_ink = inked_pixels(simplex.picture);
+            EXPECT_GE(ink, 0);
+            if (simplex_ink > 0) EXPECT_NEAR(ink, simplex_ink, 0.1 * simplex_ink);
             EXPECT_EQ(r.run.critical, simplex.run.critical);
             std::string result;
             const std::vector<std::string> lines = comparable_lines(r.rtf, result);
             expect_result(result, r.run);
-            EXPECT_EQ(lines, simplex_lines);
+            EXPECT_EQ(first_difference(lines, simplex_lines), "");
         }
     }
 }
