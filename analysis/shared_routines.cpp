@@ -6,6 +6,7 @@
 
 #include "platform/errors.h"
 #include "platform/vb_math.h"
+#include "project/user_file_names.h"
 
 namespace tavo {
 
@@ -103,37 +104,74 @@ std::string analysed_project_path(const AnalysisSession& session)
 std::string refusal_detail(const AnalysisSession& session, const std::exception& failure)
 {
     if (dynamic_cast<const TavoError*>(&failure) == nullptr) return {};
-    const std::string missing = missing_file_lines(session, failure.what());
-    return missing.empty() ? std::string(failure.what()) : missing;
+    return refusal_detail(failure.what(), working_file_base(session), user_file_base(session));
 }
 
 std::string missing_file_lines(const AnalysisSession& session, const std::string& failure)
 {
+    return missing_file_lines(failure, working_file_base(session), user_file_base(session));
+}
+
+std::string working_file_base(const AnalysisSession& session)
+{
+    const ModelFileLocation& model = session.model_file_location;
+    return model.model_file_stem.empty() ? std::string()
+                                         : model.model_file_folder + model.model_file_stem;
+}
+
+std::string user_file_base(const AnalysisSession& session)
+{
+    const SavedProjectLocation& saved = session.saved_project_location;
+    return saved.saved_project_name.empty()
+               ? std::string()
+               : saved.saved_project_folder + saved.saved_project_name;
+}
+
+std::string refusal_detail(const std::string& failure, const std::string& working_base,
+                           const std::string& user_base)
+{
+    const std::string missing = missing_file_lines(failure, working_base, user_base);
+    return missing.empty() ? user_file_words(failure, working_base, user_base) : missing;
+}
+
+std::string missing_file_lines(const std::string& failure, const std::string& working_base,
+                               const std::string& user_base)
+{
     static constexpr std::string_view kMissing = "File not found: ";
     static constexpr std::string_view kUnreadable = "Cannot read file: ";
     static constexpr std::string_view kBadLine = "Unreadable file: ";
-    std::size_t at = failure.find(kMissing);
-    const bool missing = at != std::string::npos;
-    std::string cause;  // of a file read in part: where and why it cannot be read
-    std::string named;
-    if (missing) {
-        named = failure.substr(at + kMissing.size());
-    } else if ((at = failure.find(kUnreadable)) != std::string::npos) {
-        named = failure.substr(at + kUnreadable.size());
-    } else if ((at = failure.find(kBadLine)) != std::string::npos) {
-        named = failure.substr(at + kBadLine.size());
-        const std::size_t tab = named.find('\t');
-        if (tab != std::string::npos) {
-            cause = named.substr(tab + 1);
-            named.resize(tab);
+    // The file named (as written) and, of a file read in part, where and why it cannot be read.
+    struct Named {
+        bool missing = false;
+        std::string file;
+        std::string cause;
+    };
+    const auto named_in = [](const std::string& text) -> std::optional<Named> {
+        Named n;
+        std::size_t at = text.find(kMissing);
+        if (at != std::string::npos) {
+            n.missing = true;
+            n.file = text.substr(at + kMissing.size());
+        } else if ((at = text.find(kUnreadable)) != std::string::npos) {
+            n.file = text.substr(at + kUnreadable.size());
+        } else if ((at = text.find(kBadLine)) != std::string::npos) {
+            n.file = text.substr(at + kBadLine.size());
+            const std::size_t tab = n.file.find('\t');
+            if (tab != std::string::npos) {
+                n.cause = n.file.substr(tab + 1);
+                n.file.resize(tab);
+            }
+        } else {
+            return std::nullopt;
         }
-    } else {
-        return {};
-    }
-    const std::string path = user_file_path(session, named);
-    // What the project reads from the file, by its extension.
-    const std::size_t dot = path.find_last_of('.');
-    const std::string extension = dot == std::string::npos ? std::string() : path.substr(dot);
+        return n;
+    };
+    const std::optional<Named> named = named_in(failure);
+    if (!named) return {};
+    // What the project reads from the file, by its extension as the program names it.
+    const std::size_t dot = named->file.find_last_of('.');
+    const std::string extension =
+        dot == std::string::npos ? std::string() : named->file.substr(dot);
     std::string role;
     if (extension == ".adl") {
         role = "the left abutment's profile";
@@ -145,10 +183,13 @@ std::string missing_file_lines(const AnalysisSession& session, const std::string
                extension.find_first_not_of("0123456789", 3) == std::string::npos) {
         role = "span " + extension.substr(3) + "'s user-defined arch shape";
     }
-    std::string text = path + "\r\n";
-    text += missing         ? "The file is missing"
-            : cause.empty() ? "The file cannot be read"
-                            : "The file cannot be read, " + cause;
+    // The file and the cause's line as the user knows them.
+    const Named shown =
+        named_in(user_file_words(failure, working_base, user_base)).value_or(*named);
+    std::string text = shown.file + "\r\n";
+    text += named->missing    ? "The file is missing"
+            : shown.cause.empty() ? "The file cannot be read"
+                                  : "The file cannot be read, " + shown.cause;
     text += role.empty() ? std::string(".") : "; the project reads " + role + " from it.";
     return text;
 }

@@ -46,11 +46,21 @@ std::string user_file_path(const AnalysisSession& session, const std::string& pa
 
 // What the reader's refusal says after the project's path: the missing file's lines, else the
 // failure's own line (an input failure names the section, item and value); empty for a
-// failure that is not an input failure.
+// failure that is not an input failure. Files of the working copy are named as the user knows
+// them (user_file_words).
 std::string refusal_detail(const AnalysisSession& session, const std::exception& failure);
+// The same for a failure's text read from the working copy at working_base (folder & stem) of
+// the project the user keeps at user_base (folder & name; empty: names as written).
+std::string refusal_detail(const std::string& failure, const std::string& working_base,
+                           const std::string& user_base);
 
 // The project file the analysis reads, as the user knows it.
 std::string analysed_project_path(const AnalysisSession& session);
+
+// The working copy's folder & stem, and the saved project's folder & name (empty without a
+// saved project), as user_file_words takes them.
+std::string working_file_base(const AnalysisSession& session);
+std::string user_file_base(const AnalysisSession& session);
 
 // A file the analysis needs and cannot read, from a failure that names it ("File not found:
 // PATH", "Cannot read file: PATH", "Unreadable file: PATH<tab>CAUSE", after a section name or
@@ -58,6 +68,8 @@ std::string analysed_project_path(const AnalysisSession& session);
 // and, on a line of its own, what is wrong and what the project reads from it. Empty for any
 // other failure.
 std::string missing_file_lines(const AnalysisSession& session, const std::string& failure);
+std::string missing_file_lines(const std::string& failure, const std::string& working_base,
+                               const std::string& user_base);
 
 // Level (mm) of the fill or road surface above x (mm) in span `span`: from the fill profile,
 // or fill_depth when there is none, plus the span's datum springing_inner_left_y(span, 1).

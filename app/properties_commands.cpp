@@ -65,6 +65,10 @@ PropertiesContext PropertiesCommands::make_context()
     PropertiesContext context;
     context.model_file_folder = session_.model_file_location.model_file_folder;
     context.model_file_stem = session_.model_file_location.model_file_stem;
+    const SavedProjectLocation& saved = session_.saved_project_location;
+    if (!saved.saved_project_name.empty()) {
+        context.user_file_base = saved.saved_project_folder + saved.saved_project_name;
+    }
     context.model = session_.model_invalid ? nullptr : &session_;
     context.tables = &tables_;
     context.messages = messages_;

@@ -17,6 +17,7 @@
 #include "analysis/project_reader.h"
 #include "analysis/project_reader_numbers.h"
 #include "analysis/reset.h"
+#include "analysis/shared_routines.h"
 #include "analysis/session.h"
 #include "editor/block_rows.h"
 #include "editor/project_file_writer.h"
@@ -1023,6 +1024,12 @@ EditorReadOutcome read_project_file(Properties_form& form, const std::filesystem
 std::string check_project_file_for_editor(const Properties_form& form,
                                           const std::filesystem::path& path)
 {
+    // Refusals name the files as the user knows them, in the analysis's words.
+    std::filesystem::path working_base = path;
+    working_base.replace_extension();
+    const auto shown = [&](const std::string& failure) {
+        return refusal_detail(failure, working_base.string(), form.context().user_file_base);
+    };
     // What the analysis refuses the editor refuses, in the same words: the editor's fields
     // would clamp a value beyond its valid range, and a model that cannot be built leaves the
     // block grids without the fixed-block, glue and change records. The session is gone before
@@ -1038,7 +1045,7 @@ std::string check_project_file_for_editor(const Properties_form& form,
             read_project_for_analysis(*session, ProjectComment::passed_over,
                                       LostRingRecords::left_out);
         } catch (const std::exception& e) {
-            return e.what();
+            return shown(e.what());
         }
     }
     EditorTables tables = *form.context().tables;
@@ -1050,7 +1057,7 @@ std::string check_project_file_for_editor(const Properties_form& form,
     try {
         read_project_file(scratch, path, ProjectComment::passed_over);
     } catch (const std::exception& e) {
-        return e.what();
+        return shown(e.what());
     }
     return {};
 }

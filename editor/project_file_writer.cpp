@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "analysis/project_check.h"
+#include "analysis/shared_routines.h"
 #include "editor/block_rows.h"
 #include "editor/properties_form.h"
 #include "platform/checked_table.h"
@@ -295,7 +296,11 @@ WriteOutcome write_project_file(Properties_form& form, std::int16_t& save_status
             if (std::optional<std::string> refusal =
                     analysis_refusal((folder / "").string(), ctx.model_file_stem + "_temp")) {
                 scratch.remove();
-                return {false, *refusal, true};
+                // Named as the user knows the files, in the analysis's words.
+                return {false,
+                        refusal_detail(*refusal, (folder / ctx.model_file_stem).string(),
+                                       ctx.user_file_base),
+                        true};
             }
             std::error_code ec;
             fs::rename(scratch.project, working, ec);

@@ -56,6 +56,9 @@ public:
 struct PropertiesContext {
     std::string model_file_folder;  // ends with "/"
     std::string model_file_stem;    // the working copy is folder & stem & ".tvx"
+    // The saved project's folder & name, as the user knows it: refusals name its files in place
+    // of the working copy's. Empty: the working copy's names.
+    std::string user_file_base;
     // The block model of the saved project (block grids); null gives empty grids.
     const AnalysisSession* model = nullptr;
     EditorTables* tables = nullptr;     // required

@@ -122,6 +122,7 @@ bool is_section_header(std::string_view line)
 struct PackedProject {
     Lines body;                     // the project's lines before its first section or "END"
     std::map<int, Lines> sections;  // by span; of two sections of one span the later one
+    std::map<int, long> header_lines;  // by span: the line of the section's header (the later)
     bool ended = false;             // an "END" line was read
     std::string last_header;        // the header of the last section read
     long line_count = 0;            // lines read, "END" and the lines after it included
@@ -157,8 +158,10 @@ PackedProject parse_project(const Lines& lines)
             continue;
         }
         if (is_section_header(line)) {
-            into = &p.sections[span_section_number(line, p.line_count)];
+            const int span = span_section_number(line, p.line_count);
+            into = &p.sections[span];
             into->clear();
+            p.header_lines[span] = p.line_count;
             p.last_header = line;
             continue;
         }
@@ -253,6 +256,16 @@ void unpack_span_geometry_files(const fs::path& base)
     }
     project.body.emplace_back(keyword::end);
     replace_file(target, project.body);
+}
+
+std::map<int, long> packed_section_lines(const fs::path& project)
+{
+    try {
+        const std::string text = whole_file_text(project);
+        return parse_project(split_lines(text)).header_lines;
+    } catch (const std::exception&) {
+        return {};  // a malformed header or an unreadable file: no section can be named
+    }
 }
 
 }  // namespace tavo

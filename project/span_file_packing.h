@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string_view>
 
 namespace tavo {
@@ -41,5 +42,11 @@ void pack_span_geometry_files(const std::filesystem::path& base, std::string_vie
 // still packed and whole. A project without sections is left untouched on disk. Raises
 // ErrorKind::file when the project cannot be read or any file cannot be written.
 void unpack_span_geometry_files(const std::filesystem::path& base);
+
+// The spans packed into the project file `project` as unpacking reads them, each with the line
+// (from 1) of its section's header; of two sections of one span the later. Line j of the
+// unpacked span file is line header + j of the project. Empty when the file cannot be read or
+// holds a malformed header.
+std::map<int, long> packed_section_lines(const std::filesystem::path& project);
 
 }  // namespace tavo

@@ -13,12 +13,14 @@
 
 #include "analysis/project_reader.h"
 #include "analysis/reset.h"
+#include "analysis/shared_routines.h"
 #include "control_dump.h"
 #include "editor/editor_session.h"
 #include "editor/properties_form.h"
 #include "platform/errors.h"
 #include "project/project_format.h"
 #include "project/span_file_packing.h"
+#include "project/working_copy.h"
 #include "support/fakes.h"
 #include "support/reader_digest.h"
 #include "support/test_files.h"
@@ -931,6 +933,117 @@ TEST(ReaderAgreement, PackedFilesAreRefusedInTheWordsOfUnpackedOnes)
         EXPECT_NE(analysis.failure.find(words), std::string::npos) << analysis.failure;
         EXPECT_EQ(editor.failure, analysis.failure);
     }
+}
+
+// A project the user keeps as bridge.tvx in a folder of their own, opened as the window opens
+// it: the working copy temp.tvx in the program's scratch folder, with the span sections
+// unpacked and the geometry files beside the project brought along.
+struct UserProject {
+    ScratchFolder user;
+    ScratchFolder work;
+    std::string user_base() const { return user.folder() + "bridge"; }
+
+    // `files`: extension (".tvx", ".tv1", ...) and text.
+    explicit UserProject(const std::vector<std::pair<std::string, std::string>>& files)
+    {
+        for (const auto& [extension, text] : files) user.write("bridge" + extension, text);
+        std::string refusal;
+        EXPECT_TRUE(make_working_copy(user.base("bridge"), work.base("temp"), &refusal));
+        EXPECT_EQ(refusal, "");
+    }
+
+    // The analysis's refusal as the window and the runner show it after the project's path.
+    std::string analysis_words() const
+    {
+        AnalysisSession s;
+        s.model_file_location.model_file_folder = work.folder();
+        s.model_file_location.model_file_stem = "temp";
+        s.saved_project_location.saved_project_folder = user.folder();
+        s.saved_project_location.saved_project_name = "bridge";
+        reset_analysis_state(s);
+        try {
+            read_project_for_analysis(s);
+        } catch (const TavoError& e) {
+            return refusal_detail(s, e);
+        }
+        return {};
+    }
+
+    // The dialog on the working copy, as the window opens it for this project.
+    struct Dialog {
+        EditorTables tables;
+        FakeMessageHost messages;
+        NullPropertiesHost host;
+        std::unique_ptr<Properties_form> form;
+        bool filled = false;
+    };
+    std::unique_ptr<Dialog> dialog() const
+    {
+        auto d = std::make_unique<Dialog>();
+        PropertiesContext context;
+        context.model_file_folder = work.folder();
+        context.model_file_stem = "temp";
+        context.user_file_base = user_base();
+        context.tables = &d->tables;
+        context.messages = &d->messages;
+        context.host = &d->host;
+        d->form = std::make_unique<Properties_form>(context);
+        d->filled = fill_properties_form(*d->form);
+        return d;
+    }
+};
+
+// Regression: the dialog's refusals named the program's scratch files (".../temp.tv1" on
+// opening, ".../temp_temp.adl" at OK) where the analysis names the user's. Both name the
+// project's files where the user keeps them, with line numbers of those files: a span section
+// packed into the project is named as that section, its lines counted in the project file.
+TEST(ReaderAgreement, RefusalsNameTheUsersFilesWithTheirLines)
+{
+    const std::string e308 = file_text(kFixtureFolder / "geometry" / "user_span_coordinate_1e308.tvx");
+    const std::string e308_span = file_text(kFixtureFolder / "geometry" / "user_span_coordinate_1e308.tv1");
+    const std::string packed = packed_text(kFixtureFolder / "geometry" / "user_span_coordinate_1e308.tvx");
+    // Line 4 of the span's geometry is line 53 of the packed project (its header is line 49).
+    ASSERT_EQ(lines_of(packed).at(48), "USER_SPAN_DETAILS_1");
+    const std::string number = ": 1E308 (valid: from -1000000 to 1000000) (line 14)";
+    struct Row {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::string words;  // after the user's folder where they start with "/"
+    };
+    const Row rows[] = {
+        {"a number no bridge has in the span's file beside the project",
+         {{".tvx", e308}, {".tv1", e308_span}},
+         "SPANDATA span 1, per-span geometry file bridge.tv1, line 4" + number},
+        {"the same number in the span's section packed into the project",
+         {{".tvx", packed}},
+         "SPANDATA span 1, per-span geometry file bridge.tvx, section USER_SPAN_DETAILS_1, "
+         "line 53" + number},
+        {"a user-defined span without its file",
+         {{".tvx", file_text(kFixtureFolder / "user_span.tvx")}},
+         "/bridge.tv1\r\nThe file is missing; the project reads span 1's user-defined arch "
+         "shape from it."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const UserProject project(row.files);
+        const std::string words =
+            row.words.front() == '/' ? project.user.path().string() + row.words : row.words;
+        EXPECT_EQ(project.analysis_words(), words);
+        const auto d = project.dialog();
+        EXPECT_FALSE(d->filled);
+        EXPECT_EQ(d->form->last_read_failure, words);
+    }
+
+    // An abutment profile the project names and its folder lacks: the dialog opens it, and OK's
+    // trial build names the user's file as the window's build does.
+    const UserProject profile({{".tvx", file_text(kFixtureFolder / "geometry" / "profile.tvx")},
+                               {".adr", file_text(kFixtureFolder / "geometry" / "profile.adr")}});
+    const auto d = profile.dialog();
+    ASSERT_TRUE(d->filled) << d->form->last_read_failure;
+    d->form->Save_and_exit_button_Click();
+    EXPECT_EQ(d->form->last_write_failure,
+              profile.user_base() + ".adl\r\nThe file is missing; the project reads the left "
+                                    "abutment's profile from it.");
 }
 
 }  // namespace
