@@ -1,7 +1,10 @@
 // Properties menu commands of the main window.
 #include "app/properties_commands.h"
 
+#include <memory>
+
 #include "analysis/session.h"
+#include "editor/editor_session.h"
 #include "editor/properties_form.h"
 #include "editor/rules/revision_revert.h"
 #include "project/revision_archive.h"
@@ -60,7 +63,8 @@ PropertiesCommands::PropertiesCommands(AnalysisSession& session, PropertiesHost&
 {
 }
 
-PropertiesContext PropertiesCommands::make_context()
+PropertiesContext PropertiesCommands::make_context(std::unique_ptr<AnalysisSession>& own_model,
+                                                   bool build_own_model)
 {
     PropertiesContext context;
     context.model_file_folder = session_.model_file_location.model_file_folder;
@@ -69,7 +73,20 @@ PropertiesContext PropertiesCommands::make_context()
     if (!saved.saved_project_name.empty()) {
         context.user_file_base = saved.saved_project_folder + saved.saved_project_name;
     }
-    context.model = session_.model_invalid ? nullptr : &session_;
+    context.model = &session_;
+    if (session_.model_invalid) {
+        // The window's model was refused (a record on a ring the span has lost, say): the
+        // dialog builds its own as it does when opened alone, so a stray record never costs
+        // the valid ones their rows.
+        context.model = nullptr;
+        if (build_own_model && !context.model_file_stem.empty()) {
+            own_model = std::make_unique<AnalysisSession>();
+            if (build_model_for_editor(*own_model, context.model_file_folder,
+                                       context.model_file_stem)) {
+                context.model = own_model.get();
+            }
+        }
+    }
     context.tables = &tables_;
     context.messages = messages_;
     context.host = &host_;
@@ -114,7 +131,8 @@ void PropertiesCommands::add_revision_commands(Properties_form& form)
 
 void PropertiesCommands::launch(PropertiesLauncher launcher)
 {
-    Properties_form form(make_context(), parent_);
+    std::unique_ptr<AnalysisSession> own_model;  // outlives the dialog
+    Properties_form form(make_context(own_model), parent_);
     add_revision_commands(form);
     if (!prepare_properties_launch(form, launcher)) return;
     show(form);
@@ -122,14 +140,18 @@ void PropertiesCommands::launch(PropertiesLauncher launcher)
 
 void PropertiesCommands::launch_prepared(const std::function<bool(Properties_form&)>& prepare)
 {
-    Properties_form form(make_context(), parent_);
+    std::unique_ptr<AnalysisSession> own_model;  // outlives the dialog
+    Properties_form form(make_context(own_model), parent_);
     if (!prepare(form)) return;
     show(form);
 }
 
 void PropertiesCommands::start_new_bridge_wizard()
 {
-    Properties_form form(make_context(), parent_);
+    // The wizard starts from the new working copy and never from a model of its own.
+    std::unique_ptr<AnalysisSession> own_model;
+    PropertiesContext context = make_context(own_model, false);
+    Properties_form form(std::move(context), parent_);
     if (!prepare_new_bridge_wizard(form)) return;
     show(form);
     restore_after_wizard(form);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "editor/properties_context.h"
 #include "editor/properties_launchers.h"
@@ -44,7 +45,11 @@ public:
     EditorTables& tables() { return tables_; }
 
 private:
-    PropertiesContext make_context();
+    // The dialog's context on the working copy. When the window's model was refused and
+    // `build_own_model` is set, the editor's own model is built into `own_model` (out), which
+    // must outlive the dialog.
+    PropertiesContext make_context(std::unique_ptr<AnalysisSession>& own_model,
+                                   bool build_own_model = true);
     void show(Properties_form& form);
     void add_revision_commands(Properties_form& form);
 

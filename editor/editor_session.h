@@ -1,7 +1,7 @@
 // Opening the Properties dialog on a working copy outside the main window: the block model of
 // the saved project built headless, the editor's tables, and the launchers' fill step (load,
-// span pages, load again). The test tool and the tests use it; the main window has its own
-// model.
+// span pages, load again). The test tool and the tests use it; the main window uses its own
+// model, and this build when its own was refused.
 #pragma once
 
 #include <memory>
