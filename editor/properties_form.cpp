@@ -195,6 +195,25 @@ void Properties_form::build_foot_buttons()
     connect(Back_button, &QPushButton::clicked, this, [this] { Back_button_Click(); });
 }
 
+// The refusal as the window words it: the words, the project as the user knows it and why,
+// each on a line of its own (a carriage return alone, as the editor's messages break lines).
+std::string Properties_form::read_refusal_text() const
+{
+    const std::string project = context_.user_file_base.empty()
+                                    ? working_copy_path(context_.model_file_folder,
+                                                        context_.model_file_stem)
+                                          .string()
+                                    : context_.user_file_base + ".tvx";
+    std::string text = std::string(kEditorInvalidFormatText) + "\r" + project + "\r";
+    for (std::size_t at = 0; at < last_read_failure.size(); ++at) {
+        const bool crlf = last_read_failure[at] == '\r' && at + 1 < last_read_failure.size() &&
+                          last_read_failure[at + 1] == '\n';
+        text += crlf ? '\r' : last_read_failure[at];
+        if (crlf) ++at;
+    }
+    return text;
+}
+
 bool Properties_form::Form_Load()
 {
     const std::filesystem::path path =
@@ -203,7 +222,7 @@ bool Properties_form::Form_Load()
         const std::string failure = check_project_file_for_editor(*this, path);
         if (!failure.empty()) {
             last_read_failure = failure;
-            show_box(context_.messages, kEditorInvalidFormatText, kEditorInvalidFormatTitle);
+            show_box(context_.messages, read_refusal_text(), kEditorInvalidFormatTitle);
             return false;
         }
     }

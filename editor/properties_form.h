@@ -238,6 +238,9 @@ public:
     // Fills every control from the working copy. False (with the message shown) when the file
     // is malformed; the dialog and the tables are then as they were.
     bool Form_Load();
+    // The message of a refused read: "Input file has invalid format", the project file as the
+    // user knows it, and last_read_failure, on lines of their own.
+    std::string read_refusal_text() const;
     void Save_and_exit_button_Click();  // OK
     void quit_button_Click();           // Cancel
     // The button Enter presses: the wizard's Next while it can go on, otherwise OK (Finish).

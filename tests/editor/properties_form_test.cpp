@@ -240,7 +240,13 @@ TEST(EditorReader, BrokenFilesAreRefusedAndLeaveDialogAndWorkingCopyAsTheyWere)
         d.messages.shown.clear();
         EXPECT_FALSE(d.form->Form_Load());
         ASSERT_EQ(d.messages.shown.size(), 1u);
-        EXPECT_EQ(d.messages.shown[0].text, "Input file has invalid format");
+        // The box says why, as the window does, not the first line alone; its lines break at
+        // a carriage return alone, as the editor's messages do.
+        ASSERT_FALSE(d.form->last_read_failure.empty());
+        std::string why = d.form->last_read_failure;
+        for (std::size_t at; (at = why.find("\r\n")) != std::string::npos;) why.erase(at + 1, 1);
+        EXPECT_EQ(d.messages.shown[0].text,
+                  "Input file has invalid format\r" + d.working_copy().string() + "\r" + why);
         EXPECT_EQ(control_values(*d.form), before);
         EXPECT_EQ(d.working_text(), broken.text);
         EXPECT_EQ(d.tables.vehicle_library.vehicles.size(), tables_before.vehicle_library.vehicles.size());
