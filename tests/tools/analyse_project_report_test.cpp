@@ -135,25 +135,34 @@ std::string command_output(const std::string& command)
     return out;
 }
 
-// The report of `project` on `road`, written as report.rtf in a folder of the road's own under
-// `dir` (so every road's report names the same files), and the run's output.
+// The report of a project on a road, written as report.rtf in a folder of the road's own (so
+// every road's report names the same files), and the run's output.
 struct RoadReport {
     RunResult run;
     std::string rtf;
     std::string picture;  // the bitmap beside the report
 };
 
-RoadReport report_on_road(const fs::path& dir, const fs::path& project, int road)
+// The folder of `road`'s report under `dir`, made.
+fs::path road_folder(const fs::path& dir, int road)
 {
     const fs::path own = dir / ("road_" + std::to_string(road));
     fs::create_directories(own);
-    RoadReport r;
-    r.run = run_runner(own, "--solver " + std::to_string(road) + " --report '" +
-                                (own / "report.rtf").string() + "' " + kStamp + " '" +
-                                project.string() + "'");
-    r.rtf = file_text(own / "report.rtf");
-    r.picture = file_text(own / "report.bmp");
-    return r;
+    return own;
+}
+
+// The runner's arguments that report `project` on `road` in its folder under `dir`.
+std::string report_arguments(const fs::path& dir, const fs::path& project, int road)
+{
+    return "--solver " + std::to_string(road) + " --report '" +
+           (road_folder(dir, road) / "report.rtf").string() + "' " + kStamp + " '" +
+           project.string() + "'";
+}
+
+RoadReport read_report(const fs::path& dir, int road, const RunResult& run)
+{
+    const fs::path own = road_folder(dir, road);
+    return RoadReport{run, file_text(own / "report.rtf"), file_text(own / "report.bmp")};
 }
 
 // The pixels of a 24-bit bitmap that are not white; -1 for another file.
@@ -259,11 +268,25 @@ TEST(RunnerReport, ExternalRoadsReportTheCriticalCaseAsTheSimplexRoadDoes)
                   ",-1,3,"),
          true},
     };
+    // Every row on every road at once.
+    const int roads[] = {0, 3, 1};
+    std::vector<std::string> arguments;
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
         scratch.write(std::string(row.name) + ".tvx", row.project_text);
-        const fs::path project = scratch.path() / (std::string(row.name) + ".tvx");
-        const fs::path dir = scratch.folder(row.name);
+        for (const int road : roads) {
+            arguments.push_back(report_arguments(scratch.path() / row.name,
+                                                 scratch.path() / (std::string(row.name) + ".tvx"),
+                                                 road));
+        }
+    }
+    const std::vector<RunResult> runs = run_runners(scratch.path() / "runs", arguments);
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.name);
+        const fs::path dir = scratch.path() / row.name;
+        const auto report = [&](std::size_t r) {
+            return read_report(dir, roads[r], runs[i * std::size(roads) + r]);
+        };
         const auto expect_result = [&row](const std::string& result, const RunResult& run) {
             if (!row.unconverged) {
                 EXPECT_EQ(result, expected_result_line(run));
@@ -275,15 +298,16 @@ TEST(RunnerReport, ExternalRoadsReportTheCriticalCaseAsTheSimplexRoadDoes)
             EXPECT_TRUE(result.ends_with(" (load case " + std::to_string(run.critical) + ")]"))
                 << result;
         };
-        const RoadReport simplex = report_on_road(dir, project, 0);
+        const RoadReport simplex = report(0);
         ASSERT_EQ(simplex.run.exit_code, 0) << simplex.run.err;
         std::string simplex_result;
         const std::vector<std::string> simplex_lines =
             comparable_lines(simplex.rtf, simplex_result);
         expect_result(simplex_result, simplex.run);
-        for (const int road : {3, 1}) {
+        for (std::size_t k = 1; k < std::size(roads); ++k) {
+            const int road = roads[k];
             SCOPED_TRACE("road " + std::to_string(road));
-            const RoadReport r = report_on_road(dir, project, road);
+            const RoadReport r = report(k);
             if (road == 1 && row.unconverged) {
                 EXPECT_EQ(r.run.exit_code, 1);
                 EXPECT_NE(r.run.err.find("solver 1 refuses such a project"), std::string::npos)
