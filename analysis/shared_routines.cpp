@@ -122,9 +122,8 @@ std::string working_file_base(const AnalysisSession& session)
 std::string user_file_base(const AnalysisSession& session)
 {
     const SavedProjectLocation& saved = session.saved_project_location;
-    return saved.saved_project_name.empty()
-               ? std::string()
-               : saved.saved_project_folder + saved.saved_project_name;
+    return saved.saved_project_name.empty() ? std::string()
+                                            : saved.saved_project_folder + saved.saved_project_name;
 }
 
 std::string refusal_detail(const std::string& failure, const std::string& working_base,
@@ -187,7 +186,7 @@ std::string missing_file_lines(const std::string& failure, const std::string& wo
     const Named shown =
         named_in(user_file_words(failure, working_base, user_base)).value_or(*named);
     std::string text = shown.file + "\r\n";
-    text += named->missing    ? "The file is missing"
+    text += named->missing        ? "The file is missing"
             : shown.cause.empty() ? "The file cannot be read"
                                   : "The file cannot be read, " + shown.cause;
     text += role.empty() ? std::string(".") : "; the project reads " + role + " from it.";

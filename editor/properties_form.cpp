@@ -199,11 +199,10 @@ void Properties_form::build_foot_buttons()
 // each on a line of its own (a carriage return alone, as the editor's messages break lines).
 std::string Properties_form::read_refusal_text() const
 {
-    const std::string project = context_.user_file_base.empty()
-                                    ? working_copy_path(context_.model_file_folder,
-                                                        context_.model_file_stem)
-                                          .string()
-                                    : context_.user_file_base + ".tvx";
+    const std::string project =
+        context_.user_file_base.empty()
+            ? working_copy_path(context_.model_file_folder, context_.model_file_stem).string()
+            : context_.user_file_base + ".tvx";
     std::string text = std::string(kEditorInvalidFormatText) + "\r" + project + "\r";
     for (std::size_t at = 0; at < last_read_failure.size(); ++at) {
         const bool crlf = last_read_failure[at] == '\r' && at + 1 < last_read_failure.size() &&

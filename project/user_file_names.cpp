@@ -15,11 +15,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kExtensions[] = {".tvx", ".tv0", ".tv1", ".tv2", ".tv3", ".tv4", ".tv5",
-                                       ".tv6", ".tv7", ".tv8", ".adl", ".adr"};
+constexpr const char* kExtensions[] = {".tvx", ".tv0", ".tv1", ".tv2", ".tv3", ".tv4",
+                                       ".tv5", ".tv6", ".tv7", ".tv8", ".adl", ".adr"};
 constexpr const char* kScratchSuffix = "_temp";  // the editor's dry-run copy
 
-bool is_alnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+bool is_alnum(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) != 0;
+}
 
 // A character that may stand inside a file name or path: a bare name preceded by one is part
 // of a longer name.
@@ -107,7 +110,8 @@ std::string user_file_words(const std::string& words, const std::string& working
             std::isdigit(static_cast<unsigned char>(words[at + kLine.size()])) != 0) {
             std::size_t end = at + kLine.size();
             long line = 0;
-            while (end < words.size() && std::isdigit(static_cast<unsigned char>(words[end])) != 0) {
+            while (end < words.size() &&
+                   std::isdigit(static_cast<unsigned char>(words[end])) != 0) {
                 line = line * 10 + (words[end] - '0');
                 ++end;
             }

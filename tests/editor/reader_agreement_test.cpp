@@ -999,9 +999,12 @@ struct UserProject {
 // packed into the project is named as that section, its lines counted in the project file.
 TEST(ReaderAgreement, RefusalsNameTheUsersFilesWithTheirLines)
 {
-    const std::string e308 = file_text(kFixtureFolder / "geometry" / "user_span_coordinate_1e308.tvx");
-    const std::string e308_span = file_text(kFixtureFolder / "geometry" / "user_span_coordinate_1e308.tv1");
-    const std::string packed = packed_text(kFixtureFolder / "geometry" / "user_span_coordinate_1e308.tvx");
+    const std::string e308 =
+        file_text(kFixtureFolder / "geometry" / "user_span_coordinate_1e308.tvx");
+    const std::string e308_span =
+        file_text(kFixtureFolder / "geometry" / "user_span_coordinate_1e308.tv1");
+    const std::string packed =
+        packed_text(kFixtureFolder / "geometry" / "user_span_coordinate_1e308.tvx");
     // Line 4 of the span's geometry is line 53 of the packed project (its header is line 49).
     ASSERT_EQ(lines_of(packed).at(48), "USER_SPAN_DETAILS_1");
     const std::string number = ": 1E308 (valid: from -1000000 to 1000000) (line 14)";
@@ -1017,7 +1020,8 @@ TEST(ReaderAgreement, RefusalsNameTheUsersFilesWithTheirLines)
         {"the same number in the span's section packed into the project",
          {{".tvx", packed}},
          "SPANDATA span 1, per-span geometry file bridge.tvx, section USER_SPAN_DETAILS_1, "
-         "line 53" + number},
+         "line 53" +
+             number},
         {"a user-defined span without its file",
          {{".tvx", file_text(kFixtureFolder / "user_span.tvx")}},
          "/bridge.tv1\r\nThe file is missing; the project reads span 1's user-defined arch "
@@ -1042,8 +1046,9 @@ TEST(ReaderAgreement, RefusalsNameTheUsersFilesWithTheirLines)
     ASSERT_TRUE(d->filled) << d->form->last_read_failure;
     d->form->Save_and_exit_button_Click();
     EXPECT_EQ(d->form->last_write_failure,
-              profile.user_base() + ".adl\r\nThe file is missing; the project reads the left "
-                                    "abutment's profile from it.");
+              profile.user_base() +
+                  ".adl\r\nThe file is missing; the project reads the left "
+                  "abutment's profile from it.");
 }
 
 }  // namespace

@@ -15,8 +15,9 @@ namespace {
 TEST(UserFileWords, NamesTheUsersFilesAndCountsPackedSectionLinesInTheProject)
 {
     testing::ScratchFolder user;
-    user.write("bridge.tvx", "SYSTEMDATA\r\n0,0,0\r\nOPTIONAL PARAMETERS\r\nJOB_DETAILS\r\n"
-                             "USER_SPAN_DETAILS_2\r\n0 0\r\n1 2 3 4 5\r\nEND\r\n");
+    user.write("bridge.tvx",
+               "SYSTEMDATA\r\n0,0,0\r\nOPTIONAL PARAMETERS\r\nJOB_DETAILS\r\n"
+               "USER_SPAN_DETAILS_2\r\n0 0\r\n1 2 3 4 5\r\nEND\r\n");
     const std::string u = user.folder() + "bridge";
     const std::string w = "/tmp/tvx7/temp";
     const std::pair<std::string, std::string> rows[] = {
@@ -28,10 +29,12 @@ TEST(UserFileWords, NamesTheUsersFilesAndCountsPackedSectionLinesInTheProject)
          "SPANDATA span 2, per-span geometry file bridge.tvx, section USER_SPAN_DETAILS_2, "
          "line 7: 1E308 (line 14)"},
         {"Unreadable file: /tmp/tvx7/temp.tv2\tthe file ends early, at line 3",
-         "Unreadable file: " + u + ".tvx, section USER_SPAN_DETAILS_2\tthe file ends early, at "
-                                   "line 8"},
+         "Unreadable file: " + u +
+             ".tvx, section USER_SPAN_DETAILS_2\tthe file ends early, at "
+             "line 8"},
         // What OK is about to write is no section of the saved project yet.
-        {"per-span geometry file temp_temp.tv2, line 2", "per-span geometry file bridge.tv2, line 2"},
+        {"per-span geometry file temp_temp.tv2, line 2",
+         "per-span geometry file bridge.tv2, line 2"},
         // A packed span's name without a line of its own leaves the project's line alone.
         {"Cannot read file: /tmp/tvx7/temp.tv2 (line 9)",
          "Cannot read file: " + u + ".tvx, section USER_SPAN_DETAILS_2 (line 9)"},
