@@ -22,12 +22,13 @@
 // set's figure is the sum of those. A ratio to plain is the median of the repetitions' own
 // ratios (each repetition's sum over the projects against plain's sum of the same repetition),
 // their range beside it (the spread). "differ": factors of a runner that differ from plain's by
-// more than 1e-7. Usage: engine_process_bench [--small | --strengths [--without-plain]]
-//   [REPETITIONS] [BEFORE_RUNNER]
+// more than 1e-7. Usage: engine_process_bench [--small | --strengths [--without-plain]
+//   [--in-process] [--strength S]...] [REPETITIONS] [BEFORE_RUNNER]
 //   (default 3; --small: the small arches and the bisection only; --strengths: only the largest
-//   bridge at 5, 15 and 30 N/mm2, each runner's median of REPETITIONS (default 5), without the
-//   plain reference on request; BEFORE_RUNNER: another build's analyse_project, timed beside this
-//   one's, with the engine library beside it in process)
+//   bridge at 5, 15 and 30 N/mm2 (or at each --strength S given), each runner's median of
+//   REPETITIONS (default 5), without the plain reference on request, each run the solve in this
+//   process with --in-process (no runner's wall limit); BEFORE_RUNNER: another build's
+//   analyse_project, timed beside this one's, with the engine library beside it in process)
 #include <dlfcn.h>
 #include <time.h>
 #include <unistd.h>
@@ -100,7 +101,12 @@ public:
             library_.TAVO_get_status(&finished, nullptr, nullptr);
             if (finished != 0) break;
             waited = true;
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            // Every 0.1 ms while a solve may still be short, then every 10 ms: the waits of a
+            // solve of minutes would otherwise add seconds of this process's own time to it.
+            const bool short_so_far = std::chrono::steady_clock::now() - w0 <
+                                      std::chrono::milliseconds(50);
+            std::this_thread::sleep_for(short_so_far ? std::chrono::microseconds(100)
+                                                     : std::chrono::microseconds(10000));
         }
         wall_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - w0)
                       .count();
@@ -494,60 +500,94 @@ double load_average()
 }
 
 // Finite strength on the largest bridge the editor allows (6 spans of 6 rings of 200 mm and 139
-// blocks, 4 m of fill) at 5, 15 and 30 N/mm2: every runner in turn, `repetitions` times, the
-// median of each runner's processor and wall times per strength, its factor, "differ": a factor
-// more than 1e-7 from the engine's (the iterations' tolerance), and with a runner named "before"
-// each runner's processor time against its own: the median of the repetitions' ratios (each
-// repetition's runs follow each other, so a ratio compares runs under one load) and their range.
-// The load average is printed at the start and end of each strength.
-void time_strengths(const fs::path& folder, const std::vector<Runner>& runners, int repetitions)
+// blocks, 4 m of fill) at each of `strengths` (N/mm2): every runner in turn, `repetitions` times
+// (the order of the runners reversed every other repetition, so that neither always runs first),
+// each run printed as it ends with the machine's load beside it, then the median of each runner's
+// processor and wall times per strength, its factor, "differ": a factor more than 1e-7 from the
+// engine's (the iterations' tolerance), and with a runner named "before" each runner's processor
+// time against its own: the median of the repetitions' ratios (each repetition's runs follow each
+// other, so a ratio compares runs under one load) and their range. With `libraries` (one per
+// runner) each run is that library's solve in this process, timed from the solve's start to its
+// end, in place of the whole runner, whose own wall limit then does not apply. A run that ends
+// without a factor (the runner's wall limit, a failure) is marked "cut" and left out of the medians.
+void time_strengths(const fs::path& folder, const std::vector<Runner>& runners,
+                    const std::vector<TimedEngine*>& libraries,
+                    const std::vector<double>& strengths, int repetitions)
 {
-    std::printf("largest bridge, 6 x 6 x 139, 4 m fill, finite strength: median of %d, ms\n",
-                repetitions);
-    std::printf("  %-8s %8s %10s %10s %16s %6s %22s\n", "runner", "N/mm2", "cpu ms", "wall ms",
-                "factor", "differ", "cpu / before");
+    const bool in_process = !libraries.empty();
+    std::printf("largest bridge, 6 x 6 x 139, 4 m fill, finite strength: median of %d, ms%s\n",
+                repetitions, in_process ? ", the solve in process" : ", whole runners");
     std::size_t before = runners.size();
     for (std::size_t r = 0; r < runners.size(); ++r)
         if (runners[r].name == "before") before = r;
-    for (const double strength : {5.0, 15.0, 30.0}) {
+    for (const double strength : strengths) {
         tavo::bench::BridgeShape shape;
         shape.ring_blocks = 139;
         shape.fill_depth = 4000;
         shape.crushing_strength = strength;
-        const fs::path project =
-            write(folder, "largest_" + std::to_string(static_cast<int>(strength)) + ".tvx",
-                  tavo::bench::bridge_project(shape));
+        const fs::path project = write(
+            folder, "largest_" + std::to_string(static_cast<int>(strength * 1000)) + ".tvx",
+            tavo::bench::bridge_project(shape));
         const double load_start = load_average();
         std::vector<std::vector<double>> cpu(runners.size()), wall(runners.size());
         std::vector<std::vector<double>> factors(runners.size());
+        std::vector<std::string> ratio(runners.size(), "-");
+        std::vector<std::vector<double>> ratios(runners.size());
         for (int k = 0; k < repetitions; ++k) {
-            for (std::size_t r = 0; r < runners.size(); ++r) {
-                const tavo::bench::RunnerProcess one = run(runners[r], project);
-                cpu[r].push_back(one.cpu_ms);
-                wall[r].push_back(one.wall_ms);
-                factors[r] = one.lines.factors;
+            std::vector<double> rep_cpu(runners.size(), kNever);
+            for (std::size_t i = 0; i < runners.size(); ++i) {
+                const std::size_t r = k % 2 == 0 ? i : runners.size() - 1 - i;
+                const double load_before = load_average();
+                double run_cpu = 0.0, run_wall = 0.0;
+                std::vector<double> run_factors;
+                if (in_process) {
+                    run_factors = analyse_in_process(project, *libraries[r]);
+                    run_cpu = libraries[r]->cpu_ms;
+                    run_wall = libraries[r]->wall_ms;
+                } else {
+                    const tavo::bench::RunnerProcess one = run(runners[r], project);
+                    run_cpu = one.cpu_ms;
+                    run_wall = one.wall_ms;
+                    if (one.lines.exit_code == 0) run_factors = one.lines.factors;
+                }
+                const bool cut = run_factors.empty();
+                std::printf("    %g N/mm2 repetition %d %-8s cpu %8.1f s wall %8.1f s %16.10g%s"
+                            "  load %.1f -> %.1f\n",
+                            strength, k + 1, runners[r].name.c_str(), run_cpu / 1e3,
+                            run_wall / 1e3, cut ? kNever : run_factors[0], cut ? " cut" : "",
+                            load_before, load_average());
+                std::fflush(stdout);
+                if (cut) continue;
+                cpu[r].push_back(run_cpu);
+                wall[r].push_back(run_wall);
+                factors[r] = run_factors;
+                rep_cpu[r] = run_cpu;
+            }
+            for (std::size_t r = 0; r < runners.size() && before < runners.size(); ++r) {
+                if (r != before && rep_cpu[r] < kNever && rep_cpu[before] < kNever)
+                    ratios[r].push_back(rep_cpu[r] / rep_cpu[before]);
             }
         }
         std::size_t engine = 0;
         while (engine + 1 < runners.size() && runners[engine].name != "engine") ++engine;
         // The paired ratios first: median() sorts its values in place.
-        std::vector<std::string> ratio(runners.size(), "-");
-        for (std::size_t r = 0; r < runners.size() && before < runners.size(); ++r) {
-            if (r == before) continue;
-            std::vector<double> ratios;
-            for (std::size_t k = 0; k < cpu[r].size(); ++k)
-                ratios.push_back(cpu[r][k] / cpu[before][k]);
+        for (std::size_t r = 0; r < runners.size(); ++r) {
+            if (ratios[r].empty()) continue;
             char text[64];
-            const double middle = median(ratios);
-            std::snprintf(text, sizeof text, "%.2f (%.2f-%.2f)", middle, ratios.front(),
-                          ratios.back());
+            const double middle = median(ratios[r]);
+            std::snprintf(text, sizeof text, "%.2f (%.2f-%.2f)", middle, ratios[r].front(),
+                          ratios[r].back());
             ratio[r] = text;
         }
+        std::printf("  %-8s %8s %10s %10s %5s %16s %6s %22s\n", "runner", "N/mm2", "cpu ms",
+                    "wall ms", "runs", "factor", "differ", "cpu / before");
         for (std::size_t r = 0; r < runners.size(); ++r) {
             const double factor = factors[r].empty() ? kNever : factors[r][0];
-            std::printf("  %-8s %8.0f %10.0f %10.0f %16.10g %6s %22s\n", runners[r].name.c_str(),
-                        strength, median(cpu[r]), median(wall[r]), factor,
-                        same(factors[r], factors[engine], 1e-7) ? "" : "yes", ratio[r].c_str());
+            const std::size_t runs = cpu[r].size();
+            std::printf("  %-8s %8g %10.0f %10.0f %5zu %16.10g %6s %22s\n",
+                        runners[r].name.c_str(), strength, median(cpu[r]), median(wall[r]), runs,
+                        factor, same(factors[r], factors[engine], 1e-7) ? "" : "yes",
+                        ratio[r].c_str());
         }
         std::printf("  load average %.1f at the start, %.1f at the end\n", load_start,
                     load_average());
@@ -593,6 +633,26 @@ int main(int argc, char** argv)
     const auto plain_flag = std::find(args.begin(), args.end(), "--without-plain");
     const bool without_plain = plain_flag != args.end();
     if (without_plain) args.erase(plain_flag);
+    const auto in_process_flag = std::find(args.begin(), args.end(), "--in-process");
+    const bool strengths_in_process = in_process_flag != args.end();
+    if (strengths_in_process) args.erase(in_process_flag);
+    // --strength S (repeated): the strengths timed, in place of 5, 15 and 30 N/mm2.
+    std::vector<double> strengths;
+    for (auto a = std::find(args.begin(), args.end(), "--strength"); a != args.end();
+         a = std::find(args.begin(), args.end(), "--strength")) {
+        if (a + 1 == args.end()) {
+            std::fprintf(stderr, "engine_process_bench: --strength needs a value in N/mm2\n");
+            return 1;
+        }
+        strengths.push_back(std::atof((a + 1)->c_str()));
+        if (!(strengths.back() > 0.0)) {
+            std::fprintf(stderr, "engine_process_bench: --strength %s is not a strength\n",
+                         (a + 1)->c_str());
+            return 1;
+        }
+        args.erase(a, a + 2);
+    }
+    if (strengths.empty()) strengths = {5.0, 15.0, 30.0};
     const int repetitions =
         !args.empty() ? std::max(1, std::atoi(args[0].c_str())) : (strengths_only ? 5 : 3);
     const std::string runner = TAVO_RUNNER;
@@ -611,9 +671,14 @@ int main(int argc, char** argv)
     const fs::path folder = pattern;
     if (strengths_only) {
         std::vector<Runner> timed = runners;
+        std::vector<TimedEngine*> timed_libraries = libraries;
         // Without the plain reference, whose cold solve of every iteration takes many minutes.
-        if (without_plain) timed.erase(timed.begin());
-        time_strengths(folder, timed, repetitions);
+        if (without_plain) {
+            timed.erase(timed.begin());
+            timed_libraries.erase(timed_libraries.begin());
+        }
+        if (!strengths_in_process) timed_libraries.clear();
+        time_strengths(folder, timed, timed_libraries, strengths, repetitions);
         std::error_code ec;
         fs::remove_all(folder, ec);
         return 0;
