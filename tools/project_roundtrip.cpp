@@ -53,6 +53,8 @@ int run(const fs::path& in, const fs::path& out)
     PropertiesContext context;
     context.model_file_folder = scratch.folder();
     context.model_file_stem = stem;
+    // Refusals name IN's files, not the scratch copies.
+    context.user_file_base = (in.parent_path() / in.stem()).string();
     context.model = built ? model.get() : nullptr;
     context.tables = &tables;
     context.messages = &messages;
