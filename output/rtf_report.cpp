@@ -17,6 +17,7 @@
 #include "analysis/shared_routines.h"
 #include "platform/errors.h"
 #include "platform/number_text.h"
+#include "solvers/undecided_case.h"
 
 namespace tavo {
 namespace {
@@ -301,13 +302,19 @@ private:
         const double factor = s_.analysis_result.load_factor;
         const std::string load_case = " (load case " + num(s_.current_load_case) + ")";
         bold("Analysis result");
+        // A case whose solve or passes gave up has no factor, and its reason says that the
+        // bridge's factor is not decided.
+        const bool undecided = factor_undecided(case_message());
         if (no_solution()) {
             const std::string message = case_message();
             normal(rtf_escape(message.empty() ? kReportNoSolutionFallback : message));
         } else if (s_.crushing_iteration_settings.finite_strength_on == 1.0 &&
                    history_not_converged()) {
-            normal("No converged solution found [last calculated load factor = " +
-                   rounded_number_text(factor, 2) + load_case + "]");
+            const std::string text = "No converged solution found [last calculated load factor = " +
+                                     rounded_number_text(factor, 2) + load_case + "]";
+            normal(undecided ? undecided_text(text) : text);
+        } else if (undecided) {
+            normal(rtf_escape(case_message()));
         } else {
             normal("Critical load factor = " + rounded_number_text(factor, 2) + load_case);
         }

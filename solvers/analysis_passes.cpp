@@ -19,6 +19,7 @@
 #include "solvers/internal_simplex.h"
 #include "solvers/iteration_history.h"
 #include "solvers/least_force_equilibrium.h"
+#include "solvers/undecided_case.h"
 
 namespace tavo {
 
@@ -687,9 +688,8 @@ private:
     // What a crushing run's end makes of its case.
     struct CaseOutcome {
         long this_case = 0;
-        bool settled = false;        // on a factor
-        bool stalled_above = false;  // unsettled at the limit above the lowest settled factor
-        bool never_solved = false;   // no first-pass factor, and none from its own passes
+        bool settled = false;       // on a factor
+        bool never_solved = false;  // no first-pass factor, and none from its own passes
         std::string result_line;
     };
 
@@ -706,6 +706,7 @@ private:
                             std::vector<std::string>& summary);
     void restore_results(long this_case, bool aborted);
     void mark_unstable_cases();
+    std::string mark_undecided_case(long c, const std::string& status);
     void write_summary(std::vector<std::string> summary, const std::string& status);
     // `from` with the results of the cases solved so far and the abort flag of the session.
     void restart_from(AnalysisSession from, long load_case);
@@ -730,8 +731,7 @@ private:
     double lowest_factor_ = 0.0;
     bool lowest_settled_at_repeat_ = false;  // its passes settled on a pass repeating the last
     bool lowest_settled_short_ = false;      // ... with a zone shallower than its force needs
-    std::vector<long> stalled_;  // further cases that stopped unsettled above the lowest
-    double last_factor_ = 0.0;   // of the pass in hand, before an unsettled end clears it
+    double last_factor_ = 0.0;  // of the pass in hand, before an unsettled end clears it
     int run_passes_ = 0;         // passes of the case in hand
     int further_runs_ = 0;       // runs begun after the first case's
     bool replayed_ = false;      // the lowest case's last pass was solved again at the end
@@ -896,8 +896,7 @@ bool TablePassRun::end_crushing_run(bool aborted)
         return false;
     }
     const CaseOutcome outcome = case_outcome(aborted, status);
-    if (outcome.stalled_above) stalled_.push_back(outcome.this_case);
-    if (outcome.settled || outcome.stalled_above || outcome.never_solved) {
+    if (outcome.settled || outcome.never_solved) {
         crushed_[static_cast<std::size_t>(outcome.this_case)] = true;
         const double lf = session_.analysis_result.load_factor;
         if (outcome.settled && (lowest_case_ == 0 || lf < lowest_factor_)) {
@@ -917,6 +916,8 @@ bool TablePassRun::end_crushing_run(bool aborted)
         }
     }
     restore_results(outcome.this_case, aborted);
+    if (!aborted && !status.empty())
+        status = mark_undecided_case(static_cast<long>(session_.current_load_case), status);
     write_summary(std::move(summary), status);
     return false;
 }
@@ -928,13 +929,10 @@ TablePassRun::CaseOutcome TablePassRun::case_outcome(bool aborted, const std::st
     o.this_case = static_cast<long>(session_.current_load_case);
     const bool counted = further_ && !aborted && o.this_case >= 1 &&
                          static_cast<std::size_t>(o.this_case) < crushed_.size();
-    // Settled on a factor. A case without one is critical before any factor, unless it is a
-    // further case whose passes ran to the limit unsettled with their last factor above the
-    // lowest settled one: it then has no factor and is not critical.
+    // Settled on a factor. A case without one is critical before any factor, also one whose
+    // passes ran to the limit unsettled above the lowest settled factor: crushing may yet bring
+    // it below every other.
     o.settled = counted && status.empty() && lf != kNoSolutionLoadFactor;
-    o.stalled_above = counted && lowest_case_ != 0 && !status.empty() &&
-                      lf != kNoSolutionLoadFactor && last_factor_ != kNoSolutionLoadFactor &&
-                      last_factor_ > lowest_factor_;
     // A further case without a first-pass factor whose own passes found none either (locked on
     // every pass): no factor, its own reason kept, and not critical.
     o.never_solved = counted && lowest_case_ != 0 && !o.settled &&
@@ -942,11 +940,6 @@ TablePassRun::CaseOutcome TablePassRun::case_outcome(bool aborted, const std::st
                      (lf == kNoSolutionLoadFactor || last_factor_ == kNoSolutionLoadFactor);
     o.result_line = converged_solution_line(run_passes_);
     if (o.never_solved) o.result_line = std::string(kSummaryNoSolutionLine);
-    if (o.stalled_above) {
-        o.result_line = std::string(run_repeated_ ? kRepeatedPassesLine : kIterationLimitLine) +
-                        " Last load factor " +
-                        history_number_text(round_to_decimals(last_factor_, 2));
-    }
     return o;
 }
 
@@ -1016,11 +1009,6 @@ void TablePassRun::restore_results(long this_case, bool aborted)
         results.load_factors_by_case(b.load_case) = b.taken;
         if (!b.reason.empty()) results.solver_messages_by_case(b.load_case) = std::string(b.reason);
     }
-    for (const long c : stalled_) {
-        if (!recorded(c)) continue;
-        results.load_factors_by_case(c) = kNoSolutionLoadFactor;
-        results.solver_messages_by_case(c) = std::string(kNoConvergedSolutionLine);
-    }
     // Ended at a case without a factor before every case was crushed: the others keep only
     // their first pass's factor, which their crushing would lower. None is shown.
     if (!further_ || aborted || crushed_.empty()) return;
@@ -1047,6 +1035,36 @@ void TablePassRun::mark_unstable_cases()
         results.load_factors_by_case(c) = kNoSolutionLoadFactor;
         message = kUnstableMessage;
     }
+}
+
+// Whether `reason` is the passes' own word that they ended without deciding a case's factor.
+bool passes_gave_up(std::string_view reason)
+{
+    return reason == kNoConvergedSolutionLine || reason == kRepeatedNoConvergedLine ||
+           reason == kAboveCrushingLimitLine || reason == kUncheckedCrushingLine ||
+           reason == kCrushingRunawayLine;
+}
+
+// The run ended on case c without a converged factor (`status` the summary's): its passes ran
+// to the limit or came round, or their factor could be neither checked nor replaced, or their
+// zones ran away. Its factor, which crushing may bring below every other case's, is not
+// decided: the case has none, and its reason with that note is the status text returned. A
+// case that the last pass found locked or falling, or whose solve gave up (its reason already
+// says so), keeps its reason and `status`.
+std::string TablePassRun::mark_undecided_case(long c, const std::string& status)
+{
+    LoadCaseResults& results = session_.load_case_results;
+    if (!results.load_factors_by_case.contains(c) || !results.solver_messages_by_case.contains(c))
+        return status;
+    std::string& message = results.solver_messages_by_case(c);
+    // A last pass with a factor left only its solver's word on the case, no reason.
+    if (last_factor_ != kNoSolutionLoadFactor && !passes_gave_up(message)) {
+        message = run_repeated_ && !replayed_ ? kRepeatedNoConvergedLine : kNoConvergedSolutionLine;
+    }
+    if (!passes_gave_up(message)) return status;
+    message = undecided_text(message);
+    results.load_factors_by_case(c) = kNoSolutionLoadFactor;
+    return message;
 }
 
 void TablePassRun::write_summary(std::vector<std::string> summary, const std::string& status)

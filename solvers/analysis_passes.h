@@ -115,7 +115,6 @@ inline constexpr std::string_view kNoConvergedSolutionLine =
 // to an earlier pass's state.
 inline constexpr std::string_view kRepeatedNoConvergedLine =
     "No converged solution found (the passes repeat)";
-inline constexpr std::string_view kRepeatedPassesLine = "Passes repeat!";
 // The reason of a case that the crushing calculations never reached: they ended at a case
 // without a factor, and a first pass's uncrushed factor is none.
 inline constexpr std::string_view kNotCrushedLine =

@@ -76,6 +76,7 @@ set(_tavo_costs
     40 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_50_tenths_dipping_springings
     40 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_50_tenths_fill_backing
     40 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_50_tenths_multi_block_supports
+    30 StrengthSweepTest.ACaseWhosePassesEndUnsettledIsCriticalAndUndecided
     30 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_200_tenths_dipping_springings
     30 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_200_tenths_fill_backing
 )

@@ -479,14 +479,14 @@ bool crushing_unconverged(const AnalysisSession& session, int passes)
 }
 
 // The reason the crushing passes left a case without a factor, empty for none: its own passes
-// ran to the limit unsettled above the critical case's factor, or the passes ended at a case
-// without a factor before they reached it.
+// ended without deciding it (the note says so), or the passes ended at a case without a factor
+// before they reached it.
 std::string pass_left_without_factor(const AnalysisSession& session, std::int16_t c)
 {
     const LoadCaseResults& results = session.load_case_results;
     if (!results.solver_messages_by_case.contains(c)) return {};
     const std::string& message = results.solver_messages_by_case(c);
-    return message == kNoConvergedSolutionLine || message == kNotCrushedLine ||
+    return factor_undecided(message) || message == kNotCrushedLine ||
                    message == kAboveCrushingLimitLine || message == kUncheckedCrushingLine ||
                    message == kCrushingRunawayLine
                ? message

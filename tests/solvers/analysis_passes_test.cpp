@@ -9,6 +9,7 @@
 
 #include "analysis/run_analysis_step.h"
 #include "support/fakes.h"
+#include "solvers/undecided_case.h"
 #include "support/recording_engine.h"
 
 namespace tavo {
@@ -599,7 +600,9 @@ TEST(TableRoad, PassesWhoseCrushingFactorLeavesEveryScaleStopWithAReason)
     EXPECT_EQ(run.passes, 3);
     EXPECT_EQ(f.session.analysis_result.load_factor, kNoSolutionLoadFactor);
     EXPECT_EQ(results.load_factors_by_case(1), kNoSolutionLoadFactor);
-    EXPECT_EQ(results.solver_messages_by_case(1), kCrushingRunawayLine);
+    // Its factor is not decided: the reason and the status bar say so.
+    EXPECT_EQ(results.solver_messages_by_case(1), undecided_text(kCrushingRunawayLine));
+    EXPECT_EQ(f.status.last(), undecided_text(kCrushingRunawayLine));
     ASSERT_GE(f.window.history.size(), 4u);
     EXPECT_EQ(f.window.history[3],
               "Iteration 3 needs a crushed zone 13158 times the depth of its joint: the crushing "
@@ -696,8 +699,9 @@ private:
 // Once the first pass's critical case has settled, every other case with a first-pass factor is
 // crushed in its own run, lowest first-pass factor first, and the lowest settled case is
 // critical: its last pass is solved again when another case's run came after it. A case whose
-// run ends without a factor is critical at once, unless its passes only stopped unsettled at
-// the limit with their last factor above the lowest: it then has no factor, and no say.
+// run ends without a factor is critical at once, also one whose passes only stopped unsettled
+// at the limit above the lowest factor (crushing may yet bring it below): its factor, and so the
+// bridge's, is not decided.
 TEST(TableRoad, EveryCaseIsCrushedAndTheLowestSettledOneIsCritical)
 {
     constexpr double kNone = kNoSolutionLoadFactor;
@@ -709,7 +713,7 @@ TEST(TableRoad, EveryCaseIsCrushedAndTheLowestSettledOneIsCritical)
         double factor;
         std::vector<long> solved;
         std::vector<std::string> tail;
-        long unsettled = 0;                // a case left without a factor, not critical
+        long unsettled = 0;                // the case whose passes ended undecided
         std::vector<long> uncrushed = {};  // cases the passes never reached: no factor either
         bool same_zones = false;           // every pass leaves the zones as they were
         double max_iterations = 4.0;
@@ -738,21 +742,22 @@ TEST(TableRoad, EveryCaseIsCrushedAndTheLowestSettledOneIsCritical)
          3.0,
          {1, 1, 1, 2, 2, 2, 3, 3, 3},
          {" ", "Converged solution found (iteration 3)"}},
-        {"a case that stops unsettled above the lowest has no factor and is not critical",
+        {"a case that stops unsettled above the lowest is critical, undecided",
          {{5, 4, 4}, {7, 6, 7, 6}},
          {"Crushing calculations for loadcase 2"},
-         1,
-         4.0,
-         {1, 1, 1, 2, 2, 2, 2, 1},
-         {" ", "Iteration limit reached! Last load factor 6"},
+         2,
+         0.0,
+         {1, 1, 1, 2, 2, 2, 2},
+         {" ", "No converged solution found (iteration limit reached)"},
          2},
-        {"a case that stops unsettled below the lowest is critical",
+        {"a case that stops unsettled below the lowest is critical, undecided",
          {{5, 4, 4}, {7, 3, 2, 1}},
          {"Crushing calculations for loadcase 2"},
          2,
          0.0,
          {1, 1, 1, 2, 2, 2, 2},
-         {" ", "No converged solution found (iteration limit reached)"}},
+         {" ", "No converged solution found (iteration limit reached)"},
+         2},
         {"a case crushed into no solution ends it; the case never crushed has no factor",
          {{5, 4, 4}, {6, kNone}, {7, 2, 2}},
          {"Crushing calculations for loadcase 2"},
@@ -769,15 +774,15 @@ TEST(TableRoad, EveryCaseIsCrushedAndTheLowestSettledOneIsCritical)
          0.0,
          {2, 2, 2, 2},
          {nb, "for loadcase 2 which has been assumed to be critical."},
-         0,
+         2,
          {1, 3}},
-        {"a further case whose passes repeat stops there, unsettled above the lowest",
+        {"a further case whose passes repeat stops there, critical and undecided",
          {{5, 4, 4}, {7, 6, 7, 6, 7, 6, 7, 6, 7, 6}},
          {"Crushing calculations for loadcase 2"},
-         1,
-         4.0,
-         {1, 1, 1, 2, 2, 2, 2, 1},
-         {" ", "Passes repeat! Last load factor 6"},
+         2,
+         0.0,
+         {1, 1, 1, 2, 2, 2, 2},
+         {" ", "No converged solution found (the passes repeat)"},
          2,
          {},
          true,
@@ -789,7 +794,7 @@ TEST(TableRoad, EveryCaseIsCrushedAndTheLowestSettledOneIsCritical)
          0.0,
          {1, 1, 1, 1},
          {nb, "for loadcase 1 which has been assumed to be critical."},
-         0,
+         1,
          {2},
          true,
          10.0},
@@ -824,11 +829,18 @@ TEST(TableRoad, EveryCaseIsCrushedAndTheLowestSettledOneIsCritical)
         EXPECT_EQ(f.session.lone_crushing_case, 0);
         for (long c = 1; c <= 3; ++c) {
             if (!f.session.load_case_results.solver_messages_by_case.contains(c)) continue;
-            const bool unsettled =
-                f.session.load_case_results.solver_messages_by_case(c) == kNoConvergedSolutionLine;
+            const std::string& message = f.session.load_case_results.solver_messages_by_case(c);
+            const bool unsettled = factor_undecided(message);
             EXPECT_EQ(unsettled, c == row.unsettled) << c;
             if (unsettled) {
                 EXPECT_EQ(f.session.load_case_results.load_factors_by_case(c), kNone);
+                // The status bar gives the undecided case's reason, as the runner and the
+                // report do.
+                EXPECT_EQ(f.status.last(), message);
+                EXPECT_TRUE(message.starts_with(row.same_zones
+                                                    ? kRepeatedNoConvergedLine
+                                                    : kNoConvergedSolutionLine))
+                    << message;
             }
             const bool uncrushed =
                 std::find(row.uncrushed.begin(), row.uncrushed.end(), c) != row.uncrushed.end();

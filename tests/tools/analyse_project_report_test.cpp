@@ -246,8 +246,8 @@ std::string first_difference(const std::vector<std::string>& a, const std::vecto
 // critical case need not be the last solved), the picture of its mechanism beside it, the thrust
 // table of its joints. (The picture of these roads was drawn without its ring steps: a fill line
 // and a load, no bridge.) A crushing run ended at its iteration limit is reported, as the window
-// reports it, as not converged (it read "Critical load factor = 0" on road 0); road 1 refuses a
-// finite strength, writing no report.
+// reports it, as not converged, its factor not decided (it read "Critical load factor = 0" on
+// road 0); road 1 refuses a finite strength, writing no report.
 TEST(RunnerReport, ExternalRoadsReportTheCriticalCaseAsTheSimplexRoadDoes)
 {
     ScratchFolder scratch;
@@ -295,7 +295,9 @@ TEST(RunnerReport, ExternalRoadsReportTheCriticalCaseAsTheSimplexRoadDoes)
             EXPECT_EQ(
                 result.rfind("No converged solution found [last calculated load factor = ", 0), 0u)
                 << result;
-            EXPECT_TRUE(result.ends_with(" (load case " + std::to_string(run.critical) + ")]"))
+            // The case's factor is not decided, and the report says so.
+            EXPECT_TRUE(result.ends_with(" (load case " + std::to_string(run.critical) +
+                                         ")] - the load factor of the bridge is not decided"))
                 << result;
         };
         const RoadReport simplex = report(0);

@@ -290,6 +290,58 @@ TEST_F(StrengthSweepTest, PassesThatRepeatThePassBeforeHaveSettled)
     }
 }
 
+// Passes that end a case unsettled leave its factor undecided: crushing may yet bring it below
+// every other case's. That case is critical, its reason ending with the note that the bridge's
+// factor is not decided, on both table roads, in the runner and the report. With four passes
+// road 3 stops case 2 at 2.7, above case 1's settled 2.48, where twenty settle it at 1.93 (the
+// engine 1.9316): it was passed over and case 1 named critical. With five passes case 1 of the
+// cliff's bridge stops unsettled beside case 2's 4.56, and its reason lacked the note.
+TEST_F(StrengthSweepTest, ACaseWhosePassesEndUnsettledIsCriticalAndUndecided)
+{
+    struct Row {
+        const char* file;
+        const char* road;
+        int undecided;  // the case without a factor, critical
+        double other;   // the other case's settled factor
+    };
+    const Row rows[] = {
+        {"unsettled_above_the_lowest.tvx", "3", 2, 2.479600181},
+        {"unsettled_beside_a_factor.tvx", "0", 1, 4.562418175},
+        {"unsettled_beside_a_factor.tvx", "3", 1, 4.562418169},
+    };
+    const std::string reason =
+        "No converged solution found (iteration limit reached) - the load factor of the bridge "
+        "is not decided";
+    // Side by side, each with its report.
+    std::vector<std::string> arguments;
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        arguments.push_back(std::string("--digits 10 --solver ") + rows[i].road + " --report '" +
+                            (dir_ / ("undecided_" + std::to_string(i) + ".rtf")).string() + "' '" +
+                            TAVO_FIXTURES_DIR + "/solvers/" + rows[i].file + "'");
+    }
+    const std::vector<RunResult> runs = tavo::testing::run_runners(dir_ / "runs", arguments);
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        const RunResult& r = runs[i];
+        SCOPED_TRACE(std::string(row.file) + " road " + row.road);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        ASSERT_EQ(r.factors.size(), 2u) << r.err;
+        EXPECT_EQ(r.critical, row.undecided) << r.err;
+        const std::size_t u = static_cast<std::size_t>(row.undecided - 1);
+        EXPECT_EQ(r.factors[u], kNone) << r.err;
+        EXPECT_NEAR(r.factors[1 - u], row.other, 1e-8 * row.other) << r.err;
+        EXPECT_NE(r.err.find("case " + std::to_string(row.undecided) + ": " + reason),
+                  std::string::npos)
+            << r.err;
+        const std::string rtf = (dir_ / ("undecided_" + std::to_string(i) + ".rtf")).string();
+        EXPECT_NE(tavo::testing::file_text(rtf).find(
+                      "No converged solution found [last calculated load factor = 0 (load case " +
+                      std::to_string(row.undecided) +
+                      ")] - the load factor of the bridge is not decided"),
+                  std::string::npos);
+    }
+}
+
 // Three rings of 600 mm over 5 m, all but locked: the collapse forces are huge and so are the
 // crushing zones. The table road's passes there either settle, the history saying so, or end
 // at the iteration limit without a factor. At 8 N/mm2 a zone of the early passes stays deeper
