@@ -12,6 +12,7 @@
 #include <future>
 #include <iostream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -94,7 +95,9 @@ protected:
     // Writes `text` as the project, brackets its cases once and runs each of `roads` on it;
     // `settle` is the project's convergence tolerance (a fraction), by which the engine may stop
     // below its optimum. Returns the cases the oracle decided, summed over the roads.
-    int check(const std::string& text, const std::vector<int>& roads, double settle)
+    // The passes of the table roads' runs are checked as check_passes says.
+    int check(const std::string& text, const std::vector<int>& roads, double settle,
+              double passes_over)
     {
         const fs::path project = write_project("bracket.tvx", text);
         // The runners work beside the oracle, which solves in this process.
@@ -106,7 +109,50 @@ protected:
         int decided = 0;
         for (std::size_t r = 0; r < roads.size(); ++r)
             decided += compare(oracle, results[r], roads[r], settle).decided;
+        check_passes(roads, results, passes_over);
         return decided;
+    }
+
+    // The table roads' passes, which the cap's bound hides, in `runs` of `roads`: where the
+    // engine has a factor they reach one in the same case, and the factor they settle on lies at
+    // most `passes_over` (a fraction; below 0 unchecked) above the crushing limit the cap then
+    // takes it down to, never on zones shallower than their forces need, never unchecked.
+    // Half-size zones once passed every bracket: the cap or the passes' end without a factor hid
+    // them. Returns the cases checked for a factor.
+    static int check_passes(const std::vector<int>& roads, const std::vector<RunResult>& runs,
+                            double passes_over)
+    {
+        int checked = 0;
+        const RunResult* engine = nullptr;
+        for (std::size_t r = 0; r < roads.size(); ++r) {
+            if (roads[r] == 10) engine = &runs[r];
+        }
+        for (std::size_t r = 0; r < roads.size(); ++r) {
+            if (roads[r] == 10) continue;
+            SCOPED_TRACE("road " + std::to_string(roads[r]));
+            const RunResult& run = runs[r];
+            EXPECT_EQ(run.exit_code, 0) << run.err;
+            for (std::size_t c = 0; engine != nullptr && c < engine->factors.size(); ++c) {
+                if (engine->factors[c] == kNone || c >= run.factors.size()) continue;
+                EXPECT_NE(run.factors[c], kNone) << "case " << c + 1 << "\n" << run.err;
+                ++checked;
+            }
+            if (passes_over < 0) continue;
+            std::istringstream lines(run.err);
+            const std::string head = "history: Load factor ";
+            const std::string above = " above the crushing limit ";
+            for (std::string line; std::getline(lines, line);) {
+                if (line.rfind(head, 0) != 0) continue;
+                const std::size_t at = line.find(above);
+                EXPECT_NE(at, std::string::npos) << line;
+                if (at == std::string::npos) continue;
+                // Both printed to two decimals.
+                const double passes = std::stod(line.substr(head.size()));
+                const double limit = std::stod(line.substr(at + above.size()));
+                EXPECT_LE(passes, limit * (1 + passes_over) + 0.01) << line;
+            }
+        }
+        return checked;
     }
 
     // `text` written as the project `name` in the test's folder.
@@ -145,6 +191,10 @@ struct BracketProject {
     // The fraction by which the engine may lie below the inner optimum; below 0 only counted,
     // where the engine crushes joints that the table roads' programme holds.
     double settle = 0.01;
+    // The fraction by which the table roads' passes may settle above the crushing limit (the
+    // cap takes them down to it); below 0 unchecked, where the faces between rings, which the
+    // passes do not crush, carry far more than the limit lets them.
+    double passes_over = 0.0;
 };
 
 std::string project_text(const BracketProject& p)
@@ -177,18 +227,22 @@ class ExampleBracketTest : public CrushingBracketTest,
 // limit, the bound had no answer, and the table roads' 0.7103 stood where the engine carries
 // 0.7034; the bracket is 0.70318 to 0.70341 (road 3 runs the same passes and bound).
 // One test a project and strength, so the suite spreads them over its processes.
+// The passes behind the table roads' factors are checked too: half-size zones settled the
+// one-span example at 60.56 where the limit is 58.06 (the cap then took 58.06) and left every
+// other project without a factor, and the bracket alone passed them.
 TEST_P(ExampleBracketTest, FactorsLieInTheBracket)
 {
     const BracketProject& p = GetParam();
-    const int decided =
-        check(tavo::testing::with_masonry_strength(project_text(p), p.strength), p.roads, p.settle);
+    const int decided = check(tavo::testing::with_masonry_strength(project_text(p), p.strength),
+                              p.roads, p.settle, p.passes_over);
     EXPECT_GE(decided, p.decided);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ExamplesAndFixtures, ExampleBracketTest,
     ::testing::Values(BracketProject{"single_span_at_2", "single_span.tvx", 2.0, {10, 0, 3}, 3},
-                      BracketProject{"two_span_at_15", "two_span.tvx", 15.0, {10, 0, 3}, 6},
+                      BracketProject{
+                          "two_span_at_15", "two_span.tvx", 15.0, {10, 0, 3}, 6, 0.01, 0.01},
                       BracketProject{"two_span_at_2", "two_span.tvx", 2.0, {10}, 2},
                       BracketProject{"locked_two_ring_span_at_20",
                                      "fixtures/solvers/locked_two_ring_span.tvx",
@@ -204,12 +258,16 @@ INSTANTIATE_TEST_SUITE_P(
                                      "fixtures/solvers/bonded_ring_cluster.tvx",
                                      2.0,
                                      {10, 0},
-                                     2},
+                                     2,
+                                     0.01,
+                                     -1.0},
                       BracketProject{"three_ring_span_round_off_at_14",
                                      "fixtures/solvers/three_ring_span_round_off.tvx",
                                      14.0,
                                      {10, 0},
-                                     2}),
+                                     2,
+                                     0.01,
+                                     0.01}),
     [](const auto& info) { return info.param.name; });
 
 // The bracket's width on the one-span example at 2 N/mm2 (engine 58.0609).
