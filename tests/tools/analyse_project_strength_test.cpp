@@ -265,7 +265,11 @@ INSTANTIATE_TEST_SUITE_P(StrengthSweepTest, BothTableRoads,
 // settle there, the history says so, and the case takes the optimum within every joint's
 // crushing limit, as case 4's passes, which now run, do too; both then lie at the engine's
 // factors and case 3 is critical, as on the engine. The passes once stopped as going round
-// without settling, and case 2 had no factor and was named critical.
+// without settling, and case 2 had no factor and was named critical. Case 2's 3.601916898 is the
+// optimum of the chords' programme after its three rounds (glpsol gives the same on that
+// programme), 3e-7 below the crushing model's optimum 3.601917974, where chords and tangents meet
+// after six rounds; the engine's 3.601857516 stops 1.7e-5 below it, within the project's 0.1 %
+// convergence tolerance. Hence 1e-4 here.
 TEST_F(StrengthSweepTest, PassesThatRepeatThePassBeforeHaveSettled)
 {
     const std::string project =
