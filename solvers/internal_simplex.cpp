@@ -57,9 +57,11 @@ Shape shape_of(const AnalysisSession& session)
 }
 
 // x[0..count) -= f * p[0..count): one multiply and one subtract per element, in any order
-// and any vector width the same result (no fused multiply-add: the clones enable none).
+// and any vector width the same result (no fused multiply-add: contraction is off, since the
+// AVX-512 clone could otherwise fuse them).
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-[[gnu::target_clones("avx2", "default"), gnu::optimize("tree-vectorize")]]
+[[gnu::target_clones("avx512f", "avx2", "default"),
+  gnu::optimize("tree-vectorize", "fp-contract=off")]]
 #endif
 void subtract_multiple(double* __restrict x, const double* __restrict p, double f,
                        std::size_t count)
@@ -826,14 +828,12 @@ private:
     long leaving_row(long e, double& step)
     {
         const long k = tab_.slot(e), v = tab_.width();
-        reserve_pivot(k);
-        // The column and the right-hand side, gathered once.
-        column_.resize(static_cast<std::size_t>(s_.n + 1));
+        reserve_pivot(-1);
+        // The column and the right-hand side, gathered once. The column goes into the side
+        // table only when it enters (pivot): a column passed over would fill it for nothing.
+        gather_column(k);
         values_.resize(static_cast<std::size_t>(s_.n + 1));
-        for (long r = 1; r <= s_.n; ++r) {
-            column_[static_cast<std::size_t>(r)] = at(r, k);
-            values_[static_cast<std::size_t>(r)] = at(r, v);
-        }
+        for (long r = 1; r <= s_.n; ++r) values_[static_cast<std::size_t>(r)] = at(r, v);
         const auto xk = [this](long r) { return column_[static_cast<std::size_t>(r)]; };
         const auto xv = [this](long r) { return values_[static_cast<std::size_t>(r)]; };
         ties_.clear();
@@ -873,6 +873,7 @@ private:
             if (value == 0.0) degenerate = true;
         }
         long l = 0;
+        if (passes_over(biggest)) return ties_.front();
         if (degenerate) {
             for (const long r : ties_) {
                 if (std::max(0.0, xv(r) + shift_[r]) != 0.0) continue;
@@ -886,6 +887,39 @@ private:
         }
         step = std::max(0.0, xv(l) + shift_[l]) / xk(l);
         return l;
+    }
+
+    // The column of the ratio test is passed over (see iterate) whichever tied row the rules
+    // would pick, since each picks among the ties and none has an entry above the largest.
+    bool passes_over(double biggest) const
+    {
+        return !take_any_pivot_ && biggest < kSimplexPivotGrowthShare * column_peak_;
+    }
+
+    // column_[1..n]: slot k of rows 1..n up to date, by the operations a row's catch-up would
+    // apply, without catching a row up or taking a place in the side table.
+    void gather_column(long k)
+    {
+        column_.resize(static_cast<std::size_t>(s_.n + 1));
+        if (!deferring_ || column_index_[static_cast<std::size_t>(k)] >= 0) {
+            for (long r = 1; r <= s_.n; ++r) column_[static_cast<std::size_t>(r)] = at(r, k);
+            return;
+        }
+        slot_entries_.assign(pivots_, 0.0);
+        slot_in_runs_.assign(pivots_, 0);
+        for (std::size_t t = 0; t < pivots_; ++t) {
+            if (!in_runs(pivot_runs_[t], k)) continue;
+            slot_in_runs_[t] = 1;
+            slot_entries_[t] = pivot_row(t)[k];
+        }
+        for (long r = 1; r <= s_.n; ++r) {
+            const auto ri = static_cast<std::size_t>(r);
+            double v = row(r)[k];
+            if (current_[ri] == 0)
+                for (const auto& [t, f] : owed_[ri])
+                    if (slot_in_runs_[t] != 0) v -= f * slot_entries_[t];
+            column_[ri] = v;
+        }
     }
 
     // Bland's rule for the leaving row: among the rows within Harris' bound whose entry is at
@@ -904,6 +938,7 @@ private:
             biggest = std::max(biggest, xk(r));
         }
         long l = 0;
+        if (passes_over(biggest)) return ties_.front();
         for (const long r : ties_) {
             if (xk(r) < kSimplexStablePivotShare * biggest) continue;
             if (l == 0 || st_.basic_columns(r) < st_.basic_columns(l)) l = r;
@@ -986,8 +1021,8 @@ private:
     bool restore_feasibility(long last_eligible)
     {
         for (;;) {
-            flush();
-            const double* o = row(s_.obj);
+            reserve_pivot(-1);
+            const double* o = objective_row();
             long l = 0;
             double worst = -kSimplexZeroRhs;
             for (long r = 1; r <= s_.n; ++r) {
@@ -997,7 +1032,7 @@ private:
                 }
             }
             if (l == 0) return true;
-            const double* x = row(l);
+            const double* x = make_current(l);
             // Harris' rule on the reduced costs: the longest dual step that keeps every
             // reduced cost above minus the dual tolerance, then the largest entry within it.
             double bound = kSimplexNoRatio;
@@ -1064,7 +1099,10 @@ private:
             double step = 0.0;
             const long l = e == 0 ? 0 : leaving_row(e, step);
             if (l != 0 && !take_any_pivot_ &&
-                at(l, tab_.slot(e)) < kSimplexPivotGrowthShare * column_peak_) {
+                column_[static_cast<std::size_t>(l)] < kSimplexPivotGrowthShare * column_peak_) {
+                // More columns are likely to follow it: their gathers are cheapest from rows
+                // that owe nothing.
+                if (passed_over_.empty()) flush();
                 passed_over_.push_back(e);
                 passed_flag(e) = 1;
                 continue;

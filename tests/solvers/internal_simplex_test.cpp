@@ -497,6 +497,72 @@ TEST(InternalSimplex, RowsSharedAmongThreadsOrDeferredGiveTheSameTableau)
                 1e-6 * std::max(1.0, std::fabs(expected)));
 }
 
+// A random programme whose columns mix entries a million times larger and a thousand times
+// smaller than their neighbours: their ratio tests pass columns over (a pivot that would
+// inflate the tableau), and with the early shift the end of each phase repairs values below
+// zero by dual steps.
+Programme badly_scaled_programme(unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> coeff(-10, 10);
+    std::uniform_real_distribution<double> point(0.0, 3.0), cost(-5.0, 5.0), odd(0.0, 1.0);
+    std::bernoulli_distribution zero(0.4);
+    Programme p;
+    const int m = 60;
+    std::vector<double> x0(m);
+    for (double& v : x0) v = zero(rng) ? 0.0 : point(rng);
+    auto random_row = [&](bool tight, bool equality) {
+        std::vector<double> r;
+        double at_x0 = 0.0;
+        for (int j = 0; j < m; ++j) {
+            double a = zero(rng) ? 0.0 : coeff(rng) / 2.0;
+            const double u = odd(rng);
+            if (u < 0.03) a *= 1e6;
+            else if (u < 0.08) a *= 3e-5;
+            r.push_back(a);
+            at_x0 += a * x0[static_cast<size_t>(j)];
+        }
+        r.push_back(equality ? at_x0 : std::max(0.0, at_x0) + (tight ? 0.0 : 1.0));
+        return r;
+    };
+    for (int i = 0; i < 50; ++i) p.le.push_back(random_row(i % 3 == 0, false));
+    p.le.push_back(std::vector<double>(m + 1, 1.0));
+    p.le.back().back() = 1000.0;
+    for (int i = 0; i < 8; ++i) p.eq.push_back(random_row(true, true));
+    for (int j = 0; j < m; ++j) p.cost.push_back(cost(rng));
+    return p;
+}
+
+// Deferred eliminations through passed-over columns and the repair's dual steps leave the
+// tableau, the status and the count of steps of immediate ones, to the bit.
+TEST(InternalSimplex, DeferredStepsThroughPassedOverColumnsAndTheRepairGiveTheSameTableau)
+{
+    auto run = [](const Programme& p, SimplexLimits limits, double deferred_bytes) {
+        limits.deferred_bytes = deferred_bytes;
+        auto s = load(p);
+        NullEventPump pump;
+        HostServices hosts;
+        hosts.events = &pump;
+        run_simplex_phase(*s, hosts, 1.0, limits);
+        s->simplex_tableau.artificial_column_count = static_cast<double>(p.eq.size());
+        run_simplex_phase(*s, hosts, 2.0, limits);
+        return s;
+    };
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        const Programme p = badly_scaled_programme(seed);
+        for (const SimplexLimits& limits : {SimplexLimits{}, early_shift()}) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + " shift " + std::to_string(limits.shift));
+            const auto at_once = run(p, limits, 1e30);
+            const auto deferred = run(p, limits, 1.0);
+            const SimplexTableau& a = at_once->simplex_tableau;
+            const SimplexTableau& d = deferred->simplex_tableau;
+            EXPECT_EQ(a.simplex_status, d.simplex_status);
+            EXPECT_EQ(a.iteration_count, d.iteration_count);
+            EXPECT_TRUE(same_tableau(a.simplex_tableau, d.simplex_tableau));
+        }
+    }
+}
+
 TEST(InternalSimplex, StallShiftAndItsRepairKeepTheOptimumAndEveryConstraint)
 {
     // Beale's example stalls at the degenerate origin; a duplicated zero row and an equality
