@@ -912,8 +912,12 @@ private:
             slot_in_runs_[t] = 1;
             slot_entries_[t] = pivot_row(t)[k];
         }
+        // One element a row, a row apart: fetched ahead, since no stride predictor reaches
+        // that far.
+        constexpr long kAhead = 16;
         for (long r = 1; r <= s_.n; ++r) {
             const auto ri = static_cast<std::size_t>(r);
+            if (r + kAhead <= s_.n) __builtin_prefetch(row(r + kAhead) + k);
             double v = row(r)[k];
             if (current_[ri] == 0)
                 for (const auto& [t, f] : owed_[ri])
