@@ -516,9 +516,16 @@ private:
         side_slots_sorted_.insert(
             std::upper_bound(side_slots_sorted_.begin(), side_slots_sorted_.end(), slot), slot);
         column_index_[static_cast<std::size_t>(slot)] = static_cast<long>(c);
+        // The entering column was gathered by its ratio test, and the tableau has not changed
+        // since: rows 1..n take the values gathered, by the same operations.
+        const bool gathered = slot == gathered_slot_;
         for (long r = 1; r <= s_.obj; ++r) {
             const auto ri = static_cast<std::size_t>(r);
             if (current_[ri] != 0) continue;
+            if (gathered && r <= s_.n) {
+                side_[ri * kDeferredColumns + c] = column_[ri];
+                continue;
+            }
             double v = row(r)[slot];
             for (const auto& [t, f] : owed_[ri])
                 if (slot_in_runs_[t] != 0) v -= f * slot_entries_[t];
@@ -663,6 +670,7 @@ private:
     // out among threads with the same result to the bit.
     bool eliminate(long l, long k)
     {
+        gathered_slot_ = -1;
         st_.iteration_count += 1.0;
         const double* p = row(l);
         // Only the pivot row's non-zero slots change the other rows. The slots go by runs of
@@ -901,6 +909,7 @@ private:
     void gather_column(long k)
     {
         column_.resize(static_cast<std::size_t>(s_.n + 1));
+        gathered_slot_ = k;
         if (!deferring_ || column_index_[static_cast<std::size_t>(k)] >= 0) {
             for (long r = 1; r <= s_.n; ++r) column_[static_cast<std::size_t>(r)] = at(r, k);
             return;
@@ -1229,6 +1238,7 @@ private:
                 }
                 flush();
                 tab_.drop_row(i);
+                gathered_slot_ = -1;
             }
         }
         return true;
@@ -1279,6 +1289,7 @@ private:
     std::unique_ptr<RowPool> pool_;  // helpers of a large elimination, started on first use
     std::vector<long> ties_;         // rows tied in the last ratio test; reserved for n rows
     std::vector<double> column_;     // by row: the last ratio test's column
+    long gathered_slot_ = -1;        // its slot while the tableau is unchanged since, else -1
     std::vector<double> values_;     // by row: its right-hand side
     std::vector<double> shift_;      // rows 0..n: the right-hand-side shift, 0 until a stall
     bool phase_one_ = true;
