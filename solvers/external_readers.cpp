@@ -813,11 +813,32 @@ void read_external_solution_xpress(AnalysisSession& session, const HostServices&
         if (session.abort_requested == 1) return;
     }
 
+    // The solution is that of the case the command script names: it becomes the current case,
+    // shown and reported as such whichever case was on screen, and keeps its own reason for
+    // having no factor, which the report reads.
+    const long load_case = xpress_command_case(settings.xpress_folder + kXpressCommandScriptName);
+    const long cases = session.analysis_load_cases.load_case_count;
+    const bool known_case = load_case >= 1 && load_case <= cases;
+    if (known_case) {
+        session.current_load_case = static_cast<double>(load_case);
+        if (read_hosts.spinner != nullptr) {
+            read_hosts.spinner->set_load_case_maximum(static_cast<std::int16_t>(cases));
+            read_hosts.spinner->set_load_case_value(static_cast<std::int16_t>(load_case));
+        }
+    }
+    const auto keep_reason = [&](const std::string& reason) {
+        Table1<std::string>& messages = session.load_case_results.solver_messages_by_case;
+        if (known_case && messages.contains(load_case)) messages(load_case) = reason;
+    };
+    const auto no_factor = [&](const std::string& reason) {
+        keep_reason(reason);
+        no_solution(session, hosts, reason);
+    };
+    keep_reason("");
     // A case whose vehicles put no load on the bridge has nothing for the factor to scale: its
     // programme has no solution, and the reason is the missing load, not locking.
-    const long load_case = xpress_command_case(settings.xpress_folder + kXpressCommandScriptName);
     if (!live_load_reaches_bridge(session, load_case)) {
-        no_solution(session, hosts, no_live_load_text(load_case));
+        no_factor(no_live_load_text(load_case));
         return;
     }
     ItemReader in = ItemReader::from_file(model_file(session, kXpressSolutionExtension));
@@ -851,7 +872,7 @@ void read_external_solution_xpress(AnalysisSession& session, const HostServices&
     }
     // A negative optimum or none below: unstable under its own weight (see scan_case_report).
     if (unbounded || (objective && *objective < 0.0)) {
-        no_solution(session, hosts, kUnstableMessage);
+        no_factor(kUnstableMessage);
         return;
     }
     // A factor the file's rounding decides is none: the case may be locked (see
@@ -864,8 +885,7 @@ void read_external_solution_xpress(AnalysisSession& session, const HostServices&
     // Neither an optimum nor a proof of its absence: the solver gave up on the case, whose
     // factor is then not known.
     if (!objective && !infeasible) {
-        no_solution(session, hosts,
-                    undecided_text("No solution found (the solver stopped: " +
+        no_factor(undecided_text("No solution found (the solver stopped: " +
                                    (outcome.empty() ? std::string("no answer") : outcome) + ")"));
         return;
     }
@@ -875,14 +895,14 @@ void read_external_solution_xpress(AnalysisSession& session, const HostServices&
                            xpress_dead_load_alone_falls(session, hosts, settings, read_hosts,
                                                         kNoSolutionLoadFactor);
         if (session.abort_requested == 1) return;
-        no_solution(session, hosts, falls ? kUnstableMessage : kNoSolutionMessage);
+        no_factor(falls ? kUnstableMessage : kNoSolutionMessage);
         return;
     }
     // The case's optimum is the highest factor with an equilibrium; when the lowest lies above
     // 0 the vehicle holds up a bridge that does not stand under its own weight.
     if (first_read &&
         xpress_dead_load_alone_falls(session, hosts, settings, read_hosts, *objective)) {
-        no_solution(session, hosts, kUnstableMessage);
+        no_factor(kUnstableMessage);
         return;
     }
     if (session.abort_requested == 1) return;

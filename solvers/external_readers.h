@@ -80,7 +80,10 @@ void read_external_solution_pcx(AnalysisSession& session, const HostServices& ho
                                 ExternalReadHosts& read_hosts, SolutionRead read);
 
 // XPRESS. On the first read after a solve waits, as the PCx reader does, until the XPRESS
-// script has removed itself; then reads the ".ASC" records: "COL" columns into the mechanism,
+// script has removed itself. The solution is that of the case the command script names, which
+// becomes current_load_case (and the spinner's value) whichever case was shown, and whose
+// reason for having no factor (empty with one) goes into load_case_results' messages, where the
+// report reads it. Then reads the ".ASC" records: "COL" columns into the mechanism,
 // "WOR" the load factor. A file without a "WOR" record is no solution (-99999 and the
 // no-solution message; where it holds neither "INFEASIBLE" nor another outcome of a programme,
 // the solver gave up: its word and the note that the bridge's factor is not decided); a

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QSpinBox>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
@@ -12,13 +13,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/main_frm.h"
 #include "app/real_analysis_driver.h"
+#include "output/rtf_report.h"
 #include "solvers/engine_driver.h"
 #include "solvers/run_control.h"
+#include "solvers/undecided_case.h"
 #include "support/fakes.h"
 #include "tests/support/test_files.h"
 #include "tools/runner_output.h"
@@ -56,7 +60,9 @@ struct AnalyseWindow {
     // Lines of the history each time it was shown modally as the report.
     std::vector<std::vector<std::string>> history_reports;
 
-    AnalyseWindow()
+    // program_folder: where the engine library and the external solvers are found.
+    explicit AnalyseWindow(const std::string& program_folder = std::string(TAVO_BINARY_DIR) +
+                                                               "/bin/")
     {
         MainFrmSeams seams;
         seams.messages = &messages;
@@ -76,8 +82,7 @@ struct AnalyseWindow {
         run.working_folder = scratch.folder("temp/tvx42");
         run.working_stem = "temp";
         run.start_up_directory = fs::current_path().string();
-        driver = std::make_unique<RealAnalysisDriver>(frm->driver_targets(),
-                                                      std::string(TAVO_BINARY_DIR) + "/bin/");
+        driver = std::make_unique<RealAnalysisDriver>(frm->driver_targets(), program_folder);
         frm->set_analysis_driver(driver.get());
         frm->Form_Load();
         frm->show();
@@ -378,6 +383,62 @@ TEST(AnalyseWindow, TableRoadAnalysesEachProjectToItsCarryingCapacity)
         } else {
             EXPECT_EQ(history.size(), 3u);
             EXPECT_TRUE(w.history_reports.empty());
+        }
+    }
+}
+
+// Road 1 solves one case a run, the one its command script names: the window shows and reports
+// that case, whichever case was on screen, with its factor, or its own reason for having none
+// (a solve given up says that the bridge's factor is not decided).
+TEST(AnalyseWindow, XpressRoadReportsTheCaseItsCommandScriptSolved)
+{
+    // Rigid, two cases: 0.4130624249 and 7.465316308.
+    struct Row {
+        int named;      // the case the command script names
+        int on_screen;  // the case shown when Analyse is clicked
+        bool gives_up;  // the stand-in gives up on the named case
+        const char* result;
+    };
+    for (const Row& row : {Row{1, 2, false, "Critical load factor = 0.41 (load case 1)"},
+                           Row{2, 1, false, "Critical load factor = 7.47 (load case 2)"},
+                           Row{1, 2, true, "No solution found (the solver stopped: "}}) {
+        SCOPED_TRACE("case " + std::to_string(row.named) + (row.gives_up ? ", gives up" : ""));
+        // A program folder of the test's own, its XPRESS command script naming the case.
+        Scratch program;
+        const std::string bin = program.folder("bin");
+        const std::string built = std::string(TAVO_BINARY_DIR) + "/bin/";
+        fs::create_directories(bin + "xpressmp");
+        fs::create_symlink(built + "xpressmp/mp-opt", bin + "xpressmp/mp-opt");
+        fs::create_symlink(built + "libtavo_1_5.so", bin + "libtavo_1_5.so");
+        std::ofstream(bin + "xpressmp/batch.xlp", std::ios::binary)
+            << "rhsname RHS0000" << row.named << "\r\n";
+
+        AnalyseWindow w(bin);
+        w.open_fixture("solvers/two_vehicles_one_block_pier.tvx");
+        ASSERT_FALSE(w.frm->session().model_invalid);
+        w.frm->session().solver_code = kSolverXpressBatch;
+        w.frm->UpDown1()->setValue(row.on_screen);
+        ASSERT_EQ(w.frm->session().current_load_case, row.on_screen);
+
+        if (row.gives_up) ::setenv("TAVO_STANDIN_GIVE_UP", "RHS00001", 1);
+        w.frm->AnalysisGo_Click();
+        if (row.gives_up) ::unsetenv("TAVO_STANDIN_GIVE_UP");
+
+        EXPECT_EQ(w.frm->session().current_load_case, row.named);
+        EXPECT_EQ(w.frm->UpDown1()->value(), row.named);
+        std::ifstream in(rtf_report_path(w.frm->session()), std::ios::binary);
+        const std::string report{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_FALSE(report.empty());
+        EXPECT_NE(report.find(row.result), std::string::npos) << w.frm->status_text();
+        if (row.gives_up) {
+            // The reason in the status bar and the report, the note at its end.
+            const std::string status = w.frm->status_text();
+            EXPECT_TRUE(status.ends_with(kUndecidedNote)) << status;
+            EXPECT_NE(report.find(status), std::string::npos) << status;
+            EXPECT_EQ(report.find(kReportNoSolutionFallback), std::string::npos);
+        } else {
+            EXPECT_NE(report.find("Thrust in arch [load case " + std::to_string(row.named)),
+                      std::string::npos);
         }
     }
 }
