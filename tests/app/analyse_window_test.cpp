@@ -25,6 +25,7 @@
 #include "solvers/undecided_case.h"
 #include "support/fakes.h"
 #include "tests/support/test_files.h"
+#include "tests/app/real_window.h"
 #include "tools/runner_output.h"
 
 namespace tavo {
@@ -50,64 +51,9 @@ bool wait_until(const std::function<bool()>& done, int timeout_ms)
     return true;
 }
 
-struct AnalyseWindow {
-    Scratch scratch;
-    testing::FakeMessageHost messages;
-    testing::FakeFolderHost folders;
-    NullEventPump events;
-    std::unique_ptr<MainFrm> frm;
-    std::unique_ptr<RealAnalysisDriver> driver;
-    // Lines of the history each time it was shown modally as the report.
-    std::vector<std::vector<std::string>> history_reports;
+struct AnalyseWindow : testing::RealWindow {
+    using RealWindow::RealWindow;
 
-    // program_folder: where the engine library and the external solvers are found.
-    explicit AnalyseWindow(const std::string& program_folder = std::string(TAVO_BINARY_DIR) +
-                                                               "/bin/")
-    {
-        MainFrmSeams seams;
-        seams.messages = &messages;
-        seams.folders = &folders;
-        seams.events = &events;
-        seams.end_program = [] {};
-        seams.choose_project_file = [](const std::string&) { return std::nullopt; };
-        // The report is shown modally at the end of an iterative analysis: recorded, then
-        // closed with OK as a user would.
-        seams.show_history_modal = [this](IterationFrm& history) {
-            history_reports.push_back(history.lines());
-            history.OKButton_Click();
-        };
-        frm = std::make_unique<MainFrm>(seams);
-        RunFolders& run = frm->session().run_folders;
-        run.settings_folder = scratch.folder("settings");
-        run.working_folder = scratch.folder("temp/tvx42");
-        run.working_stem = "temp";
-        run.start_up_directory = fs::current_path().string();
-        driver = std::make_unique<RealAnalysisDriver>(frm->driver_targets(), program_folder);
-        frm->set_analysis_driver(driver.get());
-        frm->Form_Load();
-        frm->show();
-    }
-    ~AnalyseWindow()
-    {
-        // The driver goes first: its library joins a solve still running.
-        frm->Timer1().stop();
-        frm->set_analysis_driver(nullptr);
-        driver.reset();
-    }
-
-    void open_example(const std::string& name)
-    {
-        std::int16_t have_path = 1;
-        std::string path =
-            (fs::path(TAVO_FIXTURES_DIR) / ".." / ".." / "examples" / name).lexically_normal();
-        frm->open_project_file(have_path, path);
-    }
-    void open_fixture(const std::string& relative)
-    {
-        std::int16_t have_path = 1;
-        std::string path = (fs::path(TAVO_FIXTURES_DIR) / relative).lexically_normal();
-        frm->open_project_file(have_path, path);
-    }
     bool enabled(MainFrmControl control) const
     {
         const QAction* item = frm->menu_item(control);

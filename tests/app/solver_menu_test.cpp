@@ -26,6 +26,7 @@
 #include "editor/properties_form.h"
 #include "support/fakes.h"
 #include "tests/support/test_files.h"
+#include "tests/app/real_window.h"
 
 namespace tavo {
 namespace {
@@ -111,54 +112,7 @@ TEST(SolverMenu, PcxThenTheEngineLeavesTheEngineAndAnalyseIsEnabledOnlyOnAChange
 }
 
 // The window with the real driver of the build: its stand-ins and engine in bin/.
-struct MenuWindow {
-    testing::ScratchFolder scratch;
-    testing::FakeMessageHost messages;
-    testing::FakeFolderHost folders;
-    NullEventPump events;
-    std::unique_ptr<MainFrm> frm;
-    std::unique_ptr<RealAnalysisDriver> driver;
-    std::function<void(Properties_form&)> on_properties;  // the Properties dialog, shown
-
-    MenuWindow()
-    {
-        MainFrmSeams seams;
-        seams.messages = &messages;
-        seams.folders = &folders;
-        seams.events = &events;
-        seams.end_program = [] {};
-        seams.choose_project_file = [](const std::string&) { return std::nullopt; };
-        seams.show_history_modal = [](IterationFrm& history) { history.OKButton_Click(); };
-        seams.show_properties_modal = [this](Properties_form& form) {
-            if (on_properties) on_properties(form);
-        };
-        frm = std::make_unique<MainFrm>(seams);
-        RunFolders& run = frm->session().run_folders;
-        run.settings_folder = scratch.folder("settings");
-        run.working_folder = scratch.folder("temp/tvx42");
-        run.working_stem = "temp";
-        run.start_up_directory = fs::current_path().string();
-        driver = std::make_unique<RealAnalysisDriver>(frm->driver_targets(),
-                                                      std::string(TAVO_BINARY_DIR) + "/bin/");
-        frm->set_analysis_driver(driver.get());
-        frm->Form_Load();
-        frm->show();
-    }
-    ~MenuWindow()
-    {
-        frm->Timer1().stop();
-        frm->set_analysis_driver(nullptr);
-        driver.reset();
-    }
-
-    void open_example(const char* example)
-    {
-        std::int16_t have_path = 1;
-        std::string path =
-            (fs::path(TAVO_FIXTURES_DIR) / ".." / ".." / "examples" / example).lexically_normal();
-        frm->open_project_file(have_path, path);
-    }
-
+struct MenuWindow : testing::RealWindow {
     // Opens the example, chooses the solver through its hidden item and analyses.
     void analyse(const char* example, const char* item)
     {
