@@ -410,10 +410,6 @@ private:
             if (crushing.crushing_factor > 1.0) crushing.crushing_factor = 1.0;
             step(StepKind::view, [&] { adjust_convergence_parameter(crushing); });
             draw_analysis_view(mode);
-        } else if (mode == kModeRedrawInput && simplex_status != SimplexTableau::kSimplexAborted) {
-            // No mechanism to draw (the bridge falls under its own weight, say): the bridge as
-            // built, so that the picture and the report are not left blank.
-            draw_analysis_view(mode);
         }
 
         // The picture of the last result, in the working folder under the working stem.
