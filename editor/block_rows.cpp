@@ -27,12 +27,11 @@ int last_digit(const std::string& label)
 
 }  // namespace
 
-std::optional<FileBlock> row_file_block(const Properties_form& form, const FlexGrid& grid,
-                                        int row)
+std::optional<FileBlock> cells_file_block(const Properties_form& form, const BlockRowCells& cells)
 {
-    const std::string label = grid.TextMatrix(row, 0);
-    const int ring = static_cast<int>(leading_number(grid.TextMatrix(row, 1)));
-    const int block = static_cast<int>(leading_number(grid.TextMatrix(row, 2)));
+    const std::string& label = cells.label;
+    const int ring = cells.ring;
+    const int block = cells.block;
     if (label.empty()) return std::nullopt;
     // The grids keep the rows of the bridge they were built for: a row whose block the dialog's
     // bridge has lost (fewer spans, rings or blocks) stands for no block. Its numbers would name
@@ -69,6 +68,39 @@ std::optional<FileBlock> row_file_block(const Properties_form& form, const FlexG
         return FileBlock{number + 1, 1, block};
     }
     return std::nullopt;
+}
+
+std::optional<BlockRowCells> file_block_cells(const Properties_form& form, const FileBlock& block)
+{
+    const int n = form.GlSpans->currentIndex() + 1;
+    const int e = block.element;
+    BlockRowCells cells;
+    if (e == n + 1) {
+        cells = {"Abut 2", 0, block.ring == 1 ? block.block : 0};
+    } else if (e >= 1 && e <= n) {
+        // The support on the left of span e holds ring 1's first blocks of element e.
+        const int offset = e == 1 ? (form.GlEndblock1->isChecked() ? support_blocks(form, 0) : 0)
+                                  : support_blocks(form, e - 1);
+        if (block.ring == 1 && block.block <= offset) {
+            cells = {e == 1 ? std::string("Abut 1") : "Pier " + std::to_string(e - 1), 0,
+                     block.block};
+        } else {
+            cells = {"Span " + std::to_string(e), block.ring, block.block - offset};
+        }
+    } else {
+        return std::nullopt;
+    }
+    // The rows' own rule decides: a block the dialog's bridge lacks maps to other numbers or none.
+    if (cells_file_block(form, cells) != block) return std::nullopt;
+    return cells;
+}
+
+std::optional<FileBlock> row_file_block(const Properties_form& form, const FlexGrid& grid,
+                                        int row)
+{
+    return cells_file_block(form, {grid.TextMatrix(row, 0),
+                                   static_cast<int>(leading_number(grid.TextMatrix(row, 1))),
+                                   static_cast<int>(leading_number(grid.TextMatrix(row, 2)))});
 }
 
 int find_block_row(const Properties_form& form, const FlexGrid& grid, const FileBlock& record)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "project/block_numbering.h"
 
@@ -12,6 +13,23 @@ namespace tavo {
 
 class Properties_form;
 class FlexGrid;
+
+// Cells 0 to 2 of a block row: its label ("Abut 1", "Span 2", "Pier 1", "Abut 2"), ring (0 on
+// support rows, which show "- ") and block.
+struct BlockRowCells {
+    std::string label;
+    int ring = 0;
+    int block = 0;
+    bool operator==(const BlockRowCells&) const = default;
+};
+
+// The file numbers of a row with these cells in the dialog's bridge as it stands (its spans,
+// rings, units and support block counts); nullopt when that bridge has no such block.
+std::optional<FileBlock> cells_file_block(const Properties_form& form, const BlockRowCells& cells);
+
+// The cells of the row that stands for a file block in the dialog's bridge as it stands, whether
+// the grids hold such a row or not; nullopt when that bridge has no such block.
+std::optional<BlockRowCells> file_block_cells(const Properties_form& form, const FileBlock& block);
 
 // The file numbers of a grid row; nullopt for a row without a known label.
 std::optional<FileBlock> row_file_block(const Properties_form& form, const FlexGrid& grid,

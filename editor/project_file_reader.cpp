@@ -53,6 +53,7 @@ public:
     EditorReadOutcome run()
     {
         f_.unmatched_records.clear();
+        f_.held_block_records = HeldBlockRecords{};
         section_ = keyword::system_data;
         read_project_start(in_);
         std::array<double, 3> system_data{};
@@ -424,10 +425,21 @@ private:
             grid->setTextMatrix(row, 6, "Y");
             return;
         }
-        f_.unmatched_records.push_back("SPANDATA_" + std::to_string(span) + " ring " +
-                                       std::to_string(ring) + " fixed block " +
-                                       std::to_string(block));
+        const std::string text = "SPANDATA_" + std::to_string(span) + " ring " +
+                                 std::to_string(ring) + " fixed block " + std::to_string(block);
+        const BlockRowCells at{"Span " + std::to_string(span), ring, block};
+        if (holding_block_records() && cells_file_block(f_, at)) {
+            std::vector<BlockRowCells>& fixed = f_.held_block_records.fixed;
+            if (std::find(fixed.begin(), fixed.end(), at) == fixed.end()) fixed.push_back(at);
+            note_unmatched(text + kHeldBlockRecordText);
+            return;
+        }
+        f_.unmatched_records.push_back(text);
     }
+
+    // Without a block model the grids have no rows: a record on a block of the dialog's bridge
+    // is held for OK instead of being dropped.
+    bool holding_block_records() const { return f_.context().model == nullptr; }
 
     // Items 1 and 5 are what the analysis reads as the masonry unit weight and the radial
     // friction; items 2, 4 and 7 are carried as read where they differ from them.
@@ -808,6 +820,21 @@ private:
         }
     }
 
+    // A glue or change record that no row holds: held by `hold` when the dialog has no block
+    // model and its bridge has the block, else listed and left out.
+    template <class Hold>
+    void hold_or_leave_out(const FileBlock& record, const char* section, Hold hold)
+    {
+        if (holding_block_records()) {
+            if (const std::optional<BlockRowCells> at = file_block_cells(f_, record)) {
+                hold(*at);
+                note_unmatched(record_text(section, record) + kHeldBlockRecordText);
+                return;
+            }
+        }
+        note_unmatched(record_text(section, record));
+    }
+
     static std::string record_text(const char* section, const FileBlock& b)
     {
         return std::string(section) + " " + std::to_string(b.element) + "," +
@@ -825,7 +852,16 @@ private:
             }
             const int row = find_block_row(f_, *f_.Block_con_grid, record);
             if (row == 0) {
-                note_unmatched(record_text("GLUE_BLOCK_DETAILS", record));
+                hold_or_leave_out(record, "GLUE_BLOCK_DETAILS", [&](const BlockRowCells& at) {
+                    std::vector<HeldBlockRecords::Glue>& glue = f_.held_block_records.glue;
+                    auto held = std::find_if(glue.begin(), glue.end(),
+                                             [&](const auto& g) { return g.at == at; });
+                    if (held == glue.end()) held = glue.insert(glue.end(), {at, {}});
+                    // As on a row: a flag set by any record of the block stays set.
+                    for (std::size_t c = 0; c < 3; ++c) {
+                        if (flags[c] == 1) held->flags[c] = 1;
+                    }
+                });
                 continue;
             }
             for (int c = 0; c < 3; ++c) {
@@ -848,7 +884,17 @@ private:
             }
             const int row = find_block_row(f_, *f_.Block_char_grid, record);
             if (row == 0) {
-                note_unmatched(record_text("CHANGES_IN_ADV_CHARS", record));
+                hold_or_leave_out(record, "CHANGES_IN_ADV_CHARS", [&](const BlockRowCells& at) {
+                    std::vector<HeldBlockRecords::Change>& changes = f_.held_block_records.changes;
+                    auto held = std::find_if(changes.begin(), changes.end(),
+                                             [&](const auto& c) { return c.at == at; });
+                    if (held == changes.end()) held = changes.insert(changes.end(), {at, {}});
+                    // As on a row: "n" leaves a value a first record changed. The number is
+                    // kept as read, not as a cell would show it.
+                    for (std::size_t c = 0; c < 3; ++c) {
+                        if (values[c]) held->values[c] = parse_number_text(*values[c]);
+                    }
+                });
                 continue;
             }
             // "n" leaves a value as it stands: a block's second record keeps what its first

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "analysis/project_check.h"
 #include "analysis/shared_routines.h"
@@ -50,6 +51,10 @@ std::vector<int> fixed_blocks(const Properties_form& f, int span, int ring)
         if (grid->TextMatrix(row, 6) != "Y") continue;
         blocks.push_back(static_cast<int>(leading_number(grid->TextMatrix(row, 2))));
     }
+    for (const BlockRowCells& held : f.held_block_records.fixed) {
+        if (held.label != "Span " + std::to_string(span) || held.ring != ring) continue;
+        if (cells_file_block(f, held)) blocks.push_back(held.block);
+    }
     std::sort(blocks.begin(), blocks.end());
     blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
     return blocks;
@@ -79,6 +84,32 @@ SpanSection span_section(const Properties_form& f, int i)
         s.rings.push_back(ring);
     }
     return s;
+}
+
+// The records held without a row, on the blocks the dialog's bridge still has, under their
+// file numbers now; in the grids' row order, which is the order of the file numbers.
+void add_held_block_records(const Properties_form& f, ProjectFileSections& s)
+{
+    const HeldBlockRecords& held = f.held_block_records;
+    const auto by_block = [](const auto& a, const auto& b) {
+        return std::tie(a.block.element, a.block.ring, a.block.block) <
+               std::tie(b.block.element, b.block.ring, b.block.block);
+    };
+    std::vector<GlueRecord> glue;
+    for (const HeldBlockRecords::Glue& g : held.glue) {
+        const std::optional<FileBlock> block = cells_file_block(f, g.at);
+        if (block && g.flags != std::array<int, 3>{}) glue.push_back({*block, g.flags});
+    }
+    std::stable_sort(glue.begin(), glue.end(), by_block);
+    s.glue.insert(s.glue.end(), glue.begin(), glue.end());
+    std::vector<ChangeRecord> changes;
+    for (const HeldBlockRecords::Change& c : held.changes) {
+        const std::optional<FileBlock> block = cells_file_block(f, c.at);
+        const bool any = c.values[0] || c.values[1] || c.values[2];
+        if (block && any) changes.push_back({*block, c.values});
+    }
+    std::stable_sort(changes.begin(), changes.end(), by_block);
+    s.changes.insert(s.changes.end(), changes.begin(), changes.end());
 }
 
 struct ScratchFiles {
@@ -202,6 +233,7 @@ ProjectFileSections gather_project_sections(const Properties_form& f)
         }
         s.changes.push_back(c);
     }
+    add_held_block_records(f, s);
 
     s.vehicles = t.vehicle_library.vehicles;
     for (int k = 0; k < 10; ++k) {

@@ -163,6 +163,8 @@ void Properties_form::reset1_Click()
             Block_char_grid->setCellForeColor(row, col, kComputedColour);
         }
     }
+    // Overrides held without a row (no block model) are reset alike.
+    held_block_records.changes.clear();
     Save_and_exit_button_Click();
     // The main window opens the dialog again on this page once this one has closed.
     if (closed) reopen_block_properties = true;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "controls/numeric_field/quilp_field.h"
+#include "editor/block_rows.h"
 #include "editor/comment_box.h"
 #include "editor/flex_grid.h"
 #include "editor/grid_editor.h"
@@ -63,6 +64,26 @@ inline constexpr const char* kDetailLeadingQuoteText =
 inline constexpr const char* kAnalysisRefusalText =
     "These values cannot be analysed, so the project has not been changed:";
 inline constexpr const char* kProjectDetailsCaptionEnd = "Project Details";
+// Said of a block record the dialog holds without a row (no block model could be built).
+inline constexpr const char* kHeldBlockRecordText =
+    " (not shown: the block model of this bridge could not be built; kept and written back on OK)";
+
+// Block records read while the dialog has no block model, so that its grids have no rows: each
+// kept by the cells of the row it would have and written back on OK while the dialog's bridge
+// still has that block, under its file numbers then, as a row of the grids would be.
+struct HeldBlockRecords {
+    struct Glue {
+        BlockRowCells at;
+        std::array<int, 3> flags{};  // as GLUE_BLOCK_DETAILS: 1 set
+    };
+    struct Change {
+        BlockRowCells at;
+        std::array<std::optional<double>, 3> values;  // w, pv, ph; nothing for "n"
+    };
+    std::vector<Glue> glue;
+    std::vector<Change> changes;
+    std::vector<BlockRowCells> fixed;  // bonded blocks of rings 2 and up ("Span i", ring, block)
+};
 
 class Properties_form : public QDialog {
     Q_OBJECT
@@ -211,6 +232,8 @@ public:
     FlexGrid* current_cell_grid = nullptr;
     // Records of the last read that matched no block row ("GLUE_BLOCK_DETAILS 2,1,99").
     std::vector<std::string> unmatched_records;
+    // Of those, the ones on blocks of the bridge that rows of a built model would hold.
+    HeldBlockRecords held_block_records;
     // The failure of the last write or read, empty after success.
     std::string last_write_failure;
     std::string last_read_failure;

@@ -40,6 +40,23 @@ std::vector<AdvancedBlockRow> advanced_block_rows(Properties_form& form)
         }
         rows.push_back(row);
     }
+    // Records held without a row are the project's advanced properties too.
+    const HeldBlockRecords& held = form.held_block_records;
+    for (const HeldBlockRecords::Glue& g : held.glue) {
+        AdvancedBlockRow row;
+        for (std::size_t c = 0; c < 3; ++c) row.constraint_marked[c] = g.flags[c] == 1;
+        rows.push_back(row);
+    }
+    for (const HeldBlockRecords::Change& change : held.changes) {
+        AdvancedBlockRow row;
+        for (std::size_t c = 0; c < 3; ++c) row.overridden[c] = change.values[c].has_value();
+        rows.push_back(row);
+    }
+    for (std::size_t k = 0; k < held.fixed.size(); ++k) {
+        AdvancedBlockRow row;
+        row.constraint_marked[3] = true;
+        rows.push_back(row);
+    }
     return rows;
 }
 

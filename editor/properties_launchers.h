@@ -20,10 +20,12 @@ bool prepare_properties_launch(Properties_form& form, PropertiesLauncher launche
 // Records of the last read that the dialog cannot hold (glue or change records for rows that
 // do not exist, shape points of a span that is not user-defined, axles of the older load record
 // off span 1, a pier's second backfill flag): OK drops them or writes them as the dialog holds
-// them, so the user is told which, in one information box.
+// them, so the user is told which, in one information box. Block records kept without a row
+// (no block model) say so on their line.
 inline constexpr const char* kUnplacedRecordsText =
     "These records of the project file have no place in this dialog and will be left out, or "
-    "written as the dialog shows them, when it is closed with OK:";
+    "written as the dialog shows them, when it is closed with OK, unless a line says they are "
+    "kept:";
 void show_unplaced_records(Properties_form& form);
 
 // The wizard's first step: caption, geometry tab set, one Form_Load, Back and Next shown, OK

@@ -54,5 +54,37 @@ TEST(PropertiesCommands, ARefusedModelCostsTheDialogNoValidBlockRecord)
     EXPECT_FALSE(w.frm->session().model_invalid);
 }
 
+// Regression: a project whose block model cannot be built (an abutment 0 high) left the dialog
+// with empty block grids even when built on its own, and OK after the user mended the abutment
+// dropped every glue and change record. They are held and written back; the window's model then
+// builds.
+TEST(PropertiesCommands, AModelThatCannotBeBuiltCostsTheDialogNoBlockRecord)
+{
+    const fs::path fixture =
+        fs::path(TAVO_FIXTURES_DIR) / "roundtrip" / "records_beside_zero_high_abutment.tvx";
+    const std::string original = testing::file_text(fixture);
+    testing::RealWindow w;
+    const std::string project = w.scratch.folder("projects") + "bridge.tvx";
+    fs::copy_file(fixture, project);
+    w.open(project);
+    ASSERT_TRUE(w.frm->session().model_invalid);
+    int shown = 0;
+    w.on_properties = [&](Properties_form& f) {
+        ++shown;
+        EXPECT_EQ(f.unmatched_records.size(), 4u);
+        f.Pier_height[2]->setValue(600);
+        f.Save_and_exit_button_Click();
+        EXPECT_TRUE(f.last_write_failure.empty()) << f.last_write_failure;
+    };
+    w.frm->properties_launch(PropertiesLauncher::geometry);
+    ASSERT_EQ(shown, 1);
+    const std::string records = "GLUE_BLOCK_DETAILS\r\n1,1,15,1,0,0\r\n2,1,1,1,0,0\r\n"
+                                "END_OF_GLUE_BLOCK_DETAILS\r\nCHANGES_IN_ADV_CHARS\r\n"
+                                "1,1,30,12.5,n,n\r\n2,1,2,n,4.5,n\r\nEND_CHANGES_IN_ADV_CHARS\r\n";
+    ASSERT_NE(original.find(records), std::string::npos);
+    EXPECT_NE(w.working_copy().find(records), std::string::npos) << w.working_copy();
+    EXPECT_FALSE(w.frm->session().model_invalid);
+}
+
 }  // namespace
 }  // namespace tavo
