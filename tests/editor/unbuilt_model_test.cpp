@@ -135,5 +135,22 @@ TEST(UnbuiltModel, OkWritesBackTheBlockRecordsTheGridsCannotShow)
     }
 }
 
+// Reset on the block-values page clears every override, those held without a row too; the
+// constraint marks stay.
+TEST(UnbuiltModel, ResetDropsTheHeldOverridesAndKeepsTheMarks)
+{
+    const std::string original = fixture_text("roundtrip/records_beside_zero_high_abutment.tvx");
+    OpenedDialog d(original);
+    ASSERT_TRUE(d.filled);
+    d.form->reset1_Click();  // Yes; its OK is refused while the abutment is 0 high
+    EXPECT_EQ(d.working_text(), original);
+    d.form->Pier_height[2]->setValue(600);
+    d.form->Save_and_exit_button_Click();
+    ASSERT_EQ(d.form->last_write_failure, "");
+    EXPECT_EQ(block_records(d.working_text()),
+              "GLUE_BLOCK_DETAILS\r\n1,1,15,1,0,0\r\n2,1,1,1,0,0\r\nEND_OF_GLUE_BLOCK_DETAILS\r\n"
+              "CHANGES_IN_ADV_CHARS\r\nEND_CHANGES_IN_ADV_CHARS\r\n");
+}
+
 }  // namespace
 }  // namespace tavo::testing
