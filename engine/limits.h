@@ -87,6 +87,13 @@ inline constexpr int kInteriorFactorScaling = 3;
 // 1e-7 of the factor short of the dual simplex's on the largest bridge.
 // Measurements: bench/README.md, kBarrierTolerance.
 inline constexpr double kBarrierTolerance = 1e-10;
+// Primal and dual tolerances of the barrier and its crossover on the scaled copy of a large
+// bridge's first crushing programme (kInteriorProofOptions): the engine's primal simplex
+// finishes on the programme itself at kLargeProgrammeTolerance and the unscaled check stays, so
+// the crossover may stop at a looser basis: at kBarrierTolerance the step took 1.3 to 1.5 times
+// as long, at 1e-7 the finish took longer again.
+// Measurements: bench/README.md, kInteriorFactorTolerance.
+inline constexpr double kInteriorFactorTolerance = 1e-8;
 
 // Environment variable that forces the method of cold solves in the benches' method-choice build
 // of the library (never the shipped one): "dual" or "barrier", or "interior": every crushing

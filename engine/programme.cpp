@@ -1165,8 +1165,8 @@ int Programme::interior_factor(int load_case)
     copy->setNewRowCopy(nullptr);  // the copy's row-wise matrix, if any, is the old one
     copy->setWhatsChanged(0);
     copy->scaling(kInteriorFactorScaling);
-    copy->setPrimalTolerance(kBarrierTolerance);
-    copy->setDualTolerance(kBarrierTolerance);
+    copy->setPrimalTolerance(kInteriorFactorTolerance);
+    copy->setDualTolerance(kInteriorFactorTolerance);
     copy->setMaximumIterations(iteration_bound(*copy));
     ClpSolve options;
     options.setSolveType(ClpSolve::useBarrier);
@@ -1414,7 +1414,11 @@ Programme::Solution Programme::solve_case(int load_case, bool warm, bool afresh)
             factor.status = barrier ? run_barrier() : run(false);
         }
     } else {
+        const std::clock_t began = std::clock();
+        const int before = pivots_;
         factor.status = barrier ? run_barrier() : run(from_optimum);
+        if (interior_bounds_ && crushing_on_)
+            note_interior("later", factor.status, pivots_ - before, began);
     }
     if (stopped()) return finish(load_case, std::nullopt, std::move(out));
     out = finish(load_case, confirm_factor(factor, barrier), std::move(out));
