@@ -2,6 +2,7 @@
 #include "solvers/internal_simplex.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -67,6 +68,83 @@ void subtract_multiple(double* __restrict x, const double* __restrict p, double 
                        std::size_t count)
 {
     for (std::size_t k = 0; k < count; ++k) x[k] -= f * p[k];
+}
+
+// A pivot that a row owes under the deferred elimination: the pivot row, the row's
+// multiplier, and by blocks of kOwedBlock columns the columns the pivot changes (bit j of
+// word b: column b x kOwedBlock + j; the runs of the immediate step).
+struct OwedPivot {
+    const double* p;
+    const std::uint32_t* mask;
+    double f;
+};
+constexpr std::size_t kOwedBlock = 32;
+constexpr std::uint32_t kWholeBlock = 0xFFFFFFFFU;
+
+// Block b of x[0..count) (its kOwedBlock columns, or the rest of the row) takes the row's owed
+// pivots, each element all of them in turn, x -= f x p on the columns each one changes: the
+// same operations in the same order as the pivots' immediate steps, with each element held in
+// registers through the pivots in place of being loaded and stored once a pivot. Contraction
+// off, as in subtract_multiple.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+[[gnu::target_clones("avx512f", "avx2", "default"),
+  gnu::optimize("tree-vectorize", "fp-contract=off")]]
+#endif
+void apply_owed(double* __restrict x, std::size_t b, std::size_t count,
+                const OwedPivot* __restrict owed, std::size_t owed_count)
+{
+    // Four vectors of 8 named one by one, so that they stay in registers.
+    using Lanes = double __attribute__((vector_size(64)));
+    constexpr std::size_t kLanes = 8;
+    static_assert(kOwedBlock == 4 * kLanes);
+    constexpr std::size_t kBytes = sizeof(Lanes);
+    const std::size_t first = b * kOwedBlock;
+    double* xb = x + first;
+    if (first + kOwedBlock > count) {
+        for (std::size_t j = first; j < count; ++j) {
+            const std::size_t bit = j - first;
+            for (std::size_t i = 0; i < owed_count; ++i)
+                if (((owed[i].mask[b] >> bit) & 1U) != 0) x[j] -= owed[i].f * owed[i].p[j];
+        }
+        return;
+    }
+    Lanes a0, a1, a2, a3;
+    __builtin_memcpy(&a0, xb, kBytes);
+    __builtin_memcpy(&a1, xb + kLanes, kBytes);
+    __builtin_memcpy(&a2, xb + 2 * kLanes, kBytes);
+    __builtin_memcpy(&a3, xb + 3 * kLanes, kBytes);
+    for (std::size_t i = 0; i < owed_count; ++i) {
+        const std::uint32_t m = owed[i].mask[b];
+        if (m == 0) continue;
+        const double* q = owed[i].p + first;
+        const double f = owed[i].f;
+        if (m == kWholeBlock) {
+            Lanes v0, v1, v2, v3;
+            __builtin_memcpy(&v0, q, kBytes);
+            __builtin_memcpy(&v1, q + kLanes, kBytes);
+            __builtin_memcpy(&v2, q + 2 * kLanes, kBytes);
+            __builtin_memcpy(&v3, q + 3 * kLanes, kBytes);
+            a0 -= f * v0;
+            a1 -= f * v1;
+            a2 -= f * v2;
+            a3 -= f * v3;
+        } else {
+            __builtin_memcpy(xb, &a0, kBytes);
+            __builtin_memcpy(xb + kLanes, &a1, kBytes);
+            __builtin_memcpy(xb + 2 * kLanes, &a2, kBytes);
+            __builtin_memcpy(xb + 3 * kLanes, &a3, kBytes);
+            for (std::size_t j = 0; j < kOwedBlock; ++j)
+                if (((m >> j) & 1U) != 0) xb[j] -= f * q[j];
+            __builtin_memcpy(&a0, xb, kBytes);
+            __builtin_memcpy(&a1, xb + kLanes, kBytes);
+            __builtin_memcpy(&a2, xb + 2 * kLanes, kBytes);
+            __builtin_memcpy(&a3, xb + 3 * kLanes, kBytes);
+        }
+    }
+    __builtin_memcpy(xb, &a0, kBytes);
+    __builtin_memcpy(xb + kLanes, &a1, kBytes);
+    __builtin_memcpy(xb + 2 * kLanes, &a2, kBytes);
+    __builtin_memcpy(xb + 3 * kLanes, &a3, kBytes);
 }
 
 // Helper threads that share out the rows of one elimination step with the calling thread.
@@ -156,14 +234,22 @@ private:
     std::atomic<std::size_t> next_{0};
 };
 
-// TAVO_SIMPLEX_THREADS=N sets the count, for measurements only.
-long default_thread_count()
+// TAVO_SIMPLEX_THREADS=N sets the count of threads of both the immediate steps and the
+// deferred flushes, for measurements and tests; 0 when not set.
+long forced_thread_count()
 {
     if (const char* forced = std::getenv("TAVO_SIMPLEX_THREADS")) {
         const long n = std::strtol(forced, nullptr, 10);
         if (n >= 1) return std::min(n, 64L);
     }
-    return kSimplexDefaultThreads;
+    return 0;
+}
+
+// Threads of a deferred flush by default: the processors, at most kSimplexFlushThreads.
+long default_flush_threads()
+{
+    const auto processors = static_cast<long>(std::thread::hardware_concurrency());
+    return std::clamp(processors, 1L, kSimplexFlushThreads);
 }
 
 // TAVO_SIMPLEX_DEFERRED_BYTES=N sets the size from which eliminations are deferred, for
@@ -361,7 +447,9 @@ public:
         ties_.reserve(static_cast<std::size_t>(s_.n));
         runs_.reserve(static_cast<std::size_t>(s_.rhs));
         changed_rows_.reserve(static_cast<std::size_t>(s_.obj));
-        threads_ = limits.threads > 0 ? limits.threads : default_thread_count();
+        const long forced = limits.threads > 0 ? limits.threads : forced_thread_count();
+        threads_ = forced > 0 ? forced : kSimplexDefaultThreads;
+        flush_threads_ = forced > 0 ? forced : default_flush_threads();
         parallel_work_ = limits.parallel_work;
         deferred_bytes_ = limits.deferred_bytes > 0.0 ? limits.deferred_bytes : default_deferred_bytes();
         shift_.assign(static_cast<std::size_t>(s_.n + 1), 0.0);
@@ -461,31 +549,23 @@ private:
         return row(s_.obj);
     }
 
-    // The pivots row r owes, on every column but the side table's, then the side table's
-    // entries back into the row.
+    // The pivots row r owes, then the side table's entries back into the row. Each pivot row
+    // is applied by blocks of columns, every pivot to a block in turn (apply_owed). The side
+    // table's columns take the pivots too, for nothing: their entries are replaced after, and
+    // skipping them would cut the blocks. Touches nothing but row r and its list of owed
+    // pivots, so that several threads may catch up rows of their own at once.
     void catch_up(long r)
     {
         const auto ri = static_cast<std::size_t>(r);
         double* x = row(r);
-        for (const auto& [t, f] : owed_[ri]) {
-            const double* p = pivot_row(t);
-            for (const auto& [a, b] : pivot_runs_[t]) {
-                long first = a;
-                for (auto it = std::lower_bound(side_slots_sorted_.begin(),
-                                                side_slots_sorted_.end(), a);
-                     it != side_slots_sorted_.end() && *it <= b; ++it) {
-                    const long c = *it;
-                    if (c > first)
-                        subtract_multiple(x + first, p + first, f,
-                                          static_cast<std::size_t>(c - first));
-                    first = c + 1;
-                }
-                if (first <= b)
-                    subtract_multiple(x + first, p + first, f,
-                                      static_cast<std::size_t>(b - first + 1));
-            }
-        }
+        std::array<OwedPivot, kDeferredPivots> owed;
+        std::size_t count = 0;
+        for (const auto& [t, f] : owed_[ri]) owed[count++] = {pivot_row(t), pivot_mask(t), f};
         owed_[ri].clear();
+        const auto width = static_cast<std::size_t>(tab_.width() + 1);
+        if (count != 0)
+            for (std::size_t b = 0; b * kOwedBlock < width; ++b)
+                apply_owed(x, b, width, owed.data(), count);
         const double* side = &side_[ri * kDeferredColumns];
         for (std::size_t c = 0; c < side_slots_.size(); ++c) x[side_slots_[c]] = side[c];
     }
@@ -513,8 +593,6 @@ private:
             slot_entries_[t] = pivot_row(t)[slot];
         }
         side_slots_.push_back(slot);
-        side_slots_sorted_.insert(
-            std::upper_bound(side_slots_sorted_.begin(), side_slots_sorted_.end(), slot), slot);
         column_index_[static_cast<std::size_t>(slot)] = static_cast<long>(c);
         // The entering column was gathered by its ratio test, and the tableau has not changed
         // since: rows 1..n take the values gathered, by the same operations.
@@ -556,8 +634,9 @@ private:
                 }
             };
             const auto rows = static_cast<std::size_t>(s_.obj);
-            if (threads_ > 1 && rows * static_cast<std::size_t>(tab_.width()) >= parallel_work_) {
-                if (!pool_) pool_ = std::make_unique<RowPool>(threads_ - 1);
+            if (flush_threads_ > 1 &&
+                rows * static_cast<std::size_t>(tab_.width()) >= parallel_work_) {
+                if (!pool_) pool_ = std::make_unique<RowPool>(flush_threads_ - 1);
                 pool_->run(rows, bring);
             } else {
                 bring(0, rows);
@@ -570,7 +649,6 @@ private:
         held_rows_.clear();
         for (const long slot : side_slots_) column_index_[static_cast<std::size_t>(slot)] = -1;
         side_slots_.clear();
-        side_slots_sorted_.clear();
         pivots_ = 0;
     }
 
@@ -585,9 +663,10 @@ private:
         column_index_.assign(static_cast<std::size_t>(tab_.width() + 1), -1);
         held_rows_.clear();
         side_slots_.clear();
-        side_slots_sorted_.clear();
         pivot_store_.assign(kDeferredPivots * static_cast<std::size_t>(tab_.width() + 1), 0.0);
         pivot_runs_.resize(kDeferredPivots);
+        mask_words_ = static_cast<std::size_t>(tab_.width() + 1) / kOwedBlock + 1;
+        pivot_masks_.assign(kDeferredPivots * mask_words_, 0);
         pivots_ = 0;
     }
 
@@ -595,6 +674,7 @@ private:
     {
         return pivot_store_.data() + t * static_cast<std::size_t>(tab_.width() + 1);
     }
+    std::uint32_t* pivot_mask(std::size_t t) { return pivot_masks_.data() + t * mask_words_; }
 
     void show(const std::string& text)
     {
@@ -742,6 +822,12 @@ private:
         const std::size_t t = pivots_++;
         std::copy(p, p + tab_.width() + 1, pivot_row(t));
         pivot_runs_[t] = runs_;
+        std::uint32_t* mask = pivot_mask(t);
+        std::fill(mask, mask + mask_words_, 0U);
+        for (const auto& [a, b] : runs_)
+            for (long j = a; j <= b; ++j)
+                mask[static_cast<std::size_t>(j) / kOwedBlock] |=
+                    1U << (static_cast<std::size_t>(j) % kOwedBlock);
         side_entries_.clear();
         for (std::size_t c = 0; c < side_slots_.size(); ++c) {
             const long slot = side_slots_[c];
@@ -1276,15 +1362,17 @@ private:
     std::vector<double> side_;        // by row: kDeferredColumns entries of the side table
     std::vector<long> column_index_;  // by slot: its side-table column, -1 when none
     std::vector<long> side_slots_;    // by side-table column: its slot
-    std::vector<long> side_slots_sorted_;
     std::vector<double> pivot_store_;  // the pivot rows since the last flush
     std::vector<std::vector<std::pair<long, long>>> pivot_runs_;  // and their runs
+    std::vector<std::uint32_t> pivot_masks_;  // and the columns they change (see OwedPivot)
+    std::size_t mask_words_ = 0;              // words of a pivot's mask
     std::size_t pivots_ = 0;
     bool deferring_ = false;
     double deferred_bytes_ = kSimplexDeferredBytes;
     std::vector<double> slot_entries_;  // ensure_column's pivot-row entries
     std::vector<char> slot_in_runs_;
-    long threads_ = 1;
+    long threads_ = 1;        // of an immediate step
+    long flush_threads_ = 1;  // of a deferred flush
     std::size_t parallel_work_ = kSimplexParallelWork;
     std::unique_ptr<RowPool> pool_;  // helpers of a large elimination, started on first use
     std::vector<long> ties_;         // rows tied in the last ratio test; reserved for n rows

@@ -79,6 +79,10 @@ inline constexpr std::size_t kSimplexParallelWork = 200000;
 // save: the 6.55 m span of six rings took 11.2 s on one thread and 13.9 s wall (31.5 s of
 // processor) on four (bench/roads/simplex_time_bench).
 inline constexpr long kSimplexDefaultThreads = 1;
+// Most threads of a deferred flush (see kSimplexDeferredBytes) by default, the calling thread
+// included, fewer on a machine with fewer processors: there each row takes some 30 pivots at
+// once, so a helper's share is worth waking it (bench/README.md).
+inline constexpr long kSimplexFlushThreads = 4;
 
 // A tableau of at least this many bytes (rows 1..n + 1 by their non-basic columns) defers the
 // bulk of each elimination step and applies it by batches of pivots, row by row while the row
@@ -99,8 +103,10 @@ struct SimplexLimits {
     double shift = kSimplexShift;
     // Pivots without progress before Bland's rule takes over; 0: never (the rules above alone).
     long bland_run = kSimplexBlandRun;
-    // Threads of a large elimination step, the calling thread included; 0: kSimplexDefaultThreads.
-    // The result is the same to the bit for any count.
+    // Threads of a large elimination step or deferred flush, the calling thread included; 0:
+    // TAVO_SIMPLEX_THREADS when set, else kSimplexDefaultThreads for the steps and the
+    // processors up to kSimplexFlushThreads for the flushes. The result is the same to the
+    // bit for any count.
     long threads = 0;
     // Elimination steps of at least this much work share their rows; tests lower it.
     std::size_t parallel_work = kSimplexParallelWork;

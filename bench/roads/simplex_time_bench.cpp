@@ -2,7 +2,8 @@
 // one-span bridges of three aligned rings of 39 blocks (about 120-130 blocks), a 6.55 m span of
 // six 73 mm rings of 40 blocks, three 3 m spans of two rings, free and with every block of the
 // upper ring fixed to the lower one. Each bridge runs on the engine road (10) for reference and
-// on road 0, which is run once with the default (one thread) and once with four
+// on road 0, which is run once with the default (one thread for the elimination steps, up to
+// four for the flushes of a deferred elimination) and once with four for both
 // (TAVO_SIMPLEX_THREADS=4); the bench prints every case's factor (10 digits), the wall time and the processor
 // time of the runner process (all its threads).
 // RUNNER_BEFORE=PATH runs another build's runner on road 0 as well, paired with this build's

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <ClpSimplex.hpp>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <random>
@@ -62,12 +64,14 @@ struct Outcome {
     double iterations = 0.0;
 };
 
+// Same to the bit (a zero's sign included).
 bool same_tableau(const Table2<double>& a, const Table2<double>& b)
 {
     if (a.ubound(0) != b.ubound(0) || a.ubound(1) != b.ubound(1)) return false;
     for (long r = 0; r <= a.ubound(0); ++r)
         for (long c = 0; c <= a.ubound(1); ++c)
-            if (a(r, c) != b(r, c)) return false;
+            if (std::bit_cast<std::uint64_t>(a(r, c)) != std::bit_cast<std::uint64_t>(b(r, c)))
+                return false;
     return true;
 }
 
@@ -461,18 +465,29 @@ Programme threaded_programme()
     return p;
 }
 
-// The tableau after both phases is the same to the bit with one thread, with several and with
-// every elimination deferred, and the optimum is CLP's.
+// The tableau after both phases is the same to the bit with one thread, with several, and
+// with every elimination deferred, its flushes on one thread or shared among several; the
+// optimum is CLP's.
 TEST(InternalSimplex, RowsSharedAmongThreadsOrDeferredGiveTheSameTableau)
 {
     const Programme p = threaded_programme();
     const long m = columns_of(p);
+    struct Run {
+        const char* name;
+        long threads;
+        bool deferred;
+    };
+    const Run runs[] = {{"one thread", 1, false},
+                        {"four threads", 4, false},
+                        {"deferred, one thread", 1, true},
+                        {"deferred, four threads", 4, true},
+                        {"deferred, three threads", 3, true}};
     std::vector<std::unique_ptr<AnalysisSession>> sessions;
-    for (const long threads : {1L, 4L, 0L}) {
+    for (const Run& run : runs) {
         SimplexLimits limits;
-        limits.threads = threads;
+        limits.threads = run.threads;
         limits.parallel_work = 1000;
-        if (threads == 0) limits.deferred_bytes = 1.0;  // every step deferred
+        limits.deferred_bytes = run.deferred ? 1.0 : 1e30;
         auto s = load(p);
         NullEventPump pump;
         HostServices hosts;
@@ -480,17 +495,17 @@ TEST(InternalSimplex, RowsSharedAmongThreadsOrDeferredGiveTheSameTableau)
         run_simplex_phase(*s, hosts, 1.0, limits);
         s->simplex_tableau.artificial_column_count = static_cast<double>(p.eq.size());
         run_simplex_phase(*s, hosts, 2.0, limits);
-        ASSERT_EQ(s->simplex_tableau.simplex_status, Status::kSimplexSolved);
+        ASSERT_EQ(s->simplex_tableau.simplex_status, Status::kSimplexSolved) << run.name;
         sessions.push_back(std::move(s));
     }
     const SimplexTableau& one = sessions[0]->simplex_tableau;
-    const SimplexTableau& four = sessions[1]->simplex_tableau;
     EXPECT_GT(one.iteration_count, 100.0);
-    EXPECT_EQ(one.iteration_count, four.iteration_count);
-    EXPECT_TRUE(same_tableau(one.simplex_tableau, four.simplex_tableau));
-    const SimplexTableau& deferred = sessions[2]->simplex_tableau;
-    EXPECT_EQ(one.iteration_count, deferred.iteration_count);
-    EXPECT_TRUE(same_tableau(one.simplex_tableau, deferred.simplex_tableau));
+    for (std::size_t i = 1; i < sessions.size(); ++i) {
+        SCOPED_TRACE(runs[i].name);
+        const SimplexTableau& other = sessions[i]->simplex_tableau;
+        EXPECT_EQ(one.iteration_count, other.iteration_count);
+        EXPECT_TRUE(same_tableau(one.simplex_tableau, other.simplex_tableau));
+    }
     const long n = rows_of(p);
     const double expected = clp_optimum(p);
     EXPECT_NEAR(-one.simplex_tableau(n + 1, m + n + 1), expected,
