@@ -70,6 +70,18 @@ void subtract_multiple(double* __restrict x, const double* __restrict p, double 
     for (std::size_t k = 0; k < count; ++k) x[k] -= f * p[k];
 }
 
+// out[r] -= m[r] x e for every r in [0, count) whose multiplier m[r] is not 0 (the rows that
+// owe the pivot); the others are left as they are, bit for bit.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+[[gnu::target_clones("avx512f", "avx2", "default"),
+  gnu::optimize("tree-vectorize", "fp-contract=off")]]
+#endif
+void subtract_owed(double* __restrict out, const double* __restrict m, double e,
+                   std::size_t count)
+{
+    for (std::size_t r = 0; r < count; ++r) out[r] = m[r] != 0.0 ? out[r] - m[r] * e : out[r];
+}
+
 // A pivot that a row owes under the deferred elimination: the pivot row, the row's
 // multiplier, and by blocks of kOwedBlock columns the columns the pivot changes (bit j of
 // word b: column b x kOwedBlock + j; the runs of the immediate step).
@@ -522,7 +534,7 @@ private:
         if (deferring_ && current_[ri] == 0) {
             const long c = column_index_[static_cast<std::size_t>(slot)];
             if (c >= 0) return side_[ri * kDeferredColumns + static_cast<std::size_t>(c)];
-            if (!owed_[ri].empty()) make_current(r);
+            if (owes_[ri] != 0) make_current(r);
         }
         return row(r)[slot];
     }
@@ -554,14 +566,23 @@ private:
     // table's columns take the pivots too, for nothing: their entries are replaced after, and
     // skipping them would cut the blocks. Touches nothing but row r and its list of owed
     // pivots, so that several threads may catch up rows of their own at once.
-    void catch_up(long r)
+    // A flush keeps the row's multipliers (the next pivots overwrite them); a catch-up
+    // between flushes clears them, so that the row owes nothing of these pivots any more.
+    void catch_up(long r, bool flushing = false)
     {
         const auto ri = static_cast<std::size_t>(r);
         double* x = row(r);
         std::array<OwedPivot, kDeferredPivots> owed;
         std::size_t count = 0;
-        for (const auto& [t, f] : owed_[ri]) owed[count++] = {pivot_row(t), pivot_mask(t), f};
-        owed_[ri].clear();
+        if (owes_[ri] != 0) {
+            for (std::size_t t = 0; t < pivots_; ++t) {
+                double& f = multiplier(t, r);
+                if (f == 0.0) continue;
+                owed[count++] = {pivot_row(t), pivot_mask(t), f};
+                if (!flushing) f = 0.0;
+            }
+            owes_[ri] = 0;
+        }
         const auto width = static_cast<std::size_t>(tab_.width() + 1);
         if (count != 0)
             for (std::size_t b = 0; b * kOwedBlock < width; ++b)
@@ -584,30 +605,37 @@ private:
     {
         if (column_index_[static_cast<std::size_t>(slot)] >= 0) return;
         const auto c = side_slots_.size();
-        // Each pending pivot's entry in the column, 0 where its runs pass the column by.
-        slot_entries_.assign(pivots_, 0.0);
-        slot_in_runs_.assign(pivots_, 0);
-        for (std::size_t t = 0; t < pivots_; ++t) {
-            if (!in_runs(pivot_runs_[t], slot)) continue;
-            slot_in_runs_[t] = 1;
-            slot_entries_[t] = pivot_row(t)[slot];
-        }
+        // The entering column was gathered by its ratio test, and the tableau has not changed
+        // since: rows 1..n take the values gathered, by the same operations, and only the
+        // objective row is gathered here.
+        const bool gathered = slot == gathered_slot_;
+        gather_into(slot, gathered ? s_.obj : 1, s_.obj, slot_column_);
         side_slots_.push_back(slot);
         column_index_[static_cast<std::size_t>(slot)] = static_cast<long>(c);
-        // The entering column was gathered by its ratio test, and the tableau has not changed
-        // since: rows 1..n take the values gathered, by the same operations.
-        const bool gathered = slot == gathered_slot_;
         for (long r = 1; r <= s_.obj; ++r) {
             const auto ri = static_cast<std::size_t>(r);
             if (current_[ri] != 0) continue;
-            if (gathered && r <= s_.n) {
-                side_[ri * kDeferredColumns + c] = column_[ri];
-                continue;
-            }
-            double v = row(r)[slot];
-            for (const auto& [t, f] : owed_[ri])
-                if (slot_in_runs_[t] != 0) v -= f * slot_entries_[t];
-            side_[ri * kDeferredColumns + c] = v;
+            side_[ri * kDeferredColumns + c] =
+                gathered && r <= s_.n ? column_[ri] : slot_column_[ri];
+        }
+    }
+
+    // out[first..last]: slot k of those rows up to date, by the operations a row's catch-up
+    // would apply (each owed pivot in turn), without catching a row up. The rows' elements
+    // lie a row apart and are fetched ahead, since no stride predictor reaches that far; the
+    // pivots then go over the rows one by one.
+    void gather_into(long k, long first, long last, std::vector<double>& out)
+    {
+        out.resize(static_cast<std::size_t>(last + 1));
+        constexpr long kAhead = 16;
+        for (long r = first; r <= last; ++r) {
+            if (r + kAhead <= last) __builtin_prefetch(row(r + kAhead) + k);
+            out[static_cast<std::size_t>(r)] = row(r)[k];
+        }
+        for (std::size_t t = 0; t < pivots_; ++t) {
+            if (!in_runs(pivot_runs_[t], k)) continue;
+            subtract_owed(out.data() + first, &multiplier(t, first), pivot_row(t)[k],
+                          static_cast<std::size_t>(last - first + 1));
         }
     }
 
@@ -630,7 +658,7 @@ private:
             auto bring = [&](std::size_t first, std::size_t last) {
                 for (std::size_t i = first; i < last; ++i) {
                     const long r = static_cast<long>(i) + 1;
-                    if (current_[i + 1] == 0) catch_up(r);
+                    if (current_[i + 1] == 0) catch_up(r, true);
                 }
             };
             const auto rows = static_cast<std::size_t>(s_.obj);
@@ -658,7 +686,8 @@ private:
         deferring_ = static_cast<double>(rows) * static_cast<double>(tab_.width() + 1) *
                          sizeof(double) >= deferred_bytes_;
         current_.assign(rows, 0);
-        owed_.assign(rows, {});
+        owes_.assign(rows, 0);
+        multipliers_.assign(kDeferredPivots * rows, 0.0);
         side_.assign(rows * kDeferredColumns, 0.0);
         column_index_.assign(static_cast<std::size_t>(tab_.width() + 1), -1);
         held_rows_.clear();
@@ -675,6 +704,11 @@ private:
         return pivot_store_.data() + t * static_cast<std::size_t>(tab_.width() + 1);
     }
     std::uint32_t* pivot_mask(std::size_t t) { return pivot_masks_.data() + t * mask_words_; }
+    // Row r's multiplier of pending pivot t; 0 when the row owes nothing of it.
+    double& multiplier(std::size_t t, long r)
+    {
+        return multipliers_[t * static_cast<std::size_t>(s_.obj + 1) + static_cast<std::size_t>(r)];
+    }
 
     void show(const std::string& text)
     {
@@ -829,10 +863,16 @@ private:
                 mask[static_cast<std::size_t>(j) / kOwedBlock] |=
                     1U << (static_cast<std::size_t>(j) % kOwedBlock);
         side_entries_.clear();
+        side_values_.resize(side_slots_.size());
         for (std::size_t c = 0; c < side_slots_.size(); ++c) {
             const long slot = side_slots_[c];
+            side_values_[c] = p[slot];
             if (in_runs(runs_, slot)) side_entries_.push_back({c, p[slot]});
         }
+        // Every side-table column changes: one multiply-and-subtract over the row's entries.
+        const bool whole = side_entries_.size() == side_slots_.size();
+        double* multipliers = &multiplier(t, 0);
+        std::fill(multipliers, multipliers + s_.obj + 1, 0.0);
         const double shift = shift_[l];
         for (const auto& [x, f, r] : changed_rows_) {
             x[k] = 0.0;
@@ -842,8 +882,12 @@ private:
         }
         for (const auto& [side, f, r] : deferred_rows_) {
             side[ck] = 0.0;
-            for (const auto& [c, v] : side_entries_) side[c] -= f * v;
-            owed_[static_cast<std::size_t>(r)].push_back({t, f});
+            if (whole)
+                subtract_multiple(side, side_values_.data(), f, side_values_.size());
+            else
+                for (const auto& [c, v] : side_entries_) side[c] -= f * v;
+            multipliers[r] = f;
+            owes_[static_cast<std::size_t>(r)] = 1;
             if (r <= s_.n) shift_[static_cast<std::size_t>(r)] -= f * shift;
         }
         return true;
@@ -1000,25 +1044,7 @@ private:
             for (long r = 1; r <= s_.n; ++r) column_[static_cast<std::size_t>(r)] = at(r, k);
             return;
         }
-        slot_entries_.assign(pivots_, 0.0);
-        slot_in_runs_.assign(pivots_, 0);
-        for (std::size_t t = 0; t < pivots_; ++t) {
-            if (!in_runs(pivot_runs_[t], k)) continue;
-            slot_in_runs_[t] = 1;
-            slot_entries_[t] = pivot_row(t)[k];
-        }
-        // One element a row, a row apart: fetched ahead, since no stride predictor reaches
-        // that far.
-        constexpr long kAhead = 16;
-        for (long r = 1; r <= s_.n; ++r) {
-            const auto ri = static_cast<std::size_t>(r);
-            if (r + kAhead <= s_.n) __builtin_prefetch(row(r + kAhead) + k);
-            double v = row(r)[k];
-            if (current_[ri] == 0)
-                for (const auto& [t, f] : owed_[ri])
-                    if (slot_in_runs_[t] != 0) v -= f * slot_entries_[t];
-            column_[ri] = v;
-        }
+        gather_into(k, 1, s_.n, column_);
     }
 
     // Bland's rule for the leaving row: among the rows within Harris' bound whose entry is at
@@ -1358,7 +1384,10 @@ private:
     // Deferred elimination (see at).
     std::vector<char> current_;                            // by row: held current
     std::vector<long> held_rows_;                          // the rows held current
-    std::vector<std::vector<std::pair<std::size_t, double>>> owed_;  // by row: pivot, multiplier
+    std::vector<char> owes_;             // by row: owes some of the pending pivots
+    std::vector<double> multipliers_;    // by pending pivot, then row (see multiplier)
+    std::vector<double> side_values_;    // the pivot row's entries in the side table's columns
+    std::vector<double> slot_column_;    // ensure_column's gather
     std::vector<double> side_;        // by row: kDeferredColumns entries of the side table
     std::vector<long> column_index_;  // by slot: its side-table column, -1 when none
     std::vector<long> side_slots_;    // by side-table column: its slot
@@ -1369,8 +1398,6 @@ private:
     std::size_t pivots_ = 0;
     bool deferring_ = false;
     double deferred_bytes_ = kSimplexDeferredBytes;
-    std::vector<double> slot_entries_;  // ensure_column's pivot-row entries
-    std::vector<char> slot_in_runs_;
     long threads_ = 1;        // of an immediate step
     long flush_threads_ = 1;  // of a deferred flush
     std::size_t parallel_work_ = kSimplexParallelWork;
