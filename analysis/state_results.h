@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/table_bounds.h"
@@ -112,6 +113,12 @@ struct SimplexTableau {
     // 0 for a redundant row that phase 1 dropped. Sized by phase 1.
     Table1<std::int32_t> basic_columns;
     double iteration_count = 0.0;  // elimination steps of the last phase call
+    // The constraint rows 1..n as the phase-1 set-up leaves them (unit scale, a row with a
+    // negative right-hand side negated), against which a phase checks its tableau and from
+    // which it rebuilds it: by structural column 1..m (index 0 unused) its non-zero entries
+    // (row, value), and by row 0..n the right-hand side. Set by phase 1.
+    std::vector<std::vector<std::pair<std::int32_t, double>>> programme_columns;
+    std::vector<double> programme_rhs;
 };
 
 struct AnalysisResult {

@@ -275,6 +275,68 @@ double default_deferred_bytes()
     return kSimplexDeferredBytes;
 }
 
+extern "C" {
+// LAPACK: LU factors with partial pivoting of a column-major matrix, and solves with them.
+void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
+void dgetrs_(const char* trans, const int* n, const int* nrhs, const double* a, const int* lda,
+             const int* ipiv, double* b, const int* ldb, int* info, std::size_t trans_length);
+}
+
+// The basis of a tableau factorized afresh from the programme's own columns (as the phase-1
+// set-up left them), so that a column solved with it carries none of the round-off the
+// tableau's pivots have gathered. A dropped row (no basic column) takes its artificial's unit
+// column, which keeps the basis square; its entries mean nothing and are never read.
+class BasisFactors {
+public:
+    // False when the basis is singular (or the programme was not kept).
+    bool factor(const SimplexTableau& st, long m, long n)
+    {
+        m_ = m;
+        n_ = n;
+        if (st.programme_columns.size() != static_cast<std::size_t>(m + 1)) return false;
+        lu_.assign(static_cast<std::size_t>(n * n), 0.0);
+        for (long r = 1; r <= n; ++r) {
+            const long j = st.basic_columns(r);
+            double* column = lu_.data() + (r - 1) * n;
+            if (j >= 1 && j <= m)
+                put_column(st, j, column);
+            else
+                column[(j > m ? j - m : r) - 1] = 1.0;
+        }
+        pivots_.assign(static_cast<std::size_t>(n), 0);
+        const int size = static_cast<int>(n);
+        int info = 0;
+        dgetrf_(&size, &size, lu_.data(), &size, pivots_.data(), &info);
+        return info == 0;
+    }
+
+    // Column j (1..m structural, m + i the unit column of row i) of the programme into
+    // column[0..n), which is zero on entry.
+    void put_column(const SimplexTableau& st, long j, double* column) const
+    {
+        if (j > m_) {
+            column[j - m_ - 1] = 1.0;
+            return;
+        }
+        for (const auto& [i, v] : st.programme_columns[static_cast<std::size_t>(j)])
+            column[i - 1] = v;
+    }
+
+    // Solves B x = a in place for `count` columns of n entries each, one after the other.
+    void solve(double* columns, long count) const
+    {
+        const int size = static_cast<int>(n_), right = static_cast<int>(count);
+        int info = 0;
+        dgetrs_("N", &size, &right, lu_.data(), &size, pivots_.data(), columns, &size, &info, 1);
+    }
+
+private:
+    long m_ = 0;
+    long n_ = 0;
+    std::vector<double> lu_;  // n x n, column-major: the factors
+    std::vector<int> pivots_;
+};
+
 // The tableau while a phase runs, compacted in place within the session's table. A basic
 // column is a unit column (1 in its row, 0 in the others) and takes no part in the arithmetic,
 // so each row 1..n + 1 keeps only its non-basic columns, in slots 0..width - 1 (in no order),
@@ -504,6 +566,7 @@ public:
         const double* work = &t_(s_.n + 2, 0L);
         double* o = &t_(s_.obj, 0L);
         for (long j = 1; j <= s_.rhs; ++j) o[j] = work[j];
+        costs_.assign(work, work + s_.rhs + 1);
         tab_.compact();
         start_deferral();
         if (price_out()) iterate(s_.m + s_.n - a);
@@ -772,7 +835,26 @@ private:
         double artificial_sum = 0.0;
         for (long i = k + 1; i <= n; ++i) artificial_sum += t_(i, rhs);
         o[rhs] = -artificial_sum;
+        keep_programme();
+        costs_.assign(static_cast<std::size_t>(rhs + 1), 0.0);
+        for (long j = m + k + 1; j <= m + n; ++j) costs_[static_cast<std::size_t>(j)] = 1.0;
         return true;
+    }
+
+    // The constraint rows as set up, for the checks of the tableau against them.
+    void keep_programme()
+    {
+        const long m = s_.m, n = s_.n;
+        st_.programme_columns.assign(static_cast<std::size_t>(m + 1), {});
+        st_.programme_rhs.assign(static_cast<std::size_t>(n + 1), 0.0);
+        for (long i = 1; i <= n; ++i) {
+            const double* r = &t_(i, 0L);
+            for (long j = 1; j <= m; ++j)
+                if (r[j] != 0.0)
+                    st_.programme_columns[static_cast<std::size_t>(j)].push_back(
+                        {static_cast<std::int32_t>(i), r[j]});
+            st_.programme_rhs[static_cast<std::size_t>(i)] = r[s_.rhs];
+        }
     }
 
     // One elimination step with pivot row l. After a pivot, k is the slot of the column that
@@ -907,6 +989,7 @@ private:
         for (std::size_t c = 0; c < side_slots_.size(); ++c) side[c] = p[side_slots_[c]];
         shift_[l] /= pivot_value;
         tab_.enter(e, l);
+        rebuilt_ = false;
         return eliminate(l, k);
     }
 
@@ -1251,9 +1334,16 @@ private:
                 return;
             }
             if (l == 0) {
+                const RayVerdict ray = check_ray(e);
+                if (ray == RayVerdict::rebuilt) {
+                    clear_passed_over();
+                    take_any_pivot_ = false;
+                    continue;
+                }
                 // In phase 1 every candidate entry is under the pivot tolerance while the
                 // artificials are still above zero: a numerical failure, not infeasibility.
-                if (phase_one_)
+                // A basis the programme's own columns cannot factorize is one too.
+                if (phase_one_ || ray == RayVerdict::broken)
                     fail(Status::kSimplexPhaseOneError, kSimplexSolverErrorText);
                 else
                     fail(Status::kSimplexUnbounded, kSimplexUnboundedText);
@@ -1272,6 +1362,77 @@ private:
             take_any_pivot_ = false;
             note_progress(before);
         }
+    }
+
+    enum class RayVerdict {
+        holds,    // the programme bears the ray out: the verdict stands
+        rebuilt,  // it does not: the tableau was rebuilt for the same basis
+        broken,   // the basis is singular in the programme's own columns
+    };
+
+    // An entering column without a row to leave is a ray only if the programme bears it out:
+    // the column solved afresh from the programme's rows for the current basis has no entry the
+    // ratio test would take, and its cost, priced from those rows, still falls. The tableau's
+    // copy of the column carries the round-off of every pivot so far; on a badly scaled
+    // programme, after thousands of pivots, it can lose the entries that bound the step. Then
+    // the tableau is rebuilt for the same basis from the programme's rows and the phase goes
+    // on by the same rules. Without a kept programme the tableau's word is taken.
+    RayVerdict check_ray(long e)
+    {
+        const long m = s_.m, n = s_.n;
+        if (rebuilt_ || st_.programme_columns.size() != static_cast<std::size_t>(m + 1))
+            return RayVerdict::holds;
+        flush();
+        BasisFactors factors;
+        if (!factors.factor(st_, m, n)) return RayVerdict::broken;
+        std::vector<double> d(static_cast<std::size_t>(n), 0.0);
+        factors.put_column(st_, e, d.data());
+        factors.solve(d.data(), 1);
+        double largest = 0.0, reduced = cost(e);
+        for (long r = 1; r <= n; ++r) {
+            const long j = st_.basic_columns(r);
+            if (j == 0) continue;
+            largest = std::max(largest, d[static_cast<std::size_t>(r - 1)]);
+            reduced -= cost(j) * d[static_cast<std::size_t>(r - 1)];
+        }
+        if (largest < kSimplexTolerance && reduced < -kSimplexTolerance) return RayVerdict::holds;
+        rebuild(factors);
+        return RayVerdict::rebuilt;
+    }
+
+    // Cost of column j (1..m + n) in this phase's objective: the artificials' sum in phase 1,
+    // the work equation in phase 2.
+    double cost(long j) const { return costs_[static_cast<std::size_t>(j)]; }
+
+    // The tableau of the current basis from the programme's rows: every non-basic column and
+    // the right-hand side solved with the basis' factors, the objective row priced from the
+    // phase's costs. A dropped row stays zero. The shift is the current basis' own and stays.
+    void rebuild(const BasisFactors& factors)
+    {
+        const long n = s_.n, w = tab_.width();
+        const auto cell = [n](long k, long r) { return static_cast<std::size_t>(k * n + r - 1); };
+        std::vector<double> x(static_cast<std::size_t>(n * (w + 1)), 0.0);
+        for (long k = 0; k < w; ++k) factors.put_column(st_, tab_.column(k), &x[cell(k, 1)]);
+        for (long r = 1; r <= n; ++r)
+            x[cell(w, r)] = st_.programme_rhs[static_cast<std::size_t>(r)];
+        factors.solve(x.data(), w + 1);
+        std::vector<double> basic_cost(static_cast<std::size_t>(n + 1), 0.0);
+        for (long r = 1; r <= n; ++r) {
+            const long j = st_.basic_columns(r);
+            if (j != 0) basic_cost[static_cast<std::size_t>(r)] = cost(j);
+            double* to = row(r);
+            for (long k = 0; k <= w; ++k) to[k] = j == 0 ? 0.0 : x[cell(k, r)];
+            if (std::fabs(to[w]) <= kSimplexZeroRhs) to[w] = 0.0;
+        }
+        double* o = row(s_.obj);
+        for (long k = 0; k <= w; ++k) {
+            double v = k < w ? cost(tab_.column(k)) : costs_[static_cast<std::size_t>(s_.rhs)];
+            for (long r = 1; r <= n; ++r)
+                v -= basic_cost[static_cast<std::size_t>(r)] * x[cell(k, r)];
+            o[k] = v;
+        }
+        gathered_slot_ = -1;
+        rebuilt_ = true;
     }
 
     bool passed_over(long j) const { return passed_flags_[static_cast<std::size_t>(j)] != 0; }
@@ -1413,6 +1574,9 @@ private:
     std::vector<long> passed_over_;   // columns passed over since the last pivot
     std::vector<char> passed_flags_;  // by column: 1 when passed over
     bool take_any_pivot_ = false;     // every column was passed over: the next pivot stands
+    std::vector<double> costs_;       // by column 1..m + n: the phase's costs; m + n + 1: the
+                                      // objective row's starting right-hand side
+    bool rebuilt_ = false;            // the tableau was rebuilt and no pivot has followed
 };
 
 }  // namespace

@@ -26,6 +26,7 @@ set(_tavo_costs
     130 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_20_tenths_fixed_blocks
     120 AnalyseProjectExternalTest.AKilledRunnersScratchFolderGoesAtTheNextStart
     120 GeneratedBridges.EngineAndInternalSimplexAgree
+    120 InternalSimplex.AFalseRayOfABadlyScaledDeadLoadCheckIsRefused
     120 GeneratedBridges/WeakerMasonry.NeverCarriesMoreAndTheRoadsAgree/seed_15
     120 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_5_tenths_fixed_blocks
     110 AnalyseProjectSimplexTest.ThinRingsAndOneAxleSpansSolveAsClpSolvesTheirProgramme

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <random>
@@ -850,6 +851,109 @@ TEST(InternalSimplex, EachPhaseLeavesTheBasisInverseTimesTheProgrammeAndTheRestO
         }
     }
     EXPECT_GT(solved, 200);
+}
+
+// A "no leaving row" verdict is checked against the programme: a tableau whose column reads
+// as a ray while the programme's rows bound it (round-off grown over many pivots, here put in
+// on purpose between the phases) is rebuilt for its basis and the solve goes on; a true ray
+// still ends unbounded.
+TEST(InternalSimplex, ARayTheProgrammeDoesNotBearOutIsRefusedAndTheSolveGoesOn)
+{
+    struct Row {
+        const char* name;
+        Programme programme;
+        long spoilt;  // structural column whose phase-2 entries are set to -1; 0: none
+        std::int16_t status;
+        double objective;  // checked when solved
+        std::vector<double> x;
+    };
+    const std::vector<Row> rows = {
+        {"inequalities, column 2 spoilt", {{{1, 1, 4}, {1, 2, 6}}, {}, {-1, -1}}, 2,
+         Status::kSimplexSolved, -4, {4, 0}},
+        {"hand worked, column 2 spoilt", kHandWorked, 2, Status::kSimplexSolved, -5, {1, 2}},
+        {"true ray", {{{1, -1, 1}}, {}, {-1, 0}}, 0, Status::kSimplexUnbounded, 0, {}},
+        {"true ray beside a dropped row", {{}, {{1, 1, 0, 2}, {2, 2, 0, 4}}, {3, 1, -1}}, 0,
+         Status::kSimplexUnbounded, 0, {}},
+    };
+    for (const Row& c : rows) {
+        SCOPED_TRACE(c.name);
+        auto s = load(c.programme);
+        testing::FakeStatusHost status;
+        NullEventPump pump;
+        HostServices hosts;
+        hosts.status = &status;
+        hosts.events = &pump;
+        const long m = columns_of(c.programme), n = rows_of(c.programme);
+        run_simplex_phase(*s, hosts, 1.0);
+        ASSERT_EQ(s->simplex_tableau.simplex_status, Status::kSimplexSolved);
+        Table2<double>& t = s->simplex_tableau.simplex_tableau;
+        if (c.spoilt != 0) {
+            for (long r = 1; r <= n; ++r) {
+                ASSERT_NE(s->simplex_tableau.basic_columns(r), c.spoilt);
+                t(r, c.spoilt) = -1.0;
+            }
+        }
+        s->simplex_tableau.artificial_column_count = static_cast<double>(c.programme.eq.size());
+        run_simplex_phase(*s, hosts, 2.0);
+        EXPECT_EQ(s->simplex_tableau.simplex_status, c.status);
+        ASSERT_FALSE(status.texts.empty());
+        EXPECT_EQ(status.texts.back(), c.status == Status::kSimplexSolved ? kSolved : kUnbounded);
+        if (c.status != Status::kSimplexSolved) continue;
+        EXPECT_NEAR(-t(n + 1, m + n + 1), c.objective, 1e-9);
+        for (long j = 1; j <= m; ++j)
+            EXPECT_NEAR(simplex_column_value(*s, j), c.x[static_cast<size_t>(j - 1)], 1e-9)
+                << "column " << j;
+    }
+}
+
+// Regression: the second crushing pass's dead-load check of road0_slow_finite_strength.tvx
+// (case 1's programme with its load-case row at -1000). A pivot of 4.3E-4 against column and
+// row entries of 2E+4 and 7E+4 late in phase 1 grew the tableau to 1E+13 and left a basis
+// singular to round-off; phase 2 then read column 174 as a ray (entries at most 5E-8, reduced
+// cost -7E+6) where the programme gives entries up to 72 and a reduced cost of +6E+6, and the
+// bridge was called unstable under dead load. GLPK's minimum is 0.96: the dead load stands.
+TEST(InternalSimplex, AFalseRayOfABadlyScaledDeadLoadCheckIsRefused)
+{
+    std::ifstream in(std::string(TAVO_FIXTURES_DIR) + "/solvers/dead_load_check_false_ray.txt");
+    ASSERT_TRUE(in.good());
+    std::string line;
+    while (in.peek() == '#') std::getline(in, line);
+    long n = 0, m = 0, k = 0;
+    in >> n >> m >> k;
+    ASSERT_TRUE(n > k && k > 0 && m > 0);
+    // Entries exactly as the row store leaves them: rows 1..n scaled by 1000 (the first k
+    // are <= rows, the right-hand side in column m + 1), the work equation in row n + 2.
+    auto s = std::make_unique<AnalysisSession>();
+    s->solver_code = kSolverInternalSimplex;
+    s->lp_dimensions.column_count = static_cast<std::int16_t>(m);
+    s->lp_dimensions.row_count = static_cast<double>(n);
+    s->lp_dimensions.le_row_count = static_cast<std::int16_t>(k);
+    Table2<double>& t = s->simplex_tableau.simplex_tableau;
+    t.redim({{0, n + 2}, {0, m + n + 1}});
+    long i = 0, j = 0;
+    double v = 0.0;
+    while (in >> i >> j >> v) {
+        ASSERT_TRUE((i >= 1 && i <= n && j >= 1 && j <= m + 1) || (i == n + 2 && j >= 1 && j <= m));
+        t(i, j) = v;
+    }
+    testing::FakeStatusHost status;
+    NullEventPump pump;
+    HostServices hosts;
+    hosts.status = &status;
+    hosts.events = &pump;
+    run_simplex_phase(*s, hosts, 1.0);
+    ASSERT_EQ(s->simplex_tableau.simplex_status, Status::kSimplexSolved);
+    s->simplex_tableau.artificial_column_count = static_cast<double>(n - k);
+    run_simplex_phase(*s, hosts, 2.0);
+    Outcome o;
+    o.status = s->simplex_tableau.simplex_status;
+    o.objective = -t(n + 1, m + n + 1);
+    o.texts = status.texts;
+    EXPECT_EQ(o.status, Status::kSimplexSolved);
+    ASSERT_FALSE(o.texts.empty());
+    EXPECT_EQ(o.texts.back(), kSolved);
+    EXPECT_GT(o.objective, 0.9);
+    EXPECT_LT(o.objective, 1.0);
 }
 
 TEST(InternalSimplex, RefusesATableauSmallerThanTheProgramme)
