@@ -1330,6 +1330,16 @@ private:
                 const double before = st_.iteration_count;
                 if (!restore_feasibility(last_eligible)) return;
                 if (had_shift || st_.iteration_count != before) continue;
+                const AnswerVerdict answer = check_answer(last_eligible);
+                if (answer == AnswerVerdict::rebuilt) {
+                    clear_passed_over();
+                    take_any_pivot_ = false;
+                    continue;
+                }
+                if (answer == AnswerVerdict::broken) {
+                    fail(Status::kSimplexPhaseOneError, kSimplexSolverErrorText);
+                    return;
+                }
                 end_of_phase();
                 return;
             }
@@ -1398,6 +1408,102 @@ private:
         if (largest < kSimplexTolerance && reduced < -kSimplexTolerance) return RayVerdict::holds;
         rebuild(factors);
         return RayVerdict::rebuilt;
+    }
+
+    enum class AnswerVerdict {
+        holds,    // the answer stands (or the phase ends infeasible, which names no factor)
+        rebuilt,  // it does not: the tableau was rebuilt for the same basis
+        broken,   // no rebuild gives an answer the programme bears out
+    };
+
+    // A phase ends (phase 1 feasible, phase 2 at optimal costs) only on an answer the
+    // programme bears out, since the tableau's round-off can grow, on a badly scaled programme
+    // after thousands of pivots, until its basis is singular to round-off and the values and
+    // costs it reads are another programme's. The basic values are put into the programme's
+    // rows (every residual within kSimplexCheckShare of the row's size, none below zero), the
+    // objective is priced from them, and in phase 2 each eligible structural column's reduced
+    // cost is recomputed from the duals the objective row gives (the slack and artificial
+    // columns' entries) and the programme's column. All of it is one pass over the programme's
+    // entries. When the check fails the tableau is rebuilt for the same basis from the
+    // programme's rows and the phase goes on by the same rules; a basis the programme's columns
+    // cannot factorize, a failed check straight after a rebuild, or kSimplexCheckRebuilds
+    // rebuilds, end it as a numerical failure.
+    AnswerVerdict check_answer(long last_eligible)
+    {
+        const long m = s_.m, n = s_.n;
+        if (st_.programme_columns.size() != static_cast<std::size_t>(m + 1))
+            return AnswerVerdict::holds;
+        if (phase_one_ && !artificials_at_zero()) return AnswerVerdict::holds;
+        flush();
+        if (answer_borne_out(last_eligible)) return AnswerVerdict::holds;
+        if (rebuilt_ || check_rebuilds_ >= kSimplexCheckRebuilds) return AnswerVerdict::broken;
+        BasisFactors factors;
+        if (!factors.factor(st_, m, n)) return AnswerVerdict::broken;
+        rebuild(factors);
+        ++check_rebuilds_;
+        return AnswerVerdict::rebuilt;
+    }
+
+    bool answer_borne_out(long last_eligible)
+    {
+        const long m = s_.m, n = s_.n, w = tab_.width();
+        const auto at_index = [](std::vector<double>& v, long i) -> double& {
+            return v[static_cast<std::size_t>(i)];
+        };
+        std::vector<double> x(static_cast<std::size_t>(m + n + 1), 0.0);
+        for (long r = 1; r <= n; ++r) {
+            const long j = st_.basic_columns(r);
+            if (j == 0) continue;
+            const double v = rhs_of(r);
+            if (!(v >= -kSimplexShiftResidue)) return false;  // NaN fails too
+            at_index(x, j) = v;
+        }
+        // Residuals of rows 1..n: b - A x - (slack or artificial).
+        std::vector<double> residual(static_cast<std::size_t>(n + 1), 0.0);
+        std::vector<double> size(static_cast<std::size_t>(n + 1), 0.0);
+        for (long i = 1; i <= n; ++i) {
+            const double b = st_.programme_rhs[static_cast<std::size_t>(i)];
+            const double own = at_index(x, m + i);
+            at_index(residual, i) = b - own;
+            at_index(size, i) = 1.0 + std::fabs(b) + std::fabs(own);
+        }
+        double objective = 0.0, objective_size = 1.0;
+        for (long j = 1; j <= m + n; ++j) {
+            const double v = at_index(x, j);
+            if (v == 0.0) continue;
+            objective += cost(j) * v;
+            objective_size += std::fabs(cost(j) * v);
+            if (j > m) continue;
+            for (const auto& [i, a] : st_.programme_columns[static_cast<std::size_t>(j)]) {
+                at_index(residual, i) -= a * v;
+                at_index(size, i) += std::fabs(a * v);
+            }
+        }
+        for (long i = 1; i <= n; ++i)
+            if (!(std::fabs(at_index(residual, i)) <= kSimplexCheckShare * at_index(size, i)))
+                return false;
+        // The objective row's right-hand side is minus the phase's objective (plus its start).
+        const double* o = objective_row();
+        const double read = cost(s_.rhs) - o[w];
+        if (!(std::fabs(read - objective) <= kSimplexCheckShare * objective_size)) return false;
+        if (phase_one_) return true;
+        // Duals: the reduced cost of row i's unit column is its cost less y_i (0 when basic or
+        // dropped).
+        std::vector<double> y(static_cast<std::size_t>(n + 1), 0.0);
+        for (long i = 1; i <= n; ++i) {
+            const long k = tab_.slot(m + i);
+            at_index(y, i) = cost(m + i) - (k >= 0 ? o[k] : 0.0);
+        }
+        for (long j = 1; j <= std::min(m, last_eligible); ++j) {
+            if (tab_.slot(j) < 0) continue;  // basic: its reduced cost is 0 by construction
+            double d = cost(j), terms = std::fabs(d);
+            for (const auto& [i, a] : st_.programme_columns[static_cast<std::size_t>(j)]) {
+                d -= at_index(y, i) * a;
+                terms += std::fabs(at_index(y, i) * a);
+            }
+            if (!(d >= -(kSimplexTolerance + kSimplexCheckShare * terms))) return false;
+        }
+        return true;
     }
 
     // Cost of column j (1..m + n) in this phase's objective: the artificials' sum in phase 1,
@@ -1577,6 +1683,7 @@ private:
     std::vector<double> costs_;       // by column 1..m + n: the phase's costs; m + n + 1: the
                                       // objective row's starting right-hand side
     bool rebuilt_ = false;            // the tableau was rebuilt and no pivot has followed
+    long check_rebuilds_ = 0;         // rebuilds for a failed check of the phase's answer
 };
 
 }  // namespace

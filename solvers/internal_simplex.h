@@ -60,6 +60,14 @@ inline constexpr double kSimplexShift = 1E-6;
 // column of its own), so once the shift is dropped a deficit is the basis' true value: only
 // round-off may be forgiven.
 inline constexpr double kSimplexShiftResidue = 1E-8;
+// The check of a phase's answer against the programme's own rows: a row's residual may reach
+// this share of its size (1 plus the magnitudes of its right-hand side and of its terms), a
+// recomputed reduced cost the optimality tolerance plus this share of its terms. Round-off of a
+// sound tableau stays orders of magnitude below; a basis singular to round-off does not.
+inline constexpr double kSimplexCheckShare = 1E-7;
+// Rebuilds of the tableau for a failed check of a phase's answer after which the phase ends
+// as a numerical failure.
+inline constexpr long kSimplexCheckRebuilds = 3;
 // Pivots in a row that lower the objective by no more than round-off after which Bland's rule
 // picks the pivots until one makes progress: well beyond the shift's runs, so it only acts
 // where they have not ended a stall.

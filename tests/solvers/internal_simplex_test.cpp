@@ -906,12 +906,75 @@ TEST(InternalSimplex, ARayTheProgrammeDoesNotBearOutIsRefusedAndTheSolveGoesOn)
     }
 }
 
+// Each phase's answer is checked against the programme before it stands: a tableau whose
+// round-off (put in on purpose between the phases) makes phase 2 stop short at a wrong optimum
+// is rebuilt for its basis and the solve goes on to the true one. Spoilt: x2's entry in x1's
+// row, so that pricing out reads x2 as not worth entering (stopping at -1, a minimum too
+// high); or a right-hand side, so that the basic values break a row (stopping at -6, below
+// the minimum).
+TEST(InternalSimplex, AnOptimumTheProgrammeDoesNotBearOutIsRefusedAndTheSolveGoesOn)
+{
+    struct Row {
+        const char* name;
+        Programme programme;
+        long row, column;  // the entry spoilt after phase 1, and its new value
+        double value;
+        double objective;
+    };
+    const std::vector<Row> rows = {
+        {"hand worked, an entry of x2 spoilt", kHandWorked, 2, 2, 3.0, -5},
+        {"inequalities, a right-hand side spoilt", {{{1, 1, 4}, {1, 2, 6}}, {}, {-1, -1}}, 1, 5,
+         40.0, -4},
+    };
+    for (const Row& c : rows) {
+        SCOPED_TRACE(c.name);
+        auto s = load(c.programme);
+        testing::FakeStatusHost status;
+        NullEventPump pump;
+        HostServices hosts;
+        hosts.status = &status;
+        hosts.events = &pump;
+        const long m = columns_of(c.programme), n = rows_of(c.programme);
+        run_simplex_phase(*s, hosts, 1.0);
+        ASSERT_EQ(s->simplex_tableau.simplex_status, Status::kSimplexSolved);
+        Table2<double>& t = s->simplex_tableau.simplex_tableau;
+        t(c.row, c.column) = c.value;
+        s->simplex_tableau.artificial_column_count = static_cast<double>(c.programme.eq.size());
+        run_simplex_phase(*s, hosts, 2.0);
+        EXPECT_EQ(s->simplex_tableau.simplex_status, Status::kSimplexSolved);
+        ASSERT_FALSE(status.texts.empty());
+        EXPECT_EQ(status.texts.back(), kSolved);
+        EXPECT_NEAR(-t(n + 1, m + n + 1), c.objective, 1e-9);
+        // The values read out keep every row of the programme.
+        std::vector<double> x;
+        for (long j = 1; j <= m; ++j) x.push_back(simplex_column_value(*s, j));
+        double cost = 0.0;
+        for (long j = 0; j < m; ++j) {
+            EXPECT_GE(x[static_cast<size_t>(j)], -1e-12);
+            cost += c.programme.cost[static_cast<size_t>(j)] * x[static_cast<size_t>(j)];
+        }
+        EXPECT_NEAR(cost, c.objective, 1e-9);
+        for (const std::vector<double>& r : c.programme.le) {
+            double lhs = 0.0;
+            for (long j = 0; j < m; ++j) lhs += r[static_cast<size_t>(j)] * x[static_cast<size_t>(j)];
+            EXPECT_LE(lhs, r.back() + 1e-9);
+        }
+        for (const std::vector<double>& r : c.programme.eq) {
+            double lhs = 0.0;
+            for (long j = 0; j < m; ++j) lhs += r[static_cast<size_t>(j)] * x[static_cast<size_t>(j)];
+            EXPECT_NEAR(lhs, r.back(), 1e-9);
+        }
+    }
+}
+
 // Regression: the second crushing pass's dead-load check of road0_slow_finite_strength.tvx
 // (case 1's programme with its load-case row at -1000). A pivot of 4.3E-4 against column and
 // row entries of 2E+4 and 7E+4 late in phase 1 grew the tableau to 1E+13 and left a basis
 // singular to round-off; phase 2 then read column 174 as a ray (entries at most 5E-8, reduced
 // cost -7E+6) where the programme gives entries up to 72 and a reduced cost of +6E+6, and the
-// bridge was called unstable under dead load. GLPK's minimum is 0.96: the dead load stands.
+// bridge was called unstable under dead load. The minimum is positive (0.9388): the dead load
+// stands. GLPK's floating-point runs here end between 0.88 and 0.96 by its options, each on
+// values its own KKT report calls infeasible (rows broken by up to 6.9).
 TEST(InternalSimplex, AFalseRayOfABadlyScaledDeadLoadCheckIsRefused)
 {
     std::ifstream in(std::string(TAVO_FIXTURES_DIR) + "/solvers/dead_load_check_false_ray.txt");
@@ -930,11 +993,17 @@ TEST(InternalSimplex, AFalseRayOfABadlyScaledDeadLoadCheckIsRefused)
     s->lp_dimensions.le_row_count = static_cast<std::int16_t>(k);
     Table2<double>& t = s->simplex_tableau.simplex_tableau;
     t.redim({{0, n + 2}, {0, m + n + 1}});
+    struct Entry {
+        long i, j;
+        double v;
+    };
+    std::vector<Entry> entries;
     long i = 0, j = 0;
     double v = 0.0;
     while (in >> i >> j >> v) {
         ASSERT_TRUE((i >= 1 && i <= n && j >= 1 && j <= m + 1) || (i == n + 2 && j >= 1 && j <= m));
         t(i, j) = v;
+        entries.push_back({i, j, v});
     }
     testing::FakeStatusHost status;
     NullEventPump pump;
@@ -954,6 +1023,36 @@ TEST(InternalSimplex, AFalseRayOfABadlyScaledDeadLoadCheckIsRefused)
     EXPECT_EQ(o.texts.back(), kSolved);
     EXPECT_GT(o.objective, 0.9);
     EXPECT_LT(o.objective, 1.0);
+    // The answer is the programme's own: its values keep every row (to round-off of the row's
+    // size) and price to the objective read out. The tableau both phases ended on before, its
+    // basis singular to round-off, read 0.9388 from values that broke 83 rows by more.
+    std::vector<double> x(static_cast<std::size_t>(m + 1), 0.0);
+    for (long c = 1; c <= m; ++c) {
+        x[static_cast<std::size_t>(c)] = simplex_column_value(*s, c);
+        EXPECT_GE(x[static_cast<std::size_t>(c)], -1e-8) << "column " << c;
+    }
+    std::vector<double> lhs(static_cast<std::size_t>(n + 1), 0.0), rhs(lhs), size(lhs);
+    double cost = 0.0, cost_size = 1.0;
+    for (const Entry& e : entries) {
+        if (e.i == n + 2) {
+            cost += e.v * x[static_cast<std::size_t>(e.j)];
+            cost_size += std::fabs(e.v * x[static_cast<std::size_t>(e.j)]);
+        } else if (e.j == m + 1) {
+            rhs[static_cast<std::size_t>(e.i)] = e.v;
+        } else {
+            lhs[static_cast<std::size_t>(e.i)] += e.v * x[static_cast<std::size_t>(e.j)];
+            size[static_cast<std::size_t>(e.i)] += std::fabs(e.v * x[static_cast<std::size_t>(e.j)]);
+        }
+    }
+    for (long r = 1; r <= n; ++r) {
+        const auto ri = static_cast<std::size_t>(r);
+        const double slack = 1e-6 * (1.0 + std::fabs(rhs[ri]) + size[ri]);
+        if (r <= k)
+            EXPECT_LE(lhs[ri], rhs[ri] + slack) << "row " << r;
+        else
+            EXPECT_NEAR(lhs[ri], rhs[ri], slack) << "row " << r;
+    }
+    EXPECT_NEAR(cost, o.objective, 1e-6 * cost_size);
 }
 
 TEST(InternalSimplex, RefusesATableauSmallerThanTheProgramme)
