@@ -511,16 +511,22 @@ private:
 // that has none. Where the outer bound cannot be solved the factor is checked from inside only:
 // it stands at or below the inner optimum, gives way to a lower one, and without one the case
 // has no factor (the history keeps the passes' value).
-CrushingCap cap_by_crushing_bound(double lf, const CrushingBound& outer,
+CrushingCap cap_by_crushing_bound(double lf, const CrushingBound& outer_bound,
                                   const std::function<CrushingBound()>& inner_bound)
 {
     CrushingCap cap;
     cap.taken = lf;
+    CrushingBound outer = outer_bound;
     const bool bounded = outer.kind == CrushingBound::Kind::factor;
     if (outer.kind == CrushingBound::Kind::locked) return cap;
     if (bounded && lf <= outer.factor * (1 + kCrushingBoundSlack)) return cap;
-    const bool unchecked = outer.kind == CrushingBound::Kind::failed;
     const CrushingBound inner = inner_bound();
+    // Every equilibrium of the inner programme is one of the outer's: an outer answer that the
+    // dead load falls, beside an inner equilibrium of it, is a solve gone wrong and checks
+    // nothing.
+    if (outer.kind == CrushingBound::Kind::unstable && inner.has_factor())
+        outer.kind = CrushingBound::Kind::failed;
+    const bool unchecked = outer.kind == CrushingBound::Kind::failed;
     // An inner optimum above the outer one is a solve gone wrong, never a factor.
     const bool inside = !bounded || inner.factor <= outer.factor * (1 + kCrushingBoundSlack);
     const bool admissible = inner.has_factor() && inner.factor > 0.0 && inside;
@@ -637,6 +643,8 @@ bool dead_load_falls_within_crushing_bound(AnalysisSession& session, EnginePolli
         return false;
     const CrushingBound outer = bounds.outer_with_dead_load(session.rigid_programme, c);
     if (outer.kind != CrushingBound::Kind::unstable) return false;
+    // An equilibrium of the chords inside the tangents refutes them.
+    if (bounds.inner(session.rigid_programme, c).has_factor()) return false;
     window.add_history_line(
         "No equilibrium of the dead load alone within every joint's crushing limit");
     window.show_history();

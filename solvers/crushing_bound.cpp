@@ -2,6 +2,7 @@
 
 #include <ClpFactorization.hpp>
 #include <ClpSimplex.hpp>
+#include <CoinPackedMatrix.hpp>
 #include <ClpSolve.hpp>
 #include <algorithm>
 #include <array>
@@ -9,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "platform/vb_math.h"
 
@@ -281,37 +283,120 @@ void load_bound_programme(const CaseProgramme& p, const ScaledColumns& scaled,
                       columns.cost.data(), row_low.data(), row_high.data());
 }
 
+// Tolerances of the check of a mechanism CLP calls unbounded: a row's movement against its sense
+// over the sum of its terms' sizes, and the least share of the mechanism's work by which its
+// cost must fall below 0.
+constexpr double kRayRowTolerance = 1e-9;
+constexpr double kRayCostShare = 1e-7;
+
+// True when the loaded programme has a mechanism of unbounded descent: a direction d >= 0 that
+// moves no "=" row, opens no "<=" row and costs less than nothing (the live work's row held, the
+// dead load's work outruns every dissipation). Found as the optimum of the programme over the
+// box 0 <= d <= 1 with every right-hand side 0, solved on a copy, and checked row by row: CLP's
+// own verdict was seen false (the dual simplex called a line programme of a three-ring span
+// unbounded whose minimum, by glpsol and by CLP's other methods, is 1.109), and the bridge was
+// then said to fall under its own weight.
+bool unbounded_descent_proven(const ClpSimplex& model)
+{
+    ClpSimplex box(model);
+    box.setLogLevel(0);
+    const int rows = box.numberRows();
+    const int columns = box.numberColumns();
+    for (int i = 0; i < rows; ++i) {
+        if (box.rowLower()[i] > -COIN_DBL_MAX) box.setRowLower(i, 0.0);
+        if (box.rowUpper()[i] < COIN_DBL_MAX) box.setRowUpper(i, 0.0);
+    }
+    for (int j = 0; j < columns; ++j) box.setColumnBounds(j, 0.0, 1.0);
+    // The dual, then the primal simplex without presolve: CLP's presolved choice went round for
+    // 100 s on the box of a 394-row programme the dual simplex solves in a second.
+    for (const ClpSolve::SolveType method : {ClpSolve::useDual, ClpSolve::usePrimal}) {
+        ClpSolve options;
+        options.setSolveType(method);
+        options.setPresolveType(ClpSolve::presolveOff);
+        box.setPerturbation(50);
+        box.allSlackBasis(true);
+        box.setMaximumIterations(20 * (rows + columns));
+        box.initialSolve(options);
+        if (box.isProvenOptimal()) break;
+    }
+    if (!box.isProvenOptimal()) return false;
+    // Taken to a largest movement of 1: a descent of round-off size (the box's optimum once lay
+    // at movements of 1e-7 with a cost of -9e-10) then breaks its rows by far more than the
+    // tolerance.
+    std::vector<double> d(box.primalColumnSolution(), box.primalColumnSolution() + columns);
+    double largest = 0.0;
+    for (double& v : d) {
+        v = std::clamp(v, 0.0, 1.0);
+        largest = std::max(largest, v);
+    }
+    if (!(largest > 0.0)) return false;
+    for (double& v : d) v /= largest;
+    const CoinPackedMatrix& a = *model.matrix();
+    if (!a.isColOrdered()) return false;
+    std::vector<double> movement(static_cast<std::size_t>(rows), 0.0);
+    std::vector<double> size(static_cast<std::size_t>(rows), 0.0);
+    double cost = 0.0;
+    double work = 0.0;
+    for (int j = 0; j < columns; ++j) {
+        const double dj = d[static_cast<std::size_t>(j)];
+        if (dj == 0.0) continue;
+        cost += model.objective()[j] * dj;
+        work += std::fabs(model.objective()[j]) * dj;
+        const CoinBigIndex start = a.getVectorStarts()[j];
+        for (CoinBigIndex k = start; k < start + a.getVectorLengths()[j]; ++k) {
+            const auto i = static_cast<std::size_t>(a.getIndices()[k]);
+            movement[i] += a.getElements()[k] * dj;
+            size[i] += std::fabs(a.getElements()[k] * dj);
+        }
+    }
+    if (!(cost < -kRayCostShare * work)) return false;
+    for (int i = 0; i < rows; ++i) {
+        const auto r = static_cast<std::size_t>(i);
+        const double allowed = kRayRowTolerance * (1.0 + size[r]);
+        if (model.rowUpper()[i] < COIN_DBL_MAX && movement[r] > allowed) return false;
+        if (model.rowLower()[i] > -COIN_DBL_MAX && movement[r] < -allowed) return false;
+    }
+    return true;
+}
+
 // Solves the loaded programme; true when CLP's answer decides it. Tight tolerances and CLP's
 // own choice after presolve: the plain simplex stops on these programmes up to 1e-3 of the
 // factor from their optimum. Where that does not decide, or calls a programme without a
 // mechanism whose rigid part has one (a column more never takes a mechanism away), or gives an
-// optimum its duals do not price, the dual and then the primal simplex without presolve, with
-// CLP's perturbation on, as the solver stand-ins do.
+// optimum its duals do not price, or an unbounded descent the check above does not find, the
+// dual and then the primal simplex without presolve, with CLP's perturbation on, as the solver
+// stand-ins do.
 bool solve_bound_programme(ClpSimplex& model, bool has_mechanism,
                            const std::function<void(ClpSimplex&)>& after_first_solve)
 {
     model.setPrimalTolerance(1e-10);
     model.setDualTolerance(1e-10);
     // Bounded by a count of iterations alone, never by time, so that a bridge gives the same
-    // outcome on every machine.
-    model.setMaximumIterations(20 * (model.numberRows() + model.numberColumns()));
+    // outcome on every machine. The presolved solve gets a tenth of the others' count: on a
+    // three-ring span it went round 95,560 iterations (81 s) where the dual simplex without
+    // presolve then took 1,366.
+    const int iterations = 20 * (model.numberRows() + model.numberColumns());
+    model.setMaximumIterations(iterations / 10);
     auto decided = [&] {
-        return model.isProvenOptimal() || model.isProvenDualInfeasible() ||
-               (model.isProvenPrimalInfeasible() && !has_mechanism);
+        if (model.isProvenOptimal()) return objective_gap(model) <= kObjectiveGap;
+        if (model.isProvenDualInfeasible()) return unbounded_descent_proven(model);
+        return model.isProvenPrimalInfeasible() && !has_mechanism;
     };
-    auto priced = [&] { return !model.isProvenOptimal() || objective_gap(model) <= kObjectiveGap; };
     model.initialSolve();
     if (after_first_solve) after_first_solve(model);
+    bool held = decided();
     for (const ClpSolve::SolveType method : {ClpSolve::useDual, ClpSolve::usePrimal}) {
-        if (decided() && priced()) break;
+        if (held) break;
         ClpSolve options;
         options.setSolveType(method);
         options.setPresolveType(ClpSolve::presolveOff);
         model.setPerturbation(50);
         model.allSlackBasis(true);
+        model.setMaximumIterations(iterations);
         model.initialSolve(options);
+        held = decided();
     }
-    return decided() && priced();
+    return held;
 }
 
 // Solves `p` with the extra bound-line columns. Undecided: status 4.

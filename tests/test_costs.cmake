@@ -70,6 +70,7 @@ set(_tavo_costs
     50 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_20_tenths_dipping_springings
     50 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_20_tenths_multi_block_supports
     40 AnalyseProjectSimplexTest.DeferredEliminationGivesTheFactorOfImmediateSteps
+    40 CrushingBracketTest.TheTangentsHoldEveryEquilibriumTheChordsFind
     40 GeneratedBridges.ADippingSpringingBesideASupportOfSeveralBlocksGivesOneFactorOnEveryRoad
     40 GeneratedBridges.APierOfTwoBlocksStandsWhereOneBlockStands
     40 Strengths/GeneratedBracketTest.EveryRoadLiesAtOrBelowTheBound/at_20_tenths_user_shapes

@@ -961,6 +961,16 @@ TEST(CrushingCap, AFactorAboveTheOuterBoundOrUncheckedGivesWayToTheInnerOptimum)
          kNoSolutionLoadFactor,
          "Load factor 2.2 above the crushing limit: no load factor within every joint's "
          "crushing limit"},
+        // The tangents of a three-ring span called unstable where the chords inside them
+        // carry 1.1088: the passes' 1.0952 was lost.
+        {"dead load unstable in the bound, refuted by the inner optimum above",
+         bound(Kind::unstable, 0.0), bound(Kind::factor, 1.1088), 1.0952, false, 1.0952,
+         "Load factor 1.1 not checked against the crushing limit (its programme could not be "
+         "solved): at or below load factor 1.11, within every joint's crushing limit"},
+        {"dead load unstable in the bound, refuted by the inner optimum below",
+         bound(Kind::unstable, 0.0), bound(Kind::factor, 1.1088), 1.2, true, 1.1088,
+         "Load factor 1.2 not checked against the crushing limit (its programme could not be "
+         "solved): load factor 1.11 taken, within every joint's crushing limit"},
         {"outer unsolved, inner below", failed, bound(Kind::factor, 1.95), 2.2, true, 1.95,
          "Load factor 2.2 not checked against the crushing limit (its programme could not be "
          "solved): load factor 1.95 taken, within every joint's crushing limit"},

@@ -334,6 +334,52 @@ TEST_F(CrushingBracketTest, AnOptimumItsDualsDoNotPriceIsSolvedAgain)
     EXPECT_NEAR(again.outer.factor, sound.outer.factor, 1e-7 * sound.outer.factor);
 }
 
+// A programme CLP calls unbounded is taken so only when a mechanism of unbounded descent checks
+// against it: here the first solves of the single-span example are spoiled into that verdict
+// after CLP has answered, and the bound still gives the factors of the unspoiled solves.
+TEST_F(CrushingBracketTest, AnUnboundedVerdictWithoutAMechanismIsSolvedAgain)
+{
+    std::ofstream(dir_ / "single.tvx", std::ios::binary | std::ios::trunc)
+        << tavo::testing::with_masonry_strength(
+               tavo::testing::file_text(tavo::testing::kExamples + "single_span.tvx"), 2.0);
+    tavo::CrushingBoundProgramme p = roads_bound_programme(dir_.string() + "/", "single");
+    const tavo::CrushingBracket sound = tavo::crushing_bracket(p, 1, true, true, true);
+    ASSERT_TRUE(sound.inner.has_factor());
+    ASSERT_TRUE(sound.outer.has_factor());
+    int spoiled = 0;
+    p.after_first_solve = [&spoiled](ClpSimplex& model) {
+        model.setProblemStatus(2);
+        ++spoiled;
+    };
+    const tavo::CrushingBracket again = tavo::crushing_bracket(p, 1, true, true, true);
+    EXPECT_GT(spoiled, 0);
+    ASSERT_TRUE(again.rigid.has_factor());
+    ASSERT_TRUE(again.inner.has_factor());
+    ASSERT_TRUE(again.outer.has_factor());
+    EXPECT_NEAR(again.rigid.factor, sound.rigid.factor, 1e-7 * sound.rigid.factor);
+    EXPECT_NEAR(again.inner.factor, sound.inner.factor, 1e-7 * sound.inner.factor);
+    EXPECT_NEAR(again.outer.factor, sound.outer.factor, 1e-7 * sound.outer.factor);
+}
+
+// A span of three rings of 155 mm (15, 34 and 13 blocks) at 7 N/mm2: the dual simplex called the
+// tangents' programme of its second round unbounded, so the bridge was said to fall under its own
+// weight (roads 0 and 3: no factor) while the chords inside it carry 1.1088 and the engine 1.1090.
+// glpsol gives that programme's minimum as 1.109037736. Asked as the cap asks: the tangents
+// without the dead load's check, the chords with it.
+TEST_F(CrushingBracketTest, TheTangentsHoldEveryEquilibriumTheChordsFind)
+{
+    std::ofstream(dir_ / "span.tvx", std::ios::binary | std::ios::trunc)
+        << fixture("solvers/three_ring_span_false_unbounded.tvx");
+    const tavo::CrushingBoundProgramme p = roads_bound_programme(dir_.string() + "/", "span");
+    const tavo::CrushingBound inner = tavo::crushing_bracket(p, 1, true, false, true).inner;
+    const tavo::CrushingBound outer = tavo::crushing_bracket(p, 1, false, true, false).outer;
+    ASSERT_TRUE(inner.has_factor());
+    ASSERT_TRUE(outer.has_factor()) << "kind " << static_cast<int>(outer.kind);
+    EXPECT_NEAR(inner.factor, 1.1088, 1e-4);
+    EXPECT_LE(inner.factor, outer.factor * (1 + kRoundOff));
+    EXPECT_NEAR(outer.factor, 1.1090, 1e-4);
+}
+
 // This bridge stands rigid (2.73) but its dead load alone has no equilibrium within its joints'
 // crushing limits: only the vehicle holds it up. The table roads' passes never settle on it (road
 // 0 ended at 2.11 after 20 passes) and said only that; every road now says why.
