@@ -437,34 +437,46 @@ SimplexLimits early_shift()
 // A programme large enough that its elimination steps share their rows among threads: 240
 // columns, 201 <= rows (a quarter of them tight at the point they pass through) and 20
 // equality rows.
-Programme threaded_programme()
+// A random programme of `m` columns, `le_rows` <= rows (every `tight_every`th one holding at a
+// random point x0 tightly: degenerate), a row bounding the sum of the columns and `eq_rows`
+// equality rows through x0. An entry is 0 with probability `zero_share`; with `odd_scales` 3 %
+// of entries are a million times larger and 5 % about 30,000 times smaller than the others.
+Programme random_programme(unsigned seed, int m, int le_rows, int eq_rows, double zero_share,
+                           int tight_every, bool odd_scales)
 {
-    std::mt19937 rng(7);
+    std::mt19937 rng(seed);
     std::uniform_int_distribution<int> coeff(-10, 10);
-    std::uniform_real_distribution<double> point(0.0, 3.0), cost(-5.0, 5.0);
-    std::bernoulli_distribution zero(0.3);
+    std::uniform_real_distribution<double> point(0.0, 3.0), cost(-5.0, 5.0), odd(0.0, 1.0);
+    std::bernoulli_distribution zero(zero_share);
     Programme p;
-    const int m = 240;
-    std::vector<double> x0(m);
+    std::vector<double> x0(static_cast<size_t>(m));
     for (double& v : x0) v = zero(rng) ? 0.0 : point(rng);
-    // A <= row holds at x0, tightly (degenerate) when `tight`; an equality row passes through it.
     auto random_row = [&](bool tight, bool equality) {
         std::vector<double> r;
         double at_x0 = 0.0;
         for (int j = 0; j < m; ++j) {
-            r.push_back(zero(rng) ? 0.0 : coeff(rng) / 2.0);
-            at_x0 += r.back() * x0[static_cast<size_t>(j)];
+            double a = zero(rng) ? 0.0 : coeff(rng) / 2.0;
+            if (odd_scales) {
+                const double u = odd(rng);
+                if (u < 0.03) a *= 1e6;
+                else if (u < 0.08) a *= 3e-5;
+            }
+            r.push_back(a);
+            at_x0 += a * x0[static_cast<size_t>(j)];
         }
         r.push_back(equality ? at_x0 : std::max(0.0, at_x0) + (tight ? 0.0 : 1.0));
         return r;
     };
-    for (int i = 0; i < 200; ++i) p.le.push_back(random_row(i % 4 == 0, false));
-    p.le.push_back(std::vector<double>(m + 1, 1.0));
+    for (int i = 0; i < le_rows; ++i) p.le.push_back(random_row(i % tight_every == 0, false));
+    p.le.push_back(std::vector<double>(static_cast<size_t>(m) + 1, 1.0));
     p.le.back().back() = 1000.0;
-    for (int i = 0; i < 20; ++i) p.eq.push_back(random_row(true, true));
+    for (int i = 0; i < eq_rows; ++i) p.eq.push_back(random_row(true, true));
     for (int j = 0; j < m; ++j) p.cost.push_back(cost(rng));
     return p;
 }
+
+// A programme large enough for the steps to be shared among threads.
+Programme threaded_programme() { return random_programme(7, 240, 200, 20, 0.3, 4, false); }
 
 // The tableau after both phases is the same to the bit with one thread, with several, and
 // with every elimination deferred, its flushes on one thread or shared among several; the
@@ -519,34 +531,7 @@ TEST(InternalSimplex, RowsSharedAmongThreadsOrDeferredGiveTheSameTableau)
 // zero by dual steps.
 Programme badly_scaled_programme(unsigned seed)
 {
-    std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> coeff(-10, 10);
-    std::uniform_real_distribution<double> point(0.0, 3.0), cost(-5.0, 5.0), odd(0.0, 1.0);
-    std::bernoulli_distribution zero(0.4);
-    Programme p;
-    const int m = 60;
-    std::vector<double> x0(m);
-    for (double& v : x0) v = zero(rng) ? 0.0 : point(rng);
-    auto random_row = [&](bool tight, bool equality) {
-        std::vector<double> r;
-        double at_x0 = 0.0;
-        for (int j = 0; j < m; ++j) {
-            double a = zero(rng) ? 0.0 : coeff(rng) / 2.0;
-            const double u = odd(rng);
-            if (u < 0.03) a *= 1e6;
-            else if (u < 0.08) a *= 3e-5;
-            r.push_back(a);
-            at_x0 += a * x0[static_cast<size_t>(j)];
-        }
-        r.push_back(equality ? at_x0 : std::max(0.0, at_x0) + (tight ? 0.0 : 1.0));
-        return r;
-    };
-    for (int i = 0; i < 50; ++i) p.le.push_back(random_row(i % 3 == 0, false));
-    p.le.push_back(std::vector<double>(m + 1, 1.0));
-    p.le.back().back() = 1000.0;
-    for (int i = 0; i < 8; ++i) p.eq.push_back(random_row(true, true));
-    for (int j = 0; j < m; ++j) p.cost.push_back(cost(rng));
-    return p;
+    return random_programme(seed, 60, 50, 8, 0.4, 3, true);
 }
 
 // Deferred eliminations through passed-over columns and the repair's dual steps leave the

@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "analysis/size_linear_programme.h"
@@ -304,61 +306,69 @@ tavo::CrushingBoundProgramme roads_bound_programme(const std::string& folder,
                                 tavo::to_int32(dims.row_count) + 1, dims.column_count + 1, cases));
 }
 
+// The single-span example at 2 N/mm2: its bracket as solved, and again with the first solve of
+// each bound programme spoiled by `spoil` after CLP has answered.
+struct SpoiledBracket {
+    tavo::CrushingBracket sound;
+    tavo::CrushingBracket again;
+    int spoiled = 0;
+};
+
+SpoiledBracket single_span_bracket_spoiled(const fs::path& dir,
+                                           const std::function<bool(ClpSimplex&)>& spoil)
+{
+    std::ofstream(dir / "single.tvx", std::ios::binary | std::ios::trunc)
+        << tavo::testing::with_masonry_strength(
+               tavo::testing::file_text(tavo::testing::kExamples + "single_span.tvx"), 2.0);
+    tavo::CrushingBoundProgramme p = roads_bound_programme(dir.string() + "/", "single");
+    SpoiledBracket out;
+    out.sound = tavo::crushing_bracket(p, 1, true, true, true);
+    p.after_first_solve = [&](ClpSimplex& model) {
+        if (spoil(model)) ++out.spoiled;
+    };
+    out.again = tavo::crushing_bracket(p, 1, true, true, true);
+    return out;
+}
+
 // CLP's presolved solve of a bound programme once came back optimal at a point far above the
 // optimum with duals far below it (2124548 against 1.109 on a three-span bridge's inner
 // programme), and the cap lost the factor it should have taken. Such an optimum is solved again
-// without presolve: here every first solve's point and objective are spoiled a thousandfold
-// after CLP has answered, and the bound still gives the factor of the unspoiled solves.
-TEST_F(CrushingBracketTest, AnOptimumItsDualsDoNotPriceIsSolvedAgain)
-{
-    std::ofstream(dir_ / "single.tvx", std::ios::binary | std::ios::trunc)
-        << tavo::testing::with_masonry_strength(
-               tavo::testing::file_text(tavo::testing::kExamples + "single_span.tvx"), 2.0);
-    tavo::CrushingBoundProgramme p = roads_bound_programme(dir_.string() + "/", "single");
-    const tavo::CrushingBracket sound = tavo::crushing_bracket(p, 1, true, true, true);
-    ASSERT_TRUE(sound.inner.has_factor());
-    ASSERT_TRUE(sound.outer.has_factor());
-    int spoiled = 0;
-    p.after_first_solve = [&spoiled](ClpSimplex& model) {
-        if (!model.isProvenOptimal()) return;
-        double* x = model.primalColumnSolution();
-        for (int j = 0; j < model.numberColumns(); ++j) x[j] *= 1000.0;
-        model.setObjectiveValue(model.objectiveValue() * 1000.0);
-        ++spoiled;
-    };
-    const tavo::CrushingBracket again = tavo::crushing_bracket(p, 1, true, true, true);
-    EXPECT_GT(spoiled, 0);
-    ASSERT_TRUE(again.inner.has_factor());
-    ASSERT_TRUE(again.outer.has_factor());
-    EXPECT_NEAR(again.inner.factor, sound.inner.factor, 1e-7 * sound.inner.factor);
-    EXPECT_NEAR(again.outer.factor, sound.outer.factor, 1e-7 * sound.outer.factor);
-}
-
+// without presolve: here every first solve's point and objective are spoiled a thousandfold,
+// and the bound still gives the factor of the unspoiled solves.
 // A programme CLP calls unbounded is taken so only when a mechanism of unbounded descent checks
-// against it: here the first solves of the single-span example are spoiled into that verdict
-// after CLP has answered, and the bound still gives the factors of the unspoiled solves.
-TEST_F(CrushingBracketTest, AnUnboundedVerdictWithoutAMechanismIsSolvedAgain)
+// against it: with every first solve spoiled into that verdict the bound still gives the
+// factors of the unspoiled solves.
+TEST_F(CrushingBracketTest, AnOptimumItsDualsDoNotPriceOrAnUnboundedVerdictIsSolvedAgain)
 {
-    std::ofstream(dir_ / "single.tvx", std::ios::binary | std::ios::trunc)
-        << tavo::testing::with_masonry_strength(
-               tavo::testing::file_text(tavo::testing::kExamples + "single_span.tvx"), 2.0);
-    tavo::CrushingBoundProgramme p = roads_bound_programme(dir_.string() + "/", "single");
-    const tavo::CrushingBracket sound = tavo::crushing_bracket(p, 1, true, true, true);
-    ASSERT_TRUE(sound.inner.has_factor());
-    ASSERT_TRUE(sound.outer.has_factor());
-    int spoiled = 0;
-    p.after_first_solve = [&spoiled](ClpSimplex& model) {
-        model.setProblemStatus(2);
-        ++spoiled;
+    const std::pair<const char*, std::function<bool(ClpSimplex&)>> spoilers[] = {
+        {"optimum scaled a thousandfold",
+         [](ClpSimplex& model) {
+             if (!model.isProvenOptimal()) return false;
+             double* x = model.primalColumnSolution();
+             for (int j = 0; j < model.numberColumns(); ++j) x[j] *= 1000.0;
+             model.setObjectiveValue(model.objectiveValue() * 1000.0);
+             return true;
+         }},
+        {"unbounded",
+         [](ClpSimplex& model) {
+             model.setProblemStatus(2);
+             return true;
+         }},
     };
-    const tavo::CrushingBracket again = tavo::crushing_bracket(p, 1, true, true, true);
-    EXPECT_GT(spoiled, 0);
-    ASSERT_TRUE(again.rigid.has_factor());
-    ASSERT_TRUE(again.inner.has_factor());
-    ASSERT_TRUE(again.outer.has_factor());
-    EXPECT_NEAR(again.rigid.factor, sound.rigid.factor, 1e-7 * sound.rigid.factor);
-    EXPECT_NEAR(again.inner.factor, sound.inner.factor, 1e-7 * sound.inner.factor);
-    EXPECT_NEAR(again.outer.factor, sound.outer.factor, 1e-7 * sound.outer.factor);
+    for (const auto& [name, spoil] : spoilers) {
+        SCOPED_TRACE(name);
+        const SpoiledBracket b = single_span_bracket_spoiled(dir_, spoil);
+        ASSERT_TRUE(b.sound.rigid.has_factor());
+        ASSERT_TRUE(b.sound.inner.has_factor());
+        ASSERT_TRUE(b.sound.outer.has_factor());
+        EXPECT_GT(b.spoiled, 0);
+        ASSERT_TRUE(b.again.rigid.has_factor());
+        ASSERT_TRUE(b.again.inner.has_factor());
+        ASSERT_TRUE(b.again.outer.has_factor());
+        EXPECT_NEAR(b.again.rigid.factor, b.sound.rigid.factor, 1e-7 * b.sound.rigid.factor);
+        EXPECT_NEAR(b.again.inner.factor, b.sound.inner.factor, 1e-7 * b.sound.inner.factor);
+        EXPECT_NEAR(b.again.outer.factor, b.sound.outer.factor, 1e-7 * b.sound.outer.factor);
+    }
 }
 
 // A span of three rings of 155 mm (15, 34 and 13 blocks) at 7 N/mm2: the dual simplex called the
